@@ -1,0 +1,63 @@
+# Helpers that give every project target the same warnings and sanitizer flags.
+# Build tools (code generators) use kova_add_tool and are built without sanitizers.
+
+set(KOVA_WARNINGS -Wall -Wextra)
+
+function(kova_setup_target target)
+  target_compile_options(${target} PRIVATE ${KOVA_WARNINGS})
+  if(KOVA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(KOVA_SANITIZE STREQUAL "address")
+    set(flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_options(${target} PRIVATE ${flags} -O1 -g)
+    target_link_options(${target} PRIVATE ${flags})
+  elseif(KOVA_SANITIZE STREQUAL "thread")
+    set(flags -fsanitize=thread -fno-omit-frame-pointer)
+    target_compile_options(${target} PRIVATE ${flags} -O1 -g)
+    target_link_options(${target} PRIVATE ${flags})
+  elseif(NOT KOVA_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "KOVA_SANITIZE must be empty, address or thread")
+  endif()
+endfunction()
+
+# kova_add_library(name [sources...]) - a static project library.
+function(kova_add_library name)
+  add_library(${name} STATIC ${ARGN})
+  kova_setup_target(${name})
+endfunction()
+
+# kova_add_glob_library(name folder) - a static library of every .cpp in a folder
+# (not recursive), so adding a source file needs no edit of a shared list.
+function(kova_add_glob_library name folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  kova_setup_target(${name})
+  target_include_directories(${name} PUBLIC ${folder})
+endfunction()
+
+function(kova_add_executable name)
+  add_executable(${name} ${ARGN})
+  kova_setup_target(${name})
+endfunction()
+
+# Build-time tools run on the build machine only; no sanitizers, always optimised.
+function(kova_add_tool name)
+  add_executable(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE ${KOVA_WARNINGS} -O2)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/buildtools)
+endfunction()
+
+# Adds every direct subfolder of <dir> that has a CMakeLists.txt.
+function(kova_add_subdirs dir)
+  if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    return()
+  endif()
+  file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

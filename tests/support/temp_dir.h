@@ -1,0 +1,27 @@
+#pragma once
+// A folder for one test, removed with everything in it when the object goes.
+#include <string>
+
+namespace kova_test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Whole file as bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+// Writes bytes to a file, replacing it; false on failure.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace kova_test

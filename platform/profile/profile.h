@@ -1,0 +1,56 @@
+#pragma once
+// The per-user profile of one program: named sections holding int, text and binary values,
+// kept in one text file, <config>/<key>/profile.ini (<config> is ConfigRoot()).
+//
+// Names of sections and values compare without regard to ASCII case and keep the case they
+// were first written with. The empty section name stands for values that lie directly in the
+// program's key. Every write reads the file, changes it and replaces it atomically (temporary
+// file, fsync, rename), so a crash leaves the old or the new profile and several objects or
+// processes over one key see each other's writes. Safe to use from several threads.
+//
+// File format, one item a line: "[section]" starts a section; "name=int:123",
+// "name=str:text" and "name=bin:0a1b" are values. In names and texts every control byte,
+// '\', '=', '[', ']' and a space at either end is written as \xHH, so no value can make a
+// line, a section or a value of its own.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+class Profile {
+public:
+    // `key` is one folder name (not empty, no '/', not "." or ".."); a bad key throws
+    // std::invalid_argument, since keys are the programs' own constants.
+    explicit Profile(std::string_view key);
+
+    int GetInt(std::string_view section, std::string_view name, int defaultValue) const;
+    std::string GetString(std::string_view section, std::string_view name,
+                          std::string_view defaultValue = {}) const;
+    // Empty optional when the value is missing or not binary.
+    std::optional<std::vector<uint8_t>> GetBinary(std::string_view section,
+                                                  std::string_view name) const;
+
+    // False when the profile could not be written; then the file is as it was.
+    bool WriteInt(std::string_view section, std::string_view name, int value);
+    bool WriteString(std::string_view section, std::string_view name, std::string_view value);
+    bool WriteBinary(std::string_view section, std::string_view name, const void* data,
+                     size_t size);
+    // Removing what is not there succeeds.
+    bool DeleteValue(std::string_view section, std::string_view name);
+    bool DeleteSection(std::string_view section);
+
+    const std::string& path() const { return path_; }
+
+    // $XDG_CONFIG_HOME when set to an absolute path, else $HOME/.config (the passwd home
+    // when HOME is unset).
+    static std::string ConfigRoot();
+
+private:
+    std::string folder_;
+    std::string path_;
+};
+
+}  // namespace plat

@@ -5,8 +5,10 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/profile/profile.h"
 #include "server/core/persistent.h"
 
 struct UserAccount {
@@ -26,6 +28,14 @@ struct GuestSettings {
 
     bool enabled = false;
     std::string name = kDefaultName;  // in capitals; matched against the upper-cased name given
+
+    // The two values of the server's profile section `section`.
+    static GuestSettings FromProfile(const plat::Profile& profile, std::string_view section) {
+        GuestSettings g;
+        g.enabled = profile.GetInt(section, kAccessValue, 0) != 0;
+        g.name = profile.GetString(section, kNameValue, kDefaultName);
+        return g;
+    }
 };
 
 // Reads (CheckLogin, CanView, CanSetup, GetCount, FindUser) may come from any thread while

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/profile/profile.h"
 #include "server/core/user_list.h"
 
 namespace {
@@ -96,6 +97,18 @@ TEST(UserList, RegisteredGuestNameIsAnOrdinaryAccount) {
     renamed.name = "";
     list.SetGuestSettings(renamed);
     EXPECT_EQ(list.CheckLogin("", ""), 0) << "an empty guest name is no guest";
+}
+
+TEST(UserList, GuestSettingsFromTheProfile) {
+    plat::Profile profile("KOVA-users-test");
+    GuestSettings g = GuestSettings::FromProfile(profile, "Settings");
+    EXPECT_FALSE(g.enabled);
+    EXPECT_EQ(g.name, "LOOKONLY");
+    ASSERT_TRUE(profile.WriteInt("Settings", "GuestAccess", 1));
+    ASSERT_TRUE(profile.WriteString("Settings", "GuestAccountName", "VISITOR"));
+    g = GuestSettings::FromProfile(profile, "Settings");
+    EXPECT_TRUE(g.enabled);
+    EXPECT_EQ(g.name, "VISITOR");
 }
 
 Bytes SaveAll(CUserList& list) {

@@ -104,8 +104,10 @@ void Event::Pulse() {
             }
             if (released) break;
         }
+        // Pulses that come before the released waiter runs add up, but never to more
+        // releases than there are waiters now.
         if (!released && singleWaiters_ > 0) {
-            tickets_ = 1;
+            if (tickets_ < singleWaiters_) ++tickets_;
             cv_.notify_all();
         }
     }
@@ -116,6 +118,11 @@ void Event::Pulse() {
 bool Event::IsSet() const {
     std::lock_guard<std::mutex> l(lock_);
     return set_;
+}
+
+int Event::WaitingThreads() const {
+    std::lock_guard<std::mutex> l(lock_);
+    return singleWaiters_ + static_cast<int>(anyWaiters_.size());
 }
 
 bool Event::Wait(uint32_t timeoutMs) {
@@ -151,7 +158,7 @@ bool Event::Wait(uint32_t timeoutMs) {
         }
     }
     --singleWaiters_;
-    if (singleWaiters_ == 0) tickets_ = 0;
+    if (tickets_ > singleWaiters_) tickets_ = singleWaiters_;
     return result;
 }
 
@@ -166,22 +173,34 @@ int Event::WaitAny(const std::vector<Event*>& events, uint32_t timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int result = kWaitTimeout;
     for (;;) {
-        bool found = false;
-        for (size_t i = 0; i < events.size() && !found; ++i) {
-            std::lock_guard<std::mutex> l(events[i]->lock_);
-            if (events[i]->TakeLocked()) {
-                result = static_cast<int>(i);
-                found = true;
+        {
+            std::lock_guard<std::mutex> wl(w.m);
+            if (w.pulsedIndex >= 0) {
+                result = w.pulsedIndex;
+                break;
             }
+        }
+        int found = kWaitTimeout;
+        for (size_t i = 0; i < events.size() && found == kWaitTimeout; ++i) {
+            std::lock_guard<std::mutex> l(events[i]->lock_);
+            if (events[i]->TakeLocked()) found = static_cast<int>(i);
         }
         std::unique_lock<std::mutex> wl(w.m);
         if (w.pulsedIndex >= 0) {
-            // A pulse chose this caller; if a set event was found too, the set one wins
-            // and the pulse is not lost for a manual event (it wakes everybody anyway).
-            if (!found) result = w.pulsedIndex;
+            // A pulse chose this caller while it was taking a set event: the pulse is the
+            // release, and an auto-reset event taken meanwhile is set again for others, so
+            // neither the pulse nor the set is lost.
+            result = w.pulsedIndex;
+            if (found != kWaitTimeout && !events[found]->manual_) {
+                wl.unlock();
+                events[found]->Set();
+            }
             break;
         }
-        if (found) break;
+        if (found != kWaitTimeout) {
+            result = found;
+            break;
+        }
         if (w.woken) {
             w.woken = false;
             continue;

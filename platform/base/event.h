@@ -30,6 +30,9 @@ public:
     // An auto-reset event is reset by the wait that takes it.
     bool Wait(uint32_t timeoutMs = kInfinite);
     bool IsSet() const;
+    // Threads blocked in Wait or WaitAny on this event now; lets a test pulse only once its
+    // waiters are really waiting.
+    int WaitingThreads() const;
 
     // Readable while the event is set. Owned by the event; never read from it directly.
     int fd() const { return fd_; }

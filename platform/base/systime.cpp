@@ -61,9 +61,13 @@ int64_t MakeLocalTime(int year, int month, int day, int hour, int minute, int se
 }
 
 int64_t SystemTimeToTime(const SYSTEMTIME& st) {
-    if (st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 || st.wDay > 31 || st.wHour > 23 ||
-        st.wMinute > 59 || st.wSecond > 60)
+    // mktime would roll 31 April over to 1 May; a day the month does not have is invalid.
+    static const uint16_t kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 || st.wDay > kDays[st.wMonth - 1] ||
+        st.wHour > 23 || st.wMinute > 59 || st.wSecond > 60)
         return -1;
+    const bool leap = (st.wYear % 4 == 0 && st.wYear % 100 != 0) || st.wYear % 400 == 0;
+    if (st.wMonth == 2 && st.wDay == 29 && !leap) return -1;
     return MakeLocalTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
 }
 

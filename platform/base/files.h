@@ -1,0 +1,31 @@
+#pragma once
+// File writing as the programs need it: whole files replaced atomically, log lines appended
+// with one write, and folder listings by extension. Every descriptor is close-on-exec.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// Replaces `path` with `bytes`: a temporary file in the same folder is written, synced and
+// renamed over the old one, so a reader sees the old content or the new, never a part.
+// On any failure the old file is left as it was, the temporary file is removed and false
+// is returned. A file replaced keeps its permission bits.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Appends `bytes` (one line, its end included) to `path`, creating the file when missing.
+// The file is opened with O_APPEND and the bytes go out in one write, so lines of several
+// threads or processes never interleave. False when the file cannot be opened or the write
+// was short.
+bool AppendToFile(const std::string& path, std::string_view bytes);
+
+// Names of the regular files in `folder` whose extension is `extension` ("so" or ".so"),
+// compared without regard to ASCII case, sorted the same way. Empty when the folder
+// cannot be read.
+std::vector<std::string> ListFilesByExtension(const std::string& folder, std::string_view extension);
+
+// ASCII case-insensitive order, ties broken by byte order so the order is total.
+bool LessNoCase(std::string_view a, std::string_view b);
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+}  // namespace plat

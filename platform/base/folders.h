@@ -1,0 +1,17 @@
+#pragma once
+// Where the programs find their own files and write theirs.
+#include <string>
+
+namespace plat {
+
+// Folder of the running program (of /proc/self/exe), without a trailing slash.
+std::string ProgramFolder();
+
+// Folder for the files written "beside the program" (logs, the configuration file, the
+// heartbeat): $KOVA_DATA_DIR when set and not empty, else the program folder.
+std::string DataFolder();
+
+// `folder` + "/" + `name`, without doubling a slash.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace plat

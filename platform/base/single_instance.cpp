@@ -1,0 +1,116 @@
+#include "platform/base/single_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat {
+namespace {
+
+bool PrivateFolderOfUser(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// The socket file name must fit sockaddr_un; false when it does not.
+bool SocketAddress(const std::string& path, sockaddr_un& addr) {
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+}  // namespace
+
+std::string SingleInstance::GuardFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        struct stat st {};
+        if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
+    }
+    // /tmp is shared: make our folder, or accept an existing one only when it is ours and
+    // private (a folder or link planted by someone else is refused).
+    std::string folder = "/tmp/kova-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    return PrivateFolderOfUser(folder) ? folder : std::string();
+}
+
+SingleInstance::SingleInstance(const std::string& programName) {
+    const std::string folder = GuardFolder();
+    if (folder.empty() || programName.empty() || programName.find('/') != std::string::npos) return;
+    const std::string base = folder + "/" + programName;
+    lockFd_ = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0) return;
+    int rc;
+    do {
+        rc = flock(lockFd_, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    socketPath_ = base + ".sock";
+    if (rc != 0) {
+        first_ = errno != EWOULDBLOCK;  // a lock that fails for another reason guards nothing
+        close(lockFd_);
+        lockFd_ = -1;
+        return;
+    }
+    // Holding the lock: a socket file left there belongs to an instance that has ended.
+    sockaddr_un addr;
+    if (!SocketAddress(socketPath_, addr)) return;
+    unlink(socketPath_.c_str());
+    listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenFd_ < 0) return;
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 8) != 0) {
+        close(listenFd_);
+        listenFd_ = -1;
+    }
+}
+
+SingleInstance::~SingleInstance() {
+    if (listenFd_ >= 0) {
+        close(listenFd_);
+        unlink(socketPath_.c_str());
+    }
+    if (lockFd_ >= 0) close(lockFd_);  // the lock goes with the descriptor
+}
+
+bool SingleInstance::AskFirstToRaise() const {
+    if (first_ || socketPath_.empty()) return false;
+    sockaddr_un addr;
+    if (!SocketAddress(socketPath_, addr)) return false;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    int rc;
+    do {
+        rc = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    } while (rc != 0 && errno == EINTR);
+    close(fd);  // the connection itself is the request
+    return rc == 0;
+}
+
+void SingleInstance::SetRaiseHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+
+int SingleInstance::HandleRaiseRequests() {
+    if (listenFd_ < 0) return 0;
+    int count = 0;
+    for (;;) {
+        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            break;
+        }
+        close(fd);
+        ++count;
+        if (handler_) handler_();
+    }
+    return count;
+}
+
+}  // namespace plat

@@ -1,0 +1,84 @@
+// One instance per program: the second learns of the first and asks it to raise its window.
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/base/single_instance.h"
+
+namespace {
+
+bool AwaitReadable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 20000) == 1;  // the limit only stops a hang
+}
+
+TEST(SingleInstance, SecondInstanceAsksFirstToRaise) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_EQ(plat::SingleInstance::GuardFolder(), runtime);
+
+    auto first = std::make_unique<plat::SingleInstance>("kova-test");
+    ASSERT_TRUE(first->IsFirst());
+    ASSERT_GE(first->RaiseRequestFd(), 0);
+    int raised = 0;
+    first->SetRaiseHandler([&] { ++raised; });
+    EXPECT_EQ(first->HandleRaiseRequests(), 0);
+    EXPECT_FALSE(first->AskFirstToRaise());
+
+    {
+        plat::SingleInstance second("kova-test");
+        EXPECT_FALSE(second.IsFirst());
+        EXPECT_EQ(second.RaiseRequestFd(), -1);
+        ASSERT_TRUE(second.AskFirstToRaise());
+        ASSERT_TRUE(second.AskFirstToRaise());
+        ASSERT_TRUE(AwaitReadable(first->RaiseRequestFd()));
+        EXPECT_EQ(first->HandleRaiseRequests(), 2);
+        EXPECT_EQ(raised, 2);
+
+        plat::SingleInstance other("kova-other");  // another program is not guarded by ours
+        EXPECT_TRUE(other.IsFirst());
+    }
+
+    // When the first ends, the next one to start is first again.
+    first.reset();
+    plat::SingleInstance later("kova-test");
+    EXPECT_TRUE(later.IsFirst());
+    plat::SingleInstance third("kova-test");
+    EXPECT_FALSE(third.IsFirst());
+    EXPECT_TRUE(third.AskFirstToRaise());
+}
+
+TEST(SingleInstance, StaleSocketOfEndedInstanceIsReplaced) {
+    const std::string folder = plat::SingleInstance::GuardFolder();
+    ASSERT_FALSE(folder.empty());
+    {
+        // A leftover socket file from an instance that crashed.
+        FILE* f = std::fopen((folder + "/kova-stale.sock").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    plat::SingleInstance first("kova-stale");
+    ASSERT_TRUE(first.IsFirst());
+    plat::SingleInstance second("kova-stale");
+    ASSERT_TRUE(second.AskFirstToRaise());
+    EXPECT_TRUE(AwaitReadable(first.RaiseRequestFd()));
+    EXPECT_EQ(first.HandleRaiseRequests(), 1);
+}
+
+TEST(SingleInstance, FallbackFolderIsPrivate) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = runtime ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string folder = plat::SingleInstance::GuardFolder();
+    if (runtime) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    if (folder.empty()) GTEST_SKIP() << "/tmp/kova-<uid> exists and is not ours alone";
+    EXPECT_EQ(folder, "/tmp/kova-" + std::to_string(getuid()));
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+}  // namespace

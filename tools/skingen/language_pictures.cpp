@@ -1,0 +1,44 @@
+#include "language_pictures.h"
+
+#include "canvas.h"
+#include "style.h"
+
+namespace skingen {
+namespace {
+
+// A camera lens with a recording dot.
+void Lens(Canvas& c, double cx, double cy, double r) {
+    c.FillEllipse(cx, cy, r, r, {120, 128, 140}, {40, 44, 50});
+    c.FillEllipse(cx, cy, r * 0.78, r * 0.78, {20, 22, 26}, {20, 22, 26});
+    c.FillEllipse(cx, cy, r * 0.55, r * 0.55, {40, 90, 140}, {20, 40, 70});
+    c.FillEllipse(cx - r * 0.18, cy - r * 0.18, r * 0.16, r * 0.16, {200, 230, 250}, {200, 230, 250});
+}
+
+Canvas Icon() {
+    Canvas c(32, 32, {36, 39, 45});
+    c.FillRoundRect(0, 0, 32, 32, 6, palette::kPanelTop, palette::kPanelBottom);
+    Lens(c, 16, 16, 12);
+    c.FillEllipse(26, 6, 3.5, 3.5, palette::kRed, {170, 40, 36});
+    return c;
+}
+
+Canvas Splash() {
+    Canvas c(400, 240, palette::kPanelBottom);
+    c.GradientRect(0, 0, 400, 240, palette::kPanelTop, {22, 24, 28});
+    c.FrameRect(0, 0, 400, 240, {96, 104, 116});
+    Lens(c, 80, 110, 48);
+    c.Text(150, 70, "KOVA", palette::kAccent, 8);
+    c.Text(152, 146, "DIGITAL VIDEO RECORDER", palette::kText, 2);
+    c.FillEllipse(158, 200, 4, 4, palette::kRed, {170, 40, 36});
+    c.Text(168, 197, "STARTING...", palette::kDimText, 1);
+    return c;
+}
+
+}  // namespace
+
+void WriteLanguagePictures(const std::string& folder) {
+    WritePpm(folder + "/icon128.ppm", Icon());
+    WritePpm(folder + "/splash101.ppm", Splash());
+}
+
+}  // namespace skingen

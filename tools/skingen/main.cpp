@@ -1,0 +1,30 @@
+// skingen: draws the programs' skin pictures and the language library's pictures at build
+// time.   skingen server <folder>     skingen english <folder>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "language_pictures.h"
+#include "server_skin.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: skingen server|english <folder>\n");
+        return 2;
+    }
+    std::string what = argv[1];
+    try {
+        if (what == "server")
+            skingen::WriteServerSkin(argv[2]);
+        else if (what == "english")
+            skingen::WriteLanguagePictures(argv[2]);
+        else {
+            std::fprintf(stderr, "skingen: unknown picture set '%s'\n", what.c_str());
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skingen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

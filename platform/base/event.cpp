@@ -171,36 +171,19 @@ int Event::WaitAny(const std::vector<Event*>& events, uint32_t timeoutMs) {
             e->anyWaiters_.push_back(&w);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int result = kWaitTimeout;
+    int taken = kWaitTimeout;  // a set event this call took
     for (;;) {
         {
             std::lock_guard<std::mutex> wl(w.m);
-            if (w.pulsedIndex >= 0) {
-                result = w.pulsedIndex;
-                break;
-            }
+            if (w.pulsedIndex >= 0) break;
         }
-        int found = kWaitTimeout;
-        for (size_t i = 0; i < events.size() && found == kWaitTimeout; ++i) {
+        for (size_t i = 0; i < events.size() && taken == kWaitTimeout; ++i) {
             std::lock_guard<std::mutex> l(events[i]->lock_);
-            if (events[i]->TakeLocked()) found = static_cast<int>(i);
+            if (events[i]->TakeLocked()) taken = static_cast<int>(i);
         }
+        if (taken != kWaitTimeout) break;
         std::unique_lock<std::mutex> wl(w.m);
-        if (w.pulsedIndex >= 0) {
-            // A pulse chose this caller while it was taking a set event: the pulse is the
-            // release, and an auto-reset event taken meanwhile is set again for others, so
-            // neither the pulse nor the set is lost.
-            result = w.pulsedIndex;
-            if (found != kWaitTimeout && !events[found]->manual_) {
-                wl.unlock();
-                events[found]->Set();
-            }
-            break;
-        }
-        if (found != kWaitTimeout) {
-            result = found;
-            break;
-        }
+        if (w.pulsedIndex >= 0) break;
         if (w.woken) {
             w.woken = false;
             continue;
@@ -218,7 +201,19 @@ int Event::WaitAny(const std::vector<Event*>& events, uint32_t timeoutMs) {
         auto& v = e->anyWaiters_;
         v.erase(std::remove(v.begin(), v.end(), &w), v.end());
     }
-    return result;
+    // Once unregistered no pulse can pick this caller any more. A pulse that picked it up to
+    // here is its release, even when it also took a set event or timed out meanwhile: the
+    // pulse is not lost, and an auto-reset event it took is set again for others.
+    int pulsed;
+    {
+        std::lock_guard<std::mutex> wl(w.m);
+        pulsed = w.pulsedIndex;
+    }
+    if (pulsed >= 0) {
+        if (taken != kWaitTimeout && !events[taken]->manual_) events[taken]->Set();
+        return pulsed;
+    }
+    return taken;
 }
 
 }  // namespace plat

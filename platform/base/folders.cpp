@@ -1,5 +1,6 @@
 #include "platform/base/folders.h"
 
+#include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -7,15 +8,29 @@
 
 namespace plat {
 
-std::string ProgramFolder() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string path(buf, static_cast<size_t>(n));
+namespace {
+std::string FolderOfFile(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+}  // namespace
+
+std::string ProgramFolder() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    return FolderOfFile(std::string(buf, static_cast<size_t>(n)));
+}
+
+std::string ModuleFolder(const void* address) {
+    Dl_info info{};
+    // The main program's own name may be relative (argv[0]); /proc/self/exe is not.
+    if (dladdr(address, &info) == 0 || !info.dli_fname || info.dli_fname[0] != '/') return ProgramFolder();
+    char resolved[PATH_MAX];
+    if (!realpath(info.dli_fname, resolved)) return ProgramFolder();
+    return FolderOfFile(resolved);
 }
 
 std::string DataFolder() {

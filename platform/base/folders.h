@@ -7,6 +7,10 @@ namespace plat {
 // Folder of the running program (of /proc/self/exe), without a trailing slash.
 std::string ProgramFolder();
 
+// Folder of the program or shared library that contains `address` (a function or object
+// of that module); the program folder when it cannot be told.
+std::string ModuleFolder(const void* address);
+
 // Folder for the files written "beside the program" (logs, the configuration file, the
 // heartbeat): $KOVA_DATA_DIR when set and not empty, else the program folder.
 std::string DataFolder();

@@ -120,6 +120,11 @@ TEST(Files, ProgramAndDataFolders) {
     ASSERT_FALSE(program.empty());
     EXPECT_EQ(program.front(), '/');
     EXPECT_TRUE(std::filesystem::exists(program + "/test_base"));
+    EXPECT_EQ(plat::ModuleFolder(reinterpret_cast<const void*>(&plat::ProgramFolder)), program);
+    // A function of the C library lies in a shared object elsewhere.
+    const std::string libc = plat::ModuleFolder(reinterpret_cast<const void*>(&std::getenv));
+    EXPECT_NE(libc, program);
+    EXPECT_TRUE(std::filesystem::exists(libc));
 
     const char* saved = std::getenv("KOVA_DATA_DIR");
     const std::string old = saved ? saved : "";

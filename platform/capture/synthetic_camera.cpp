@@ -1,0 +1,114 @@
+#include "platform/capture/synthetic_camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/capture/synthetic_canvas.h"
+#include "platform/capture/synthetic_font.h"
+#include "platform/capture/synthetic_scenes.h"
+
+namespace plat {
+namespace {
+
+constexpr size_t kNoiseSlack = 8192;
+
+// Signed noise for every byte of a frame plus slack; a frame reads it from a random offset.
+const int8_t* NoiseTable() {
+    static const std::vector<int8_t> table = [] {
+        std::vector<int8_t> t(kCaptureFrameBytes + kNoiseSlack);
+        uint32_t s = 0x9E3779B9u;
+        for (int8_t& v : t) {
+            s ^= s << 13;
+            s ^= s >> 17;
+            s ^= s << 5;
+            uint32_t r = s % 100;  // -2: 1%, -1: 35%, 0: 28%, 1: 35%, 2: 1%
+            v = static_cast<int8_t>(r < 1 ? -2 : r < 36 ? -1 : r < 64 ? 0 : r < 99 ? 1 : 2);
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+constexpr int kNeutral[kPictureControls] = {127 * 10000 / 255, 160 * 10000 / 255, 127 * 10000 / 255,
+                                            127 * 10000 / 255};
+
+}  // namespace
+
+void SyntheticCamera::DefaultLevels(int levels[kPictureControls]) {
+    std::copy(std::begin(kNeutral), std::end(kNeutral), levels);
+}
+
+SyntheticCamera::SyntheticCamera(int scene, int variant, int channel)
+    : scene_(scene), variant_(variant), channel_(channel), raw_(kCaptureFrameBytes),
+      base_(kCaptureFrameBytes) {
+    SyntheticCanvas canvas(raw_.data());
+    PaintScene(canvas, scene, variant);
+    if (variant & 1) {  // another light: warmer and a little dimmer
+        for (size_t i = 0; i < raw_.size(); i += 3) {
+            raw_[i] = static_cast<uint8_t>(raw_[i] * 0.80);
+            raw_[i + 1] = static_cast<uint8_t>(raw_[i + 1] * 0.90);
+            raw_[i + 2] = static_cast<uint8_t>(std::min(255.0, raw_[i + 2] * 0.97 + 6));
+        }
+    }
+    period_ = 20.0 + (channel * 7) % 23;
+    phase_ = channel * 5.3;
+    DefaultLevels(levels_);
+    RebuildBase();
+}
+
+void SyntheticCamera::SetLevels(const int levels[kPictureControls]) {
+    if (std::equal(levels, levels + kPictureControls, levels_)) return;
+    std::copy(levels, levels + kPictureControls, levels_);
+    RebuildBase();
+}
+
+void SyntheticCamera::RebuildBase() {
+    // Around the neutral levels: brightness shifts by up to +-100 grey levels, contrast and
+    // saturation scale, hue turns the colours by up to half a circle.
+    const double brightness = (levels_[0] - kNeutral[0]) * 100.0 / 5000.0;
+    const double contrast = levels_[1] / double(kNeutral[1]);
+    const double angle = (levels_[2] - kNeutral[2]) * 3.14159265 / 5000.0;
+    const double saturation = levels_[3] / double(kNeutral[3]);
+    const double ca = std::cos(angle) * saturation, sa = std::sin(angle) * saturation;
+    for (size_t i = 0; i < raw_.size(); i += 3) {
+        const double b = raw_[i], g = raw_[i + 1], r = raw_[i + 2];
+        const double y = 0.299 * r + 0.587 * g + 0.114 * b;
+        const double u = b - y, v = r - y;
+        const double u2 = u * ca - v * sa, v2 = u * sa + v * ca;
+        const double y2 = (y - 128.0) * contrast + 128.0 + brightness;
+        const double r2 = y2 + v2, b2 = y2 + u2;
+        const double g2 = (y2 - 0.299 * r2 - 0.114 * b2) / 0.587;
+        base_[i] = static_cast<uint8_t>(std::clamp(std::lround(b2), 2L, 253L));
+        base_[i + 1] = static_cast<uint8_t>(std::clamp(std::lround(g2), 2L, 253L));
+        base_[i + 2] = static_cast<uint8_t>(std::clamp(std::lround(r2), 2L, 253L));
+    }
+}
+
+bool SyntheticCamera::MoverVisible(double seconds) const {
+    const double t = std::fmod(seconds + phase_, period_);
+    return t >= 0 && t < MoverSeconds(scene_);
+}
+
+void SyntheticCamera::Render(uint8_t* out, double seconds, const char* clock, uint32_t noise) const {
+    // The base never leaves [2, 253] and the noise is within +-2, so plain byte addition
+    // cannot wrap; the loop vectorises.
+    const int8_t* n = NoiseTable() + (noise % kNoiseSlack);
+    const uint8_t* b = base_.data();
+    for (size_t i = 0; i < kCaptureFrameBytes; ++i) out[i] = static_cast<uint8_t>(b[i] + n[i]);
+
+    SyntheticCanvas canvas(out);
+    if (MoverVisible(seconds)) {
+        const double crossing = MoverSeconds(scene_);
+        PaintMover(canvas, scene_, variant_, std::fmod(seconds + phase_, period_) / crossing);
+    }
+
+    char caption[16];
+    std::snprintf(caption, sizeof caption, "CAM %02d", channel_ + 1);
+    DrawCaption(canvas, 6, 6, caption, 2, {240, 240, 240});
+    DrawCaption(canvas, kCaptureWidth - 6 - CaptionWidth(clock, 1), kCaptureHeight - 13, clock, 1,
+                {240, 240, 240});
+}
+
+}  // namespace plat

@@ -1,0 +1,55 @@
+#pragma once
+// Drawing on a 320x240 picture in the programs' frame layout (bottom-up rows of blue,
+// green, red) with top-down coordinates, plus a simple perspective camera, so the synthetic
+// scenes can be described as boxes and walls in metres.
+#include <cstdint>
+
+#include "platform/capture/capture_device.h"
+
+namespace plat {
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Point3 {
+    double x, y, z;  // metres: x right, y up, z away from the camera
+};
+
+class SyntheticCanvas {
+public:
+    explicit SyntheticCanvas(uint8_t* dib) : dib_(dib) {}
+
+    void Put(int x, int y, Rgb c);
+    void FillRect(int x0, int y0, int x1, int y1, Rgb c);  // [x0, x1) x [y0, y1), clipped
+    void FillEllipse(double cx, double cy, double rx, double ry, Rgb c);
+    // Convex polygon in screen pixels, clipped to the picture.
+    void FillPolygon(const double* xs, const double* ys, int n, Rgb c);
+    void VerticalGradient(int y0, int y1, Rgb top, Rgb bottom);
+
+    // Perspective: camera at (0, height, 0) looking along +z, tilted down by `pitch` radians.
+    // `mirror` shows the scene flipped left to right.
+    void SetCamera(double height, double pitch, bool mirror = false, double focal = 210.0);
+    // Screen position of a world point; false when it lies behind the near plane.
+    bool Project(const Point3& p, double* sx, double* sy) const;
+    // A world quadrilateral (corners in order), shaded by its distance.
+    void FillQuad3(const Point3& a, const Point3& b, const Point3& c, const Point3& d, Rgb colour);
+    // An axis-aligned box seen from the camera: the faces that point towards it.
+    void FillBox3(const Point3& lo, const Point3& hi, Rgb colour);
+    // Distance fading: colours darken towards `fog` with distance (0 disables).
+    void SetFog(double distance, Rgb fog) {
+        fogDistance_ = distance;
+        fog_ = fog;
+    }
+    Rgb Shade(Rgb c, double z, double factor = 1.0) const;
+
+private:
+    uint8_t* dib_;
+    double camHeight_ = 1.6, cosPitch_ = 1, sinPitch_ = 0, focal_ = 210.0, xSign_ = 1;
+    double fogDistance_ = 0;
+    Rgb fog_{0, 0, 0};
+};
+
+Rgb Mix(Rgb a, Rgb b, double t);
+
+}  // namespace plat

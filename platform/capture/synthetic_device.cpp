@@ -1,0 +1,109 @@
+#include "platform/capture/synthetic_device.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "platform/base/systime.h"
+#include "platform/capture/channel_numbering.h"
+#include "platform/capture/synthetic_scenes.h"
+#include "platform/capture/video_standard.h"
+
+namespace plat {
+namespace {
+
+// A card keeps its standard while it is closed and reopened; so do synthetic devices.
+std::mutex g_standardLock;
+std::map<int, uint32_t>& Standards() {
+    static std::map<int, uint32_t> standards;
+    return standards;
+}
+
+}  // namespace
+
+int SyntheticCaptureDevice::FramesPerSecond() {
+    const char* text = std::getenv("KOVA_SYNTHETIC_FPS");
+    if (text == nullptr || *text == '\0') return 30;
+    char* end = nullptr;
+    long fps = std::strtol(text, &end, 10);
+    if (*end != '\0' || fps < 1) return 30;
+    return static_cast<int>(std::min(fps, 1000L));
+}
+
+SyntheticCaptureDevice::SyntheticCaptureDevice(int index, int count)
+    : CaptureDevice(CaptureDeviceName(index)), index_(index), frame_(kCaptureFrameBytes) {
+    for (int input = 0; input < kCaptureInputs; ++input) {
+        const int channel = ChannelOfInput(index, count, input);
+        const int camera = index * kCaptureInputs + input;
+        cameras_[input] = std::make_unique<SyntheticCamera>(camera % kSyntheticSceneKinds,
+                                                            camera / kSyntheticSceneKinds + input, channel);
+        SyntheticCamera::DefaultLevels(levels_[input]);
+    }
+}
+
+SyntheticCaptureDevice::~SyntheticCaptureDevice() { StopBeforeDestruction(); }
+
+void SyntheticCaptureDevice::SetPictureLevel(int input, PictureControl control, int level) {
+    if (input < 0 || input >= kCaptureInputs) return;
+    std::lock_guard<std::mutex> l(levelLock_);
+    levels_[input][static_cast<int>(control)] = std::clamp(level, 0, kPictureLevelMax);
+}
+
+uint32_t SyntheticCaptureDevice::GetVideoStandard() {
+    std::lock_guard<std::mutex> l(g_standardLock);
+    auto it = Standards().find(index_);
+    return it == Standards().end() ? kStdNtscM : it->second;
+}
+
+bool SyntheticCaptureDevice::SetVideoStandard(uint32_t bit) {
+    if (V4l2StandardOf(bit) == 0) return false;
+    std::lock_guard<std::mutex> l(g_standardLock);
+    Standards()[index_] = bit;
+    return true;
+}
+
+uint32_t SyntheticCaptureDevice::AvailableVideoStandards() { return AllStandardBits(); }
+
+void SyntheticCaptureDevice::Stream(Event& stop) {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::nanoseconds(1'000'000'000 / FramesPerSecond());
+    auto next = Clock::now();
+    uint32_t noise = 0x2545F491u * static_cast<uint32_t>(index_ + 1);
+    int input = 0;
+    int64_t captionSecond = -1;
+    std::string caption;
+    while (!stop.IsSet()) {
+        const auto now = Clock::now();
+        if (now < next) {
+            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+            if (stop.Wait(static_cast<uint32_t>(std::max<int64_t>(wait, 1)))) break;
+            if (Clock::now() < next) continue;
+        } else if (now - next > 4 * period) {
+            next = now;  // after a stall, go on from now instead of catching up in a burst
+        }
+        next += period;
+
+        int levels[kPictureControls];
+        {
+            std::lock_guard<std::mutex> l(levelLock_);
+            std::copy(std::begin(levels_[input]), std::end(levels_[input]), levels);
+        }
+        cameras_[input]->SetLevels(levels);
+        const int64_t second = TimeNow();
+        if (second != captionSecond) {
+            captionSecond = second;
+            caption = FormatLocalTime("%Y-%m-%d %H:%M:%S", second);
+        }
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        const double seconds = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+        cameras_[input]->Render(frame_.data(), seconds, caption.c_str(), noise);
+        Deliver(frame_.data(), input);
+        input ^= 1;
+    }
+}
+
+}  // namespace plat

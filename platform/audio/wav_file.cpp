@@ -1,0 +1,97 @@
+#include "platform/audio/wav_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace plat {
+namespace {
+
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+bool ParseWav(const uint8_t* bytes, size_t size, WavClip* clip, std::string* error) {
+    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+        *error = "not a WAV file";
+        return false;
+    }
+    // The RIFF size may overstate a cut file; never look past the bytes we have.
+    size_t end = size;
+    const uint64_t riffEnd = 8ull + Le32(bytes + 4);
+    if (riffEnd < end) end = static_cast<size_t>(riffEnd);
+
+    bool haveFormat = false;
+    size_t pos = 12;
+    while (pos + 8 <= end) {
+        const uint8_t* chunk = bytes + pos;
+        const uint64_t length = Le32(chunk + 4);
+        const size_t body = pos + 8;
+        const size_t available = end - body;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (length < 16 || length > available) {
+                *error = "damaged format chunk";
+                return false;
+            }
+            WaveFormat& f = clip->format;
+            f.formatTag = Le16(chunk + 8);
+            f.channels = Le16(chunk + 10);
+            f.samplesPerSec = Le32(chunk + 12);
+            f.avgBytesPerSec = Le32(chunk + 16);
+            f.blockAlign = Le16(chunk + 20);
+            f.bitsPerSample = Le16(chunk + 22);
+            f.extraSize = length >= 18 ? Le16(chunk + 24) : 0;
+            clip->samplesPerBlock = length >= 20 && f.extraSize >= 2 ? Le16(chunk + 26) : 0;
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!haveFormat) {
+                *error = "sound data before the format chunk";
+                return false;
+            }
+            if (clip->format.blockAlign == 0) {
+                *error = "format without block alignment";
+                return false;
+            }
+            size_t n = length < available ? static_cast<size_t>(length) : available;
+            n -= n % clip->format.blockAlign;
+            clip->data.assign(bytes + body, bytes + body + n);
+            return true;
+        }
+        if (length > available) break;
+        pos = body + static_cast<size_t>(length) + (length & 1);  // chunks are word aligned
+    }
+    *error = haveFormat ? "no sound data" : "no format chunk";
+    return false;
+}
+
+bool ReadWavFile(const std::string& path, WavClip* clip, std::string* error, size_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        *error = path + " is not a sound file of a usable size";
+        return false;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return ParseWav(bytes.data(), got, clip, error);
+}
+
+}  // namespace plat

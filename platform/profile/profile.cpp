@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/base/files.h"
 #include "platform/profile/user_files.h"
 
 namespace plat {
@@ -38,15 +39,6 @@ struct Contents {
     std::vector<Section> sections{Section{}};
 };
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
 std::string Escape(std::string_view s) {
     std::string out;
     out.reserve(s.size());
@@ -66,8 +58,8 @@ std::string Escape(std::string_view s) {
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    c = Lower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -90,13 +82,13 @@ std::optional<std::string> Unescape(std::string_view s) {
 
 Section* FindSection(Contents& c, std::string_view name) {
     for (Section& s : c.sections)
-        if (SameName(s.name, name)) return &s;
+        if (EqualNoCase(s.name, name)) return &s;
     return nullptr;
 }
 
 Entry* FindEntry(Section& s, std::string_view name) {
     for (Entry& e : s.entries)
-        if (SameName(e.name, name)) return &e;
+        if (EqualNoCase(e.name, name)) return &e;
     return nullptr;
 }
 
@@ -195,7 +187,7 @@ bool Modify(const std::string& folder, const std::string& path, Change change) {
     if (!data) return false;  // never replace a profile we could not read
     Contents c = Parse(*data);
     if (!change(c)) return true;
-    return ReplaceFileAtomic(path, Serialize(c));
+    return WriteFileAtomically(path, Serialize(c));
 }
 
 bool WriteText(const std::string& folder, const std::string& path, std::string_view section,
@@ -290,7 +282,7 @@ bool Profile::DeleteValue(std::string_view section, std::string_view name) {
         Section* s = FindSection(c, section);
         if (!s) return false;
         for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
-            if (SameName(it->name, name)) {
+            if (EqualNoCase(it->name, name)) {
                 s->entries.erase(it);
                 return true;
             }
@@ -307,7 +299,7 @@ bool Profile::DeleteSection(std::string_view section) {
             return had;
         }
         for (auto it = c.sections.begin() + 1; it != c.sections.end(); ++it) {
-            if (SameName(it->name, section)) {
+            if (EqualNoCase(it->name, section)) {
                 c.sections.erase(it);
                 return true;
             }

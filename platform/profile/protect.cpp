@@ -55,7 +55,7 @@ struct KeyHolder {
 enum class KeyRead { kOk, kMissing, kBad };
 
 KeyRead ReadKey(const std::string& path, Key& key) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? KeyRead::kMissing : KeyRead::kBad;
     unsigned char buf[crypto_secretbox_KEYBYTES + 1];
     size_t got = 0;

@@ -21,13 +21,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -79,17 +72,6 @@ std::optional<std::string> WriteTempFile(const std::string& path, std::string_vi
         return std::nullopt;
     }
     return temp;
-}
-
-bool ReplaceFileAtomic(const std::string& path, std::string_view bytes) {
-    const std::optional<std::string> temp = WriteTempFile(path, bytes);
-    if (!temp) return false;
-    if (::rename(temp->c_str(), path.c_str()) != 0) {
-        ::unlink(temp->c_str());
-        return false;
-    }
-    SyncFolder(FolderOf(path));
-    return true;
 }
 
 }  // namespace plat

@@ -1,6 +1,6 @@
 #pragma once
 // Small file operations shared by the profile and the password key: private folders,
-// whole-file reads and atomic replacement.
+// whole-file reads and synced temporary files.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +16,6 @@ std::optional<std::string> ReadFileIfExists(const std::string& path);
 // Writes `bytes` to a new mode-0600 temporary file in the same folder, syncs it and
 // returns its path; empty optional (and nothing left behind) on failure.
 std::optional<std::string> WriteTempFile(const std::string& path, std::string_view bytes);
-
-// Replaces `path` with `bytes` atomically: a temporary file, fsync, rename, and an fsync
-// of the folder. On failure the old file is untouched.
-bool ReplaceFileAtomic(const std::string& path, std::string_view bytes);
 
 // Folder part of a path ("." when it has none).
 std::string FolderOf(const std::string& path);

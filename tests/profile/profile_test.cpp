@@ -64,9 +64,10 @@ TEST_F(ProfileTest, ValuesRoundTripAndMissingOnesGiveDefaults) {
     EXPECT_EQ(p.GetString("Contrast", "Contrast0", "d"), "d");
     EXPECT_FALSE(p.GetBinary("Contrast", "Contrast0"));
 
+    // Stored passwords lie in the profile: its folder is the user's alone.
     struct stat st{};
-    ASSERT_EQ(stat(p.path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat((dir_.path() + "/KOVA").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(ProfileTest, HostileTextsStayOneValue) {

@@ -1,0 +1,32 @@
+#pragma once
+// Names of the recording day files. A day file is "<folder>/<YYYYMMDD>(<camera>).QDR"; its
+// index file lies beside it as a hidden (dot) file with the extension ".IDX":
+// "<folder>/.<YYYYMMDD>(<camera>).IDX". Titles that begin with a date tell the purges a
+// file's day.
+#include <cstdint>
+#include <string>
+
+namespace dayfile {
+
+// The camera name as one clean file-name component: '/' and control characters become '_',
+// and a name too long for a file name is cut at a character boundary. Every other name keeps
+// its bytes, so the file names of existing recordings stay the same.
+std::string CleanCameraName(const std::string& camera);
+
+// "<folder>/<YYYYMMDD>(<camera>).QDR" for the local date of `when` (seconds since 1970). No
+// separator is added when the folder already ends with '/'.
+std::string DayFilePath(const std::string& folder, const std::string& camera, int64_t when);
+
+// The index file of a data file: same folder, a dot before the title, extension ".IDX".
+std::string IndexFilePath(const std::string& dataPath);
+
+// A calendar date as a day number (days since 1970-01-01), free of time zones and DST.
+int64_t CivilDayNumber(int year, int month, int day);
+// Today's local date (from the process clock) as a day number.
+int64_t TodayDayNumber();
+
+// True when the file name (no folder) ends in ".QDR" (any case) and its title begins with
+// eight digits that form a valid date; the date's day number goes to `dayNumber`.
+bool DayFileDate(const std::string& fileName, int64_t* dayNumber);
+
+}  // namespace dayfile

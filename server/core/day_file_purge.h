@@ -1,0 +1,30 @@
+#pragma once
+// Purging of recording day files to respect the keep days and to make room. A day file's
+// date comes only from its title ("YYYYMMDD..." with a valid date); other files are never
+// touched. Ages are whole calendar days between the file's date and today's local date, so a
+// change to or from summer time does not move them, and a file dated after today (a clock set
+// back) is never taken for old. Each deletion removes the index file first, then the data
+// file, under the data file's lock, so it never cuts into an append.
+#include <string>
+#include <vector>
+
+// Deletes the day files of every camera in `folder` that are `keepDays` days old or older
+// (so today and the keepDays - 1 days before it stay; keepDays below 1 counts as 1). Nothing
+// when `enabled` is 0. `camera` is not used.
+void PurgeOldDayFiles(const std::string& folder, const std::string& camera, int keepDays,
+                      int enabled);
+
+// Deletes the one oldest day file of `folder` (today's files included; among files of the
+// same day the least recently written, then the first by name). Nothing when `enabled` is 0.
+void PurgeOldestDayFile(const std::string& folder, const std::string& camera, int enabled);
+
+// Deletes every day file of the oldest day found over all `folders`; when that day is today,
+// only the single oldest file (as PurgeOldestDayFile chooses) goes, never a whole day of
+// recordings at once. Nothing when `enabled` is 0.
+void PurgeOldestDayAllFolders(const std::vector<std::string>& folders, const std::string& camera,
+                              int enabled);
+
+namespace dayfile {
+// Deletes a day file and its index file.
+void DeleteDayFile(const std::string& dataPath);
+}  // namespace dayfile

@@ -1,7 +1,7 @@
 // capture_probe: opens every capture device, counts the frames of each channel for a few
 // seconds and prints the rate and the share of 8x8 blocks that change from frame to frame
-// (the block coder's test: luma differing by a total of 256 or more over the block's 64
-// pixels, against the block as last sent). Can write the last frame of channels to files.
+// as the block frame coder finds them in its delta frames. Can write the last frame of
+// channels to files.
 //
 //   capture_probe [--seconds N] [--write CHANNEL FILE.(bmp|ppm|png)]...
 #include <atomic>
@@ -18,11 +18,11 @@
 #include "picture_file.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/channel_numbering.h"
+#include "server/core/block_frame_codec.h"
 
 namespace {
 
-constexpr int kBlocksAcross = plat::kCaptureWidth / 8, kBlocksDown = plat::kCaptureHeight / 8;
-constexpr int kBlocks = kBlocksAcross * kBlocksDown;
+constexpr int kBlocks = kBlockCount;
 constexpr int kChannels = 2 * plat::kMaxCaptureDevices;
 
 struct ChannelStats {
@@ -31,8 +31,9 @@ struct ChannelStats {
     uint64_t comparedFrames = 0;
     uint64_t changedBlocks = 0;
     uint64_t stillFrames = 0;  // frames with under 5% of blocks changed
-    bool haveReference = false;
-    std::vector<int> reference = std::vector<int>(kBlocks * 64);
+    // The remote video coder of this channel, as it would code the camera's buffers.
+    CBlockFrameCodec codec;
+    std::vector<uint8_t> coded = std::vector<uint8_t>(plat::kCaptureFrameBytes);
     std::vector<uint8_t> last = std::vector<uint8_t>(plat::kCaptureFrameBytes);
 };
 
@@ -41,39 +42,19 @@ struct DeviceContext {
     ChannelStats* stats;
 };
 
-int Luma(const uint8_t* bgr) { return (29 * bgr[0] + 150 * bgr[1] + 77 * bgr[2]) >> 8; }
-
-int CountChangedBlocks(ChannelStats& s, const uint8_t* frame) {
-    int changed = 0;
-    for (int block = 0; block < kBlocks; ++block) {
-        const int bx = block % kBlocksAcross, by = block / kBlocksAcross;
-        int luma[64], sum = 0;
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const uint8_t* p = frame + (by * 8 + y) * plat::kCaptureWidth * 3 + (bx * 8 + x) * 3;
-                luma[y * 8 + x] = Luma(p);
-                sum += std::abs(luma[y * 8 + x] - s.reference[block * 64 + y * 8 + x]);
-            }
-        if (!s.haveReference || sum >= 256) {
-            std::memcpy(&s.reference[block * 64], luma, sizeof luma);
-            ++changed;
-        }
-    }
-    return changed;
-}
-
 int OnFrame(const uint8_t* frame, const uint8_t* input, void* user) {
     auto* device = static_cast<DeviceContext*>(user);
     const int channel = device->channels[*input & 1];
     if (channel < 0 || channel >= kChannels) return 0;
     ChannelStats& s = device->stats[channel];
     std::lock_guard<std::mutex> l(s.lock);
-    const bool compare = s.haveReference;
-    const int changed = CountChangedBlocks(s, frame);
-    s.haveReference = true;
-    if (compare) {
+    FrameCodecHeader header{};
+    int bytes = 0;
+    if (s.codec.Encode(&header, frame, s.coded.data(), static_cast<int>(s.coded.size()), &bytes) &&
+        header.keyFrame == 0) {
+        const int changed = header.codedHeight / 8;
         ++s.comparedFrames;
-        s.changedBlocks += changed;
+        s.changedBlocks += static_cast<uint64_t>(changed);
         if (changed * 20 < kBlocks) ++s.stillFrames;
     }
     ++s.frames;
@@ -138,13 +119,13 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     for (auto& device : devices) device->Stop();
 
-    std::printf("channel  frames/s  blocks changed per frame  still frames (<5%%)\n");
+    std::printf("channel  frames/s  blocks changed per delta frame  delta frames under 5%%\n");
     for (int c = 0; c < 2 * count; ++c) {
         ChannelStats& s = stats[c];
         const double share =
             s.comparedFrames ? 100.0 * s.changedBlocks / (double(s.comparedFrames) * kBlocks) : 0;
         const double still = s.comparedFrames ? 100.0 * s.stillFrames / double(s.comparedFrames) : 0;
-        std::printf("%7d  %8.1f  %23.2f%%  %17.0f%%\n", c, s.frames / seconds, share, still);
+        std::printf("%7d  %8.1f  %29.2f%%  %21.0f%%\n", c, s.frames / seconds, share, still);
     }
     int status = 0;
     for (const auto& [channel, path] : writes) {

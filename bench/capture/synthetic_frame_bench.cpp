@@ -1,0 +1,86 @@
+// Cost of one synthetic camera frame (noise over the still scene, caption and clock, and a
+// passer-by in view) against the baseline every frame pays anyway: one plain copy of its
+// 230,400 bytes. The ratio frame/copy is printed after the table.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/capture/synthetic_camera.h"
+
+namespace {
+
+double TimeWithMover(const plat::SyntheticCamera& camera, bool visible) {
+    for (double t = 1000; t < 1100; t += 0.1)
+        if (camera.MoverVisible(t) == visible) return t;
+    return 1000;
+}
+
+void BM_PlainCopy(benchmark::State& state) {
+    std::vector<uint8_t> src(plat::kCaptureFrameBytes, 0x55), dst(plat::kCaptureFrameBytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), dst.size());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * plat::kCaptureFrameBytes);
+}
+
+void RenderFrames(benchmark::State& state, bool mover) {
+    plat::SyntheticCamera camera(1, 0, 0);  // the car park: the passer-by is a car
+    std::vector<uint8_t> frame(plat::kCaptureFrameBytes);
+    const double t = TimeWithMover(camera, mover);
+    uint32_t noise = 1;
+    for (auto _ : state) {
+        noise = noise * 1664525u + 1013904223u;
+        camera.Render(frame.data(), t, "2026-01-02 03:04:05", noise);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * plat::kCaptureFrameBytes);
+}
+
+void BM_SyntheticStill(benchmark::State& state) { RenderFrames(state, false); }
+void BM_SyntheticWithMover(benchmark::State& state) { RenderFrames(state, true); }
+
+BENCHMARK(BM_PlainCopy);
+BENCHMARK(BM_SyntheticStill);
+BENCHMARK(BM_SyntheticWithMover);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const bool use = r.run_type == Run::RT_Iteration || r.aggregate_name == "mean";
+            if (use && !r.error_occurred) nsPerOp_[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto copy = nsPerOp_.find("BM_PlainCopy");
+        if (copy == nsPerOp_.end() || copy->second <= 0) return;
+        for (const char* name : {"BM_SyntheticStill", "BM_SyntheticWithMover"}) {
+            const auto it = nsPerOp_.find(name);
+            if (it != nsPerOp_.end())
+                GetOutputStream() << "ratio " << name << "/copy: " << it->second / copy->second << "\n";
+        }
+    }
+
+private:
+    std::map<std::string, double> nsPerOp_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -252,6 +252,27 @@ TEST_F(Qd20ReaderTest, BadCachedOffsetIsRetriedThroughTheIndex) {
     EXPECT_EQ(1, info.time.wSecond);
 }
 
+// The cache has 32,768 slots: frame 32,767 pre-fills slot 0 for frame 32,768, and frame 0
+// then goes through the index again.
+TEST(Qd20ReaderCache, SlotsWrapAround) {
+    TempDir dir;
+    const std::string path = dir.file("20040906(CH3).QDR");
+    BatchBuilder b;
+    for (int k = 0; k < 32770; ++k) b.Add(k % 16, nullptr, 0, 0, nullptr, 75, kova_test::TestTime(k));
+    ASSERT_EQ(1, CRecordFile::AppendQd20Records(path, b.data(), b.records(), b.bytes()));
+    CQd20Reader reader;
+    ASSERT_EQ(1, reader.Open(path));
+    FrameInfo info{};
+    ASSERT_EQ(1, reader.ReadFrame(32767, &info, nullptr));
+    Scribble(dayfile::IndexFilePath(path), 8 * 32768, std::string(8, '\0'));
+    ASSERT_EQ(1, reader.ReadFrame(32768, &info, nullptr));
+    EXPECT_EQ(32768 % 60, info.time.wSecond);
+    ASSERT_EQ(1, reader.ReadFrame(0, &info, nullptr));
+    EXPECT_EQ(0, info.time.wSecond);
+    EXPECT_EQ(1, reader.ReadFrame(1, &info, nullptr));
+    EXPECT_EQ(0, reader.ReadFrame(32770, &info, nullptr));
+}
+
 TEST_F(Qd20ReaderTest, RebuildStartsOnlyFromARealKeyFrame) {
     TempDir dir;
     const std::string path = dir.file("20040906(CH2).QDR");

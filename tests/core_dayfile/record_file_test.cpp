@@ -218,9 +218,15 @@ TEST_F(RecordFileTest, MalformedBatchesAreRefused) {
 // relative offsets, and the next append works as if the failed one had never happened.
 TEST_F(RecordFileTest, FailedWriteStepsRollBack) {
     for (bool fresh : {true, false}) {
-        for (const char* step : {"head", "data", "index", "sync", "count"}) {
+        // The step that fails and which of its calls: syncs run after the data, after the
+        // index and after the count.
+        const std::pair<const char*, int> steps[] = {{"head", 1},  {"data", 1}, {"index", 1},
+                                                     {"sync", 1},  {"sync", 2}, {"count", 1},
+                                                     {"sync", 3}};
+        for (const auto& [step, nth] : steps) {
             if (!fresh && std::strcmp(step, "head") == 0) continue;
-            SCOPED_TRACE(std::string(step) + (fresh ? " on a new file" : " on a file with records"));
+            SCOPED_TRACE(std::string(step) + " " + std::to_string(nth) +
+                         (fresh ? " on a new file" : " on a file with records"));
             unlink(DataPath().c_str());
             unlink(IndexPath().c_str());
             if (!fresh) {
@@ -233,7 +239,10 @@ TEST_F(RecordFileTest, FailedWriteStepsRollBack) {
             BatchBuilder b = TwoRecords();
             const std::vector<uint8_t> given(b.data(), b.data() + b.bytes());
             std::string failing = step;
-            dayfile::SetAppendFaultForTest([failing](const char* s) { return failing == s; });
+            int calls = 0;
+            dayfile::SetAppendFaultForTest([failing, nth = nth, &calls](const char* s) {
+                return failing == s && ++calls == nth;
+            });
             EXPECT_EQ(0, Append(b));
             dayfile::SetAppendFaultForTest({});
             EXPECT_EQ(dataBefore, ReadWholeFile(DataPath()));

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/base/folders.h"
+
 namespace plat {
 namespace {
 
@@ -23,13 +25,6 @@ bool WriteAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 // Makes the rename itself durable; a folder that cannot be synced is no failure of the write.
@@ -85,7 +80,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
         unlink(temp.c_str());
         return false;
     }
-    SyncFolder(FolderOf(path));
+    SyncFolder(ParentFolder(path));
     return true;
 }
 

@@ -8,20 +8,18 @@
 
 namespace plat {
 
-namespace {
-std::string FolderOfFile(const std::string& path) {
+std::string ParentFolder(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
-}  // namespace
 
 std::string ProgramFolder() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return ".";
-    return FolderOfFile(std::string(buf, static_cast<size_t>(n)));
+    return ParentFolder(std::string(buf, static_cast<size_t>(n)));
 }
 
 std::string ModuleFolder(const void* address) {
@@ -30,7 +28,7 @@ std::string ModuleFolder(const void* address) {
     if (dladdr(address, &info) == 0 || !info.dli_fname || info.dli_fname[0] != '/') return ProgramFolder();
     char resolved[PATH_MAX];
     if (!realpath(info.dli_fname, resolved)) return ProgramFolder();
-    return FolderOfFile(resolved);
+    return ParentFolder(resolved);
 }
 
 std::string DataFolder() {

@@ -15,6 +15,9 @@ std::string ModuleFolder(const void* address);
 // heartbeat): $KOVA_DATA_DIR when set and not empty, else the program folder.
 std::string DataFolder();
 
+// The folder part of `path`: "/" for a file in the root, "." when there is no slash.
+std::string ParentFolder(const std::string& path);
+
 // `folder` + "/" + `name`, without doubling a slash.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

@@ -139,6 +139,9 @@ TEST(Files, ProgramAndDataFolders) {
     EXPECT_EQ(plat::JoinPath("/a", "b"), "/a/b");
     EXPECT_EQ(plat::JoinPath("/a/", "b"), "/a/b");
     EXPECT_EQ(plat::JoinPath("/", "b"), "/b");
+    EXPECT_EQ(plat::ParentFolder("/a/b/c.log"), "/a/b");
+    EXPECT_EQ(plat::ParentFolder("/c.log"), "/");
+    EXPECT_EQ(plat::ParentFolder("c.log"), ".");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/capture/capture_device.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,9 +70,8 @@ int SyntheticDevicesFromEnvironment() {
     char* end = nullptr;
     long n = std::strtol(text, &end, 10);
     if (*end != '\0' || n < 0 || n > kMaxCaptureDevices) {
-        static bool warned = false;
-        if (!warned) {
-            warned = true;
+        static std::atomic<bool> warned{false};
+        if (!warned.exchange(true)) {
             std::fprintf(stderr, "KOVA_SYNTHETIC_DEVICES=%s ignored: use a number from 0 to %d\n",
                          text, kMaxCaptureDevices);
         }

@@ -87,12 +87,9 @@ TEST_F(WaveInCaptureTest, OpensOnceAndRecordsIntoTheRing) {
     ASSERT_EQ(capture.Open(0, plat::PcmFormat(8000, 1, 16)), 1);
     EXPECT_EQ(capture.Open(0, plat::PcmFormat(8000, 1, 16)), 0);  // one session per object
     while (capture.WritePosition() == 0) std::this_thread::yield();
-    capture.TakeAndReset([](const uint8_t* data, size_t bytes) {
-        ASSERT_GE(bytes, 2u);
-        uint16_t first;
-        std::memcpy(&first, data, 2);
+    capture.TakeAndReset([](const uint8_t*, size_t bytes) {
+        EXPECT_GT(bytes, 0u);
         EXPECT_EQ(bytes % CWaveInCapture::kCaptureBufferBytes, 0u);  // whole pieces
-        (void)first;
     });
 }
 
@@ -145,7 +142,9 @@ TEST(WaveInCaptureConcurrency, TakeAndResetNeverSeesAHalfWrittenRing) {
     {
         CWaveInCapture capture;
         ASSERT_EQ(capture.Open(0, plat::PcmFormat(8000, 1, 16)), 1);
-        for (int round = 0; round < 300; ++round) {
+        // At least 300 takes, and on until several pieces have been taken whole.
+        for (int round = 0; round < 300 || taken < 10 * static_cast<long>(CWaveInCapture::kCaptureBufferBytes);
+             ++round) {
             capture.TakeAndReset([&](const uint8_t* data, size_t bytes) {
                 ASSERT_EQ(bytes % 2, 0u);
                 for (size_t i = 2; i < bytes; i += 2) {

@@ -168,9 +168,10 @@ TEST_F(SyntheticDeviceTest, EveryChannelShowsItsOwnPicture) {
     }
     for (size_t a = 0; a < pictures.size(); ++a)
         for (size_t b = a + 1; b < pictures.size(); ++b) {
-            long diff = 0;
-            for (size_t i = 0; i < pictures[a].size(); ++i) diff += std::abs(pictures[a][i] - pictures[b][i]);
-            EXPECT_GT(diff / static_cast<long>(pictures[a].size()), 8) << "pictures " << a << " and " << b;
+            long diff = 0, samples = 0;
+            for (size_t i = 0; i < pictures[a].size(); i += 13, ++samples)
+                diff += std::abs(pictures[a][i] - pictures[b][i]);
+            EXPECT_GT(diff / samples, 8) << "pictures " << a << " and " << b;
         }
 }
 

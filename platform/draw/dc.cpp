@@ -1,0 +1,165 @@
+#include "platform/draw/dc.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+
+#include "platform/draw/dc_impl.h"
+#include "platform/draw/surface.h"
+
+namespace plat {
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+QFont ToQFont(const Font& f) {
+    QString face = QString::fromStdString(f.face);
+    if (face.compare("Microsoft Sans Serif", Qt::CaseInsensitive) == 0 ||
+        face.compare("MS Sans Serif", Qt::CaseInsensitive) == 0 ||
+        face.compare("MS Shell Dlg", Qt::CaseInsensitive) == 0 || face.isEmpty())
+        face = "DejaVu Sans";
+    QFont font(face);
+    font.setPixelSize(f.height > 0 ? f.height : 13);
+    font.setWeight(f.weight >= 600 ? QFont::Bold : QFont::Normal);
+    if (f.width > 0) {
+        // Stretch the face so its average character is `width` pixels wide.
+        QFontMetrics m(font);
+        int avg = m.averageCharWidth();
+        if (avg > 0) font.setStretch(std::clamp(f.width * 100 / avg, 25, 400));
+    }
+    return font;
+}
+
+Dc::Dc(Surface& surface) : impl_(std::make_unique<Impl>(nullptr)) {
+    impl_->owned = std::make_unique<QPainter>(&surface.image());
+    impl_->painter = impl_->owned.get();
+    impl_->font = ToQFont(Font{});
+}
+
+Dc::Dc(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->font = ToQFont(Font{}); }
+
+Dc::~Dc() = default;
+
+static QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+void Dc::FillSolidRect(const Rect& r, COLORREF colour) { impl_->painter->fillRect(ToQRect(r), ToQColor(colour)); }
+
+void Dc::FrameRect(const Rect& r, COLORREF colour) {
+    QPainter& p = *impl_->painter;
+    QColor c = ToQColor(colour);
+    p.fillRect(QRect(r.left, r.top, r.Width(), 1), c);
+    p.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), c);
+    p.fillRect(QRect(r.left, r.top, 1, r.Height()), c);
+    p.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), c);
+}
+
+void Dc::Line(Point from, Point to, COLORREF colour, int width) {
+    impl_->painter->setPen(QPen(ToQColor(colour), width));
+    impl_->painter->drawLine(from.x, from.y, to.x, to.y);
+}
+
+void Dc::SelectFont(const Font& font) { impl_->font = ToQFont(font); }
+
+COLORREF Dc::SetTextColor(COLORREF colour) {
+    COLORREF old = impl_->textColour;
+    impl_->textColour = colour;
+    return old;
+}
+
+COLORREF Dc::SetBkColor(COLORREF colour) {
+    COLORREF old = impl_->bkColour;
+    impl_->bkColour = colour;
+    return old;
+}
+
+int Dc::SetBkMode(int mode) {
+    int old = impl_->bkMode;
+    impl_->bkMode = mode;
+    return old;
+}
+
+void Dc::DrawText(const std::string& text, const Rect& r, uint32_t flags) {
+    QPainter& p = *impl_->painter;
+    if (impl_->bkMode == OPAQUE) p.fillRect(ToQRect(r), ToQColor(impl_->bkColour));
+    int align = (flags & DT_CENTER) ? Qt::AlignHCenter : (flags & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    align |= (flags & DT_VCENTER) ? Qt::AlignVCenter : (flags & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    if (!(flags & DT_SINGLELINE)) align |= Qt::TextWordWrap;
+    p.setFont(impl_->font);
+    p.setPen(ToQColor(impl_->textColour));
+    p.save();
+    if (!(flags & DT_NOCLIP)) p.setClipRect(ToQRect(r), Qt::IntersectClip);
+    p.drawText(ToQRect(r), align, QString::fromStdString(text));
+    p.restore();
+}
+
+void Dc::TextOut(int x, int y, const std::string& text) {
+    QPainter& p = *impl_->painter;
+    p.setFont(impl_->font);
+    QFontMetrics m(impl_->font);
+    QString s = QString::fromStdString(text);
+    if (impl_->bkMode == OPAQUE)
+        p.fillRect(QRect(x, y, m.horizontalAdvance(s), m.height()), ToQColor(impl_->bkColour));
+    p.setPen(ToQColor(impl_->textColour));
+    p.drawText(x, y + m.ascent(), s);
+}
+
+Size Dc::GetTextExtent(const std::string& text) {
+    QFontMetrics m(impl_->font);
+    return {m.horizontalAdvance(QString::fromStdString(text)), m.height()};
+}
+
+namespace {
+
+QPainter::CompositionMode ModeOf(RasterOp op) {
+    switch (op) {
+        case RasterOp::And: return QPainter::RasterOp_SourceAndDestination;
+        case RasterOp::Or: return QPainter::RasterOp_SourceOrDestination;
+        default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+void DrawImage(QPainter& p, const QRect& dest, const QImage& img, RasterOp op) {
+    p.save();
+    p.setCompositionMode(ModeOf(op));
+    p.drawImage(dest, img);
+    p.restore();
+}
+
+}  // namespace
+
+void Dc::StretchDib(const Rect& dest, int width, int height, const uint8_t* dib, RasterOp op) {
+    if (width <= 0 || height <= 0 || !dib) return;
+    QImage img(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = dib + static_cast<size_t>(height - 1 - y) * width * 3;
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < width; ++x) out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+    DrawImage(*impl_->painter, ToQRect(dest), img, op);
+}
+
+void Dc::DrawRgb(int x, int y, int width, int height, const uint8_t* rgb, RasterOp op) {
+    if (width <= 0 || height <= 0 || !rgb) return;
+    QImage img(width, height, QImage::Format_RGB32);
+    for (int j = 0; j < height; ++j) {
+        const uint8_t* row = rgb + static_cast<size_t>(j) * width * 3;
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(j));
+        for (int i = 0; i < width; ++i) out[i] = qRgb(row[3 * i], row[3 * i + 1], row[3 * i + 2]);
+    }
+    DrawImage(*impl_->painter, QRect(x, y, width, height), img, op);
+}
+
+void Dc::DrawSurface(int x, int y, const Surface& surface, RasterOp op) {
+    QPainter& p = *impl_->painter;
+    p.save();
+    p.setCompositionMode(ModeOf(op));
+    p.drawImage(QPoint(x, y), surface.image());
+    p.restore();
+}
+
+void Dc::SetClipRect(const Rect& r) {
+    if (r.IsEmpty())
+        impl_->painter->setClipping(false);
+    else
+        impl_->painter->setClipRect(ToQRect(r));
+}
+
+}  // namespace plat

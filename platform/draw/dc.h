@@ -1,0 +1,83 @@
+#pragma once
+// A drawing context over a surface or a window being painted: the handful of operations the
+// programs draw with (filled rectangles, text in a rectangle, 24-bit pictures, raster masks).
+// No Qt type appears here.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/draw/geometry.h"
+
+namespace plat {
+
+class Surface;
+
+// Text placement in DrawText.
+enum DrawTextFlags : uint32_t {
+    DT_LEFT = 0x0,
+    DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
+    DT_VCENTER = 0x4,
+    DT_BOTTOM = 0x8,
+    DT_SINGLELINE = 0x20,
+    DT_NOCLIP = 0x100,
+};
+
+enum BkMode { TRANSPARENT = 1, OPAQUE = 2 };
+
+// How a picture combines with what is there.
+enum class RasterOp { Copy, And, Or };
+
+// A font by face name and pixel height; "Microsoft Sans Serif" and "MS Sans Serif" become
+// DejaVu Sans. Width 0 keeps the face's own proportions.
+struct Font {
+    std::string face = "DejaVu Sans";
+    int height = 13;
+    int width = 0;
+    int weight = 400;  // 400 normal, 700 bold
+};
+
+class Dc {
+public:
+    // Draws on a surface (for example a back buffer, under its lock).
+    explicit Dc(Surface& surface);
+    ~Dc();
+    Dc(const Dc&) = delete;
+    Dc& operator=(const Dc&) = delete;
+
+    void FillSolidRect(const Rect& r, COLORREF colour);
+    void FrameRect(const Rect& r, COLORREF colour);
+    void Line(Point from, Point to, COLORREF colour, int width = 1);
+
+    void SelectFont(const Font& font);
+    COLORREF SetTextColor(COLORREF colour);
+    COLORREF SetBkColor(COLORREF colour);
+    int SetBkMode(int mode);
+    // Text in the rectangle; with OPAQUE the whole rectangle is filled with the background
+    // colour first. Text is UTF-8.
+    void DrawText(const std::string& text, const Rect& r, uint32_t flags);
+    void TextOut(int x, int y, const std::string& text);
+    Size GetTextExtent(const std::string& text);
+
+    // Bottom-up BGR rows (a 24-bit DIB) of `width` x `height`, drawn at `dest` (stretched to
+    // its size).
+    void StretchDib(const Rect& dest, int width, int height, const uint8_t* dib, RasterOp op = RasterOp::Copy);
+    // Top-down RGB rows at (x, y), unscaled.
+    void DrawRgb(int x, int y, int width, int height, const uint8_t* rgb, RasterOp op = RasterOp::Copy);
+
+    // A whole surface at (x, y).
+    void DrawSurface(int x, int y, const Surface& surface, RasterOp op = RasterOp::Copy);
+
+    // Limits drawing to `r` (empty: no limit).
+    void SetClipRect(const Rect& r);
+
+    struct Impl;
+    // For the window layer: a context over a painter it owns.
+    explicit Dc(std::unique_ptr<Impl> impl);
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat

@@ -1,0 +1,66 @@
+#include "platform/ui/modal_script.h"
+
+#include "platform/ui/dialog.h"
+
+namespace plat {
+namespace {
+std::function<void(const std::string&)> g_failure;
+}
+
+void ModalScript::SetFailureHandler(std::function<void(const std::string&)> handler) {
+    g_failure = std::move(handler);
+}
+
+ModalScript::ModalScript() : previous_(GetModalHook()) { SetModalHook(this); }
+
+ModalScript::~ModalScript() { SetModalHook(previous_); }
+
+ModalScript& ModalScript::Dialog(uint32_t id, std::function<void(plat::Dialog&)> act) {
+    queue_.push_back({ModalKind::Dialog, id, [act](ModalRequest& r) {
+                          ModalReply reply{IDCANCEL, {}};
+                          if (!r.dialog) return reply;
+                          act(*r.dialog);
+                          if (!r.dialog->IsEnded()) {
+                              if (g_failure) g_failure("dialog " + std::to_string(r.id) + " still open after its answer");
+                              return reply;
+                          }
+                          reply.result = r.dialog->Result();
+                          return reply;
+                      }});
+    return *this;
+}
+
+ModalScript& ModalScript::Dialog(uint32_t id, int result) {
+    return Dialog(id, [result](plat::Dialog& d) { d.EndDialog(result); });
+}
+
+ModalScript& ModalScript::MessageBox(uint32_t id, int result) {
+    queue_.push_back({ModalKind::MessageBox, id, [result](ModalRequest&) { return ModalReply{result, {}}; }});
+    return *this;
+}
+
+ModalScript& ModalScript::File(std::string path) {
+    queue_.push_back({ModalKind::FileDialog, 0, [path](ModalRequest&) {
+                          return ModalReply{path.empty() ? IDCANCEL : IDOK, path};
+                      }});
+    return *this;
+}
+
+ModalScript& ModalScript::Menu(uint32_t id, int command) {
+    queue_.push_back({ModalKind::Menu, id, [command](ModalRequest&) { return ModalReply{command, {}}; }});
+    return *this;
+}
+
+std::optional<ModalReply> ModalScript::Answer(ModalRequest& request) {
+    shown_.push_back(request);
+    shown_.back().dialog = nullptr;  // gone by the time anyone looks
+    if (queue_.empty()) return std::nullopt;
+    Step& next = queue_.front();
+    bool matches = next.kind == request.kind && (request.kind == ModalKind::FileDialog || next.id == request.id);
+    if (!matches) return std::nullopt;
+    Step step = std::move(next);
+    queue_.pop_front();
+    return step.answer(request);
+}
+
+}  // namespace plat

@@ -1,0 +1,53 @@
+#pragma once
+// A modal hook that answers from a script, for tests: each expected modal is queued with its
+// answer and taken in order; every modal shown is recorded. A modal that does not match the
+// next queued answer is not answered (the unanswered-modal handler then reports it).
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/modal_hook.h"
+
+namespace plat {
+
+class ModalScript : public ModalHook {
+public:
+    // Installs itself as the modal hook; the previous hook comes back at the end.
+    ModalScript();
+    ~ModalScript() override;
+
+    // A dialog of template `id`: `act` drives it (fills fields, clicks buttons, calls its
+    // timer). The dialog must have ended when `act` returns; otherwise the failure handler
+    // is told and it ends as cancelled.
+    ModalScript& Dialog(uint32_t id, std::function<void(plat::Dialog&)> act);
+    // A dialog of template `id` that is answered by EndDialog(result) at once.
+    ModalScript& Dialog(uint32_t id, int result);
+    // A message box (string id, or 0 for fixed text) answered with `result`.
+    ModalScript& MessageBox(uint32_t id, int result);
+    // A file dialog answered with `path` (empty: cancelled).
+    ModalScript& File(std::string path);
+    // A popup menu answered with command `command` (0: dismissed).
+    ModalScript& Menu(uint32_t id, int command);
+
+    // Every modal shown, in order.
+    const std::vector<ModalRequest>& shown() const { return shown_; }
+    size_t pending() const { return queue_.size(); }
+
+    // Reported when a dialog is still open after its answer (set by the test program).
+    static void SetFailureHandler(std::function<void(const std::string&)> handler);
+
+    std::optional<ModalReply> Answer(ModalRequest& request) override;
+
+private:
+    struct Step {
+        ModalKind kind;
+        uint32_t id;
+        std::function<ModalReply(ModalRequest&)> answer;
+    };
+    std::deque<Step> queue_;
+    std::vector<ModalRequest> shown_;
+    ModalHook* previous_;
+};
+
+}  // namespace plat

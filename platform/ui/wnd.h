@@ -1,0 +1,185 @@
+#pragma once
+// The window base of the programs' windows. A Wnd owns a private widget; no Qt type shows
+// here. Lifetimes follow the programs' model: Create makes the window, DestroyWindow ends it
+// (OnDestroy, the children's ends, then PostNcDestroy, where a self-owning window may delete
+// itself); the object may outlive its window. Handlers are virtual functions; every one runs
+// on the UI thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/draw/dc.h"
+#include "platform/draw/geometry.h"
+#include "platform/loop/ui_poster.h"
+
+class QWidget;
+
+namespace plat {
+
+class BackBuffer;
+class Wnd;
+class WndWidgetBase;
+
+// Mouse handler flags.
+enum MouseKeyFlags : uint32_t {
+    MK_LBUTTON = 0x01,
+    MK_RBUTTON = 0x02,
+    MK_SHIFT = 0x04,
+    MK_CONTROL = 0x08,
+    MK_MBUTTON = 0x10,
+};
+
+enum ShowCommand { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_MAXIMIZE = 3, SW_SHOW = 5,
+                   SW_MINIMIZE = 6, SW_RESTORE = 9 };
+
+// Window styles the layer understands.
+enum WindowStyle : uint32_t {
+    WS_POPUP = 0x80000000u,
+    WS_CHILD = 0x40000000u,
+    WS_VISIBLE = 0x10000000u,
+    WS_DISABLED = 0x08000000u,
+    WS_CAPTION = 0x00C00000u,
+    WS_SYSMENU = 0x00080000u,
+};
+
+// Results of modals, as the programs compare them.
+enum DialogResult { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+// Posts commands to a window from any thread; dropped once the window is destroyed.
+class CommandPoster {
+public:
+    CommandPoster() = default;
+    void Post(int commandId) const;
+
+private:
+    friend class Wnd;
+    CommandPoster(UiPoster poster, Wnd* target) : poster_(std::move(poster)), target_(target) {}
+    UiPoster poster_;
+    Wnd* target_ = nullptr;
+};
+
+class Wnd {
+public:
+    Wnd();
+    virtual ~Wnd();
+    Wnd(const Wnd&) = delete;
+    Wnd& operator=(const Wnd&) = delete;
+
+    // Creates the window: a popup without frame (WS_POPUP), a framed top-level window, or a
+    // child of `parent` (WS_CHILD) with control id `id`. Runs OnCreate; -1 from it fails the
+    // creation and leaves no window. Double clicks are reported only when `doubleClicks`.
+    bool CreateWnd(const std::string& text, uint32_t style, const Rect& rect, Wnd* parent, int id,
+                   bool doubleClicks = true);
+    bool DestroyWindow();
+    bool IsWindow() const { return widget_ != nullptr; }
+
+    int GetDlgCtrlID() const { return id_; }
+    Wnd* GetParent() const { return parent_; }
+
+    // Handlers.
+    virtual int OnCreate() { return 0; }
+    virtual void OnDestroy() {}
+    // After the window is gone; a window created with new may delete itself here.
+    virtual void PostNcDestroy() {}
+    // Default: the window's own colour fill; return true when the handler painted it all.
+    virtual bool OnEraseBkgnd(Dc&) { return false; }
+    virtual void OnPaint(Dc&) {}
+    virtual void OnTimer(uint32_t /*id*/) {}
+    // Commands from child controls, menus and posted commands; true when handled.
+    virtual bool OnCommand(int /*id*/) { return false; }
+    virtual void OnLButtonDown(uint32_t /*flags*/, Point) {}
+    virtual void OnLButtonUp(uint32_t /*flags*/, Point) {}
+    virtual void OnLButtonDblClk(uint32_t /*flags*/, Point) {}
+    virtual void OnRButtonDown(uint32_t /*flags*/, Point) {}
+    virtual void OnRButtonUp(uint32_t /*flags*/, Point) {}
+    virtual void OnRButtonDblClk(uint32_t /*flags*/, Point) {}
+    virtual void OnMButtonDown(uint32_t /*flags*/, Point) {}
+    virtual void OnMButtonUp(uint32_t /*flags*/, Point) {}
+    virtual void OnMouseMove(uint32_t /*flags*/, Point) {}
+    // Virtual-key codes (see virtual_keys.h); `repeat` is set for auto-repeated presses.
+    virtual void OnKeyDown(uint32_t /*vk*/, bool /*repeat*/) {}
+    virtual void OnKeyUp(uint32_t /*vk*/) {}
+    virtual void OnChar(uint32_t /*ch*/) {}
+    // The user asked to close the window (title bar, system menu). Default: DestroyWindow.
+    virtual void OnClose() { DestroyWindow(); }
+
+    // Timers by id (replacing a running one of the same id).
+    void SetTimer(uint32_t id, uint32_t periodMs);
+    bool KillTimer(uint32_t id);
+
+    void Invalidate();
+    void InvalidateRect(const Rect& r);
+    void UpdateWindow();
+    void ShowWindow(int command);
+    bool IsWindowVisible() const;
+    bool IsIconic() const;
+    void EnableWindow(bool enable);
+    bool IsWindowEnabled() const;
+    void MoveWindow(const Rect& r);
+    void SetTopMost(bool topMost);
+    void CenterWindow();
+    Rect GetClientRect() const;
+    // In the parent's client coordinates for a child, screen coordinates otherwise.
+    Rect GetWindowRect() const;
+    Point ClientToScreen(Point p) const;
+    void SetWindowText(const std::string& text);
+    std::string GetWindowText() const;
+    void SetFocus();
+    void BringToFront();
+
+    // Shape of the window (null: its whole rectangle). The region is copied.
+    void SetWindowRgn(const Region* region);
+    // The mouse goes to this window until ReleaseCapture, also outside it.
+    void SetCapture();
+    void ReleaseCapture();
+    bool HasCapture() const;
+
+    // Calls OnCommand(id) later on the UI thread.
+    void PostCommand(int id);
+    // For other threads; stays safe after the window is destroyed.
+    CommandPoster GetCommandPoster();
+
+    // Tooltips of child controls: the string whose id is the control's id.
+    void EnableToolTips(bool enable = true);
+    // This control's tooltip text: empty when the id is 0 or has no string.
+    std::string ToolTipText() const;
+
+    // Shows a back buffer at `origin` of the client area, repainting what workers marked dirty
+    // at most every 40 ms. Null detaches it. The buffer must outlive the attachment.
+    void AttachBackBuffer(BackBuffer* buffer, Point origin);
+    // Looks at the buffer's dirty rectangle now (what the 40 ms timer does).
+    void FlushBackBuffer();
+
+    // For the layer and for tests.
+    QWidget* widget() const;
+    const std::vector<Wnd*>& children() const { return children_; }
+    Wnd* ChildById(int id) const;
+
+    // Event entry points of the private widget.
+    struct Events;
+
+protected:
+    // For subclasses that make their own kind of widget (dialogs).
+    void AttachWidget(WndWidgetBase* widget, Wnd* parent, int id);
+    void DetachWidget();
+    bool ToolTipsEnabled() const { return toolTips_; }
+
+private:
+    friend struct Events;
+    friend class CommandPoster;
+    void RemoveChild(Wnd* child);
+    void OnBackBufferTick();
+
+    WndWidgetBase* widget_ = nullptr;
+    Wnd* parent_ = nullptr;
+    std::vector<Wnd*> children_;
+    int id_ = 0;
+    bool toolTips_ = false;
+    bool capture_ = false;
+    bool destroying_ = false;
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace plat

@@ -1,0 +1,107 @@
+// Every modal goes through one hook: tests answer message boxes, file dialogs, menus and
+// dialogs and read back what was shown; a modal nobody answers fails the test.
+#include <gtest/gtest-spi.h>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/modal_script.h"
+#include "temp_dir.h"
+#include "test_dialogs.h"
+#include "ui_support.h"
+
+namespace {
+
+TEST(MessageBoxes, AnsweredThroughTheHook) {
+    kova_test::UseEnglishLibrary();
+    plat::ModalScript script;
+    script.MessageBox(144, plat::IDYES).MessageBox(0, plat::IDOK);
+    EXPECT_EQ(plat::MessageBoxById(nullptr, 144, 198, plat::MB_YESNO | plat::MB_ICONQUESTION), plat::IDYES);
+    EXPECT_EQ(plat::MessageBox(nullptr, "Winsock error!!", "", plat::MB_OK | plat::MB_ICONSTOP), plat::IDOK);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[0].text, "Do you want to exit the program?");
+    EXPECT_EQ(script.shown()[0].caption, "Exit");
+    EXPECT_EQ(script.shown()[0].style, plat::MB_YESNO | plat::MB_ICONQUESTION);
+    EXPECT_EQ(script.shown()[1].caption, plat::kDefaultMessageBoxCaption);
+}
+
+TEST(SaveFileDialog, ExtensionAndOverwritePrompt) {
+    kova_test::TempDir dir;
+    kova_test::WriteWholeFile(dir.file("old.bmp"), "x");
+    plat::FileDialogOptions o;
+    o.defaultName = "2004-09-06 09-05-03(CH1)";
+    o.defaultExt = "bmp";
+    o.filter = "BMP Files (*.bmp)|*.bmp||";
+
+    plat::ModalScript script;
+    script.File(dir.file("new"));
+    EXPECT_EQ(plat::RunFileDialog(nullptr, o), dir.file("new.bmp"));
+    EXPECT_EQ(script.shown()[0].text, "2004-09-06 09-05-03(CH1).bmp") << "proposed name with its extension";
+
+    // An existing file: "No" shows the dialog again, "Yes" takes it.
+    script.File(dir.file("old.bmp")).MessageBox(0, plat::IDNO).File(dir.file("old")).MessageBox(0, plat::IDYES);
+    EXPECT_EQ(plat::RunFileDialog(nullptr, o), dir.file("old.bmp"));
+    EXPECT_EQ(script.shown()[2].text, "old.bmp already exists.\nDo you want to replace it?");
+    EXPECT_EQ(script.pending(), 0u);
+
+    script.File("");
+    EXPECT_EQ(plat::RunFileDialog(nullptr, o), std::nullopt);
+    EXPECT_EQ(plat::FilterToQt(o.filter), "BMP Files (*.bmp)");
+    EXPECT_EQ(plat::FilterToQt("Pictures|*.bmp;*.jpg|All|*.*||"), "Pictures (*.bmp *.jpg);;All (*.*)");
+}
+
+TEST(PopupMenus, GrayAppendAndTrack) {
+    kova_test::UseEnglishLibrary();
+    auto menu = plat::Menu::Load(162);
+    ASSERT_NE(menu, nullptr);
+    plat::Menu* popup = menu->GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->EnableMenuItem(1094, false));
+    popup->AppendMenu(1097 + 2, "CH3");
+    EXPECT_EQ(popup->GetItemText(popup->GetItemCount() - 1), "CH3");
+
+    plat::ModalScript script;
+    script.Menu(162, 1099).Menu(162, 1094);
+    EXPECT_EQ(popup->TrackPopupMenu({100, 100}, nullptr, true), 1099);
+    EXPECT_EQ(popup->TrackPopupMenu({100, 100}, nullptr, true), 0) << "a grayed item cannot be chosen";
+    const auto& items = script.shown()[0].menuItems;
+    auto find = [&](int id) { return std::find_if(items.begin(), items.end(), [id](auto& i) { return i.id == id; }); };
+    ASSERT_NE(find(1094), items.end());
+    EXPECT_TRUE(find(1094)->grayed);
+    EXPECT_FALSE(find(1093)->grayed);
+    EXPECT_NE(find(1099), items.end());
+    EXPECT_EQ(plat::Menu::Load(4321), nullptr);
+}
+
+void ShowUnansweredMessage() { plat::MessageBox(nullptr, "nobody answers", "Test", plat::MB_OK); }
+
+void ShowUnansweredDialog() {
+    ScopedTestDialogs dialogs;
+    plat::Dialog dlg(900);
+    EXPECT_EQ(dlg.DoModal(), plat::IDCANCEL);
+}
+
+void LeaveDialogOpen() {
+    ScopedTestDialogs dialogs;
+    plat::ModalScript script;
+    script.Dialog(900, [](plat::Dialog&) {});
+    plat::Dialog dlg(900);
+    dlg.DoModal();
+}
+
+TEST(ModalHook, UnansweredModalsFailInsteadOfBlocking) {
+    EXPECT_NONFATAL_FAILURE(ShowUnansweredMessage(), "unanswered message box 0 \"Test\": nobody answers");
+    EXPECT_NONFATAL_FAILURE(ShowUnansweredDialog(), "unanswered dialog 900");
+    EXPECT_NONFATAL_FAILURE(LeaveDialogOpen(), "dialog 900 still open after its answer");
+}
+
+TEST(ModalHook, AnswersAreTakenInOrderAndMustMatch) {
+    plat::ModalScript script;
+    script.MessageBox(5, plat::IDNO);
+    // A message box with another id is not the one expected: it stays unanswered.
+    EXPECT_NONFATAL_FAILURE(plat::MessageBox(nullptr, "other", "", plat::MB_YESNO), "unanswered message box");
+    EXPECT_EQ(script.pending(), 1u);
+}
+
+}  // namespace

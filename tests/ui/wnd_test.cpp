@@ -1,0 +1,204 @@
+// The window base: lifetimes, timers and commands by id (also from other threads), the
+// double-click rule, tooltips by control id, the back buffer, the key filter.
+#include <QtGui/QMouseEvent>
+#include <QtGui/QImage>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+#include <atomic>
+#include <thread>
+
+#include "platform/draw/back_buffer.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/key_filter.h"
+#include "platform/ui/virtual_keys.h"
+#include "platform/ui/wnd.h"
+#include "test_dialogs.h"
+#include "ui_support.h"
+
+namespace {
+
+class Recorder : public plat::Wnd {
+public:
+    std::vector<std::string> log;
+    std::vector<uint32_t> timers;
+    std::vector<int> commands;
+    bool* ended = nullptr;
+
+    int OnCreate() override {
+        log.push_back("create");
+        return 0;
+    }
+    void OnDestroy() override { log.push_back("destroy"); }
+    void PostNcDestroy() override {
+        if (ended) *ended = true;
+    }
+    void OnTimer(uint32_t id) override { timers.push_back(id); }
+    bool OnCommand(int id) override {
+        commands.push_back(id);
+        return true;
+    }
+    void OnLButtonDown(uint32_t, plat::Point p) override { log.push_back("down " + Str(p)); }
+    void OnLButtonDblClk(uint32_t, plat::Point p) override { log.push_back("dbl " + Str(p)); }
+    void OnLButtonUp(uint32_t, plat::Point) override { log.push_back("up"); }
+    static std::string Str(plat::Point p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+};
+
+class Refuser : public plat::Wnd {
+    int OnCreate() override { return -1; }
+};
+
+TEST(Window, CreateAndDestroy) {
+    bool ended = false;
+    Recorder w;
+    w.ended = &ended;
+    ASSERT_TRUE(w.CreateWnd("Main", plat::WS_POPUP | plat::WS_VISIBLE, {10, 20, 110, 70}, nullptr, 0));
+    Recorder child;
+    ASSERT_TRUE(child.CreateWnd("", plat::WS_CHILD | plat::WS_VISIBLE, {5, 5, 25, 15}, &w, 77));
+    EXPECT_EQ(w.ChildById(77), &child);
+    EXPECT_EQ(w.GetClientRect(), (plat::Rect{0, 0, 100, 50}));
+    EXPECT_EQ(child.GetWindowRect(), (plat::Rect{5, 5, 25, 15}));
+    EXPECT_TRUE(w.DestroyWindow());
+    EXPECT_EQ(w.log, (std::vector<std::string>{"create", "destroy"}));
+    EXPECT_EQ(child.log, (std::vector<std::string>{"create", "destroy"})) << "children end with their parent";
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(w.IsWindow());
+    EXPECT_FALSE(w.DestroyWindow());
+
+    Refuser r;
+    EXPECT_FALSE(r.CreateWnd("", plat::WS_POPUP, {0, 0, 10, 10}, nullptr, 0));
+    EXPECT_FALSE(r.IsWindow());
+}
+
+TEST(Window, TimersById) {
+    Recorder w;
+    ASSERT_TRUE(w.CreateWnd("", plat::WS_POPUP, {0, 0, 10, 10}, nullptr, 0));
+    w.SetTimer(1025, 1);
+    w.SetTimer(0x4000, 1);
+    ASSERT_TRUE(kova_test::ProcessEventsUntil([&] {
+        return std::count(w.timers.begin(), w.timers.end(), 1025u) >= 2 &&
+               std::count(w.timers.begin(), w.timers.end(), 0x4000u) >= 2;
+    }));
+    EXPECT_TRUE(w.KillTimer(1025));
+    EXPECT_FALSE(w.KillTimer(1025));
+    w.timers.clear();
+    ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return w.timers.size() >= 3; }));
+    EXPECT_EQ(std::count(w.timers.begin(), w.timers.end(), 1025u), 0);
+    w.DestroyWindow();
+}
+
+TEST(Window, CommandsPostedFromAnotherThread) {
+    Recorder w;
+    ASSERT_TRUE(w.CreateWnd("", plat::WS_POPUP, {0, 0, 10, 10}, nullptr, 0));
+    plat::CommandPoster poster = w.GetCommandPoster();
+    std::thread worker([poster] {
+        for (int i = 0; i < 5; ++i) poster.Post(600 + i);
+    });
+    worker.join();
+    ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return w.commands.size() == 5; }));
+    EXPECT_EQ(w.commands, (std::vector<int>{600, 601, 602, 603, 604}));
+
+    // After the window is gone, posts are dropped, also those already on their way.
+    poster.Post(700);
+    w.DestroyWindow();
+    std::thread late([poster] { poster.Post(701); });
+    late.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.commands.size(), 5u);
+}
+
+void Press(QWidget* w, QPoint p, ulong time, QEvent::Type type = QEvent::MouseButtonPress) {
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    e.setTimestamp(time);
+    QApplication::sendEvent(w, &e);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    up.setTimestamp(time + 10);
+    QApplication::sendEvent(w, &up);
+}
+
+TEST(Window, DoubleClickRule) {
+    Recorder w;
+    ASSERT_TRUE(w.CreateWnd("", plat::WS_POPUP | plat::WS_VISIBLE, {0, 0, 100, 100}, nullptr, 0));
+    Press(w.widget(), {10, 10}, 1000);
+    Press(w.widget(), {12, 8}, 1400, QEvent::MouseButtonDblClick);  // within 500 ms and 2 pixels
+    Press(w.widget(), {12, 8}, 1500);                                // a third press starts again
+    Press(w.widget(), {15, 8}, 1700);                                // 3 pixels away
+    Press(w.widget(), {15, 8}, 2300);                                // 600 ms later
+    EXPECT_EQ(w.log, (std::vector<std::string>{"create", "down 10,10", "up", "dbl 12,8", "up", "down 12,8", "up",
+                                                "down 15,8", "up", "down 15,8", "up"}));
+
+    Recorder plain;
+    ASSERT_TRUE(plain.CreateWnd("", plat::WS_POPUP | plat::WS_VISIBLE, {0, 0, 100, 100}, nullptr, 0, false));
+    Press(plain.widget(), {10, 10}, 1000);
+    Press(plain.widget(), {10, 10}, 1100, QEvent::MouseButtonDblClick);
+    EXPECT_EQ(plain.log, (std::vector<std::string>{"create", "down 10,10", "up", "down 10,10", "up"}));
+    w.DestroyWindow();
+    plain.DestroyWindow();
+}
+
+TEST(Window, ToolTipsFromStringsById) {
+    ScopedTestDialogs strings;  // string 1000 exists, 1001 does not
+    Recorder parent, named, unnamed, none;
+    ASSERT_TRUE(parent.CreateWnd("", plat::WS_POPUP, {0, 0, 100, 100}, nullptr, 0));
+    parent.EnableToolTips();
+    ASSERT_TRUE(named.CreateWnd("", plat::WS_CHILD, {0, 0, 10, 10}, &parent, 1000));
+    ASSERT_TRUE(unnamed.CreateWnd("", plat::WS_CHILD, {0, 0, 10, 10}, &parent, 1001));
+    ASSERT_TRUE(none.CreateWnd("", plat::WS_CHILD, {0, 0, 10, 10}, &parent, 0));
+    EXPECT_EQ(named.ToolTipText(), "Name of the camera");
+    EXPECT_EQ(unnamed.ToolTipText(), "");
+    EXPECT_EQ(none.ToolTipText(), "");
+    parent.DestroyWindow();
+}
+
+// Workers draw into the back buffer under its lock; the window shows it after a flush.
+TEST(BackBuffer, WorkerDrawingReachesTheWindow) {
+    plat::BackBuffer buffer;
+    Recorder w;
+    ASSERT_TRUE(w.CreateWnd("", plat::WS_POPUP | plat::WS_VISIBLE, {0, 0, 700, 520}, nullptr, 0));
+    w.AttachBackBuffer(&buffer, {12, 11});
+    std::thread worker([&buffer] {
+        std::lock_guard<std::mutex> guard(buffer.lock());
+        plat::Dc dc(buffer.surface());
+        dc.FillSolidRect({100, 100, 200, 150}, plat::Rgb(200, 30, 40));
+        buffer.MarkDirtyLocked({100, 100, 200, 150});
+        buffer.MarkDirtyLocked({600, 400, 700, 500});  // clipped to the buffer
+    });
+    worker.join();
+    {
+        std::lock_guard<std::mutex> guard(buffer.lock());
+        plat::Rect dirty = buffer.TakeDirtyLocked();
+        EXPECT_EQ(dirty, (plat::Rect{100, 100, 640, 480}));
+        buffer.MarkDirtyLocked(dirty);
+    }
+    w.FlushBackBuffer();
+    QImage shot = w.widget()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(12 + 150, 11 + 120)), QColor(200, 30, 40));
+    EXPECT_EQ(QColor(shot.pixel(12 + 50, 11 + 50)), QColor(0, 0, 0));
+    {
+        std::lock_guard<std::mutex> guard(buffer.lock());
+        EXPECT_TRUE(buffer.TakeDirtyLocked().IsEmpty()) << "the flush took the dirty area";
+    }
+    w.AttachBackBuffer(nullptr, {});
+    w.DestroyWindow();
+}
+
+TEST(KeyFilter, SeesPressesAndReleasesOfEveryWindow) {
+    Recorder a, b;
+    ASSERT_TRUE(a.CreateWnd("", plat::WS_POPUP | plat::WS_VISIBLE, {0, 0, 50, 50}, nullptr, 0));
+    ASSERT_TRUE(b.CreateWnd("", plat::WS_POPUP | plat::WS_VISIBLE, {60, 0, 110, 50}, nullptr, 0));
+    std::vector<std::pair<uint32_t, bool>> seen;
+    plat::KeyFilter filter([&](const plat::KeyEvent& e) {
+        seen.emplace_back(e.vk, e.pressed);
+        return e.vk == plat::VK_F5;  // eaten
+    });
+    QTest::keyClick(a.widget()->windowHandle(), Qt::Key_F5);
+    QTest::keyClick(b.widget()->windowHandle(), Qt::Key_F10);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, bool>>{
+                        {plat::VK_F5, true}, {plat::VK_F5, false}, {plat::VK_F10, true}, {plat::VK_F10, false}}));
+    a.DestroyWindow();
+    b.DestroyWindow();
+}
+
+}  // namespace

@@ -168,9 +168,10 @@ void Warehouse(SyntheticCanvas& c) {
 
 void Street(SyntheticCanvas& c) {
     c.VerticalGradient(0, kCaptureHeight, {120, 160, 210}, {190, 205, 220});
-    c.FillQuad3({-40, 0, 34}, {40, 0, 34}, {40, 16, 34}, {-40, 16, 34}, {170, 150, 130});  // facade
+    c.FillQuad3({-40, 0, 34}, {40, 0, 34}, {40, 12, 34}, {-40, 12, 34}, {170, 150, 130});  // facade
+    c.FillQuad3({-40, 12, 34}, {40, 12, 34}, {40, 12.4, 34}, {-40, 12.4, 34}, {120, 105, 95});
     for (double x = -30; x < 30; x += 3.2)
-        for (double y = 1.5; y < 15; y += 3.3)
+        for (double y = 1.5; y < 11; y += 3.3)
             c.FillQuad3({x, y, 33.9}, {x + 1.6, y, 33.9}, {x + 1.6, y + 1.8, 33.9}, {x, y + 1.8, 33.9},
                         {70, 90, 110});
     FloorBands(c, -40, 40, 25, 34, 0, {175, 172, 165}, {170, 167, 160}, 1.5);  // far pavement

@@ -10,6 +10,8 @@ export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/dat
        XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp" \
        KOVA_DATA_DIR="$root/kova"
 unset KOVA_PORT_OFFSET KOVA_SYNTHETIC_DEVICES KOVA_SYNTHETIC_FPS
+# No test ever opens a real sound card.
+export KOVA_NULL_AUDIO=1
 here=$(cd "$(dirname "$0")" && pwd)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -1,6 +1,6 @@
 #include "server/core/motion_rule_set.h"
 
-#include <cstdlib>
+#include <array>
 #include <sched.h>
 
 #include "platform/base/tick.h"
@@ -13,7 +13,13 @@ constexpr int kCellWidth = 16;
 constexpr int kCellHeight = 12;
 constexpr int kCellPixels = kCellWidth * kCellHeight;  // 192
 constexpr int kGreyStride = CMotionRuleSet::kWidth;
-constexpr int kCellRowSkip = kGreyStride - kCellWidth;  // 304
+
+// |192 - v|: the measure compares how far each pixel lies from 192.
+constexpr auto kDistanceFrom192 = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) t[static_cast<size_t>(v)] = static_cast<uint8_t>(v > 192 ? v - 192 : 192 - v);
+    return t;
+}();
 constexpr int kGreyBytes = CMotionRuleSet::kWidth * CMotionRuleSet::kHeight;
 
 // Ticks are 32-bit and wrap; their distance is taken wrap-safe, then made absolute.
@@ -151,12 +157,12 @@ int CMotionRuleSet::CellDifference(int cell, int tick) {
     unsigned sum = 0;
     for (int y = 0; y < kCellHeight; ++y) {
         for (int x = 0; x < kCellWidth; ++x) {
-            const int da = std::abs(192 - static_cast<int>(*a++));
-            const int db = std::abs(192 - static_cast<int>(*b++));
-            sum += static_cast<unsigned>(std::abs(da - db));
+            const int da = kDistanceFrom192[a[x]];
+            const int db = kDistanceFrom192[b[x]];
+            sum += static_cast<unsigned>(da > db ? da - db : db - da);
         }
-        a += kCellRowSkip;
-        b += kCellRowSkip;
+        a += kGreyStride;
+        b += kGreyStride;
     }
     result.tick = tick;
     result.value = static_cast<int>(sum * 100u / 255u / kCellPixels);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "server/core/ui/server_skin_layout.h"
 #include "style.h"
 
 namespace skingen {
@@ -13,10 +14,7 @@ namespace {
 
 using Glyph = std::function<void(Canvas&, const Ink&)>;
 
-constexpr Rgb kOrange{239, 129, 52};
-constexpr Rgb kStone{187, 181, 176};
-constexpr Rgb kSand{164, 155, 145};
-constexpr Rgb kTaupe{152, 145, 139};
+constexpr Rgb kTaupe{152, 145, 139};  // the slider's key colour
 constexpr double kPi = 3.14159265358979;
 
 struct Button {
@@ -187,35 +185,47 @@ Glyph LayoutIcon(int mode) {
     };
 }
 
+Glyph GlyphOf(int id) {
+    switch (id) {
+        case 198: return Cross();
+        case 204: return Underscore();
+        case 206: return Label("PLAYBACK");
+        case 201: return IconAndLabel(Gear, "PROGRAM");
+        case 203: return IconAndLabel(RecordDot, "RECORD");
+        case 200: return IconAndLabel(Monitor, "DISPLAY");
+        case 202: return Circling();
+        case 238: return Corners();
+        case 490: return Label("LENS +");
+        case 491: return Label("LENS -");
+        case 501: return Arrow(-kPi / 2);
+        case 502: return Arrow(-kPi / 4);
+        case 503: return Arrow(0);
+        case 504: return Arrow(kPi / 4);
+        case 505: return Arrow(kPi / 2);
+        case 506: return Arrow(3 * kPi / 4);
+        case 507: return Arrow(kPi);
+        case 508: return Arrow(-3 * kPi / 4);
+        case 509: return CentreDot();
+        case 492: return PortIcon();
+        default: return Label("?");
+    }
+}
+
+Button Make(const server_skin::ButtonSpec& s, Shape shape, double radius, Glyph glyph) {
+    return {s.id, s.x, s.y, s.width, s.height, Rgb{s.keyR, s.keyG, s.keyB}, shape, radius, std::move(glyph)};
+}
+
 std::vector<Button> ServerButtons() {
-    std::vector<Button> b = {
-        {198, 740, 17, 28, 27, kOrange, Shape::Ellipse, 0, Cross()},
-        {204, 691, 17, 28, 27, kOrange, Shape::Ellipse, 0, Underscore()},
-        {206, 690, 470, 80, 22, kOrange, Shape::RoundRect, 10, Label("PLAYBACK")},
-        {201, 687, 144, 88, 64, kStone, Shape::RoundRect, 8, IconAndLabel(Gear, "PROGRAM")},
-        {203, 688, 218, 88, 64, kStone, Shape::RoundRect, 8, IconAndLabel(RecordDot, "RECORD")},
-        {200, 687, 295, 88, 64, kStone, Shape::RoundRect, 8, IconAndLabel(Monitor, "DISPLAY")},
-        {202, 513, 559, 28, 26, kOrange, Shape::Ellipse, 0, Circling()},
-        {238, 487, 537, 28, 28, kOrange, Shape::Ellipse, 0, Corners()},
-        {490, 655, 506, 80, 21, kSand, Shape::RoundRect, 9, Label("LENS +")},
-        {491, 656, 527, 80, 22, kStone, Shape::RoundRect, 9, Label("LENS -")},
-        {501, 587, 500, 36, 26, kTaupe, Shape::Ellipse, 0, Arrow(-kPi / 2)},
-        {502, 613, 504, 36, 33, kTaupe, Shape::Ellipse, 0, Arrow(-kPi / 4)},
-        {503, 624, 530, 28, 35, kTaupe, Shape::Ellipse, 0, Arrow(0)},
-        {504, 612, 555, 36, 35, kTaupe, Shape::Ellipse, 0, Arrow(kPi / 4)},
-        {505, 587, 565, 36, 27, kTaupe, Shape::Ellipse, 0, Arrow(kPi / 2)},
-        {506, 563, 554, 36, 35, kTaupe, Shape::Ellipse, 0, Arrow(3 * kPi / 4)},
-        {507, 558, 529, 28, 35, kTaupe, Shape::Ellipse, 0, Arrow(kPi)},
-        {508, 561, 504, 36, 35, kTaupe, Shape::Ellipse, 0, Arrow(-3 * kPi / 4)},
-        {509, 583, 522, 44, 42, kStone, Shape::Ellipse, 0, CentreDot()},
-        {492, 735, 506, 40, 52, kStone, Shape::RoundRect, 7, PortIcon()},
-    };
-    for (int k = 0; k < 8; ++k)
-        b.push_back({230 + k, 23 + 58 * k, 539, 56, 47, kOrange, Shape::RoundRect, 7, LayoutIcon(7 - k)});
+    std::vector<Button> b;
+    for (const auto& s : server_skin::kFixedButtons) {
+        bool round = s.id == 198 || s.id == 204 || s.id == 202 || s.id == 238 || (s.id >= 501 && s.id <= 509);
+        double radius = s.height >= 60 ? 8 : s.id == 492 ? 7 : 9;
+        b.push_back(Make(s, round ? Shape::Ellipse : Shape::RoundRect, radius, GlyphOf(s.id)));
+    }
+    for (int k = 0; k < 8; ++k) b.push_back(Make(server_skin::LayoutButton(k), Shape::RoundRect, 7, LayoutIcon(7 - k)));
     static const char* const kNumbers[] = {"1", "2", "3",  "4",  "5",  "6",  "7",  "8",
                                            "9", "10", "11", "12", "13", "14", "15", "16"};
-    for (int cam = 0; cam < 16; ++cam)
-        b.push_back({182 + cam, 26 + 32 * cam, 511, 28, 20, kOrange, Shape::RoundRect, 5, Label(kNumbers[cam])});
+    for (int c = 0; c < 16; ++c) b.push_back(Make(server_skin::CameraButton(c), Shape::RoundRect, 5, Label(kNumbers[c])));
     return b;
 }
 
@@ -244,7 +254,6 @@ Canvas Background() {
 
     // Right column: title bar buttons, logo, setup, clock and disk space.
     Recess(c, 664, 7, 128, 488, 8);
-    c.Text(676, 27, "KOVA", palette::kDimText);
     Recess(c, 676, 56, 102, 60, 4);
     c.TextCentred(727, 80, "KOVA", palette::kAccent, 3);
     c.TextCentred(727, 101, "VIDEO RECORDER", palette::kDimText);

@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QRegion>
@@ -234,7 +235,10 @@ void Wnd::SetCapture() {
     if (!widget_) return;
     capture_ = true;
     QWidget* w = widget_->qwidget();
-    if (w->isVisible() && QApplication::mouseButtons() == Qt::NoButton) w->grabMouse();
+    // The offscreen platform (tests, screenshots) cannot grab the mouse.
+    if (w->isVisible() && QApplication::mouseButtons() == Qt::NoButton &&
+        QGuiApplication::platformName() != QLatin1String("offscreen"))
+        w->grabMouse();
 }
 
 void Wnd::ReleaseCapture() {

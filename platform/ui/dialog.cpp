@@ -247,6 +247,8 @@ int Dialog::DoModal() {
         request.id = templateId_;
         request.caption = GetWindowText();
         request.dialog = this;
+        // Shown while a hook drives it, so keys and clicks act as they would for the user.
+        widget()->show();
         if (auto reply = AskModalHook(request)) {
             if (!ended_ && IsWindow()) EndDialog(reply->result);
         } else if (IsWindow()) {

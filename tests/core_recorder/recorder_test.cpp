@@ -357,7 +357,7 @@ TEST_F(RecorderTest, SaveLoadAndDamagedBlobs) {
     ASSERT_EQ(loaded.Load(good.data(), good.size()), static_cast<int>(good.size()));
     EXPECT_EQ(SaveAll(loaded), good);
     EXPECT_EQ(loaded.GetBoost(), 0);
-    ASSERT_EQ(loaded.Load(good.data(), 16), 0) << "folders are appended: 4 would be one too many? no: a cut blob";
+    ASSERT_EQ(loaded.Load(good.data(), 16), 0) << "a cut blob";
 
     // A disabled recorder's blob is one int; loading it keeps the other settings.
     const Bytes off = {0, 0, 0, 0};

@@ -13,6 +13,7 @@
 namespace plat {
 
 class Dialog;
+class PropertySheet;
 
 enum class ModalKind { Dialog, MessageBox, FileDialog, Menu, PropertySheet };
 
@@ -31,7 +32,8 @@ struct ModalRequest {
     std::string text;       // message text, or the file dialog's proposed name
     std::string caption;
     uint32_t style = 0;     // message box type, file dialog flags
-    Dialog* dialog = nullptr;                 // a dialog or property sheet, ready to be driven
+    Dialog* dialog = nullptr;                 // a dialog, ready to be driven
+    PropertySheet* sheet = nullptr;           // a property sheet, ready to be driven
     std::vector<MenuItemView> menuItems;      // a popup menu's items
     std::string Describe() const;
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/modal_script.h"
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/property_sheet.h"
 
 namespace plat {
 namespace {
@@ -16,7 +17,7 @@ ModalScript::ModalScript() : previous_(GetModalHook()) { SetModalHook(this); }
 ModalScript::~ModalScript() { SetModalHook(previous_); }
 
 ModalScript& ModalScript::Dialog(uint32_t id, std::function<void(plat::Dialog&)> act) {
-    queue_.push_back({ModalKind::Dialog, id, [act](ModalRequest& r) {
+    queue_.push_back({ModalKind::Dialog, id, {}, [act](ModalRequest& r) {
                           ModalReply reply{IDCANCEL, {}};
                           if (!r.dialog) return reply;
                           act(*r.dialog);
@@ -34,29 +35,48 @@ ModalScript& ModalScript::Dialog(uint32_t id, int result) {
     return Dialog(id, [result](plat::Dialog& d) { d.EndDialog(result); });
 }
 
+ModalScript& ModalScript::Sheet(std::string caption, std::function<void(plat::PropertySheet&)> act) {
+    Step step{ModalKind::PropertySheet, 0, caption, [act](ModalRequest& r) {
+                  ModalReply reply{IDCANCEL, {}};
+                  if (!r.sheet) return reply;
+                  act(*r.sheet);
+                  if (!r.sheet->IsEnded()) {
+                      if (g_failure) g_failure("property sheet \"" + r.caption + "\" still open after its answer");
+                      return reply;
+                  }
+                  reply.result = r.sheet->Result();
+                  return reply;
+              }};
+    queue_.push_back(std::move(step));
+    return *this;
+}
+
 ModalScript& ModalScript::MessageBox(uint32_t id, int result) {
-    queue_.push_back({ModalKind::MessageBox, id, [result](ModalRequest&) { return ModalReply{result, {}}; }});
+    queue_.push_back({ModalKind::MessageBox, id, {}, [result](ModalRequest&) { return ModalReply{result, {}}; }});
     return *this;
 }
 
 ModalScript& ModalScript::File(std::string path) {
-    queue_.push_back({ModalKind::FileDialog, 0, [path](ModalRequest&) {
+    queue_.push_back({ModalKind::FileDialog, 0, {}, [path](ModalRequest&) {
                           return ModalReply{path.empty() ? IDCANCEL : IDOK, path};
                       }});
     return *this;
 }
 
 ModalScript& ModalScript::Menu(uint32_t id, int command) {
-    queue_.push_back({ModalKind::Menu, id, [command](ModalRequest&) { return ModalReply{command, {}}; }});
+    queue_.push_back({ModalKind::Menu, id, {}, [command](ModalRequest&) { return ModalReply{command, {}}; }});
     return *this;
 }
 
 std::optional<ModalReply> ModalScript::Answer(ModalRequest& request) {
     shown_.push_back(request);
     shown_.back().dialog = nullptr;  // gone by the time anyone looks
+    shown_.back().sheet = nullptr;
     if (queue_.empty()) return std::nullopt;
     Step& next = queue_.front();
-    bool matches = next.kind == request.kind && (request.kind == ModalKind::FileDialog || next.id == request.id);
+    bool matches = next.kind == request.kind &&
+                   (request.kind == ModalKind::FileDialog ||
+                    (request.kind == ModalKind::PropertySheet ? next.caption == request.caption : next.id == request.id));
     if (!matches) return std::nullopt;
     Step step = std::move(next);
     queue_.pop_front();

@@ -23,6 +23,8 @@ public:
     ModalScript& Dialog(uint32_t id, std::function<void(plat::Dialog&)> act);
     // A dialog of template `id` that is answered by EndDialog(result) at once.
     ModalScript& Dialog(uint32_t id, int result);
+    // A property sheet (matched by its caption): `act` drives it; it must have ended.
+    ModalScript& Sheet(std::string caption, std::function<void(plat::PropertySheet&)> act);
     // A message box (string id, or 0 for fixed text) answered with `result`.
     ModalScript& MessageBox(uint32_t id, int result);
     // A file dialog answered with `path` (empty: cancelled).
@@ -43,6 +45,7 @@ private:
     struct Step {
         ModalKind kind;
         uint32_t id;
+        std::string caption;  // property sheets only
         std::function<ModalReply(ModalRequest&)> answer;
     };
     std::deque<Step> queue_;

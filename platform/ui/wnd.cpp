@@ -31,6 +31,7 @@ struct Wnd::State {
 
 void CommandPoster::Post(int commandId) const {
     Wnd* target = target_;
+    if (!target) return;  // made for no window
     poster_.Post([target, commandId] { target->OnCommand(commandId); });
 }
 
@@ -39,9 +40,14 @@ Wnd::Wnd() = default;
 Wnd::~Wnd() {
     // The object ends before its window: drop the window without calling handlers.
     if (widget_) {
-        for (Wnd* child : std::vector<Wnd*>(children_)) child->parent_ = nullptr;
+        // Child widgets go with ours; their objects must not keep pointing at them.
+        for (Wnd* child : std::vector<Wnd*>(children_)) {
+            child->DetachWidget();
+            child->parent_ = nullptr;
+        }
         DetachWidget();
     }
+    for (Wnd* child : children_) child->parent_ = nullptr;
     if (parent_) parent_->RemoveChild(this);
 }
 
@@ -355,15 +361,16 @@ void Wnd::Events::Mouse(WndWidgetBase* base, QMouseEvent* e) {
     }
 }
 
-void Wnd::Events::Key(Wnd* w, QKeyEvent* e, bool press) {
+void Wnd::Events::Key(WndWidgetBase* base, QKeyEvent* e, bool press) {
+    // A handler may end the window (and its object): look at the owner again each time.
     uint32_t vk = VirtualKeyFromQtKey(e->key());
     if (press) {
-        if (vk) w->OnKeyDown(vk, e->isAutoRepeat());
-        if (!w->IsWindow()) return;
+        if (vk && base->owner) base->owner->OnKeyDown(vk, e->isAutoRepeat());
         for (QChar c : e->text())
-            if (c.unicode() >= 0x20 || c == '\r' || c == '\b' || c == '\t') w->OnChar(c.unicode());
-    } else if (vk && !e->isAutoRepeat()) {
-        w->OnKeyUp(vk);
+            if (base->owner && (c.unicode() >= 0x20 || c == '\r' || c == '\b' || c == '\t'))
+                base->owner->OnChar(c.unicode());
+    } else if (vk && !e->isAutoRepeat() && base->owner) {
+        base->owner->OnKeyUp(vk);
     }
 }
 

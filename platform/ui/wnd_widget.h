@@ -29,7 +29,7 @@ public:
 struct Wnd::Events {
     static void Paint(Wnd* w, QWidget* widget, QPaintEvent* e);
     static void Mouse(WndWidgetBase* base, QMouseEvent* e);
-    static void Key(Wnd* w, QKeyEvent* e, bool press);
+    static void Key(WndWidgetBase* base, QKeyEvent* e, bool press);
     static void Close(Wnd* w);
     static bool ToolTip(Wnd* w, QEvent* e);
     static void Leave(Wnd* w);
@@ -58,11 +58,11 @@ protected:
         QtBase::leaveEvent(e);
     }
     void keyPressEvent(QKeyEvent* e) override {
-        if (owner) Wnd::Events::Key(owner, e, true);
+        Wnd::Events::Key(this, e, true);
         QtBase::keyPressEvent(e);
     }
     void keyReleaseEvent(QKeyEvent* e) override {
-        if (owner) Wnd::Events::Key(owner, e, false);
+        Wnd::Events::Key(this, e, false);
         QtBase::keyReleaseEvent(e);
     }
     void closeEvent(QCloseEvent* e) override {

@@ -9,7 +9,10 @@
 #include <atomic>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/draw/back_buffer.h"
+#include "platform/loop/fd_watch.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/key_filter.h"
 #include "platform/ui/virtual_keys.h"
@@ -71,6 +74,18 @@ TEST(Window, CreateAndDestroy) {
     EXPECT_FALSE(r.IsWindow());
 }
 
+TEST(Window, ObjectEndingBeforeItsWindow) {
+    Recorder child;  // outlives the parent object
+    {
+        Recorder parent;
+        ASSERT_TRUE(parent.CreateWnd("", plat::WS_POPUP, {0, 0, 50, 50}, nullptr, 0));
+        ASSERT_TRUE(child.CreateWnd("", plat::WS_CHILD, {0, 0, 10, 10}, &parent, 5));
+    }
+    EXPECT_FALSE(child.IsWindow()) << "its widget went with the parent's";
+    EXPECT_EQ(child.GetParent(), nullptr);
+    QCoreApplication::processEvents();
+}
+
 TEST(Window, TimersById) {
     Recorder w;
     ASSERT_TRUE(w.CreateWnd("", plat::WS_POPUP, {0, 0, 10, 10}, nullptr, 0));
@@ -106,6 +121,28 @@ TEST(Window, CommandsPostedFromAnotherThread) {
     late.join();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.commands.size(), 5u);
+}
+
+TEST(Loop, DescriptorWatchAndClosedPoster) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int reads = 0;
+    plat::FdWatch watch(fds[0], plat::FdWatch::Kind::Read, [&] {
+        char c;
+        if (read(fds[0], &c, 1) == 1) ++reads;
+    });
+    ASSERT_EQ(write(fds[1], "ab", 2), 2);
+    EXPECT_TRUE(kova_test::ProcessEventsUntil([&] { return reads == 2; }));
+
+    plat::UiPoster poster;
+    int calls = 0;
+    poster.Post([&] { ++calls; });
+    poster.Close();
+    std::thread([poster] { poster.Post([] { ADD_FAILURE() << "posted after close"; }); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0) << "a call on its way when the poster closed is dropped";
+    close(fds[0]);
+    close(fds[1]);
 }
 
 void Press(QWidget* w, QPoint p, ulong time, QEvent::Type type = QEvent::MouseButtonPress) {

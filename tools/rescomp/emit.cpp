@@ -1,17 +1,13 @@
 #include "emit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
+
+#include "kinds.h"
 
 namespace rescomp {
 namespace {
-
-const char* const kKindNames[] = {"LText",    "CText",    "RText",   "Edit",     "Button",
-                                  "DefButton", "CheckBox", "Radio",  "GroupBox", "ComboBox",
-                                  "ListBox",  "ListView", "Slider",  "Progress", "Icon"};
-const char* const kKindWords[] = {"ltext",    "ctext",    "rtext",   "edit",     "button",
-                                  "defbutton", "checkbox", "radio",  "groupbox", "combobox",
-                                  "listbox",  "listview", "slider",  "progress", "icon"};
 
 std::string Literal(const std::string& s) {
     std::string out = "\"";
@@ -30,10 +26,9 @@ std::string Literal(const std::string& s) {
     return out + "\"";
 }
 
-std::string KindName(const std::string& word) {
-    for (size_t i = 0; i < sizeof kKindWords / sizeof kKindWords[0]; ++i)
-        if (word == kKindWords[i]) return std::string("plat::ControlKind::") + kKindNames[i];
-    return "plat::ControlKind::LText";  // the parser admits only known kinds
+std::string KindExpression(const std::string& word) {
+    const char* e = KindEnumerator(word);  // the parser admits only known kinds
+    return std::string("plat::ControlKind::") + (e ? e : "LText");
 }
 
 }  // namespace
@@ -69,7 +64,7 @@ std::string EmitTable(const Script& script, const std::string& symbol) {
         if (d->controls.empty()) continue;
         o << "const plat::ControlTemplate kDialog" << d->id << "[] = {\n";
         for (const auto& c : d->controls)
-            o << "    {" << c.id << ", " << KindName(c.kind) << ", " << c.style << "u, " << Literal(c.text)
+            o << "    {" << c.id << ", " << KindExpression(c.kind) << ", " << c.style << "u, " << Literal(c.text)
               << ", " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << "},\n";
         o << "};\n";
     }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "id_headers.h"
+#include "kinds.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +21,6 @@ struct Token {
     bool quoted = false;
 };
 
-// Control kinds and style words; the order of kKinds is that of plat::ControlKind.
-const std::vector<std::string> kKinds = {"ltext",    "ctext",    "rtext",    "edit",    "button",
-                                         "defbutton", "checkbox", "radio",   "groupbox", "combobox",
-                                         "listbox",  "listview", "slider",   "progress", "icon"};
 const std::map<std::string, uint32_t> kControlStyles = {
     {"group", 1u << 0},     {"disabled", 1u << 1}, {"hidden", 1u << 2},   {"password", 1u << 3},
     {"multiline", 1u << 4}, {"readonly", 1u << 5}, {"number", 1u << 6},   {"vertical", 1u << 7},
@@ -253,7 +250,7 @@ private:
             return;
         }
         Need(t, 7, "<kind> <id> \"text\" <x> <y> <cx> <cy> [style...]");
-        if (std::find(kKinds.begin(), kKinds.end(), t[0].text) == kKinds.end())
+        if (!KindEnumerator(t[0].text))
             Fail("unknown control kind '" + t[0].text + "'");
         Control c;
         c.kind = t[0].text;

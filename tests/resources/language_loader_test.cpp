@@ -3,7 +3,9 @@
 // are skipped.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 
 #include "platform/resources/language_id.h"
@@ -95,6 +97,26 @@ TEST_F(LoaderTest, UntrustedFilesAreSkipped) {
     });
     EXPECT_EQ(Load(kFrench), "german-default");
     EXPECT_NE(std::find(asked.begin(), asked.end(), "b.so"), asked.end());
+}
+
+// Programs load their library once, but the loader and the resource module may be reached
+// from several threads (strings read by worker threads while another load runs).
+TEST_F(LoaderTest, ConcurrencyOfLoadsAndLookups) {
+    Put("german_default", "a.so");
+    Put("french", "b.so");
+    plat::SetSystemLanguageForTest([] { return kFrench; });
+    std::vector<std::thread> threads;
+    std::vector<const plat::ResourceModule*> found(6, nullptr);
+    std::atomic<int> strings{0};
+    for (int i = 0; i < 6; ++i)
+        threads.emplace_back([&, i] {
+            found[i] = plat::LoadLanguageResourceDll(plat::kAppServer, dir_.path());
+            for (int k = 0; k < 200; ++k)
+                if (plat::LoadResString(1) == "french") ++strings;
+        });
+    for (auto& t : threads) t.join();
+    for (const auto* m : found) EXPECT_EQ(m, found[0]) << "one module for one library";
+    EXPECT_EQ(strings.load(), 6 * 200);
 }
 
 TEST(LibraryTrust, OwnerAndModeRule) {

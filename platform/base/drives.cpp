@@ -102,8 +102,30 @@ Drives Drives::Current() {
     std::ifstream in("/proc/self/mountinfo");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     struct stat st {};
-    dev_t program = stat(ProgramFolder().c_str(), &st) == 0 ? st.st_dev : 0;
-    return FromMountInfo(text, program);
+    const std::string folder = ProgramFolder();
+    dev_t program = stat(folder.c_str(), &st) == 0 ? st.st_dev : 0;
+    Drives d = FromMountInfo(text, program);
+    if (program != 0 && d.DriveOfDevice(program) == 0) {
+        // In a chroot or a container the program's filesystem may be mounted outside what
+        // mountinfo shows us; it is still drive C, mounted where its device begins.
+        std::string point = folder;
+        while (point != "/") {
+            std::string parent = ParentFolder(point);
+            struct stat up {};
+            if (parent.empty() || stat(parent.c_str(), &up) != 0 || up.st_dev != program) break;
+            point = parent;
+        }
+        Drives withProgram;
+        withProgram.drives_.push_back(Drive{'C', point, std::string(), program});
+        for (const Drive& other : d.drives_) {
+            if (withProgram.drives_.size() >= 24) break;
+            Drive next = other;
+            next.letter = static_cast<char>('C' + withProgram.drives_.size());
+            withProgram.drives_.push_back(next);
+        }
+        return withProgram;
+    }
+    return d;
 }
 
 const Drive* Drives::Find(char letter) const {

@@ -2,11 +2,14 @@
 // dialogs and read back what was shown; a modal nobody answers fails the test.
 #include <gtest/gtest-spi.h>
 
+#include <QtWidgets/QWidget>
+
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal_script.h"
+#include "platform/ui/pictures.h"
 #include "temp_dir.h"
 #include "test_dialogs.h"
 #include "ui_support.h"
@@ -72,6 +75,20 @@ TEST(PopupMenus, GrayAppendAndTrack) {
     EXPECT_FALSE(find(1093)->grayed);
     EXPECT_NE(find(1099), items.end());
     EXPECT_EQ(plat::Menu::Load(4321), nullptr);
+}
+
+TEST(Pictures, SplashAndIconOfTheLibrary) {
+    kova_test::UseEnglishLibrary();
+    auto splash = plat::LoadBitmapResource(101);
+    ASSERT_NE(splash, nullptr);
+    EXPECT_GT(splash->width(), 200);
+    EXPECT_EQ(plat::LoadBitmapResource(128), nullptr) << "128 is an icon, not a bitmap";
+    plat::Dialog holder(100);
+    ASSERT_TRUE(holder.Create());
+    EXPECT_TRUE(plat::SetWindowIcon(holder, 128));
+    EXPECT_FALSE(holder.widget()->windowIcon().isNull());
+    EXPECT_FALSE(plat::SetWindowIcon(holder, 101));
+    holder.DestroyWindow();
 }
 
 void ShowUnansweredMessage() { plat::MessageBox(nullptr, "nobody answers", "Test", plat::MB_OK); }

@@ -1,0 +1,40 @@
+#include "platform/ui/pictures.h"
+
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
+
+#include "platform/resources/resource_module.h"
+#include "platform/ui/wnd.h"
+
+namespace plat {
+namespace {
+
+const DataResource* FindPicture(const char* type, uint32_t id) {
+    const ResourceModule* m = ResourceHandle();
+    const DataResource* d = m ? m->FindData(type, id) : nullptr;
+    if (!d || d->width <= 0 || d->height <= 0 || d->size < static_cast<size_t>(d->width) * d->height * 3)
+        return nullptr;
+    return d;
+}
+
+}  // namespace
+
+std::unique_ptr<Surface> LoadBitmapResource(uint32_t id) {
+    const DataResource* d = FindPicture(kBitmapType, id);
+    if (!d) return nullptr;
+    auto s = std::make_unique<Surface>(d->width, d->height);
+    s->SetFromRgb(d->data);
+    return s;
+}
+
+bool SetWindowIcon(Wnd& window, uint32_t id) {
+    const DataResource* d = FindPicture(kIconType, id);
+    if (!d || !window.widget()) return false;
+    QImage img(d->data, d->width, d->height, d->width * 3, QImage::Format_RGB888);
+    window.widget()->setWindowIcon(QIcon(QPixmap::fromImage(img.copy())));
+    return true;
+}
+
+}  // namespace plat

@@ -4,11 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <map>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "server/core/blob.h"
 
 namespace {
@@ -95,39 +94,9 @@ BENCHMARK(BM_WriteBounded);
 BENCHMARK(BM_ReadPlain);
 BENCHMARK(BM_ReadBounded);
 
-// Prints bounded/plain for each pair once the table is out.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // One run, or the mean of repetitions.
-        for (const Run& r : runs) {
-            const bool use = r.run_type == Run::RT_Iteration || r.aggregate_name == "mean";
-            if (use && !r.error_occurred) nsPerOp_[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* op : {"Write", "Read"}) {
-            const auto plain = nsPerOp_.find(std::string("BM_") + op + "Plain");
-            const auto bounded = nsPerOp_.find(std::string("BM_") + op + "Bounded");
-            if (plain == nsPerOp_.end() || bounded == nsPerOp_.end() || plain->second <= 0) continue;
-            GetOutputStream() << "ratio " << op << " bounded/plain: " << bounded->second / plain->second
-                              << "\n";
-        }
-    }
-
-private:
-    std::map<std::string, double> nsPerOp_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return kova_bench::RunWithRatios(argc, argv, {{"write bounded/plain", "BM_WriteBounded", "BM_WritePlain"},
+                                                  {"read bounded/plain", "BM_ReadBounded", "BM_ReadPlain"}});
 }

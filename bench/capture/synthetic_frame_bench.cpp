@@ -4,11 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <map>
-#include <ostream>
-#include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/capture/synthetic_camera.h"
 
 namespace {
@@ -50,37 +48,9 @@ BENCHMARK(BM_PlainCopy);
 BENCHMARK(BM_SyntheticStill);
 BENCHMARK(BM_SyntheticWithMover);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const bool use = r.run_type == Run::RT_Iteration || r.aggregate_name == "mean";
-            if (use && !r.error_occurred) nsPerOp_[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto copy = nsPerOp_.find("BM_PlainCopy");
-        if (copy == nsPerOp_.end() || copy->second <= 0) return;
-        for (const char* name : {"BM_SyntheticStill", "BM_SyntheticWithMover"}) {
-            const auto it = nsPerOp_.find(name);
-            if (it != nsPerOp_.end())
-                GetOutputStream() << "ratio " << name << "/copy: " << it->second / copy->second << "\n";
-        }
-    }
-
-private:
-    std::map<std::string, double> nsPerOp_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return kova_bench::RunWithRatios(argc, argv, {{"still frame/copy", "BM_SyntheticStill", "BM_PlainCopy"},
+                                                  {"frame with mover/copy", "BM_SyntheticWithMover", "BM_PlainCopy"}});
 }

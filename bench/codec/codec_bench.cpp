@@ -3,11 +3,9 @@
 // camera-like frames: fixed scenery, one moving object, light sensor noise.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "server/core/block_frame_codec.h"
 #include "server/core/jpeg_codec.h"
 #include "tests/core_codec/codec_fixtures.h"
@@ -68,26 +66,30 @@ const Coded& CodedFrames() {
     return coded;
 }
 
+// Each benchmark takes the frames before its timed loop: the first call builds them.
 void BM_EncodePlainLibjpeg(benchmark::State& state) {
+    const std::vector<Bytes>& frames = Frames();
     Bytes out(kFrameBytes);
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PlainJpeg::Compress(Frames()[i++ % kFrames].data(), 320, 240, kQuality, out));
+        benchmark::DoNotOptimize(PlainJpeg::Compress(frames[i++ % kFrames].data(), 320, 240, kQuality, out));
     }
 }
 
 void BM_EncodeJpegCodec(benchmark::State& state) {
+    const std::vector<Bytes>& frames = Frames();
     CJpegCodec codec;
     Bytes out(kFrameBytes);
     size_t i = 0;
     for (auto _ : state) {
         int bytes = 0;
-        codec.Compress(320, 240, kQuality, Frames()[i++ % kFrames].data(), out.data(), kFrameBytes, &bytes, kRgb);
+        codec.Compress(320, 240, kQuality, frames[i++ % kFrames].data(), out.data(), kFrameBytes, &bytes, kRgb);
         benchmark::DoNotOptimize(bytes);
     }
 }
 
 void BM_EncodeBlockFrameCodec(benchmark::State& state) {
+    const std::vector<Bytes>& frames = Frames();
     CBlockFrameCodec coder;
     coder.SetQuality(kQuality);
     Bytes out(kFrameBytes);
@@ -95,7 +97,7 @@ void BM_EncodeBlockFrameCodec(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         int bytes = 0;
-        coder.Encode(&header, Frames()[i++ % kFrames].data(), out.data(), kFrameBytes, &bytes);
+        coder.Encode(&header, frames[i++ % kFrames].data(), out.data(), kFrameBytes, &bytes);
         benchmark::DoNotOptimize(bytes);
     }
 }
@@ -144,39 +146,13 @@ BENCHMARK(BM_DecodePlainLibjpeg);
 BENCHMARK(BM_DecodeJpegCodec);
 BENCHMARK(BM_DecodeBlockFrameCodec);
 
-// Keeps each benchmark's time per frame so the ratios come from this one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> times;
-};
-
-void PrintRatio(const RatioReporter& r, const char* label, const std::string& ours, const std::string& baseline) {
-    const auto a = r.times.find(ours), b = r.times.find(baseline);
-    if (a == r.times.end() || b == r.times.end() || b->second <= 0) return;
-    std::printf("%-44s %.2f x plain libjpeg's time\n", label, a->second / b->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    PrintRatio(reporter, "encode, CJpegCodec (abbreviated stream):", "BM_EncodeJpegCodec", "BM_EncodePlainLibjpeg");
-    PrintRatio(reporter, "encode, CBlockFrameCodec (key and delta):", "BM_EncodeBlockFrameCodec",
-               "BM_EncodePlainLibjpeg");
-    PrintRatio(reporter, "decode, CJpegCodec (abbreviated stream):", "BM_DecodeJpegCodec", "BM_DecodePlainLibjpeg");
-    PrintRatio(reporter, "decode, CBlockFrameCodec (key and delta):", "BM_DecodeBlockFrameCodec",
-               "BM_DecodePlainLibjpeg");
-    return 0;
+    return kova_bench::RunWithRatios(
+        argc, argv,
+        {{"encode CJpegCodec (abbreviated stream)", "BM_EncodeJpegCodec", "BM_EncodePlainLibjpeg"},
+         {"encode CBlockFrameCodec (key and delta)", "BM_EncodeBlockFrameCodec", "BM_EncodePlainLibjpeg"},
+         {"decode CJpegCodec (abbreviated stream)", "BM_DecodeJpegCodec", "BM_DecodePlainLibjpeg"},
+         {"decode CBlockFrameCodec (key and delta)", "BM_DecodeBlockFrameCodec", "BM_DecodePlainLibjpeg"}});
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "bench/motion/ratio_reporter.h"
+#include "bench/support/ratio_reporter.h"
 #include "server/core/image_helpers.h"
 #include "server/core/motion_rule_set.h"
 
@@ -49,5 +49,5 @@ BENCHMARK(BM_MotionCheck400Cells);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return kova_bench::RunWithRatios(argc, argv, {{"BM_MotionCheck400Cells", "BM_GreyConversion"}});
+    return kova_bench::RunWithRatios(argc, argv, {{"motion check/grey conversion", "BM_MotionCheck400Cells", "BM_GreyConversion"}});
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "server/core/day_file_name.h"
 #include "server/core/qd20_reader.h"
 #include "tests/core_dayfile/recording_maker.h"
@@ -43,8 +44,6 @@ const Recording& TheRecording() {
     return *r;
 }
 
-double g_forwardNs = 0, g_backwardNs = 0;
-
 void Play(benchmark::State& state, bool forward) {
     const Recording& rec = TheRecording();
     CQd20Reader reader;
@@ -72,33 +71,13 @@ void Play(benchmark::State& state, bool forward) {
 void BM_ForwardPlayback(benchmark::State& state) { Play(state, true); }
 void BM_BackwardRebuildFromKey(benchmark::State& state) { Play(state, false); }
 
-// Captures the per-frame time of each run so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            auto it = run.counters.find("frames");
-            if (it == run.counters.end() || it->second.value <= 0) continue;
-            double ns = run.real_accumulated_time * 1e9 / it->second.value;
-            if (run.benchmark_name().find("Forward") != std::string::npos) g_forwardNs = ns;
-            if (run.benchmark_name().find("Backward") != std::string::npos) g_backwardNs = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(BM_ForwardPlayback)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackwardRebuildFromKey)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_forwardNs > 0 && g_backwardNs > 0)
-        std::printf("forward playback: %.1f us/frame, rebuild from key: %.1f us/frame, ratio %.2fx\n",
-                    g_forwardNs / 1000, g_backwardNs / 1000, g_backwardNs / g_forwardNs);
-    benchmark::Shutdown();
-    return 0;
+    // Both play every frame of the same recording once per iteration, so this is per frame too.
+    return kova_bench::RunWithRatios(argc, argv,
+                                     {{"forward playback/rebuild from key", "BM_ForwardPlayback", "BM_BackwardRebuildFromKey"}});
 }

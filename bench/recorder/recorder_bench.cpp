@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/motion/ratio_reporter.h"
+#include "bench/support/ratio_reporter.h"
 #include "server/core/image_helpers.h"
 #include "server/core/jpeg_codec.h"
 #include "server/core/recorder.h"
@@ -83,5 +83,5 @@ BENCHMARK(BM_RecorderFrame);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return kova_bench::RunWithRatios(argc, argv, {{"BM_RecorderFrame", "BM_JpegCompress"}});
+    return kova_bench::RunWithRatios(argc, argv, {{"recorded frame/JPEG compression", "BM_RecorderFrame", "BM_JpegCompress"}});
 }

@@ -7,15 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/little_endian.h"
+
 namespace plat {
-namespace {
-
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-}  // namespace
 
 bool ParseWav(const uint8_t* bytes, size_t size, WavClip* clip, std::string* error) {
     if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
@@ -24,14 +18,14 @@ bool ParseWav(const uint8_t* bytes, size_t size, WavClip* clip, std::string* err
     }
     // The RIFF size may overstate a cut file; never look past the bytes we have.
     size_t end = size;
-    const uint64_t riffEnd = 8ull + Le32(bytes + 4);
+    const uint64_t riffEnd = 8ull + LoadLe32(bytes + 4);
     if (riffEnd < end) end = static_cast<size_t>(riffEnd);
 
     bool haveFormat = false;
     size_t pos = 12;
     while (pos + 8 <= end) {
         const uint8_t* chunk = bytes + pos;
-        const uint64_t length = Le32(chunk + 4);
+        const uint64_t length = LoadLe32(chunk + 4);
         const size_t body = pos + 8;
         const size_t available = end - body;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
@@ -40,14 +34,14 @@ bool ParseWav(const uint8_t* bytes, size_t size, WavClip* clip, std::string* err
                 return false;
             }
             WaveFormat& f = clip->format;
-            f.formatTag = Le16(chunk + 8);
-            f.channels = Le16(chunk + 10);
-            f.samplesPerSec = Le32(chunk + 12);
-            f.avgBytesPerSec = Le32(chunk + 16);
-            f.blockAlign = Le16(chunk + 20);
-            f.bitsPerSample = Le16(chunk + 22);
-            f.extraSize = length >= 18 ? Le16(chunk + 24) : 0;
-            clip->samplesPerBlock = length >= 20 && f.extraSize >= 2 ? Le16(chunk + 26) : 0;
+            f.formatTag = LoadLe16(chunk + 8);
+            f.channels = LoadLe16(chunk + 10);
+            f.samplesPerSec = LoadLe32(chunk + 12);
+            f.avgBytesPerSec = LoadLe32(chunk + 16);
+            f.blockAlign = LoadLe16(chunk + 20);
+            f.bitsPerSample = LoadLe16(chunk + 22);
+            f.extraSize = length >= 18 ? LoadLe16(chunk + 24) : 0;
+            clip->samplesPerBlock = length >= 20 && f.extraSize >= 2 ? LoadLe16(chunk + 26) : 0;
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) {

@@ -2,19 +2,12 @@
 
 #include <cstring>
 
+#include "platform/base/little_endian.h"
+
 namespace {
 
-void PutLe32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+using plat::LoadLe32;
+using plat::StoreLe32;
 
 void XorCopy(uint8_t* dst, const uint8_t* src, size_t n, int key) {
     const uint8_t k = static_cast<uint8_t>(key);
@@ -24,24 +17,24 @@ void XorCopy(uint8_t* dst, const uint8_t* src, size_t n, int key) {
 }  // namespace
 
 int WriteBlobInt(uint8_t* dst, int value) {
-    PutLe32(dst, static_cast<uint32_t>(value));
+    StoreLe32(dst, static_cast<uint32_t>(value));
     return 4;
 }
 
 int WriteBlobString(uint8_t* dst, const char* text, int key) {
     const size_t n = std::strlen(text);
-    PutLe32(dst, static_cast<uint32_t>(n));
+    StoreLe32(dst, static_cast<uint32_t>(n));
     XorCopy(dst + 4, reinterpret_cast<const uint8_t*>(text), n, key);
     return static_cast<int>(4 + n);
 }
 
 int ReadBlobInt(const uint8_t* src, int* value) {
-    *value = static_cast<int>(GetLe32(src));
+    *value = static_cast<int>(LoadLe32(src));
     return 4;
 }
 
 int ReadBlobString(const uint8_t* src, char* dst, int key) {
-    const uint32_t n = GetLe32(src);
+    const uint32_t n = LoadLe32(src);
     XorCopy(reinterpret_cast<uint8_t*>(dst), src + 4, n, key);
     dst[n] = '\0';
     return static_cast<int>(4 + n);
@@ -49,7 +42,7 @@ int ReadBlobString(const uint8_t* src, char* dst, int key) {
 
 bool BlobReader::ReadInt(int& value) {
     if (!ok_ || remaining() < 4) return ok_ = false;
-    value = static_cast<int>(GetLe32(data_ + offset_));
+    value = static_cast<int>(LoadLe32(data_ + offset_));
     offset_ += 4;
     return true;
 }
@@ -64,7 +57,7 @@ bool BlobReader::ReadIntInRange(int& value, int lo, int hi) {
 
 bool BlobReader::ReadString(std::string& text, size_t maxLen, int key) {
     if (!ok_ || remaining() < 4) return ok_ = false;
-    const uint32_t n = GetLe32(data_ + offset_);
+    const uint32_t n = LoadLe32(data_ + offset_);
     if (n > maxLen || n > remaining() - 4) return ok_ = false;
     text.resize(n);
     XorCopy(reinterpret_cast<uint8_t*>(text.data()), data_ + offset_ + 4, n, key);
@@ -74,7 +67,7 @@ bool BlobReader::ReadString(std::string& text, size_t maxLen, int key) {
 
 bool BlobReader::ReadString(char* buffer, size_t capacity, int key) {
     if (!ok_ || capacity == 0 || remaining() < 4) return ok_ = false;
-    const uint32_t n = GetLe32(data_ + offset_);
+    const uint32_t n = LoadLe32(data_ + offset_);
     if (n >= capacity || n > remaining() - 4) return ok_ = false;
     XorCopy(reinterpret_cast<uint8_t*>(buffer), data_ + offset_ + 4, n, key);
     buffer[n] = '\0';
@@ -97,7 +90,7 @@ bool BlobReader::Skip(size_t n) {
 
 bool BlobWriter::WriteInt(int value) {
     if (!ok_ || remaining() < 4) return ok_ = false;
-    PutLe32(data_ + offset_, static_cast<uint32_t>(value));
+    StoreLe32(data_ + offset_, static_cast<uint32_t>(value));
     offset_ += 4;
     return true;
 }
@@ -105,7 +98,7 @@ bool BlobWriter::WriteInt(int value) {
 bool BlobWriter::WriteString(const std::string& text, int key) {
     if (!ok_ || text.size() > 0x7FFFFFFFu || remaining() < 4 || remaining() - 4 < text.size())
         return ok_ = false;
-    PutLe32(data_ + offset_, static_cast<uint32_t>(text.size()));
+    StoreLe32(data_ + offset_, static_cast<uint32_t>(text.size()));
     XorCopy(data_ + offset_ + 4, reinterpret_cast<const uint8_t*>(text.data()), text.size(), key);
     offset_ += 4 + text.size();
     return true;

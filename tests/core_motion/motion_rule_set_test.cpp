@@ -6,10 +6,14 @@
 #include "platform/base/tick.h"
 #include "server/core/image_helpers.h"
 #include "server/core/motion_rule_set.h"
+#include "tests/support/blob_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using kova_test::Patched;
+using kova_test::Prefix;
+using kova_test::SaveAll;
 constexpr int kW = CMotionRuleSet::kWidth;
 constexpr int kH = CMotionRuleSet::kHeight;
 
@@ -277,14 +281,6 @@ TEST_F(MotionTest, DeleteRegionUnlinksItFromEveryRule) {
     EXPECT_EQ(Check(set, f, 1000), 0);  // would read the freed region otherwise
 }
 
-Bytes SaveAll(CMotionRuleSet& set) {
-    Bytes buf(1 << 16);
-    const int n = set.Save(buf.data(), buf.size());
-    EXPECT_GT(n, 0);
-    buf.resize(static_cast<size_t>(n));
-    return buf;
-}
-
 void FillSample(CMotionRuleSet& set) {
     set.AddRegion(3, 40, {{0, 0}, {19, 19}, {4, 7}});
     set.AddRegion(0, 95, {{10, 3}});
@@ -338,29 +334,24 @@ TEST_F(MotionTest, LoadRefusesDamagedBlobsAndChangesNothing) {
     const Bytes before = SaveAll(target);
 
     for (size_t cut = 0; cut < good.size(); ++cut) {
-        Bytes part(good.begin(), good.begin() + static_cast<long>(cut));
+        const Bytes part = Prefix(good, cut);
         EXPECT_EQ(target.Load(part.data(), part.size()), 0) << "cut at " << cut;
     }
-    auto patched = [&good](size_t at, int value) {
-        Bytes b = good;
-        std::memcpy(b.data() + at, &value, 4);
-        return b;
-    };
     struct Case {
         const char* what;
         Bytes blob;
     };
     const Case cases[] = {
-        {"huge region count", patched(0, 0x7FFFFFFF)},
-        {"negative region count", patched(0, -1)},
-        {"duration 100", patched(4, 100)},
-        {"negative duration", patched(4, -3)},
-        {"huge cell count", patched(16, 0x7FFFFFFF)},
-        {"negative cell count", patched(16, -1)},
-        {"column 20", patched(20, 20)},
-        {"row -1", patched(24, -1)},
-        {"huge rule count", patched(68, 0x40000000)},
-        {"huge rule region count", patched(76, 0x7FFFFFF0)},
+        {"huge region count", Patched(good, 0, 0x7FFFFFFF)},
+        {"negative region count", Patched(good, 0, -1)},
+        {"duration 100", Patched(good, 4, 100)},
+        {"negative duration", Patched(good, 4, -3)},
+        {"huge cell count", Patched(good, 16, 0x7FFFFFFF)},
+        {"negative cell count", Patched(good, 16, -1)},
+        {"column 20", Patched(good, 20, 20)},
+        {"row -1", Patched(good, 24, -1)},
+        {"huge rule count", Patched(good, 68, 0x40000000)},
+        {"huge rule region count", Patched(good, 76, 0x7FFFFFF0)},
     };
     for (const Case& c : cases) EXPECT_EQ(target.Load(c.blob.data(), c.blob.size()), 0) << c.what;
     EXPECT_EQ(SaveAll(target), before);

@@ -16,11 +16,15 @@
 #include "server/core/qd20_format.h"
 #include "server/core/qd20_reader.h"
 #include "server/core/recorder.h"
+#include "tests/support/blob_bytes.h"
 #include "temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using kova_test::Patched;
+using kova_test::Prefix;
+using kova_test::SaveAll;
 
 // Ticks and the wall clock move together: wall = start + tick ms.
 struct TestTime {
@@ -330,14 +334,6 @@ TEST_F(RecorderTest, NoFolderGathersNothingAndSaysSoOnce) {
     EXPECT_EQ(lines, 1u) << log;
 }
 
-Bytes SaveAll(CRecorder& r) {
-    Bytes buf(1 << 14);
-    const int n = r.Save(buf.data(), buf.size());
-    EXPECT_GT(n, 0);
-    buf.resize(static_cast<size_t>(n));
-    return buf;
-}
-
 TEST_F(RecorderTest, SaveLoadAndDamagedBlobs) {
     CRecorder source;
     RecorderSettings s;
@@ -375,26 +371,22 @@ TEST_F(RecorderTest, SaveLoadAndDamagedBlobs) {
     t.folders = {"/keep"};
     ASSERT_TRUE(target.SetSettings(t));
     const Bytes before = SaveAll(target);
-    for (size_t cut = 4; cut < good.size(); ++cut)
-        EXPECT_EQ(target.Load(good.data(), cut), 0) << "cut at " << cut;
+    for (size_t cut = 4; cut < good.size(); ++cut) {
+        const Bytes part = Prefix(good, cut);
+        EXPECT_EQ(target.Load(part.data(), part.size()), 0) << "cut at " << cut;
+    }
     EXPECT_EQ(target.Load(good.data(), 0), 0);
-    auto patched = [&good](size_t at, int value) {
-        Bytes b = good;
-        std::memcpy(b.data() + at, &value, 4);
-        return b;
-    };
-    Bytes longFolder = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 10, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0};
-    longFolder.resize(longFolder.size() + 256, 'x');
+    const Bytes longFolder = kova_test::BlobBytes().Int(1).Int(0).Int(0).Int(2).Int(10).Int(3).Int(1).Str(std::string(256, 'x'));
     struct Case {
         const char* what;
         Bytes blob;
     };
     const Case cases[] = {
-        {"frame rate 0", patched(12, 0)},        {"frame rate 9", patched(12, 9)},
-        {"negative reserve", patched(16, -1)},   {"keep days 0", patched(20, 0)},
-        {"keep days 366", patched(20, 366)},     {"16 more folders than the one held", patched(24, 16)},
-        {"huge folder count", patched(24, 0x7FFFFFFF)}, {"negative folder count", patched(24, -1)},
-        {"folder length huge", patched(28, 0x7FFFFFF0)}, {"folder of 256 bytes", longFolder},
+        {"frame rate 0", Patched(good, 12, 0)},        {"frame rate 9", Patched(good, 12, 9)},
+        {"negative reserve", Patched(good, 16, -1)},   {"keep days 0", Patched(good, 20, 0)},
+        {"keep days 366", Patched(good, 20, 366)},     {"16 more folders than the one held", Patched(good, 24, 16)},
+        {"huge folder count", Patched(good, 24, 0x7FFFFFFF)}, {"negative folder count", Patched(good, 24, -1)},
+        {"folder length huge", Patched(good, 28, 0x7FFFFFF0)}, {"folder of 256 bytes", longFolder},
     };
     for (const Case& c : cases) EXPECT_EQ(target.Load(c.blob.data(), c.blob.size()), 0) << c.what;
     EXPECT_EQ(SaveAll(target), before);

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/base/systime.h"
 #include "server/core/schedule_table.h"
+#include "tests/support/blob_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using kova_test::Patched;
+using kova_test::Prefix;
+using kova_test::SaveAll;
 
 int64_t T(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return plat::MakeLocalTime(y, mo, d, h, mi, s);
@@ -248,14 +251,6 @@ void FillSample(CScheduleTable& table) {
     table.AddEntry(Recurring(yearly, 1));
 }
 
-Bytes SaveAll(CScheduleTable& table) {
-    Bytes buf(1 << 16);
-    const int n = table.Save(buf.data(), buf.size());
-    EXPECT_GT(n, 0);
-    buf.resize(static_cast<size_t>(n));
-    return buf;
-}
-
 TEST_F(ScheduleTest, SaveLoadAndCloneReproduceEveryEntry) {
     CScheduleTable table;
     FillSample(table);
@@ -292,31 +287,28 @@ TEST_F(ScheduleTest, LoadRefusesDamagedBlobsAndChangesNothing) {
     target.AddEntry(Dated(T(2020, 1, 1), T(2020, 1, 2), 0));
     const Bytes before = SaveAll(target);
 
-    for (size_t cut = 0; cut < good.size(); ++cut)
-        EXPECT_EQ(target.Load(good.data(), cut), 0) << "cut at " << cut;
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        const Bytes part = Prefix(good, cut);
+        EXPECT_EQ(target.Load(part.data(), part.size()), 0) << "cut at " << cut;
+    }
 
     const size_t countAt = 168 * 4;
     const size_t first = countAt + 4;            // kind of the first entry
     const size_t third = first + 2 * 14 * 4;     // the daily rule
-    auto patched = [&good](size_t at, int value) {
-        Bytes b = good;
-        std::memcpy(b.data() + at, &value, 4);
-        return b;
-    };
     struct Case {
         const char* what;
         Bytes blob;
     };
     const Case cases[] = {
-        {"huge entry count", patched(countAt, 0x7FFFFFFF)},
-        {"negative entry count", patched(countAt, -2)},
-        {"unknown kind", patched(first, 3)},
-        {"month 13", patched(first + 12, 13)},
-        {"day 0", patched(first + 16, 0)},
-        {"hour 24", patched(first + 20, 24)},
-        {"unknown pattern type", patched(third + 56, 7)},
-        {"pattern type 2", patched(third + 56, 2)},
-        {"negative every N days", patched(third + 56 + 4 + 52, -1)},
+        {"huge entry count", Patched(good, countAt, 0x7FFFFFFF)},
+        {"negative entry count", Patched(good, countAt, -2)},
+        {"unknown kind", Patched(good, first, 3)},
+        {"month 13", Patched(good, first + 12, 13)},
+        {"day 0", Patched(good, first + 16, 0)},
+        {"hour 24", Patched(good, first + 20, 24)},
+        {"unknown pattern type", Patched(good, third + 56, 7)},
+        {"pattern type 2", Patched(good, third + 56, 2)},
+        {"negative every N days", Patched(good, third + 56 + 4 + 52, -1)},
     };
     for (const Case& c : cases) EXPECT_EQ(target.Load(c.blob.data(), c.blob.size()), 0) << c.what;
     EXPECT_EQ(SaveAll(target), before);

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "platform/profile/profile.h"
 #include "server/core/user_list.h"
+#include "tests/support/blob_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using kova_test::Patched;
+using kova_test::Prefix;
+using kova_test::SaveAll;
 
 void FillSample(CUserList& list) {
     ASSERT_TRUE(list.AddUser("viewer", "v-pass", 1));
@@ -111,14 +114,6 @@ TEST(UserList, GuestSettingsFromTheProfile) {
     EXPECT_EQ(g.name, "VISITOR");
 }
 
-Bytes SaveAll(CUserList& list) {
-    Bytes buf(1 << 14);
-    const int n = list.Save(buf.data(), buf.size());
-    EXPECT_GT(n, 0);
-    buf.resize(static_cast<size_t>(n));
-    return buf;
-}
-
 TEST(UserList, SaveAndLoad) {
     CUserList list;
     FillSample(list);
@@ -149,15 +144,12 @@ TEST(UserList, LoadRefusesDamagedBlobsAndChangesNothing) {
     target.AddUser("keep", "me", 3);
     const Bytes before = SaveAll(target);
 
-    for (size_t cut = 0; cut < good.size(); ++cut)
-        EXPECT_EQ(target.Load(good.data(), cut), 0) << "cut at " << cut;
-    auto patched = [&good](size_t at, int value) {
-        Bytes b = good;
-        std::memcpy(b.data() + at, &value, 4);
-        return b;
-    };
-    const Bytes cases[] = {patched(0, 0x7FFFFFFF), patched(0, -1), patched(4, 0x7FFFFFFF),
-                           patched(4, -1), patched(14, 256)};
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        const Bytes part = Prefix(good, cut);
+        EXPECT_EQ(target.Load(part.data(), part.size()), 0) << "cut at " << cut;
+    }
+    const Bytes cases[] = {Patched(good, 0, 0x7FFFFFFF), Patched(good, 0, -1), Patched(good, 4, 0x7FFFFFFF),
+                           Patched(good, 4, -1), Patched(good, 14, 256)};
     for (const Bytes& b : cases) EXPECT_EQ(target.Load(b.data(), b.size()), 0);
     EXPECT_EQ(SaveAll(target), before);
 }

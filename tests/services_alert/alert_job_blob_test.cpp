@@ -11,24 +11,17 @@
 #include "server/services/mail_alert_job.h"
 #include "server/services/pager_alert_job.h"
 #include "server/services/voice_dial_alarm.h"
-#include "tests/services_alert/blob_bytes.h"
+#include "tests/support/blob_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using kova_test::BlobBytes;
-
-Bytes SaveAll(CAlertJob& job) {
-    Bytes out(1 << 16);
-    const int n = job.Save(out.data(), out.size());
-    EXPECT_GT(n, 0);
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
+using kova_test::SaveAll;
 
 // Loads from a buffer of exactly the given length, so reading past it is a sanitizer report.
 int LoadExact(CAlertJob& job, const Bytes& blob, size_t length) {
-    Bytes exact(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(length));
+    const Bytes exact = kova_test::Prefix(blob, length);
     return job.Load(exact.data(), exact.size());
 }
 

@@ -13,18 +13,13 @@
 #include "server/services/mail_alert_job.h"
 #include "server/services/pager_alert_job.h"
 #include "server/services/voice_dial_alarm.h"
+#include "tests/support/blob_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes SaveAll(CAlertJob& job) {
-    Bytes out(1 << 16);
-    const int n = job.Save(out.data(), out.size());
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
+using kova_test::SaveAll;
 
 TEST(AlertJobSettings, OutOfRangeSettingsAreRefusedAndChangeNothing) {
     const std::string longText(256, 'x');

@@ -130,8 +130,18 @@ Contents Parse(std::string_view data) {
 std::string Serialize(const Contents& c) {
     std::string out;
     for (const Section& s : c.sections) {
-        if (&s != &c.sections[0]) out += "[" + Escape(s.name) + "]\n";
-        for (const Entry& e : s.entries) out += Escape(e.name) + "=" + e.text + "\n";
+        // Appended piece by piece: `"[" + std::string` trips GCC 12's -Wrestrict at -O3.
+        if (&s != &c.sections[0]) {
+            out += '[';
+            out += Escape(s.name);
+            out += "]\n";
+        }
+        for (const Entry& e : s.entries) {
+            out += Escape(e.name);
+            out += '=';
+            out += e.text;
+            out += '\n';
+        }
     }
     return out;
 }

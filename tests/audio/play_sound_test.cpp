@@ -7,38 +7,38 @@
 #include "platform/audio/play_sound.h"
 #include "platform/audio/wav_file.h"
 #include "platform/audio/wave_device.h"
+#include "platform/base/little_endian.h"
 #include "temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+using plat::AppendLe16;
+using plat::AppendLe32;
+
+// Byte by byte: GCC 12 at -O3 misreads a range insert into a fresh vector as an overflow.
+void Tag(Bytes& b, const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
 }
-void Put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
 
 Bytes FormatChunk(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
     Bytes b;
     Tag(b, "fmt ");
-    Put32(b, 16);
-    Put16(b, tag);
-    Put16(b, channels);
-    Put32(b, rate);
-    Put32(b, rate * channels * bits / 8);
-    Put16(b, static_cast<uint16_t>(channels * bits / 8));
-    Put16(b, bits);
+    AppendLe32(b, 16);
+    AppendLe16(b, tag);
+    AppendLe16(b, channels);
+    AppendLe32(b, rate);
+    AppendLe32(b, rate * channels * bits / 8);
+    AppendLe16(b, static_cast<uint16_t>(channels * bits / 8));
+    AppendLe16(b, bits);
     return b;
 }
 
 Bytes DataChunk(uint32_t declared, size_t present) {
     Bytes b;
     Tag(b, "data");
-    Put32(b, declared);
+    AppendLe32(b, declared);
     for (size_t i = 0; i < present; ++i) b.push_back(static_cast<uint8_t>(i));
     return b;
 }
@@ -49,7 +49,7 @@ Bytes Riff(const std::vector<Bytes>& chunks) {
     for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
     Bytes b;
     Tag(b, "RIFF");
-    Put32(b, static_cast<uint32_t>(body.size()));
+    AppendLe32(b, static_cast<uint32_t>(body.size()));
     b.insert(b.end(), body.begin(), body.end());
     return b;
 }
@@ -59,7 +59,7 @@ Bytes PcmWav(size_t dataBytes) { return Riff({FormatChunk(1, 1, 8000, 16), DataC
 TEST(WavFile, ReadsFormatAndData) {
     Bytes odd;  // an odd-sized chunk before the format, padded to an even length
     Tag(odd, "LIST");
-    Put32(odd, 3);
+    AppendLe32(odd, 3);
     odd.insert(odd.end(), {'a', 'b', 'c', 0});
     const Bytes file = Riff({odd, FormatChunk(1, 2, 22050, 16), DataChunk(400, 400)});
     plat::WavClip clip;

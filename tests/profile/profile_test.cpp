@@ -16,6 +16,14 @@
 
 namespace {
 
+// "T3", "V17": built by appending, since `"T" + std::to_string(t)` trips GCC 12's
+// -Wstringop-overflow at -O3.
+std::string Numbered(char prefix, int n) {
+    std::string s(1, prefix);
+    s += std::to_string(n);
+    return s;
+}
+
 using plat::Profile;
 
 // Each test gets its own config root, also when the whole program runs in one process.
@@ -89,7 +97,7 @@ TEST_F(ProfileTest, HostileTextsStayOneValue) {
     };
     Profile p("KOVA");
     for (size_t i = 0; i < std::size(hostile); ++i) {
-        ASSERT_TRUE(p.WriteString("Settings", "V" + std::to_string(i), hostile[i]));
+        ASSERT_TRUE(p.WriteString("Settings", Numbered('V', i), hostile[i]));
         ASSERT_TRUE(p.WriteString("Settings", hostile[i] + "#name", "ok"));  // as names too
     }
     ASSERT_TRUE(p.WriteString(hostile[1], hostile[2], hostile[0]));  // and as a section name
@@ -97,7 +105,7 @@ TEST_F(ProfileTest, HostileTextsStayOneValue) {
     Profile again("KOVA");
     for (size_t i = 0; i < std::size(hostile); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(again.GetString("Settings", "V" + std::to_string(i), "missing"), hostile[i]);
+        EXPECT_EQ(again.GetString("Settings", Numbered('V', i), "missing"), hostile[i]);
         EXPECT_EQ(again.GetString("Settings", hostile[i] + "#name", "missing"), "ok");
     }
     EXPECT_EQ(again.GetString(hostile[1], hostile[2]), hostile[0]);
@@ -243,8 +251,8 @@ TEST_F(ProfileConcurrency, EveryWriteOfEveryThreadIsKept) {
             Profile own("KOVA");
             Profile& p = t % 2 ? own : shared;
             for (int i = 0; i < kWrites; ++i) {
-                EXPECT_TRUE(p.WriteInt("T" + std::to_string(t), "V" + std::to_string(i), i));
-                EXPECT_EQ(p.GetInt("T" + std::to_string(t), "V" + std::to_string(i), -1), i);
+                EXPECT_TRUE(p.WriteInt(Numbered('T', t), Numbered('V', i), i));
+                EXPECT_EQ(p.GetInt(Numbered('T', t), Numbered('V', i), -1), i);
             }
         });
     }
@@ -252,7 +260,7 @@ TEST_F(ProfileConcurrency, EveryWriteOfEveryThreadIsKept) {
     Profile p("KOVA");
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kWrites; ++i)
-            EXPECT_EQ(p.GetInt("T" + std::to_string(t), "V" + std::to_string(i), -1), i);
+            EXPECT_EQ(p.GetInt(Numbered('T', t), Numbered('V', i), -1), i);
 }
 
 }  // namespace

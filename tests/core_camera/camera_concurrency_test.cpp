@@ -1,0 +1,105 @@
+// Cameras evaluating frames on their alarm threads while another thread loads and saves
+// their settings and a third reads their frames, as capture, setup and display do.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "camera_fixture.h"
+#include "temp_dir.h"
+
+namespace {
+
+using camera_test::SaveBlob;
+
+class CameraConcurrencyTest : public camera_test::CameraTestBase {
+protected:
+    kova_test::TempDir dir_;
+};
+
+TEST_F(CameraConcurrencyTest, FramesSettingsAndReadersOfSeveralCameras) {
+    constexpr int kCameras = 3;
+    constexpr int kFrames = 150;
+
+    // Two settings a camera alternates between: different recorders, names and intervals;
+    // every job on with no one to call, the alarm detector watching the whole picture.
+    std::vector<uint8_t> blobs[2];
+    for (int i = 0; i < 2; ++i) {
+        CCamera model(0);
+        camera_test::ArmAllJobs(model);
+        RecorderSettings s;
+        s.enabled = 1;
+        s.continuous = i;
+        s.frameRate = 8;
+        s.reserveMb = 0;
+        s.folders = {dir_.path()};
+        ASSERT_TRUE(model.GetRecorder().SetSettings(s));
+        camera_test::WatchWholePicture(model.GetRecordMotion());
+        ASSERT_TRUE(model.SetName(i == 0 ? "Front" : "Back"));
+        ASSERT_TRUE(model.SetAlarmInterval(1 + i));
+        blobs[i] = SaveBlob(model);
+    }
+
+    CAlertJobQueue queue;
+    ASSERT_EQ(queue.Start(), 1);
+    std::vector<std::unique_ptr<CCamera>> cams;
+    for (int c = 0; c < kCameras; ++c) {
+        cams.push_back(std::make_unique<CCamera>(c));
+        ASSERT_EQ(cams.back()->Load(blobs[0].data(), blobs[0].size()), static_cast<int>(blobs[0].size()));
+        cams.back()->SetJobQueue(&queue);
+        ASSERT_EQ(cams.back()->Start(), 1);
+    }
+
+    std::atomic<bool> done{false};
+    std::thread capture([&] {
+        const std::vector<uint8_t> motion = camera_test::MotionFrame();
+        const std::vector<uint8_t> still(CCamera::kFrameBytes, 90);
+        for (int f = 0; f < kFrames; ++f) {
+            camera_test::TestClock::tick += 300;
+            for (auto& cam : cams) {
+                cam->StoreFrame(f % 2 ? motion.data() : still.data());
+                cam->Process(1000);
+            }
+            std::this_thread::yield();
+        }
+        done = true;
+    });
+    std::thread display([&] {
+        std::vector<uint8_t> copy(CCamera::kFrameBytes);
+        unsigned sum = 0;
+        while (!done) {
+            for (auto& cam : cams) {
+                cam->CopyFrame(copy.data());
+                sum += cam->GetFrame().data()[1000];
+                const int now = static_cast<int>(plat::TickCount());
+                sum += cam->IsAlarmActive(now) + cam->IsRecordingActive(now) + cam->GetColor();
+                sum += static_cast<unsigned>(cam->GetName().size());
+            }
+        }
+        EXPECT_GE(sum, 0u);
+    });
+
+    // Settings commits against running alarm threads: every Save sees one whole blob.
+    int loads = 0;
+    while (!done) {
+        for (auto& cam : cams) {
+            const std::vector<uint8_t>& blob = blobs[loads % 2];
+            ASSERT_EQ(cam->Load(blob.data(), blob.size()), static_cast<int>(blob.size()));
+            const std::vector<uint8_t> saved = SaveBlob(*cam);
+            EXPECT_TRUE(saved == blobs[0] || saved == blobs[1]);
+            std::lock_guard<std::recursive_mutex> hold(cam->SettingsLock());
+            cam->GetAlarmSchedule().SetHour(0, 0, 1);
+            ASSERT_TRUE(cam->SetAlarmInterval(1 + loads % 2));
+        }
+        ++loads;
+    }
+    capture.join();
+    display.join();
+    for (auto& cam : cams) EXPECT_EQ(cam->Stop(), 1);
+    queue.Stop();
+    EXPECT_GT(loads, 0);
+}
+
+}  // namespace

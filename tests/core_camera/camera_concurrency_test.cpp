@@ -102,4 +102,31 @@ TEST_F(CameraConcurrencyTest, FramesSettingsAndReadersOfSeveralCameras) {
     EXPECT_GT(loads, 0);
 }
 
+TEST_F(CameraConcurrencyTest, StartAndStopWhileFramesArrive) {
+    CAlertJobQueue queue;
+    CCamera cam(0);
+    camera_test::ArmAllJobs(cam);
+    cam.GetMailJob().SetEnabled(false);
+    cam.SetJobQueue(&queue);  // never started: posted jobs wait and are freed with it
+    const std::vector<uint8_t> blob = SaveBlob(cam);
+    const std::vector<uint8_t> motion = camera_test::MotionFrame();
+
+    std::atomic<bool> done{false};
+    std::thread capture([&] {
+        while (!done) {
+            camera_test::TestClock::tick += 700;
+            cam.StoreFrame(motion.data());
+            cam.Process(1000);
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_EQ(cam.Start(), 1);
+        ASSERT_EQ(cam.Load(blob.data(), blob.size()), static_cast<int>(blob.size()));
+        EXPECT_EQ(cam.Stop(), 1);
+    }
+    done = true;
+    capture.join();
+}
+
 }  // namespace

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::atomic<int> g_nextCameraIndex{0};
-
 std::string NameOfIndex(int index) {
     if (index == CCamera::kTitleChannel) return "LOGO";
     if (index == CCamera::kPlaybackChannel) return "PLAYBACK";
@@ -35,8 +33,6 @@ int TickBefore(int tick, uint32_t ms) { return static_cast<int>(static_cast<plat
 uint32_t IntervalMs(int minutes) { return static_cast<uint32_t>(minutes) * 60000u; }
 
 }  // namespace
-
-CCamera::CCamera() : CCamera(g_nextCameraIndex.fetch_add(1)) {}
 
 CCamera::CCamera(int index)
     : name_(NameOfIndex(index)),

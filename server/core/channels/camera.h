@@ -55,9 +55,6 @@ public:
     // Channel `index` of the channel set: named "CH<index + 1>" for 0-15, "LOGO" for 16 and
     // "PLAYBACK" for 17; its first picture is a grey of its own.
     explicit CCamera(int index);
-    // Takes the next index of a program-wide count starting at 0, so a channel set that
-    // constructs its cameras in order gets the same cameras as with explicit indexes.
-    CCamera();
     // Stops the alarm thread and flushes the recorder first.
     ~CCamera() override;
     CCamera(const CCamera&) = delete;

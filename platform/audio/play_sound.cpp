@@ -9,6 +9,7 @@
 #include "platform/audio/wav_file.h"
 #include "platform/audio/wave_device.h"
 #include "platform/base/event.h"
+#include "platform/base/text.h"
 
 namespace plat {
 namespace {
@@ -86,10 +87,8 @@ SoundPlayer& Player() {
 }
 
 // The path comes from settings; keep it from forging lines on the error stream.
-void ReportNotPlayed(std::string why) {
-    for (char& c : why)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    std::fprintf(stderr, "sound not played: %s\n", why.c_str());
+void ReportNotPlayed(const std::string& why) {
+    std::fprintf(stderr, "sound not played: %s\n", ReplaceControlBytes(why, '?').c_str());
 }
 
 }  // namespace

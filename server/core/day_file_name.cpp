@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/base/systime.h"
+#include "platform/base/text.h"
 #include "server/core/qd20_format.h"
 
 namespace dayfile {
@@ -24,10 +25,8 @@ int DaysInMonth(int y, int m) {
 
 std::string CleanCameraName(const std::string& camera) {
     std::string out = camera;
-    for (char& c : out) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (c == '/' || u < 0x20 || u == 0x7F) c = '_';
-    }
+    for (char& c : out)
+        if (c == '/' || plat::IsControlByte(c)) c = '_';
     if (out.size() > kMaxCameraNameBytes) {
         size_t cut = kMaxCameraNameBytes;
         // Back up over UTF-8 continuation bytes so no character is split.

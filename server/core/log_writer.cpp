@@ -3,14 +3,12 @@
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/systime.h"
+#include "platform/base/text.h"
 
 std::string FormatLogLine(int64_t seconds, const char* text) {
     std::string line = plat::FormatLocalTime("%m-%d-%Y %H:%M:%S", seconds);
     line += " - ";
-    for (const char* p = text ? text : ""; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        line += (c < 0x20 || c == 0x7F) ? '?' : *p;
-    }
+    line += plat::ReplaceControlBytes(text ? text : "", '?');
     line += "\r\n";
     return line;
 }

@@ -13,6 +13,9 @@ namespace plat {
 // is returned. A file replaced keeps its permission bits.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Writes all of `bytes` to `fd`, going on after short writes and EINTR; false on an error.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Appends `bytes` (one line, its end included) to `path`, creating the file when missing.
 // The file is opened with O_APPEND and the bytes go out in one write, so lines of several
 // threads or processes never interleave. False when the file cannot be opened or the write

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/base/folders.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/user_files.h"
 
@@ -77,7 +78,7 @@ KeyRead ReadKey(const std::string& path, Key& key) {
 // reads a half-written key and, when two programs make one at once, both use the one that
 // was linked first.
 bool CreateKey(const std::string& path) {
-    if (!MakePrivateFolders(FolderOf(path))) return false;
+    if (!MakePrivateFolders(ParentFolder(path))) return false;
     KeyHolder fresh;
     randombytes_buf(fresh.key.data(), fresh.key.size());
     const std::optional<std::string> temp = WriteTempFile(

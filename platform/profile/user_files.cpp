@@ -7,32 +7,15 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+
 namespace plat {
-
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-}  // namespace
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool MakePrivateFolders(const std::string& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    const std::string parent = FolderOf(path);
+    const std::string parent = ParentFolder(path);
     if (parent != path && parent != "." && parent != "/" && !MakePrivateFolders(parent))
         return false;
     if (::mkdir(path.c_str(), 0700) == 0) return true;

@@ -17,7 +17,4 @@ std::optional<std::string> ReadFileIfExists(const std::string& path);
 // returns its path; empty optional (and nothing left behind) on failure.
 std::optional<std::string> WriteTempFile(const std::string& path, std::string_view bytes);
 
-// Folder part of a path ("." when it has none).
-std::string FolderOf(const std::string& path);
-
 }  // namespace plat

@@ -34,11 +34,15 @@ void UniqueFd::reset(int fd) {
     fd_ = fd;
 }
 
-bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
+namespace {
+
+// Moves all `size` bytes at `offset` through `io` (pread or pwrite), retrying short
+// transfers and EINTR; false on an error or a transfer of nothing.
+template <class Byte, class Io>
+bool TransferAt(int fd, Byte* p, size_t size, uint64_t offset, Io io) {
     if (fd < 0 || !RangeFits(size, offset)) return false;
-    auto* p = static_cast<uint8_t*>(buffer);
     while (size > 0) {
-        ssize_t n = pread(fd, p, size, static_cast<off_t>(offset));
+        ssize_t n = io(fd, p, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
@@ -48,18 +52,14 @@ bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
     return true;
 }
 
+}  // namespace
+
+bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
+    return TransferAt(fd, static_cast<uint8_t*>(buffer), size, offset, ::pread);
+}
+
 bool WriteAt(int fd, const void* buffer, size_t size, uint64_t offset) {
-    if (fd < 0 || !RangeFits(size, offset)) return false;
-    auto* p = static_cast<const uint8_t*>(buffer);
-    while (size > 0) {
-        ssize_t n = pwrite(fd, p, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
+    return TransferAt(fd, static_cast<const uint8_t*>(buffer), size, offset, ::pwrite);
 }
 
 bool FileSize(int fd, uint64_t* size) {

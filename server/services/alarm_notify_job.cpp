@@ -25,18 +25,6 @@ std::unique_ptr<CAlarmNotifyJob> CAlarmNotifyJob::Clone() const {
     return copy;
 }
 
-AlarmNotifySettings CAlarmNotifyJob::GetSettings() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return settings_;
-}
-
-bool CAlarmNotifyJob::SetSettings(AlarmNotifySettings settings) {
-    if (!settings.Valid()) return false;
-    std::lock_guard<std::mutex> hold(lock_);
-    settings_ = std::move(settings);
-    return true;
-}
-
 std::string CAlarmNotifyJob::CameraName() const {
     return nameSource_ ? nameSource_() : fixedName_;
 }

@@ -23,7 +23,7 @@ struct AlarmNotifySettings {
     bool Valid() const;
 };
 
-class CAlarmNotifyJob : public CAlertJob {
+class CAlarmNotifyJob : public CSettingsAlertJob<AlarmNotifySettings> {
 public:
     static constexpr uint32_t kMaxAttempts = 6;
 
@@ -39,9 +39,6 @@ public:
     // reaches into a camera that may have gone.
     std::unique_ptr<CAlarmNotifyJob> Clone() const;
 
-    AlarmNotifySettings GetSettings() const;
-    // Replaces the hosts; false, with nothing changed, when the settings are not Valid().
-    bool SetSettings(AlarmNotifySettings settings);
     // The name the notices carry.
     std::string CameraName() const;
 
@@ -51,7 +48,6 @@ protected:
     void ClearLocked() override { settings_.hosts.clear(); }
 
 private:
-    AlarmNotifySettings settings_;
     NameSource nameSource_;
     std::string fixedName_;  // a copy's camera name
 };

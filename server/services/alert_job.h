@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/base/event.h"
 #include "server/core/blob.h"
@@ -63,4 +64,25 @@ protected:
 
     mutable std::mutex lock_;
     int enabled_ = 0;
+};
+
+// A job whose settings are one value with a Valid() check, read and replaced under the
+// job's lock.
+template <class Settings>
+class CSettingsAlertJob : public CAlertJob {
+public:
+    Settings GetSettings() const {
+        std::lock_guard<std::mutex> hold(lock_);
+        return settings_;
+    }
+    // Replaces the settings; false, with nothing changed, when they are not Valid().
+    bool SetSettings(Settings settings) {
+        if (!settings.Valid()) return false;
+        std::lock_guard<std::mutex> hold(lock_);
+        settings_ = std::move(settings);
+        return true;
+    }
+
+protected:
+    Settings settings_;
 };

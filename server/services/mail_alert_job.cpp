@@ -34,18 +34,6 @@ std::unique_ptr<CMailAlertJob> CMailAlertJob::Clone() const {
     return copy;
 }
 
-MailAlertSettings CMailAlertJob::GetSettings() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return settings_;
-}
-
-bool CMailAlertJob::SetSettings(MailAlertSettings settings) {
-    if (!settings.Valid()) return false;
-    std::lock_guard<std::mutex> hold(lock_);
-    settings_ = std::move(settings);
-    return true;
-}
-
 void CMailAlertJob::SetAlarm(int64_t time, std::string attachmentPath, std::string cameraName) {
     std::lock_guard<std::mutex> hold(lock_);
     time_ = time;

@@ -18,7 +18,7 @@ struct MailAlertSettings {
     bool Valid() const;
 };
 
-class CMailAlertJob : public CAlertJob {
+class CMailAlertJob : public CSettingsAlertJob<MailAlertSettings> {
 public:
     static constexpr int kSmtpPort = 25;
 
@@ -30,11 +30,6 @@ public:
     // Enabled flag, server, sender, recipients and time; the attachment and the camera name
     // are left empty for the poster (SetAlarm).
     std::unique_ptr<CMailAlertJob> Clone() const;
-
-    MailAlertSettings GetSettings() const;
-    // Replaces server, sender and recipients; false, with nothing changed, when the
-    // settings are not Valid().
-    bool SetSettings(MailAlertSettings settings);
 
     // The alarm a posted copy reports: when (seconds since 1970), the snapshot file and the
     // camera's name.
@@ -50,7 +45,6 @@ protected:
     void ClearLocked() override { settings_.recipients.clear(); }
 
 private:
-    MailAlertSettings settings_;
     int64_t time_ = 0;
     std::string attachmentPath_;
     std::string cameraName_;

@@ -29,36 +29,31 @@ struct ModemJobSettings {
 };
 
 template <class Entry>
-class CModemAlertJob : public CAlertJob {
+class CModemAlertJob : public CSettingsAlertJob<ModemJobSettings<Entry>> {
 public:
     using Settings = ModemJobSettings<Entry>;
 
-    Settings GetSettings() const {
-        std::lock_guard<std::mutex> hold(lock_);
-        return settings_;
-    }
-    // Replaces the modem name and the entries; false, with nothing changed, when the
-    // settings are not Valid().
-    bool SetSettings(Settings settings) {
-        if (!settings.Valid()) return false;
-        std::lock_guard<std::mutex> hold(lock_);
-        settings_ = std::move(settings);
-        return true;
-    }
-
 protected:
+    // Names of the base, which is a dependent type here.
+    using Base = CSettingsAlertJob<Settings>;
+    using Base::enabled_;
+    using Base::kStringBytes;
+    using Base::lock_;
+    using Base::ReadEntryCount;
+    using Base::settings_;
+
     // Layout after the enabled flag: modem, entry count, then each entry's texts.
     bool LoadSettingsLocked(BlobReader& in) override {
         constexpr size_t kTexts = std::tuple_size_v<decltype(Entry::BlobFields(std::declval<Entry&>()))>;
         std::string modem;
         size_t count = 0;
-        if (!in.ReadString(modem, kMaxText) ||
+        if (!in.ReadString(modem, CAlertJob::kMaxText) ||
             !ReadEntryCount(in, settings_.entries.size(), kTexts * kStringBytes, count))
             return false;
         std::vector<Entry> read(count);
         for (Entry& e : read) {
             bool ok = true;
-            std::apply([&](auto&... text) { ((ok = ok && in.ReadString(text, kMaxText)), ...); },
+            std::apply([&](auto&... text) { ((ok = ok && in.ReadString(text, CAlertJob::kMaxText)), ...); },
                        Entry::BlobFields(e));
             if (!ok) return false;
         }
@@ -85,6 +80,4 @@ protected:
         copy.enabled_ = enabled_;
         copy.settings_ = settings_;
     }
-
-    Settings settings_;
 };

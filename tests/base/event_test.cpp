@@ -22,13 +22,19 @@ void AwaitWaiters(const plat::Event& e, int n) {
     while (e.WaitingThreads() < n) std::this_thread::yield();
 }
 
+// Starts `n` threads that each wait on `e` once and count a wake in `woken`; returns when
+// all of them wait.
+std::vector<std::thread> StartWaiters(plat::Event& e, int n, std::atomic<int>& woken) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i) threads.emplace_back([&e, &woken] { woken += e.Wait(kHangLimitMs) ? 1 : 0; });
+    AwaitWaiters(e, n);
+    return threads;
+}
+
 TEST(EventConcurrency, ManualSetWakesEveryWaiterAndStaysSet) {
     plat::Event e(true, false);
     std::atomic<int> woken{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 3; ++i)
-        threads.emplace_back([&] { woken += e.Wait(kHangLimitMs) ? 1 : 0; });
-    AwaitWaiters(e, 3);
+    std::vector<std::thread> threads = StartWaiters(e, 3, woken);
     e.Set();
     for (auto& t : threads) t.join();
     EXPECT_EQ(woken, 3);
@@ -41,10 +47,7 @@ TEST(EventConcurrency, ManualSetWakesEveryWaiterAndStaysSet) {
 TEST(EventConcurrency, AutoSetReleasesOneWaiterAndResets) {
     plat::Event e(false, false);
     std::atomic<int> woken{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 2; ++i)
-        threads.emplace_back([&] { woken += e.Wait(kHangLimitMs) ? 1 : 0; });
-    AwaitWaiters(e, 2);
+    std::vector<std::thread> threads = StartWaiters(e, 2, woken);
     e.Set();
     while (woken.load() < 1) std::this_thread::yield();
     EXPECT_FALSE(e.IsSet());
@@ -63,10 +66,7 @@ TEST(EventConcurrency, AutoSetReleasesOneWaiterAndResets) {
 TEST(EventConcurrency, ManualPulseWakesAllWaitingNowAndIsNotRemembered) {
     plat::Event e(true, false);
     std::atomic<int> woken{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 3; ++i)
-        threads.emplace_back([&] { woken += e.Wait(kHangLimitMs) ? 1 : 0; });
-    AwaitWaiters(e, 3);
+    std::vector<std::thread> threads = StartWaiters(e, 3, woken);
     e.Pulse();
     for (auto& t : threads) t.join();
     EXPECT_EQ(woken, 3);
@@ -78,10 +78,7 @@ TEST(EventConcurrency, ManualPulseWakesAllWaitingNowAndIsNotRemembered) {
 TEST(EventConcurrency, AutoPulseWakesOneWaiterPerPulse) {
     plat::Event e(false, false);
     std::atomic<int> woken{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 3; ++i)
-        threads.emplace_back([&] { woken += e.Wait(kHangLimitMs) ? 1 : 0; });
-    AwaitWaiters(e, 3);
+    std::vector<std::thread> threads = StartWaiters(e, 3, woken);
     e.Pulse();
     while (woken.load() < 1) std::this_thread::yield();
     AwaitWaiters(e, 2);

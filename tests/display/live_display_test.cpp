@@ -1,0 +1,328 @@
+// The live display: cell rectangles of every mode, cells under points, channel assignment,
+// mode changes, the display blob, and what a drawn cell looks like (picture, borders, texts).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/tick.h"
+#include "platform/draw/back_buffer.h"
+#include "platform/draw/dc.h"
+#include "server/core/display/live_display.h"
+#include "tests/display/display_fixture.h"
+
+using display_test::AnyPixel;
+using display_test::EnableAndShow;
+using display_test::PixelAt;
+using display_test::Uniform;
+using plat::Rect;
+
+namespace {
+
+class LiveDisplayTest : public ::testing::Test {
+protected:
+    // The channels each cell of `mode` shows (switching to it; not for the one-cell mode,
+    // which takes the selected cell's channel on the way).
+    std::vector<int> Channels(int mode) {
+        display_.SetMode(mode);
+        std::vector<int> out;
+        for (int i = 0; i < CLiveDisplay::CellCount(mode); ++i) out.push_back(display_.GetCellChannel(i));
+        return out;
+    }
+
+    display_test::ChannelCount channels_{16};
+    CChannelBank bank_{nullptr};
+    plat::BackBuffer buffer_;
+    CLiveDisplay display_{bank_, buffer_};
+};
+
+TEST_F(LiveDisplayTest, CellRectanglesOfEveryMode) {
+    auto small = [](int x, int y) { return Rect{x, y, x + 160, y + 120}; };
+    std::vector<std::vector<Rect>> expected(8);
+    for (int i = 0; i < 16; ++i) expected[0].push_back(small((i % 4) * 160, (i / 4) * 120));
+    expected[1] = {{0, 0, 320, 240}, {320, 0, 480, 120}, {480, 0, 640, 120}, {320, 120, 480, 240}, {480, 120, 640, 240}};
+    expected[2] = {{0, 0, 320, 240}, {320, 0, 640, 240}};
+    for (int mode : {1, 2})
+        for (int k = 0; k < 8; ++k) expected[mode].push_back(small((k % 4) * 160, 240 + (k / 4) * 120));
+    const int cols[] = {0, 212, 428, 640}, rows[] = {0, 160, 320, 480};
+    for (int i = 0; i < 9; ++i) expected[3].push_back({cols[i % 3], rows[i / 3], cols[i % 3 + 1], rows[i / 3 + 1]});
+    expected[4] = {{0, 0, 480, 360}, {480, 0, 640, 120}, {480, 120, 640, 240}, {480, 240, 640, 360}};
+    for (int k = 0; k < 4; ++k) expected[4].push_back(small(k * 160, 360));
+    expected[5] = {{0, 0, 428, 320},   {428, 0, 640, 160},   {428, 160, 640, 320},
+                   {0, 320, 212, 480}, {212, 320, 428, 480}, {428, 320, 640, 480}};
+    for (int i = 0; i < 4; ++i) expected[6].push_back({(i % 2) * 320, (i / 2) * 240, (i % 2) * 320 + 320, (i / 2) * 240 + 240});
+    expected[7] = {{0, 0, 640, 480}};
+
+    const int counts[] = {16, 13, 10, 9, 8, 6, 4, 1};
+    for (int mode = 0; mode < 8; ++mode) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(CLiveDisplay::CellCount(mode), counts[mode]);
+        ASSERT_EQ(static_cast<int>(expected[mode].size()), counts[mode]);
+        for (int cell = 0; cell < counts[mode]; ++cell) EXPECT_EQ(CLiveDisplay::CellRect(mode, cell), expected[mode][cell]) << cell;
+        EXPECT_TRUE(CLiveDisplay::CellRect(mode, counts[mode]).IsEmpty());
+        // The cells cover the video area once.
+        std::vector<int> covered(640 * 480, 0);
+        for (const Rect& r : expected[mode])
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) ++covered[static_cast<size_t>(y * 640 + x)];
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), 640 * 480);
+    }
+    EXPECT_EQ(CLiveDisplay::CellCount(8), 0);
+    EXPECT_TRUE(CLiveDisplay::CellRect(-1, 0).IsEmpty());
+}
+
+TEST_F(LiveDisplayTest, CellUnderAPoint) {
+    ASSERT_EQ(display_.GetMode(), 3);
+    struct Case {
+        int x, y, cell;
+    };
+    const Case cases[] = {{212, 160, 4}, {211, 159, 0}, {0, 0, 0}, {639, 479, 8}, {427, 319, 4}, {428, 319, 5},
+                          {640, 10, -1}, {10, 480, -1}, {-1, 0, -1}};
+    for (const Case& c : cases) EXPECT_EQ(display_.CellAt(c.x, c.y), c.cell) << c.x << "," << c.y;
+    for (int mode = 0; mode < 8; ++mode) {
+        display_.SetMode(mode);
+        for (int cell = 0; cell < CLiveDisplay::CellCount(mode); ++cell) {
+            const Rect r = CLiveDisplay::CellRect(mode, cell);
+            EXPECT_EQ(display_.CellAt(r.left, r.top), cell) << mode;
+            EXPECT_EQ(display_.CellAt(r.right - 1, r.bottom - 1), cell) << mode;
+        }
+    }
+}
+
+TEST_F(LiveDisplayTest, AssignChannelsWalksTheEnabledCamerasFromTheFirst) {
+    EnableAndShow(bank_, 0, 7);
+    display_.AssignChannels(6);
+    EXPECT_EQ(Channels(6), (std::vector<int>{6, 7, 0, 1}));
+    EXPECT_EQ(Channels(0), (std::vector<int>{6, 7, 0, 1, 2, 3, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(Channels(5), (std::vector<int>{6, 7, 0, 1, 2, 3}));
+    EXPECT_EQ(Channels(1), (std::vector<int>{6, 7, 0, 1, 2, 3, 4, 5, -1, -1, -1, -1, -1}));
+
+    // Gaps are skipped; a first channel of 16 or more starts at 0.
+    bank_.EnableChannel(1, 0);
+    bank_.EnableChannel(12, 1);
+    display_.AssignChannels(16);
+    EXPECT_EQ(Channels(6), (std::vector<int>{0, 2, 3, 4}));
+    display_.AssignChannels(13);
+    EXPECT_EQ(Channels(6), (std::vector<int>{0, 2, 3, 4}));
+    display_.AssignChannels(-3);
+    EXPECT_EQ(Channels(5), (std::vector<int>{0, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(LiveDisplayTest, TheOneCellModeShowsTheSelectedCellsChannel) {
+    EnableAndShow(bank_, 0, 15);
+    display_.AssignChannels(0);
+    display_.SetMode(0);
+    display_.AssignCell(5, 9);
+    display_.SetSelectedCell(5);
+    display_.SetMode(7);
+    EXPECT_EQ(display_.GetMode(), 7);
+    EXPECT_EQ(display_.GetPreviousMode(), 0);
+    EXPECT_EQ(display_.GetCellChannel(0), 9);
+    EXPECT_EQ(display_.GetSelectedCell(), 0);
+
+    // An empty selected cell gives channel 0.
+    display_.SetMode(0);
+    EXPECT_EQ(display_.GetCellChannel(5), 9);
+    display_.AssignCell(3, -1);
+    display_.SetSelectedCell(3);
+    display_.SetMode(7);
+    EXPECT_EQ(display_.GetCellChannel(0), 0);
+
+    // Selected and hover cells beyond the new mode's cells go back to cell 0.
+    display_.SetMode(0);
+    display_.SetSelectedCell(10);
+    display_.SetHoverCell(12);
+    display_.SetMode(6);
+    EXPECT_EQ(display_.GetSelectedCell(), 0);
+    EXPECT_EQ(display_.GetHoverCell(), 0);
+    display_.SetMode(8);
+    EXPECT_EQ(display_.GetMode(), 6);
+}
+
+TEST_F(LiveDisplayTest, ResetCellChannelsPutsOnlyEnabledShownCamerasInTheirCells) {
+    EnableAndShow(bank_, 0, 15);
+    display_.SetMode(0);
+    display_.AssignChannels(4);
+    display_.ResetCellChannels();
+    std::vector<int> identity;
+    for (int i = 0; i < 16; ++i) identity.push_back(i);
+    EXPECT_EQ(Channels(0), identity);
+
+    bank_.EnableChannel(3, 0);  // disabled, still marked shown
+    display_.AssignCell(5, 2);  // cell 5 shows camera 2; camera 5 stays enabled and shown
+    bank_.SetChannelShown(2, 0);  // camera 2 hidden
+    display_.AssignCell(6, -1);  // camera 6 hidden
+    display_.ResetCellChannels();
+    // Camera 5 gets its cell back although the cell showed a hidden camera.
+    std::vector<int> expected = identity;
+    expected[2] = -1;
+    expected[3] = -1;
+    expected[6] = -1;
+    EXPECT_EQ(Channels(0), expected);
+}
+
+TEST_F(LiveDisplayTest, AssignCellMarksChannelsShown) {
+    display_.SetMode(6);
+    EXPECT_EQ(display_.AssignCell(1, 12), 0);
+    EXPECT_EQ(bank_.GetCamera(12)->IsShown(), 1);
+    EXPECT_EQ(display_.GetCellChannel(1), 12);
+    EXPECT_EQ(display_.AssignCell(2, 12), 1);
+    EXPECT_EQ(display_.AssignCell(1, -1), 1);
+    EXPECT_EQ(bank_.GetCamera(12)->IsShown(), 0);
+    EXPECT_EQ(display_.GetCellChannel(1), -1);
+    // Cells and channels that do not exist change nothing.
+    EXPECT_EQ(display_.AssignCell(4, 3), 0);
+    EXPECT_EQ(display_.AssignCell(0, 18), 0);
+    EXPECT_EQ(bank_.GetCamera(3)->IsShown(), 0);
+    EXPECT_EQ(display_.GetCellChannel(4), -1);
+    EXPECT_TRUE(display_.SwapCells(2, 2));
+    EXPECT_FALSE(display_.SwapCells(1, 2));
+}
+
+TEST_F(LiveDisplayTest, BlobHoldsSixValuesAndRefusesValuesOutOfRange) {
+    display_.SetAutoCycle(1);
+    display_.SetAutoCycleInterval(7);
+    display_.SetMode(5);
+    display_.SetUserMode(2);
+    display_.SetZoom(1);
+    uint8_t blob[64];
+    ASSERT_EQ(display_.Save(blob, sizeof blob), 24);
+    EXPECT_EQ(display_.Save(blob, 23), 0);
+    const std::vector<int> values = {1, 7, 5, 3, 2, 1};
+    for (size_t i = 0; i < values.size(); ++i) {
+        int v;
+        std::memcpy(&v, blob + 4 * i, 4);
+        EXPECT_EQ(v, values[i]) << i;
+    }
+
+    CLiveDisplay other(bank_, buffer_);
+    ASSERT_EQ(other.Load(blob, 24), 24);
+    EXPECT_EQ(other.GetAutoCycle(), 1);
+    EXPECT_EQ(other.GetAutoCycleInterval(), 7);
+    EXPECT_EQ(other.GetMode(), 5);
+    EXPECT_EQ(other.GetPreviousMode(), 3);
+    EXPECT_EQ(other.GetUserMode(), 2);
+    EXPECT_EQ(other.GetZoom(), 1);
+
+    struct Damage {
+        const char* name;
+        size_t field;
+        int value;
+    };
+    const Damage damages[] = {{"flag 2", 0, 2},  {"interval 61", 1, 61}, {"mode 8", 2, 8},
+                              {"previous -1", 3, -1}, {"user 9", 4, 9}, {"zoom -1", 5, -1}};
+    CLiveDisplay fresh(bank_, buffer_);
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        uint8_t bad[24];
+        std::memcpy(bad, blob, 24);
+        std::memcpy(bad + 4 * d.field, &d.value, 4);
+        EXPECT_EQ(fresh.Load(bad, 24), 0);
+        EXPECT_EQ(fresh.GetMode(), 3);
+        EXPECT_EQ(fresh.GetAutoCycle(), 0);
+    }
+    EXPECT_EQ(fresh.Load(blob, 23), 0);
+}
+
+// Draws channel 0 in cell 0 of the four-cell mode and looks at the border.
+class CellLookTest : public LiveDisplayTest {
+protected:
+    static constexpr plat::Tick kNow = 0x100000;  // bit 9 clear
+
+    void SetUp() override {
+        plat::SetTickSourceForTest([] { return kNow; });
+        EnableAndShow(bank_, 0, 3);
+        display_.AssignChannels(0);
+        display_.SetMode(6);
+        camera_ = bank_.GetCamera(0);
+        camera_->StoreFrame(Uniform(120, 80, 40).data());
+        display_.SetSelectedCell(3);
+        display_.SetHoverCell(3);
+    }
+    void TearDown() override { plat::SetTickSourceForTest({}); }
+
+    CCamera* camera_ = nullptr;
+    const Rect cell_ = CLiveDisplay::CellRect(6, 0);
+};
+
+TEST_F(CellLookTest, BordersOfAlarmHoverAndSelection) {
+    const plat::COLORREF picture = plat::Rgb(120, 80, 40);
+    struct Case {
+        const char* name;
+        bool alarm, border, selected, hover;
+        int tick;
+        plat::COLORREF outer, inner;
+    };
+    const int blinkOn = static_cast<int>(kNow) + 512, blinkOff = static_cast<int>(kNow) + 1024;
+    const Case cases[] = {
+        {"plain", false, true, false, false, blinkOn, picture, picture},
+        {"hover", false, true, false, true, blinkOn, CLiveDisplay::kBlue, CLiveDisplay::kWhite},
+        {"selected", false, true, true, false, blinkOn, CLiveDisplay::kGreen, CLiveDisplay::kWhite},
+        {"selected and hover", false, true, true, true, blinkOn, CLiveDisplay::kGreen, CLiveDisplay::kWhite},
+        {"alarm, blink on", true, true, false, false, blinkOn, CLiveDisplay::kRed, CLiveDisplay::kWhite},
+        {"alarm, blink off", true, true, false, false, blinkOff, CLiveDisplay::kGreen, CLiveDisplay::kWhite},
+        {"alarm over hover", true, true, false, true, blinkOn, CLiveDisplay::kRed, CLiveDisplay::kWhite},
+        {"alarm without border", true, false, false, true, blinkOn, CLiveDisplay::kBlue, CLiveDisplay::kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera_->SetAlarmActive(c.alarm);
+        camera_->SetAlarmBorder(c.border ? 1 : 0);
+        display_.SetSelectedCell(c.selected ? 0 : 3);
+        display_.SetHoverCell(c.hover ? 0 : 3);
+        display_.DrawChannel(*camera_, 0, c.tick);
+        for (auto [x, y] : {std::pair{cell_.left, cell_.top}, std::pair{cell_.right - 1, cell_.bottom - 1},
+                            std::pair{cell_.right - 1, cell_.top + 50}, std::pair{cell_.left + 100, cell_.bottom - 1}})
+            EXPECT_EQ(PixelAt(buffer_, x, y), c.outer) << x << "," << y;
+        for (auto [x, y] : {std::pair{cell_.left + 1, cell_.top + 1}, std::pair{cell_.right - 2, cell_.bottom - 2}})
+            EXPECT_EQ(PixelAt(buffer_, x, y), c.inner) << x << "," << y;
+        EXPECT_EQ(PixelAt(buffer_, cell_.left + 2, cell_.top + 100), picture);
+        EXPECT_EQ(PixelAt(buffer_, 160, 120), picture);
+    }
+}
+
+TEST_F(CellLookTest, NameAndRecordingTextsAndTheDirtyRectangle) {
+    RecorderSettings s = camera_->GetRecorder().GetSettings();
+    s.enabled = 1;
+    s.continuous = 1;
+    ASSERT_TRUE(camera_->GetRecorder().SetSettings(s));
+    {
+        std::lock_guard<std::mutex> l(buffer_.lock());
+        buffer_.TakeDirtyLocked();
+    }
+    display_.DrawChannel(*camera_, 0, static_cast<int>(kNow));
+    {
+        std::lock_guard<std::mutex> l(buffer_.lock());
+        EXPECT_EQ(buffer_.TakeDirtyLocked(), cell_);
+    }
+    // The name in its colour (green 255) at the top left, "Full Time Rec" in red at the right.
+    EXPECT_TRUE(AnyPixel(buffer_, {4, 4, 80, 20}, [](plat::COLORREF c) { return plat::GetGValue(c) > 200; }));
+    EXPECT_FALSE(AnyPixel(buffer_, {4, 4, 80, 20}, [](plat::COLORREF c) {
+        return plat::GetRValue(c) > 200 && plat::GetGValue(c) < 60;
+    }));
+    EXPECT_TRUE(AnyPixel(buffer_, {160, 4, 320, 20}, [](plat::COLORREF c) {
+        return plat::GetRValue(c) > 200 && plat::GetGValue(c) < 60 && plat::GetBValue(c) < 60;
+    }));
+    // Other cells are not touched.
+    EXPECT_EQ(PixelAt(buffer_, 400, 100), plat::Rgb(0, 0, 0));
+}
+
+TEST_F(CellLookTest, ADisabledCameraIsNotDrawnAndDrawAllBlanksEmptyCells) {
+    bank_.EnableChannel(0, 0);
+    display_.DrawChannel(*camera_, 0, static_cast<int>(kNow));
+    EXPECT_EQ(PixelAt(buffer_, 100, 100), plat::Rgb(0, 0, 0));
+
+    bank_.EnableChannel(0, 1);
+    bank_.GetCamera(1)->StoreFrame(Uniform(10, 200, 10).data());
+    display_.AssignCell(3, -1);
+    {
+        std::lock_guard<std::mutex> l(buffer_.lock());
+        plat::Dc(buffer_.surface()).FillSolidRect({0, 0, 640, 480}, plat::Rgb(255, 255, 0));
+    }
+    display_.DrawAll(static_cast<int>(kNow));
+    EXPECT_EQ(PixelAt(buffer_, 100, 100), plat::Rgb(120, 80, 40));
+    EXPECT_EQ(PixelAt(buffer_, 500, 100), plat::Rgb(10, 200, 10));
+    EXPECT_EQ(PixelAt(buffer_, 500, 400), plat::Rgb(0, 0, 0));
+}
+
+}  // namespace

@@ -4,30 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "server/core/grey_weights.h"
+
 namespace {
 
 constexpr int kLumaBytes = kBlockCount * 64;
 constexpr int kRgbColorSpace = 2;  // libjpeg's JCS_RGB
-
-// Luma weights 0.299, 0.587 and 0.114 times 2048, per byte value, so a pixel's luma is three
-// look-ups, two additions and a shift. The three weights add up to exactly 2048.
-struct LumaTables {
-    int first[256];
-    int second[256];
-    int third[256];
-};
-
-constexpr LumaTables MakeLumaTables() {
-    LumaTables t{};
-    for (int v = 0; v < 256; ++v) {
-        t.first[v] = v * 612352 / 1000;
-        t.second[v] = v * 1202176 / 1000;
-        t.third[v] = v * 233472 / 1000;
-    }
-    return t;
-}
-
-constexpr LumaTables kLuma = MakeLumaTables();
 
 // Byte offset of each block's top-left pixel in a picture.
 constexpr std::array<int, kBlockCount> MakeBlockOffsets() {
@@ -45,8 +27,7 @@ void BlockLuma(const uint8_t* picture, int block, uint8_t luma[64]) {
     for (int y = 0; y < kBlockSize; ++y, row += kFrameRowBytes) {
         const uint8_t* pixel = row;
         for (int x = 0; x < kBlockSize; ++x, pixel += kFramePixelBytes) {
-            luma[y * kBlockSize + x] = static_cast<uint8_t>(
-                (kLuma.first[pixel[0]] + kLuma.second[pixel[1]] + kLuma.third[pixel[2]]) >> 11);
+            luma[y * kBlockSize + x] = GreyOfPixel(pixel);
         }
     }
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "server/core/grey_weights.h"
+
 namespace {
 
 constexpr size_t RowBytes(int width) { return static_cast<size_t>(width) * 3; }
@@ -21,26 +23,6 @@ void FlipRowsSwapRedBlue(int width, int height, const uint8_t* src, uint8_t* dst
             d[x + 2] = s[x];
         }
     }
-}
-
-struct GreyTables {
-    int w1[256];
-    int w2[256];
-    int w3[256];
-};
-
-// Integer parts of v x 612.352, v x 1,202.176 and v x 233.472, computed exactly.
-const GreyTables& Tables() {
-    static const GreyTables tables = [] {
-        GreyTables t{};
-        for (int v = 0; v < 256; ++v) {
-            t.w1[v] = v * 612352 / 1000;
-            t.w2[v] = v * 1202176 / 1000;
-            t.w3[v] = v * 233472 / 1000;
-        }
-        return t;
-    }();
-    return tables;
 }
 
 }  // namespace
@@ -99,10 +81,8 @@ void InitBitmapInfo24(BitmapInfo24* info, int width, int height) {
 
 void RgbToGrey(int width, int height, const uint8_t* pixels, uint8_t* grey) {
     if (width <= 0 || height <= 0 || !pixels || !grey) return;
-    const GreyTables& t = Tables();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    for (size_t i = 0; i < count; ++i, pixels += 3)
-        grey[i] = static_cast<uint8_t>((t.w1[pixels[0]] + t.w2[pixels[1]] + t.w3[pixels[2]]) >> 11);
+    for (size_t i = 0; i < count; ++i, pixels += 3) grey[i] = GreyOfPixel(pixels);
 }
 
 int ResizeImageBilinear(int srcWidth, int srcHeight, int srcStride, const uint8_t* src,

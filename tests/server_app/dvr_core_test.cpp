@@ -1,0 +1,315 @@
+// The core object: first start, the configuration file, the profile, the core tick's
+// throttle and the restart schedule.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/base/folders.h"
+#include "platform/base/systime.h"
+#include "platform/draw/back_buffer.h"
+#include "platform/profile/profile.h"
+#include "server/core/app/dvr_core.h"
+#include "server/core/blob.h"
+#include "server_fixture.h"
+
+namespace {
+
+using kova_test::ReadWholeFile;
+using kova_test::WriteWholeFile;
+
+class DvrCoreTest : public kova_test::ServerTest {
+protected:
+    std::unique_ptr<CDvrCore> MakeCore() {
+        return std::make_unique<CDvrCore>(nullptr, nullptr, buffer_, ServerProfileKey());
+    }
+    std::string Saved(CDvrCore& core) {
+        std::vector<uint8_t> bytes(CDvrCore::kMaxConfigBytes);
+        const int n = core.Save(bytes.data(), bytes.size());
+        EXPECT_GT(n, 0);
+        return std::string(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(std::max(n, 0)));
+    }
+    static int LoadBytes(CDvrCore& core, const std::string& bytes) {
+        return core.Load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+    plat::BackBuffer buffer_;
+};
+
+TEST_F(DvrCoreTest, FirstStartWritesDatedFileEnablesChannelsAndPicksLayout) {
+    const struct {
+        int channels;
+        int mode;
+    } cases[] = {{2, 6}, {4, 6}, {8, 4}, {12, 1}, {16, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channels);
+        std::filesystem::remove_all(std::filesystem::path(plat::Profile::ConfigRoot()) / ServerProfileKey());
+        kova_test::SetChannelCount(c.channels);
+        auto core = MakeCore();
+        core->LoadRegistrySettings();
+
+        const std::string expected =
+            plat::JoinPath(data_.path(), plat::FormatLocalTime("%Y%m%d", plat::TimeNow()) + ".zlc");
+        plat::Profile profile(ServerProfileKey());
+        EXPECT_EQ(profile.GetString("", "ConfigFilePath"), expected);
+        EXPECT_EQ(profile.GetInt("", "ConfigFile", 0), 1);
+        EXPECT_EQ(core->m_bConfigFile, 1);
+        EXPECT_EQ(core->GetDvrSystem().GetLiveDisplay().GetMode(), c.mode);
+        for (int i = 0; i < CChannelBank::kCameras; ++i) {
+            const int want = i <= c.channels + 1 ? 1 : 0;
+            EXPECT_EQ(core->GetDvrSystem().GetCamera(i)->IsEnabled(), want) << i;
+            EXPECT_EQ(core->GetDvrSystem().GetCamera(i)->IsShown(), want) << i;
+        }
+        // The file holds what a later start loads.
+        const std::string file = ReadWholeFile(expected);
+        ASSERT_GT(file.size(), 12u);
+        EXPECT_EQ(file.substr(4, 8), "ZELT2INF");
+        auto later = MakeCore();
+        EXPECT_EQ(LoadBytes(*later, file), static_cast<int>(file.size()));
+        EXPECT_EQ(later->GetDvrSystem().GetLiveDisplay().GetMode(), c.mode);
+    }
+}
+
+TEST_F(DvrCoreTest, SettingsBlobRoundTripsWithAndWithoutPasswordAndAddress) {
+    kova_test::SetChannelCount(8);
+    for (const std::string password : {"", "Adm1n pass"}) {
+        for (const std::string address : {"", "203.0.113.9"}) {
+            SCOPED_TRACE(password + "/" + address);
+            auto core = MakeCore();
+            core->m_bAdminPassword = password.empty() ? 0 : 1;
+            ASSERT_TRUE(core->SetAdminPassword(password));
+            core->m_bProtected = {1, 0, 1, 1, 0, 1, 0, 1};
+            core->m_bPublicAddress = address.empty() ? 0 : 1;
+            core->m_strPublicAddress = address;
+            core->m_bAutorun = 0;
+            core->m_bRemoteControl = 0;
+            core->m_bPtzEnable = 1;
+            core->m_nPtzSpeed = 7;
+            core->m_nPtzProtocol = 1;
+            core->m_nPtzPort = 2;
+            core->m_nPtzPortProtocol = {1, 0, 1, 1};
+            core->m_nPtzSelectedPort = 3;
+            core->m_bAutoReBoot = 1;
+            core->m_bPerHour = 0;
+            core->m_bPerDay = 1;
+            core->m_nPerHour = 24;
+            core->m_dwMixStartTime = 1234567;
+            core->GetDvrSystem().GetLiveDisplay().SetMode(2);
+            const std::string bytes = Saved(*core);
+            if (!password.empty()) {
+                EXPECT_EQ(bytes.find(password), std::string::npos) << "stored in the clear";
+            }
+
+            auto back = MakeCore();
+            ASSERT_EQ(LoadBytes(*back, bytes), static_cast<int>(bytes.size()));
+            EXPECT_EQ(back->m_bAdminPassword, core->m_bAdminPassword);
+            EXPECT_TRUE(back->CheckAdminPassword(password));
+            EXPECT_FALSE(back->CheckAdminPassword(password + "x"));
+            const std::array<int, 8> noFlags{};
+            EXPECT_EQ(back->m_bProtected, password.empty() ? noFlags : core->m_bProtected);
+            EXPECT_EQ(back->m_bPublicAddress, core->m_bPublicAddress);
+            EXPECT_EQ(back->m_strPublicAddress, address);
+            EXPECT_EQ(back->m_bAutorun, 0);
+            EXPECT_EQ(back->m_bRemoteControl, 0);
+            EXPECT_EQ(back->m_bPtzEnable, 1);
+            EXPECT_EQ(back->m_nPtzSpeed, 7);
+            EXPECT_EQ(back->m_nPtzProtocol, 1);
+            EXPECT_EQ(back->m_nPtzPort, 2);
+            EXPECT_EQ(back->m_nPtzPortProtocol, core->m_nPtzPortProtocol);
+            EXPECT_EQ(back->m_nPtzSelectedPort, 3);
+            EXPECT_EQ(back->m_bAutoReBoot, 1);
+            EXPECT_EQ(back->m_bPerHour, 0);
+            EXPECT_EQ(back->m_bPerDay, 1);
+            EXPECT_EQ(back->m_nPerHour, 24);
+            EXPECT_EQ(back->m_dwMixStartTime, 1234567);
+            EXPECT_EQ(back->GetDvrSystem().GetLiveDisplay().GetMode(), 2);
+            EXPECT_EQ(Saved(*back).size(), bytes.size());
+        }
+    }
+}
+
+TEST_F(DvrCoreTest, OverlongPasswordAndAddressAreRefused) {
+    kova_test::SetChannelCount(4);
+    auto core = MakeCore();
+    EXPECT_TRUE(core->SetAdminPassword(std::string(128, 'p')));
+    EXPECT_FALSE(core->SetAdminPassword(std::string(129, 'p')));
+    EXPECT_TRUE(core->CheckAdminPassword(std::string(128, 'p')));
+    core->m_bAdminPassword = 1;
+    Saved(*core);  // the protected form of 128 bytes fits the file's string
+    core->m_bPublicAddress = 1;
+    core->m_strPublicAddress = std::string(256, 'a');
+    std::vector<uint8_t> bytes(CDvrCore::kMaxConfigBytes);
+    EXPECT_EQ(core->Save(bytes.data(), bytes.size()), 0);
+}
+
+TEST_F(DvrCoreTest, DamagedFilesLoadNothing) {
+    kova_test::SetChannelCount(4);
+    auto source = MakeCore();
+    source->m_nPtzSpeed = 7;
+    source->m_bPublicAddress = 1;
+    source->m_strPublicAddress = std::string(255, 'a');
+    const std::string good = Saved(*source);
+    std::vector<uint8_t> system(CDvrCore::kMaxConfigBytes);
+    const size_t systemBytes = static_cast<size_t>(source->GetDvrSystem().Save(system.data(), system.size()));
+    // Public address length sits after the magic, the channel set and three flags.
+    const size_t lengthAt = 12 + systemBytes + 12;
+    std::string overlong = good;
+    overlong.insert(lengthAt + 4, "a");
+    overlong[lengthAt] = static_cast<char>(256 & 0xFF);
+    overlong[lengthAt + 1] = static_cast<char>(256 >> 8);
+    std::string wrongMagic = good;
+    wrongMagic[4] = 'X';
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"wrong magic", wrongMagic},
+                 {"empty", ""},
+                 {"cut in the core fields", good.substr(0, good.size() - 6)},
+                 {"cut in the channel set", good.substr(0, 40)},
+                 {"address over 255 bytes", overlong}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto core = MakeCore();
+        core->GetDvrSystem().GetLiveDisplay().SetMode(5);
+        const std::string before = Saved(*core);
+        EXPECT_EQ(LoadBytes(*core, c.bytes), 0);
+        EXPECT_EQ(core->m_nPtzSpeed, 3);
+        EXPECT_EQ(Saved(*core), before);
+    }
+}
+
+TEST_F(DvrCoreTest, ConfigFileOverOneMegabyteIsRefused) {
+    kova_test::SetChannelCount(4);
+    auto source = MakeCore();
+    source->m_nPtzSpeed = 7;
+    std::string big = Saved(*source);
+    big.resize(CDvrCore::kMaxConfigBytes + 1, '\0');
+    const std::string path = DataFile("big.zlc");
+    ASSERT_TRUE(WriteWholeFile(path, big));
+    auto core = MakeCore();
+    core->m_bConfigFile = 1;
+    core->m_strConfigFilePath = path;
+    EXPECT_FALSE(core->LoadConfigFile());
+    EXPECT_EQ(core->m_nPtzSpeed, 3);
+    // At exactly 1 MB (zero padding) it loads.
+    big.resize(CDvrCore::kMaxConfigBytes);
+    ASSERT_TRUE(WriteWholeFile(path, big));
+    EXPECT_TRUE(core->LoadConfigFile());
+    EXPECT_EQ(core->m_nPtzSpeed, 7);
+}
+
+TEST_F(DvrCoreTest, InterruptedRewriteKeepsTheOldFile) {
+    kova_test::SetChannelCount(4);
+    auto core = MakeCore();
+    core->m_strConfigFilePath = DataFile("keep.zlc");
+    ASSERT_TRUE(core->RewriteConfigFile());
+    const std::string old = ReadWholeFile(core->m_strConfigFilePath);
+    core->m_nPtzSpeed = 6;
+
+    // The file size limit cuts the temporary file's write short, before any rename.
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = core->RewriteConfigFile();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadWholeFile(core->m_strConfigFilePath), old);
+    EXPECT_NE(Log().find("Configuration file could not be written."), std::string::npos);
+    EXPECT_TRUE(core->RewriteConfigFile());
+    EXPECT_NE(ReadWholeFile(core->m_strConfigFilePath), old);
+}
+
+TEST_F(DvrCoreTest, TickRunsOncePerMoreThanTwentyMillisecondsAcrossTheWrap) {
+    kova_test::SetChannelCount(4);
+    for (uint32_t t : {1000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(t);
+        auto core = MakeCore();
+        auto tick = [&](uint32_t v) {
+            core->Process(static_cast<int>(v));
+            return core->GetTickRuns();
+        };
+        EXPECT_EQ(tick(t), 0) << "the first call only sets the reference";
+        EXPECT_EQ(tick(t + 15), 0);
+        EXPECT_EQ(tick(t + 20), 0);
+        EXPECT_EQ(tick(t + 21), 1);
+        EXPECT_EQ(tick(t + 41), 1);
+        EXPECT_EQ(tick(t + 42), 2);
+    }
+}
+
+TEST_F(DvrCoreTest, RestartIsDueInTheThirtySecondsAfterEachPeriod) {
+    const int64_t T = 1'700'000'000;
+    const struct {
+        const char* what;
+        int autoReboot, perHour;
+        int64_t created, now;
+        bool due;
+    } cases[] = {
+        {"at the start", 1, 6, T - 100, T, false},
+        {"before T + 30 s", 1, 6, T - 100, T + 29, false},
+        {"just before T + 6 h", 1, 6, T - 100, T + 6 * 3600 - 1, false},
+        {"at T + 6 h", 1, 6, T - 100, T + 6 * 3600, true},
+        {"at T + 6 h + 29 s", 1, 6, T - 100, T + 6 * 3600 + 29, true},
+        {"at T + 6 h + 30 s", 1, 6, T - 100, T + 6 * 3600 + 30, false},
+        {"at T + 12 h", 1, 6, T - 100, T + 12 * 3600 + 5, true},
+        {"schedule off", 0, 6, T - 100, T + 6 * 3600, false},
+        {"period 0", 1, 0, T - 100, T + 6 * 3600, false},
+        {"negative period", 1, -6, T - 100, T + 6 * 3600, false},
+        {"running only 10 s", 1, 6, T + 6 * 3600 - 10, T + 6 * 3600, false},
+        {"clock before the start", 1, 6, T - 7 * 3600, T - 6 * 3600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::SetClockForTest([&] { return plat::WallTime{c.created, 0}; });
+        auto core = MakeCore();
+        plat::SetClockForTest({});
+        core->m_bAutoReBoot = c.autoReboot;
+        core->m_nPerHour = c.perHour;
+        core->m_dwMixStartTime = static_cast<int>(T);
+        EXPECT_EQ(core->IsRestartDue(c.now), c.due);
+    }
+}
+
+TEST_F(DvrCoreTest, UsersAreStoredProtectedAndStaleSectionsGo) {
+    kova_test::SetChannelCount(4);
+    {
+        plat::Profile profile(ServerProfileKey());
+        profile.WriteInt("", "UserNumber", 4);
+        const char* names[] = {"ann", "bob", "cy", "dee"};
+        const char* passwords[] = {"pw-a", "", "pw-c", "pw-d"};
+        for (int i = 0; i < 4; ++i) {
+            const std::string section = "User" + std::to_string(i);
+            profile.WriteString(section, "UserName", names[i]);
+            profile.WriteString(section, "Password", passwords[i]);  // an older, unprotected form
+            profile.WriteInt(section, "Flags", i);
+        }
+    }
+    auto core = MakeCore();
+    core->LoadRegistrySettings();
+    ASSERT_EQ(core->GetUserList().GetCount(), 3) << "an empty password is not loaded";
+    EXPECT_EQ(core->GetUserList().FindUser("cy")->password, "pw-c");
+    EXPECT_FALSE(core->GetUserList().FindUser("bob").has_value());
+
+    core->GetUserList().RemoveAll();
+    core->GetUserList().AddUser("eve", "pw-e", 3);
+    core->SaveRegistrySettings();
+    const std::string file = ReadWholeFile(ProfilePath());
+    EXPECT_EQ(file.find("pw-e"), std::string::npos) << "stored in the clear";
+    plat::Profile profile(ServerProfileKey());
+    EXPECT_EQ(profile.GetInt("", "UserNumber", -1), 1);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(profile.GetString("User" + std::to_string(i), "UserName"), "") << i;
+
+    auto later = MakeCore();
+    later->LoadRegistrySettings();
+    ASSERT_EQ(later->GetUserList().GetCount(), 1);
+    EXPECT_EQ(later->GetUserList().FindUser("eve")->password, "pw-e");
+    EXPECT_EQ(later->GetUserList().FindUser("eve")->flags, 3);
+}
+
+}  // namespace

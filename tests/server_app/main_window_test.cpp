@@ -1,0 +1,281 @@
+// The main window with synthetic capture devices: buttons and function keys by channel
+// count, layout buttons, password checks, log and heartbeat, the restart schedule, the free
+// space text and the live picture.
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include <cstdlib>
+
+#include "platform/base/systime.h"
+#include "platform/draw/back_buffer.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal_script.h"
+#include "reboot_fake.h"
+#include "resources/server/server_resources.h"
+#include "server/core/app/dvr_app.h"
+#include "server/core/app/dvr_core.h"
+#include "server/core/app/free_space.h"
+#include "server/core/app/main_window.h"
+#include "server/core/ui/password_dlg.h"
+#include "server_fixture.h"
+#include "ui_support.h"
+
+namespace {
+
+using kova_test::ProcessEventsUntil;
+using kova_test::ReadWholeFile;
+
+class MainWindowTest : public kova_test::ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        kova_test::UseEnglishLibrary();
+        plat::SetProgramResources(&KovaServerResources());
+        UseDevices(4);
+    }
+    void TearDown() override {
+        app_.reset();
+        unsetenv("KOVA_SYNTHETIC_DEVICES");
+        ServerTest::TearDown();
+    }
+    static void UseDevices(int devices) {
+        setenv("KOVA_SYNTHETIC_DEVICES", std::to_string(devices).c_str(), 1);
+    }
+    CMainWindow* Start() {
+        app_ = std::make_unique<CDvrApp>();
+        EXPECT_TRUE(app_->CreateServer());
+        return app_->GetMainWindow();
+    }
+    CDvrCore& Core() { return *app_->GetMainWindow()->GetCore(); }
+    CLiveDisplay& Display() { return Core().GetDvrSystem().GetLiveDisplay(); }
+
+    std::unique_ptr<CDvrApp> app_;
+};
+
+TEST_F(MainWindowTest, ButtonsAndFunctionKeysFollowTheChannelCount) {
+    const struct {
+        int devices;
+        std::vector<int> layouts;
+        int cameras;
+    } cases[] = {{2, {230, 231}, 4},
+                 {4, {230, 231, 232, 233, 234}, 8},
+                 {6, {230, 231, 232, 233, 234, 235, 236}, 12},
+                 {8, {230, 231, 232, 233, 234, 235, 236, 237}, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.devices);
+        UseDevices(c.devices);
+        CMainWindow* w = Start();
+        ASSERT_NE(w, nullptr);
+        for (int id = 230; id <= 237; ++id) {
+            const bool want = std::find(c.layouts.begin(), c.layouts.end(), id) != c.layouts.end();
+            EXPECT_EQ(w->ChildById(id) != nullptr, want) << id;
+        }
+        for (int cam = 0; cam < 16; ++cam) EXPECT_EQ(w->ChildById(182 + cam) != nullptr, cam < c.cameras) << cam;
+        for (int id : {198, 204, 206, 201, 203, 200, 202, 238, 490, 491, 492, 501, 509, 511})
+            EXPECT_NE(w->ChildById(id), nullptr) << id;
+
+        // F1..F9 released: a key beyond the channels does nothing; the last one that fits
+        // enters full screen with its layout; F1 leaves.
+        static constexpr int kNeeded[9] = {0, 0, 0, 8, 8, 12, 12, 12, 16};
+        static constexpr int kModes[9] = {-1, 7, 6, 5, 4, 3, 2, 1, 0};
+        for (int index = 8; index >= 1; --index) {
+            if (c.cameras >= kNeeded[index]) {
+                QTest::keyClick(w->widget()->windowHandle(), static_cast<Qt::Key>(Qt::Key_F1 + index));
+                EXPECT_TRUE(w->IsFullScreen()) << index;
+                EXPECT_EQ(Display().GetMode(), kModes[index]) << index;
+                break;
+            }
+            const int mode = Display().GetMode();
+            QTest::keyClick(w->widget()->windowHandle(), static_cast<Qt::Key>(Qt::Key_F1 + index));
+            EXPECT_FALSE(w->IsFullScreen()) << index;
+            EXPECT_EQ(Display().GetMode(), mode) << index;
+        }
+        QTest::keyClick(w->widget()->windowHandle(), Qt::Key_F1);
+        EXPECT_FALSE(w->IsFullScreen());
+        app_.reset();
+    }
+}
+
+TEST_F(MainWindowTest, LayoutButtonSelectsSixCellsAndRewritesTheFile) {
+    UseDevices(4);
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    const std::string path = Core().m_strConfigFilePath;
+    const std::string before = ReadWholeFile(path);
+    w->OnCommand(232);
+    EXPECT_EQ(Display().GetMode(), 5);
+    EXPECT_EQ(Display().GetUserMode(), 5);
+    EXPECT_EQ(Display().GetZoom(), 0);
+    EXPECT_NE(ReadWholeFile(path), before);
+    w->OnCommand(237 - 7);  // one cell, kept in the file too
+    EXPECT_EQ(Display().GetMode(), 7);
+
+    // A later start reads the layout back from the file.
+    app_.reset();
+    CMainWindow* again = Start();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Display().GetUserMode(), 7);
+}
+
+TEST_F(MainWindowTest, WrongOrCancelledPasswordDropsTheOperation) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    Core().m_bAdminPassword = 1;
+    ASSERT_TRUE(Core().SetAdminPassword("right one"));
+    Core().m_bProtected[CDvrCore::kProtectLayout] = 1;
+    const int mode = Display().GetMode();
+    auto enter = [](const char* text) {
+        return [text](plat::Dialog& d) {
+            d.SetDlgItemText(CPasswordDlg::kEditId, text);
+            d.OnOK();
+        };
+    };
+    {
+        plat::ModalScript script;
+        script.Dialog(CPasswordDlg::kTemplateId, enter("wrong"));
+        script.Dialog(CPasswordDlg::kTemplateId, plat::IDCANCEL);
+        w->OnCommand(232);
+        w->OnCommand(233);
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_EQ(Display().GetMode(), mode);
+    const std::string log = Log();
+    size_t first = log.find("Password incorrect.");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find("Password incorrect.", first + 1), std::string::npos);
+    {
+        plat::ModalScript script;
+        script.Dialog(CPasswordDlg::kTemplateId, enter("right one"));
+        w->OnCommand(232);
+    }
+    EXPECT_EQ(Display().GetMode(), 5);
+}
+
+TEST_F(MainWindowTest, StartAndEndAreLoggedWithTheHeartbeat) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(Log().find("Start program"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(DataFile("KOVA.txt")), std::string("10\0\0", 4));
+    w->OnTimer(CMainWindow::kHeartbeatTimer);
+    EXPECT_EQ(ReadWholeFile(DataFile("KOVA.txt")), std::string("11\0\0", 4));
+    w->DestroyWindow();
+    EXPECT_EQ(app_->GetMainWindow(), nullptr);
+    const std::string log = Log();
+    ASSERT_NE(log.find("End program"), std::string::npos);
+    EXPECT_LT(log.find("Start program"), log.find("End program"));
+    EXPECT_EQ(ReadWholeFile(DataFile("KOVA.txt")), std::string("0\0\0\0", 4));
+}
+
+TEST_F(MainWindowTest, ExitAsksFirst) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    {
+        plat::ModalScript script;
+        script.MessageBox(144, plat::IDNO);
+        w->OnCommand(198);
+    }
+    ASSERT_EQ(app_->GetMainWindow(), w);
+    {
+        plat::ModalScript script;
+        script.MessageBox(144, plat::IDYES);
+        w->OnCommand(198);
+    }
+    EXPECT_EQ(app_->GetMainWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, RestartScheduleRequestsTheRebootOnlyWhenDue) {
+    const int64_t T = 1'700'000'000;
+    int64_t now = T - 100;
+    plat::SetClockForTest([&] { return plat::WallTime{now, 0}; });
+    struct Case {
+        const char* what;
+        int64_t at;
+        bool permitted, accepted;
+        int requests;
+        bool windowLeft;
+    };
+    const Case cases[] = {
+        {"before T + 30 s", T + 10, true, true, 0, true},
+        {"at T + 6 h", T + 6 * 3600, true, true, 1, false},
+        {"at T + 6 h + 30 s", T + 6 * 3600 + 30, true, true, 0, true},
+        {"not permitted", T + 6 * 3600, false, true, 0, true},
+        {"request fails", T + 6 * 3600, true, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        now = T - 100;
+        kova_test::RebootFake fake;
+        fake.permitted = [&] { return c.permitted; };
+        fake.request = [&] { return c.accepted; };
+        kova_test::ScopedRebootFake guard(fake);
+        CMainWindow* w = Start();
+        ASSERT_NE(w, nullptr);
+        Core().m_bAutoReBoot = 1;
+        Core().m_nPerHour = 6;
+        Core().m_dwMixStartTime = static_cast<int>(T);
+        now = c.at;
+        w->OnTimer(CMainWindow::kRestartTimer);
+        EXPECT_EQ(fake.requestCalls, c.requests);
+        if (c.windowLeft && c.requests == 0) {
+            EXPECT_EQ(app_->GetMainWindow(), w);
+        }
+        if (!c.accepted) {
+            // The PC would not restart: a fresh server runs instead.
+            EXPECT_TRUE(ProcessEventsUntil([&] { return app_->GetMainWindow() != nullptr; }));
+            EXPECT_EQ(app_->RestartsAfterFailedReboot(), 1);
+        }
+        if (!c.windowLeft) {
+            EXPECT_EQ(app_->GetMainWindow(), nullptr);
+        }
+        if (!c.permitted) {
+            EXPECT_NE(Log().find("Scheduled restart skipped"), std::string::npos);
+        }
+        app_.reset();
+    }
+    plat::SetClockForTest({});
+}
+
+TEST(FreeSpace, FiguresAndFormats) {
+    EXPECT_EQ(FormatFreeSpace(1536ull << 20, "%.1f %s free"), "1.5 GB free");
+    EXPECT_EQ(FormatFreeSpace(1024ull << 20, "%.1f %s free"), "1024.0 MB free");
+    EXPECT_EQ(FormatFreeSpace((1025ull << 20) + 5, "%.2f%s"), "1.00GB");
+    const FreeSpaceFigure gb = FreeSpaceOf(1536ull << 20);
+    EXPECT_DOUBLE_EQ(gb.value, 1.5);
+    EXPECT_STREQ(gb.unit, "GB");
+    const FreeSpaceFigure mb = FreeSpaceOf(1024ull << 20);
+    EXPECT_DOUBLE_EQ(mb.value, 1024.0);
+    EXPECT_STREQ(mb.unit, "MB");
+    // A format that does not take exactly a double and then a text is not used.
+    for (const char* bad : {"%d %s", "%s %f", "%.1f", "%.1f %s %s", "%.1f %n", "%*.1f %s", "%.1f %s %"})
+        EXPECT_EQ(FormatFreeSpace(1536ull << 20, bad), "1.5 GB") << bad;
+    EXPECT_EQ(FormatFreeSpace(1536ull << 20, "100%% %g %s"), "100% 1.5 GB");
+}
+
+TEST_F(MainWindowTest, ShowsSixteenLiveCamerasWithClockAndFreeSpace) {
+    UseDevices(8);
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Display().GetMode(), 0);
+    EXPECT_FALSE(w->GetFreeSpaceText().empty());
+    // Wait until every cell has drawn a frame that is not one flat colour.
+    auto cellLive = [&](const QImage& shot, int cell) {
+        const plat::Rect r = CLiveDisplay::CellRect(0, cell);
+        const QRgb first = shot.pixel(CMainWindow::kVideoX + r.left + 5, CMainWindow::kVideoY + r.top + 20);
+        for (int y = r.top + 20; y < r.bottom - 2; y += 3)
+            for (int x = r.left + 2; x < r.right - 2; x += 3)
+                if (shot.pixel(CMainWindow::kVideoX + x, CMainWindow::kVideoY + y) != first) return true;
+        return false;
+    };
+    QImage shot;
+    const bool live = ProcessEventsUntil([&] {
+        shot = w->widget()->grab().toImage();
+        for (int cell = 0; cell < 16; ++cell)
+            if (!cellLive(shot, cell)) return false;
+        return true;
+    });
+    if (const char* out = std::getenv("KOVA_SCREENSHOT")) shot.save(QString::fromLocal8Bit(out));
+    EXPECT_TRUE(live);
+}
+
+}  // namespace

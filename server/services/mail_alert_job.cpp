@@ -15,13 +15,23 @@ bool MailAlertSettings::Valid() const {
 
 CMailAlertJob::CMailAlertJob() = default;
 
-CMailAlertJob::~CMailAlertJob() = default;
+// A copy that is dropped without running (queue stopped or destroyed) still owns its
+// snapshot, a private temporary file that must not outlive the alarm.
+CMailAlertJob::~CMailAlertJob() { RemoveAttachment(); }
+
+void CMailAlertJob::RemoveAttachment() {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        path.swap(attachmentPath_);
+    }
+    if (!path.empty()) unlink(path.c_str());
+}
 
 // Sending the mail comes with the SMTP client; until then a run only removes the snapshot,
 // which must not outlive its alarm either way.
 int CMailAlertJob::Run(plat::Event&) {
-    const std::string path = AttachmentPath();
-    if (!path.empty()) unlink(path.c_str());
+    RemoveAttachment();
     return 1;
 }
 

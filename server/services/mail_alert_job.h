@@ -45,6 +45,9 @@ protected:
     void ClearLocked() override { settings_.recipients.clear(); }
 
 private:
+    // Deletes the snapshot file, once.
+    void RemoveAttachment();
+
     int64_t time_ = 0;
     std::string attachmentPath_;
     std::string cameraName_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/services/alarm_notify_job.h"
+#include "server/services/alert_job_queue.h"
 #include "server/services/mail_alert_job.h"
 #include "server/services/pager_alert_job.h"
 #include "server/services/voice_dial_alarm.h"
@@ -124,6 +125,25 @@ TEST(MailAlertJob, RunRemovesTheSnapshot) {
 
     CMailAlertJob noSnapshot;  // nothing to remove
     EXPECT_EQ(noSnapshot.Run(stop), 1);
+}
+
+TEST(MailAlertJob, CopyDroppedUnrunRemovesTheSnapshot) {
+    kova_test::TempDir dir;
+    const std::string single = dir.file("alarm1.jpg"), queued = dir.file("alarm2.jpg");
+    ASSERT_TRUE(kova_test::WriteWholeFile(single, "jpeg"));
+    ASSERT_TRUE(kova_test::WriteWholeFile(queued, "jpeg"));
+    {
+        CMailAlertJob job;
+        job.SetAlarm(0, single, "CH1");
+    }
+    EXPECT_NE(access(single.c_str(), F_OK), 0);
+    {
+        CAlertJobQueue queue;  // never started: its jobs are freed unrun
+        auto job = std::make_unique<CMailAlertJob>();
+        job->SetAlarm(0, queued, "CH2");
+        queue.Post(std::move(job));
+    }
+    EXPECT_NE(access(queued.c_str(), F_OK), 0);
 }
 
 TEST(AlertJobSettings, ProcessSlotRunsTheJob) {

@@ -9,7 +9,6 @@
 namespace {
 std::mutex g_lock;
 kova_test::RebootFake* g_fake = nullptr;
-std::vector<std::string> g_command{"systemctl", "reboot"};
 }  // namespace
 
 namespace kova_test {
@@ -43,16 +42,6 @@ bool RequestSystemReboot() {
     }
     ++g_fake->requestCalls;
     return g_fake->request();
-}
-
-void SetRebootCommand(std::vector<std::string> argv) {
-    std::lock_guard<std::mutex> l(g_lock);
-    g_command = std::move(argv);
-}
-
-std::vector<std::string> RebootCommand() {
-    std::lock_guard<std::mutex> l(g_lock);
-    return g_command;
 }
 
 }  // namespace plat

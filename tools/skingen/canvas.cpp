@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "font5x7.h"
+#include "platform/base/font5x7.h"
 
 namespace skingen {
 
@@ -155,7 +155,7 @@ int Canvas::TextWidth(const std::string& text, int scale) {
 int Canvas::Text(int x, int y, const std::string& text, Rgb c, int scale) {
     int pen = x;
     for (char ch : text) {
-        const uint8_t* rows = Glyph5x7(ch);
+        const uint8_t* rows = plat::Glyph5x7(ch);
         for (int r = 0; r < 7; ++r)
             for (int col = 0; col < 5; ++col)
                 if (rows[r] & (0x10 >> col)) FillRect(pen + col * scale, y + r * scale, scale, scale, c);

@@ -1,16 +1,17 @@
-#include "font5x7.h"
+#pragma once
+// A 5x7 bitmap font of capitals, digits and a few signs, for pictures drawn without a font
+// engine (synthetic camera captions, skin pictures drawn at build time). Header-only, so
+// build tools can use it without linking the platform library.
+#include <cstdint>
 
-#include <cctype>
+namespace plat {
 
-namespace skingen {
-namespace {
-
-struct Entry {
+struct Glyph5x7Entry {
     char c;
-    uint8_t rows[7];
+    uint8_t rows[7];  // seven rows, bit 4 the leftmost pixel
 };
 
-const Entry kGlyphs[] = {
+inline constexpr Glyph5x7Entry kGlyphs5x7[] = {
     {' ', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
     {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
     {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
@@ -59,13 +60,12 @@ const Entry kGlyphs[] = {
     {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
 };
 
-}  // namespace
-
-const uint8_t* Glyph5x7(char c) {
-    char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const Entry& e : kGlyphs)
+// The rows of `c` (lower case draws as capitals); an unknown character gives a blank.
+inline const uint8_t* Glyph5x7(char c) {
+    const char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (const Glyph5x7Entry& e : kGlyphs5x7)
         if (e.c == u) return e.rows;
-    return kGlyphs[0].rows;  // blank
+    return kGlyphs5x7[0].rows;  // blank
 }
 
-}  // namespace skingen
+}  // namespace plat

@@ -27,11 +27,12 @@ int CCaptureCardSet::OpenAll() {
         count += 2;
     }
     // Channels depend on which devices opened, so they are handed out once all are known;
-    // frames that arrive before are dropped.
+    // frames that arrive before are dropped. The channel count is published first, so a
+    // capture thread that delivers a frame always sees it.
+    g_nChannels = count;
     for (int k = 0; k < m_nGraphs; ++k)
         m_pGraph[k]->SetDelivery(m_pSink, plat::ChannelOfInput(k, m_nGraphs, 0),
                                  plat::ChannelOfInput(k, m_nGraphs, 1), count);
-    g_nChannels = count;
     if (count == 0) return 0;
     m_bOpen = true;
     return 1;

@@ -2,6 +2,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include "platform/base/signals.h"
 #include "platform/base/single_instance.h"
@@ -30,6 +32,21 @@ bool CDvrApp::InitInstance(const std::string& languageFolder) {
     if (!plat::LoadLanguageResourceDll(plat::kAppServer, languageFolder)) return false;
     plat::SetProgramResources(&KovaServerResources());
 
+    // SIGINT and SIGTERM end the server as closing its window does, without the question.
+    if (plat::CloseRequestFd() >= 0) {
+        plat::SetCloseRequestHandler([this] {
+            if (m_pMainWindow) {
+                m_pMainWindow->DestroyWindow();
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();  // the second start's message: end as if answered
+            } else {
+                QCoreApplication::quit();
+            }
+        });
+        m_pCloseWatch = std::make_unique<plat::FdWatch>(plat::CloseRequestFd(), plat::FdWatch::Kind::Read,
+                                                        [] { plat::DispatchCloseRequest(); });
+    }
+
     m_pInstance = std::make_unique<plat::SingleInstance>(m_profileKey);
     if (!m_pInstance->IsFirst()) {
         m_pInstance->AskFirstToRaise();
@@ -46,16 +63,6 @@ bool CDvrApp::InitInstance(const std::string& languageFolder) {
         m_pRaiseWatch = std::make_unique<plat::FdWatch>(m_pInstance->RaiseRequestFd(), plat::FdWatch::Kind::Read,
                                                         [this] { m_pInstance->HandleRaiseRequests(); });
     }
-    // SIGINT and SIGTERM end the server as closing its window does, without the question.
-    if (plat::CloseRequestFd() >= 0) {
-        plat::SetCloseRequestHandler([this] {
-            if (m_pMainWindow) m_pMainWindow->DestroyWindow();
-            else QCoreApplication::quit();
-        });
-        m_pCloseWatch = std::make_unique<plat::FdWatch>(plat::CloseRequestFd(), plat::FdWatch::Kind::Read,
-                                                        [] { plat::DispatchCloseRequest(); });
-    }
-
     ShowSplash();
     const bool ok = CreateServer();
     HideSplash();

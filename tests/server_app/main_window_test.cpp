@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/base/systime.h"
+#include "platform/profile/profile.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_script.h"
@@ -234,6 +235,27 @@ TEST_F(MainWindowTest, RestartScheduleRequestsTheRebootOnlyWhenDue) {
         app_.reset();
     }
     plat::SetClockForTest({});
+}
+
+TEST_F(MainWindowTest, RightClickInFullScreenReturnsAndKeepsTheClockPosition) {
+    UseDevices(4);
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int mode = Display().GetMode();
+    w->OnCommand(238);
+    ASSERT_TRUE(w->IsFullScreen());
+    ASSERT_NE(w->FullScreenWidget(), nullptr);
+    EXPECT_TRUE(w->FullScreenWidget()->isFullScreen());
+    EXPECT_EQ(Display().GetMode(), mode);
+    w->OnLayoutKey(4);  // another layout while in full screen
+    EXPECT_EQ(Display().GetMode(), 4);
+    w->OnRButtonUp(0, {100, 100});
+    EXPECT_FALSE(w->IsFullScreen());
+    EXPECT_EQ(w->FullScreenWidget(), nullptr);
+    EXPECT_EQ(Display().GetMode(), mode) << "the layout before full screen comes back";
+    plat::Profile profile(ServerProfileKey());
+    EXPECT_EQ(profile.GetInt("", "ZoomDlgPosX", -1), Core().m_nZoomDlgPosX);
+    EXPECT_EQ(profile.GetInt("", "ZoomDlgPosY", -1), Core().m_nZoomDlgPosY);
 }
 
 TEST(FreeSpace, FiguresAndFormats) {

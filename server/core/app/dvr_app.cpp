@@ -1,6 +1,7 @@
 #include "server/core/app/dvr_app.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QObject>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -21,7 +22,7 @@
 #include "server/core/app/splash_wnd.h"
 #include "server/core/log_writer.h"
 
-CDvrApp::CDvrApp() : m_profileKey(ServerProfileKey()) {}
+CDvrApp::CDvrApp() : m_profileKey(ServerProfileKey()), m_pPosts(std::make_unique<QObject>()) {}
 
 CDvrApp::~CDvrApp() {
     m_pKeys.reset();
@@ -96,7 +97,7 @@ void CDvrApp::OnServerEnded(bool restart) {
         // The PC will not restart: record on, with a fresh core and window.
         AppendLogLine("Control.log", "Restarting the server instead of the PC.");
         ++m_nRestarts;
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, m_pPosts.get(), [this] {
             if (!CreateServer()) QCoreApplication::quit();
         });
         return;

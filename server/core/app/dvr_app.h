@@ -10,6 +10,7 @@
 #include "server/core/app/picture_defaults.h"
 
 class CMainWindow;
+class QObject;
 namespace plat {
 class FdWatch;
 class KeyFilter;
@@ -55,4 +56,6 @@ private:
     std::unique_ptr<plat::KeyFilter> m_pKeys;
     std::unique_ptr<class CSplashWnd> m_pSplash;
     int m_nRestarts = 0;
+    // Owns the posted restart of the server, so it is dropped with the application object.
+    std::unique_ptr<QObject> m_pPosts;
 };

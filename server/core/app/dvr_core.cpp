@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr const char* kLog = "Control.log";
 constexpr int kWebCameras = 18;
+constexpr int kMaxProfileUsers = 10000;  // bounds a damaged "UserNumber"
 
 std::string Indexed(const char* format, int i) {
     char text[32];
@@ -130,7 +132,7 @@ std::string CDvrCore::DefaultConfigPath() {
 void CDvrCore::LoadUsers() {
     m_userList.RemoveAll();
     const int count = m_profile.GetInt("", "UserNumber", 0);
-    for (int i = 0; i < count && i < 10000; ++i) {
+    for (int i = 0; i < count && i < kMaxProfileUsers; ++i) {
         const std::string section = Indexed("User%d", i);
         std::string name = m_profile.GetString(section, "UserName", "");
         std::string stored = m_profile.GetString(section, "Password", "");
@@ -142,7 +144,7 @@ void CDvrCore::LoadUsers() {
 }
 
 void CDvrCore::SaveUsers() {
-    const int before = m_profile.GetInt("", "UserNumber", 0);
+    const int before = std::clamp(m_profile.GetInt("", "UserNumber", 0), 0, kMaxProfileUsers);
     std::vector<UserAccount> accounts = m_userList.Accounts();
     const int count = static_cast<int>(accounts.size());
     m_profile.WriteInt("", "UserNumber", count);

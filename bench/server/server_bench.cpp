@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/base/periodic_timer.h"
 #include "platform/base/tick.h"
 #include "platform/draw/back_buffer.h"
-#include "ratio_reporter.h"
 #include "server/core/app/dvr_core.h"
 #include "server/core/camera_frame_sink.h"
 #include "server/core/capture_card_set.h"

@@ -98,6 +98,17 @@ TEST_F(MainWindowTest, ButtonsAndFunctionKeysFollowTheChannelCount) {
     }
 }
 
+TEST_F(MainWindowTest, WithoutCaptureDevicesTheServerDoesNotStart) {
+    UseDevices(0);
+    plat::ModalScript script;
+    script.MessageBox(212, plat::IDOK);
+    app_ = std::make_unique<CDvrApp>();
+    EXPECT_FALSE(app_->CreateServer());
+    EXPECT_EQ(app_->GetMainWindow(), nullptr);
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(Log().find("Start program"), std::string::npos);
+}
+
 TEST_F(MainWindowTest, LayoutButtonSelectsSixCellsAndRewritesTheFile) {
     UseDevices(4);
     CMainWindow* w = Start();

@@ -27,7 +27,7 @@ namespace {
 constexpr int kDevices = 8;
 constexpr int kFps = 60;
 
-double RunSeconds() { return std::getenv("KOVA_BENCH_SMOKE") ? 2.0 : 20.0; }
+double RunSeconds() { return std::getenv("KOVA_BENCH_SMOKE") ? 1.0 : 20.0; }
 
 double ProcessCpuSeconds() {
     timespec ts{};

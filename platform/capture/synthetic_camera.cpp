@@ -106,7 +106,9 @@ void SyntheticCamera::Render(uint8_t* out, double seconds, const char* clock, ui
 
     char caption[16];
     std::snprintf(caption, sizeof caption, "CAM %02d", channel_ + 1);
-    DrawCaption(canvas, 6, 6, caption, 2, {240, 240, 240});
+    // Bottom left: the top of the picture is where the live display writes the channel's
+    // name and recording state.
+    DrawCaption(canvas, 6, kCaptureHeight - 20, caption, 2, {240, 240, 240});
     DrawCaption(canvas, kCaptureWidth - 6 - CaptionWidth(clock, 1), kCaptureHeight - 13, clock, 1,
                 {240, 240, 240});
 }

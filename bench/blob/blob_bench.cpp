@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
-#include "server/core/blob.h"
+#include "lib/persistence/blob.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
-#include "server/core/block_frame_codec.h"
-#include "server/core/jpeg_codec.h"
-#include "tests/core_codec/codec_fixtures.h"
+#include "lib/codec/block_frame_codec.h"
+#include "lib/codec/jpeg_codec.h"
+#include "tests/codec/codec_fixtures.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "bench/support/ratio_reporter.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/draw/dc.h"
-#include "server/core/capture_card_set.h"
-#include "server/core/display/live_display.h"
-#include "server/core/channels/channel_bank.h"
+#include "server/capture/capture_card_set.h"
+#include "server/display/live_display.h"
+#include "server/channels/channel_bank.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
-#include "server/core/image_helpers.h"
-#include "server/core/motion_rule_set.h"
+#include "lib/pictures/image_helpers.h"
+#include "lib/models/motion_rule_set.h"
 
 namespace {
 

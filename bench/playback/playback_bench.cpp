@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
-#include "server/core/day_file_name.h"
-#include "server/core/qd20_reader.h"
-#include "tests/core_dayfile/recording_maker.h"
+#include "lib/dayfiles/day_file_name.h"
+#include "lib/dayfiles/qd20_reader.h"
+#include "tests/dayfiles/recording_maker.h"
 
 namespace {
 

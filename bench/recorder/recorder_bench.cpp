@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
-#include "server/core/image_helpers.h"
-#include "server/core/jpeg_codec.h"
-#include "server/core/recorder.h"
+#include "lib/pictures/image_helpers.h"
+#include "lib/codec/jpeg_codec.h"
+#include "server/recording/recorder.h"
 
 namespace {
 

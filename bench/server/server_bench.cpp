@@ -18,9 +18,9 @@
 #include "platform/base/periodic_timer.h"
 #include "platform/base/tick.h"
 #include "platform/draw/back_buffer.h"
-#include "server/core/app/dvr_core.h"
-#include "server/core/camera_frame_sink.h"
-#include "server/core/capture_card_set.h"
+#include "server/app/dvr_core.h"
+#include "server/capture/camera_frame_sink.h"
+#include "server/capture/capture_card_set.h"
 
 namespace {
 

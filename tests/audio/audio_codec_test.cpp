@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/audio/gsm_codec.h"
-#include "server/core/audio_codec.h"
+#include "server/capture/audio_codec.h"
 
 namespace {
 

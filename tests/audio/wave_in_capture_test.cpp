@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/audio/wave_device.h"
-#include "server/core/wave_in_capture.h"
+#include "server/capture/wave_in_capture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/capture/video_standard.h"
-#include "server/core/capture_graph.h"
+#include "server/capture/capture_graph.h"
 
 namespace {
 

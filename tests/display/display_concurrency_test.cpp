@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/draw/back_buffer.h"
-#include "server/core/display/dvr_system.h"
+#include "server/display/dvr_system.h"
 #include "temp_dir.h"
-#include "tests/channel_set/capture_load.h"
-#include "tests/core_dayfile/recording_maker.h"
+#include "tests/channels/capture_load.h"
+#include "tests/dayfiles/recording_maker.h"
 #include "tests/display/display_fixture.h"
 
 using display_test::EnableAndShow;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/draw/back_buffer.h"
-#include "server/core/capture_card_set.h"
-#include "server/core/channels/channel_bank.h"
+#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_bank.h"
 
 namespace display_test {
 

@@ -8,7 +8,7 @@
 #include "platform/base/tick.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/draw/dc.h"
-#include "server/core/display/live_display.h"
+#include "server/display/live_display.h"
 #include "tests/display/display_fixture.h"
 
 using display_test::AnyPixel;

@@ -6,9 +6,9 @@
 #include "platform/base/signals.h"
 #include "platform/base/single_instance.h"
 #include "platform/ui/modal_script.h"
-#include "server/core/app/dvr_app.h"
-#include "server/core/app/dvr_core.h"
-#include "server/core/app/main_window.h"
+#include "server/app/dvr_app.h"
+#include "server/app/dvr_core.h"
+#include "server/app/main_window.h"
 #include "server_fixture.h"
 #include "ui_support.h"
 

@@ -10,8 +10,8 @@
 #include "platform/base/systime.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
-#include "server/core/app/dvr_core.h"
-#include "server/core/blob.h"
+#include "server/app/dvr_core.h"
+#include "lib/persistence/blob.h"
 #include "server_fixture.h"
 
 namespace {

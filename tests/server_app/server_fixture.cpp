@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/profile/profile.h"
-#include "server/core/app/dvr_core.h"
-#include "server/core/capture_card_set.h"
+#include "server/app/dvr_core.h"
+#include "server/capture/capture_card_set.h"
 
 namespace kova_test {
 

@@ -4,7 +4,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-#include "server/core/ui/skin_button.h"
+#include "lib/skin/skin_button.h"
 #include "skin_fixture.h"
 #include "ui_support.h"
 

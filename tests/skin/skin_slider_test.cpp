@@ -4,7 +4,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-#include "server/core/ui/skin_slider.h"
+#include "lib/skin/skin_slider.h"
 #include "skin_fixture.h"
 #include "ui_support.h"
 

@@ -3,8 +3,8 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
-#include "server/core/ui/skin_button.h"
-#include "server/core/ui/skin_window.h"
+#include "lib/skin/skin_button.h"
+#include "lib/skin/skin_window.h"
 #include "skin_fixture.h"
 #include "ui_support.h"
 

@@ -18,7 +18,7 @@
 #include "picture_file.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/channel_numbering.h"
-#include "server/core/block_frame_codec.h"
+#include "lib/codec/block_frame_codec.h"
 
 namespace {
 

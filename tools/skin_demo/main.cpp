@@ -12,10 +12,10 @@
 
 #include "platform/ui/wnd.h"
 #include "resources/server/server_resources.h"
-#include "server/core/ui/server_skin_layout.h"
-#include "server/core/ui/skin_button.h"
-#include "server/core/ui/skin_slider.h"
-#include "server/core/ui/skin_window.h"
+#include "server/app/server_skin_layout.h"
+#include "lib/skin/skin_button.h"
+#include "lib/skin/skin_slider.h"
+#include "lib/skin/skin_window.h"
 
 namespace {
 

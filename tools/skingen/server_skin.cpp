@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "canvas.h"
-#include "server/core/ui/server_skin_layout.h"
+#include "server/app/server_skin_layout.h"
 #include "style.h"
 
 namespace skingen {

@@ -1,0 +1,53 @@
+#pragma once
+// The alarm notice job: tells operators elsewhere on the network that a camera alarmed, one
+// notice to each listed host in list order.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/alerts/alert_job.h"
+
+struct NoticeHost {
+    std::string host;       // host name or dotted address, at most 255 bytes
+    uint32_t attempts = 0;  // connection tries, 0-6 (0 and 1 both mean one try)
+
+    bool operator==(const NoticeHost&) const = default;
+};
+
+struct AlarmNotifySettings {
+    std::vector<NoticeHost> hosts;  // in sending order
+
+    // Texts fit, attempts within 0-6, no more than CAlertJob::kMaxEntries hosts.
+    bool Valid() const;
+};
+
+class CAlarmNotifyJob : public CSettingsAlertJob<AlarmNotifySettings> {
+public:
+    static constexpr uint32_t kMaxAttempts = 6;
+
+    // `cameraName` gives the owning camera's name now; the notices carry it.
+    using NameSource = std::function<std::string()>;
+    explicit CAlarmNotifyJob(NameSource cameraName = {});
+    ~CAlarmNotifyJob() override;
+
+    int Run(plat::Event& stop) override;
+
+    // Enabled flag and a deep copy of the hosts. The copy carries the camera's name as it
+    // is now instead of a way back to the camera, so a copy waiting in the queue never
+    // reaches into a camera that may have gone.
+    std::unique_ptr<CAlarmNotifyJob> Clone() const;
+
+    // The name the notices carry.
+    std::string CameraName() const;
+
+protected:
+    bool LoadSettingsLocked(BlobReader& in) override;
+    void SaveSettingsLocked(BlobWriter& out) const override;
+    void ClearLocked() override { settings_.hosts.clear(); }
+
+private:
+    NameSource nameSource_;
+    std::string fixedName_;  // a copy's camera name
+};

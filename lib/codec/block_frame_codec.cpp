@@ -1,0 +1,186 @@
+#include "lib/codec/block_frame_codec.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "lib/pictures/grey_weights.h"
+
+namespace {
+
+constexpr int kLumaBytes = kBlockCount * 64;
+constexpr int kRgbColorSpace = 2;  // libjpeg's JCS_RGB
+
+// Byte offset of each block's top-left pixel in a picture.
+constexpr std::array<int, kBlockCount> MakeBlockOffsets() {
+    std::array<int, kBlockCount> offsets{};
+    for (int i = 0; i < kBlockCount; ++i) {
+        offsets[i] = (i / kBlocksAcross) * kFrameRowBytes * kBlockSize + (i % kBlocksAcross) * kBlockRowBytes;
+    }
+    return offsets;
+}
+
+constexpr std::array<int, kBlockCount> kBlockOffsets = MakeBlockOffsets();
+
+void BlockLuma(const uint8_t* picture, int block, uint8_t luma[64]) {
+    const uint8_t* row = picture + kBlockOffsets[block];
+    for (int y = 0; y < kBlockSize; ++y, row += kFrameRowBytes) {
+        const uint8_t* pixel = row;
+        for (int x = 0; x < kBlockSize; ++x, pixel += kFramePixelBytes) {
+            luma[y * kBlockSize + x] = GreyOfPixel(pixel);
+        }
+    }
+}
+
+int SumOfDifferences(const uint8_t a[64], const uint8_t b[64]) {
+    int sum = 0;
+    for (int i = 0; i < 64; ++i) sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+    return sum;
+}
+
+// Copies one block's 8 rows of 24 bytes from a picture into 192 contiguous strip bytes.
+void BlockToStrip(const uint8_t* picture, int block, uint8_t* strip) {
+    const uint8_t* row = picture + kBlockOffsets[block];
+    for (int y = 0; y < kBlockSize; ++y, row += kFrameRowBytes, strip += kBlockRowBytes) {
+        std::memcpy(strip, row, kBlockRowBytes);
+    }
+}
+
+void StripToBlock(const uint8_t* strip, int block, uint8_t* picture) {
+    uint8_t* row = picture + kBlockOffsets[block];
+    for (int y = 0; y < kBlockSize; ++y, row += kFrameRowBytes, strip += kBlockRowBytes) {
+        std::memcpy(row, strip, kBlockRowBytes);
+    }
+}
+
+}  // namespace
+
+CBlockFrameCodec::CBlockFrameCodec()
+    : m_lumaReference(new uint8_t[kLumaBytes]()), m_strip(new uint8_t[kFrameBytes]()) {}
+
+CBlockFrameCodec::~CBlockFrameCodec() = default;
+
+int CBlockFrameCodec::SetQuality(int quality) {
+    const int previous = m_quality;
+    m_quality = quality;
+    return previous;
+}
+
+int CBlockFrameCodec::SetKeyInterval(int interval) {
+    const int previous = m_keyInterval;
+    m_keyInterval = interval;
+    // Peers expect this: the next frame is coded as frame 15 after a key frame (a delta frame
+    // against the current reference), and key frames follow at the new interval.
+    m_frameCounter = kDefaultKeyInterval;
+    return previous;
+}
+
+void CBlockFrameCodec::Reset() {
+    m_keyInterval = kDefaultKeyInterval;
+    m_frameCounter = 0;
+    m_framesSinceKey = 0;
+    std::memset(m_lumaReference.get(), 0, kLumaBytes);
+    std::memset(m_strip.get(), 0, kFrameBytes);
+}
+
+bool CBlockFrameCodec::Encode(FrameCodecHeader* header, const uint8_t* picture, uint8_t* output,
+                              int outputCapacity, int* bytesProduced) {
+    const bool key = m_frameCounter == 0 || m_frameCounter > m_keyInterval;
+    if (key) {
+        m_framesSinceKey = 0;
+        m_frameCounter = 0;
+    } else {
+        m_framesSinceKey = m_frameCounter;
+    }
+    ++m_frameCounter;
+    header->padding[0] = header->padding[1] = 0;
+    if (key) return EncodeKeyFrame(header, picture, output, outputCapacity, bytesProduced);
+
+    header->keyFrame = 0;
+    std::memset(header->blockMap, 0, sizeof header->blockMap);
+    int changed = 0;
+    for (int block = 0; block < kBlockCount; ++block) {
+        uint8_t luma[64];
+        BlockLuma(picture, block, luma);
+        uint8_t* reference = m_lumaReference.get() + block * 64;
+        // Unchanged blocks keep their old reference, so slow drift adds up until it shows.
+        if (SumOfDifferences(luma, reference) <= kChangeThreshold) continue;
+        std::memcpy(reference, luma, 64);
+        BlockToStrip(picture, block, m_strip.get() + changed * kBlockBytes);
+        header->SetBlock(block);
+        if (++changed >= kForceKeyBlocks) {
+            // Nearly everything changed: a key frame is cheaper. The counter stays at 0, so
+            // the frame after it is a key frame as well.
+            m_framesSinceKey = 0;
+            m_frameCounter = 0;
+            return EncodeKeyFrame(header, picture, output, outputCapacity, bytesProduced);
+        }
+    }
+    header->codedHeight = changed * kBlockSize;
+    if (changed == 0) return Finish(true, header, 0, bytesProduced);
+    int bytes = 0;
+    const bool ok = Compress(kBlockSize, changed * kBlockSize, m_quality, m_strip.get(), output, outputCapacity,
+                             &bytes, kRgbColorSpace);
+    return Finish(ok, header, bytes, bytesProduced);
+}
+
+bool CBlockFrameCodec::EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* picture, uint8_t* output,
+                                      int outputCapacity, int* bytesProduced) {
+    header->keyFrame = 1;
+    header->codedHeight = kFrameHeight;
+    std::memset(header->blockMap, 0xFF, sizeof header->blockMap);
+    for (int block = 0; block < kBlockCount; ++block) BlockLuma(picture, block, m_lumaReference.get() + block * 64);
+    int bytes = 0;
+    const bool ok = Compress(kFrameWidth, kFrameHeight, m_quality, picture, output, outputCapacity, &bytes,
+                             kRgbColorSpace);
+    return Finish(ok, header, bytes, bytesProduced);
+}
+
+bool CBlockFrameCodec::Finish(bool ok, FrameCodecHeader* header, int bytes, int* bytesProduced) {
+    if (!ok) {
+        // The luma reference already holds blocks that no decoder will see; only a key frame
+        // brings both sides together again.
+        m_frameCounter = 0;
+        bytes = 0;
+    }
+    header->dataBytes = bytes;
+    if (bytesProduced != nullptr) *bytesProduced = bytes;
+    return ok;
+}
+
+bool CBlockFrameCodec::Decode(const FrameCodecHeader* header, int quality, uint8_t* reference, const uint8_t* data,
+                              int dataSize, uint8_t* output) {
+    if (header == nullptr || reference == nullptr || output == nullptr) return false;
+    const int bytes = header->dataBytes;
+    if (bytes < 0 || bytes > dataSize || (bytes > 0 && data == nullptr)) return false;
+    uint8_t* strip = m_strip.get();
+
+    if (header->keyFrame == 1) {
+        // Into the strip buffer first, so a picture that breaks off half way changes nothing.
+        if (!Decompress(kFrameWidth, kFrameHeight, quality, data, bytes, strip, kFrameBytes, nullptr, kRgbColorSpace)) {
+            return false;
+        }
+        std::memcpy(reference, strip, kFrameBytes);
+        if (output != reference) std::memcpy(output, strip, kFrameBytes);
+        return true;
+    }
+
+    const int height = header->codedHeight;
+    if (height < 0 || height % kBlockSize != 0 || height > kMaxCodedHeight ||
+        header->CountSetBlocks() * kBlockSize != height) {
+        return false;
+    }
+    if (height > 0 &&
+        !Decompress(kBlockSize, height, quality, data, bytes, strip, kFrameBytes, nullptr, kRgbColorSpace)) {
+        return false;
+    }
+    if (output != reference) std::memcpy(output, reference, kFrameBytes);
+    const uint8_t* next = strip;
+    for (int block = 0; block < kBlockCount && next < strip + height * kBlockRowBytes; ++block) {
+        if (!header->IsBlockSet(block)) continue;
+        StripToBlock(next, block, reference);
+        if (output != reference) StripToBlock(next, block, output);
+        next += kBlockBytes;
+    }
+    return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Key and delta frames of 320x240 pictures of 3-byte pixels (230,400 bytes each).
+//
+// A key frame is the whole picture as one JPEG stream. A delta frame carries only the 8x8
+// blocks whose brightness changed since the coder last sent them, stacked into a strip 8
+// pixels wide that is one JPEG stream, with a 1200-bit map saying which blocks they are.
+// The codec works on the bytes as they come (top-down RGB from the recorder, the camera's
+// bottom-up BGR buffers for remote video); it always compresses as colour space RGB.
+//
+// Encode takes the capacity of its output buffer after the buffer; Decode takes the number
+// of coded bytes it may read after the data. A frame that Decode refuses or cannot decode
+// leaves both the output and the reference picture unchanged, and a frame that Encode fails
+// to code makes the next frame a key frame, so coder and decoders never drift apart.
+#include <cstdint>
+#include <memory>
+
+#include "lib/codec/frame_codec_header.h"
+#include "lib/codec/jpeg_codec.h"
+
+class CBlockFrameCodec : public CJpegCodec {
+public:
+    static constexpr int kDefaultQuality = 60;
+    static constexpr int kDefaultKeyInterval = 15;
+    // Changed blocks from which a delta frame is coded as a key frame instead.
+    static constexpr int kForceKeyBlocks = 1050;
+    // A block has changed when the sum of its 64 luma differences exceeds this.
+    static constexpr int kChangeThreshold = 255;
+
+    CBlockFrameCodec();
+    ~CBlockFrameCodec() override;
+    CBlockFrameCodec(const CBlockFrameCodec&) = delete;
+    CBlockFrameCodec& operator=(const CBlockFrameCodec&) = delete;
+
+    // Codes `picture` (230,400 bytes) into `output`, filling `header`; *bytesProduced (when
+    // not null) is the JPEG byte count, 0 when nothing changed. Returns false when the JPEG
+    // compression fails (for instance when it does not fit `outputCapacity`).
+    bool Encode(FrameCodecHeader* header, const uint8_t* picture, uint8_t* output, int outputCapacity,
+                int* bytesProduced);
+
+    // Rebuilds a picture from a coded frame. `reference` is the previous picture of the same
+    // stream (230,400 bytes), read and updated; `output` (230,400 bytes, may be `reference`)
+    // receives the picture. `data` holds `dataSize` readable bytes of which the header's byte
+    // count is used. Returns false, changing nothing, for a header that does not describe a
+    // frame (byte count above `dataSize`, coded height negative, not a multiple of 8 or above
+    // 9,600, map bits not matching the coded height) or data that does not decode.
+    bool Decode(const FrameCodecHeader* header, int quality, uint8_t* reference, const uint8_t* data,
+                int dataSize, uint8_t* output);
+
+    // Both return the previous value. SetKeyInterval also sets the frame counter to 15, so the
+    // frame after it is coded as a delta frame whatever the new interval.
+    int SetQuality(int quality);
+    int SetKeyInterval(int interval);
+    // Next frame a key frame, key interval 15, luma reference and strip cleared.
+    void Reset();
+    // 0 for a key frame, else the frame's position after the last key frame.
+    int GetFramesSinceKey() const { return m_framesSinceKey; }
+
+private:
+    bool EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* picture, uint8_t* output, int outputCapacity,
+                        int* bytesProduced);
+    bool Finish(bool ok, FrameCodecHeader* header, int bytes, int* bytesProduced);
+
+    std::unique_ptr<uint8_t[]> m_lumaReference;  // 1200 blocks x 64 luma values
+    std::unique_ptr<uint8_t[]> m_strip;          // up to 1200 blocks as an 8 x 9,600 strip
+    int m_quality = kDefaultQuality;
+    int m_keyInterval = kDefaultKeyInterval;
+    int m_frameCounter = 0;  // 0: the next frame is a key frame
+    int m_framesSinceKey = 0;
+};

@@ -1,0 +1,98 @@
+#include "lib/dayfiles/day_file_purge.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+
+#include "lib/dayfiles/day_file_io.h"
+#include "lib/dayfiles/day_file_name.h"
+
+namespace {
+
+struct DayFile {
+    std::string path;
+    int64_t day = 0;      // calendar day number of the title's date
+    int64_t written = 0;  // modification time, nanoseconds
+    std::string name;
+};
+
+// Oldest first: earlier day, then written earlier, then by name.
+bool Older(const DayFile& a, const DayFile& b) {
+    return std::tie(a.day, a.written, a.name) < std::tie(b.day, b.written, b.name);
+}
+
+// The dated day files of a folder that are not dated after `today`.
+std::vector<DayFile> ListDayFiles(const std::string& folder, int64_t today) {
+    std::vector<DayFile> files;
+    if (folder.empty()) return files;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return files;
+    std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    while (dirent* entry = readdir(dir)) {
+        DayFile f;
+        f.name = entry->d_name;
+        if (!dayfile::DayFileDate(f.name, &f.day) || f.day > today) continue;
+        f.path = prefix + f.name;
+        struct stat st {};
+        // Only regular files: a link or folder named like a day file is not a recording.
+        if (lstat(f.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        f.written = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        files.push_back(std::move(f));
+    }
+    closedir(dir);
+    return files;
+}
+
+}  // namespace
+
+namespace dayfile {
+void DeleteDayFile(const std::string& dataPath) {
+    // Holding the lock waits out an append in progress; the lock goes with the descriptor.
+    UniqueFd held = OpenLocked(dataPath, O_RDONLY);
+    unlink(IndexFilePath(dataPath).c_str());
+    unlink(dataPath.c_str());
+}
+}  // namespace dayfile
+
+void PurgeOldDayFiles(const std::string& folder, const std::string&, int keepDays, int enabled) {
+    if (!enabled) return;
+    const int64_t keep = std::max(keepDays, 1);
+    const int64_t today = dayfile::TodayDayNumber();
+    for (const DayFile& f : ListDayFiles(folder, today)) {
+        if (today - f.day >= keep) dayfile::DeleteDayFile(f.path);
+    }
+}
+
+void PurgeOldestDayFile(const std::string& folder, const std::string&, int enabled) {
+    if (!enabled) return;
+    std::vector<DayFile> files = ListDayFiles(folder, dayfile::TodayDayNumber());
+    if (files.empty()) return;
+    dayfile::DeleteDayFile(std::min_element(files.begin(), files.end(), Older)->path);
+}
+
+void PurgeOldestDayAllFolders(const std::vector<std::string>& folders, const std::string&,
+                              int enabled) {
+    if (!enabled) return;
+    const int64_t today = dayfile::TodayDayNumber();
+    std::vector<DayFile> files;
+    for (const std::string& folder : folders) {
+        std::vector<DayFile> more = ListDayFiles(folder, today);
+        files.insert(files.end(), std::make_move_iterator(more.begin()),
+                     std::make_move_iterator(more.end()));
+    }
+    if (files.empty()) return;
+    const DayFile& oldest = *std::min_element(files.begin(), files.end(), Older);
+    if (oldest.day == today) {
+        dayfile::DeleteDayFile(oldest.path);
+        return;
+    }
+    const int64_t day = oldest.day;
+    for (const DayFile& f : files) {
+        if (f.day == day) dayfile::DeleteDayFile(f.path);
+    }
+}

@@ -1,0 +1,27 @@
+#include "lib/dayfiles/folder_space.h"
+
+#include <mutex>
+
+#include "platform/base/drives.h"
+
+namespace dayfile {
+namespace {
+std::mutex g_sourceLock;
+std::function<bool(const std::string&, uint64_t*)> g_source;  // guarded by g_sourceLock
+}  // namespace
+
+bool FolderFreeBytes(const std::string& folder, uint64_t* bytes) {
+    {
+        std::lock_guard<std::mutex> lock(g_sourceLock);
+        if (g_source) return g_source(folder, bytes);
+    }
+    uint64_t total = 0;
+    return !folder.empty() && plat::DiskSpace(folder, *bytes, total);
+}
+
+void SetFolderFreeBytesForTest(std::function<bool(const std::string&, uint64_t*)> source) {
+    std::lock_guard<std::mutex> lock(g_sourceLock);
+    g_source = std::move(source);
+}
+
+}  // namespace dayfile

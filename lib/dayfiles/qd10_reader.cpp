@@ -1,0 +1,48 @@
+#include "lib/dayfiles/qd10_reader.h"
+
+#include <climits>
+#include <cstring>
+
+#include "lib/codec/jpeg_codec.h"
+#include "lib/dayfiles/qd20_format.h"
+#include "lib/dayfiles/record_file.h"
+
+namespace {
+constexpr int kColorSpaceRgb = 2;
+}
+
+CQd10Reader::CQd10Reader() : CQd10Reader(dayfile::DayFileFormat::kQd10) {}
+
+CQd10Reader::CQd10Reader(dayfile::DayFileFormat format)
+    : m_records(format), m_data(new uint8_t[dayfile::kMaxRecordData]()) {}
+
+CQd10Reader::~CQd10Reader() = default;
+
+int CQd10Reader::Open(const std::string& path) { return m_records.Open(path) ? 1 : 0; }
+
+int CQd10Reader::GetFrameCount() {
+    uint32_t count = m_records.Count();
+    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+int CQd10Reader::Close() { return m_records.Close() ? 1 : 0; }
+
+std::string CQd10Reader::GetFileName() { return m_records.path(); }
+
+int CQd10Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
+    m_pictureDecoded = false;
+    if (frame < 0 || frame >= GetFrameCount()) return 0;
+    Qd10FrameHeader h;
+    if (m_records.Locate(frame, &h, m_data.get()) == kNoRecord) return 0;
+    if (h.width <= 0 || h.height <= 0 ||
+        static_cast<int64_t>(h.width) * h.height * 3 > dayfile::kMaxRecordData)
+        return 0;
+    if (info) std::memcpy(info, &h, sizeof *info);
+    if (picture) {
+        CJpegCodec codec;
+        m_pictureDecoded = codec.Decompress(h.width, h.height, h.quality, m_data.get(), h.dataBytes,
+                                            picture, dayfile::kMaxRecordData, nullptr,
+                                            kColorSpaceRgb);
+    }
+    return 1;
+}

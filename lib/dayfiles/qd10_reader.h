@@ -1,0 +1,43 @@
+#pragma once
+// Random access by frame number to an old-format "QD10" day file, whose records are whole
+// JPEG pictures. Also the base of CQd20Reader; owners keep which of the two they made
+// (kQd10ReaderKind, kQd20ReaderKind) and may destroy either through this class.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "lib/dayfiles/frame_info.h"
+#include "lib/dayfiles/record_locator.h"
+
+class CQd10Reader {
+public:
+    CQd10Reader();
+    virtual ~CQd10Reader();
+    CQd10Reader(const CQd10Reader&) = delete;
+    CQd10Reader& operator=(const CQd10Reader&) = delete;
+
+    // 1 when the file begins with the reader's magic and its index file is there (both are
+    // then held open, read only); 0 when already open or anything fails.
+    virtual int Open(const std::string& path);
+    // Records in the file now; 0 when not open or unreadable.
+    virtual int GetFrameCount();
+    // 1, or 0 when not open.
+    virtual int Close();
+    // Reads frame `frame` (0 to GetFrameCount() - 1): `info` (may be null) gets its size,
+    // quality, data size and time; `picture` (may be null; 230,400 bytes) gets its picture.
+    // 1 when the record was read; whether the picture decoded is told by PictureDecoded().
+    // A record whose picture would not fit 230,400 bytes is refused (0).
+    virtual int ReadFrame(int frame, FrameInfo* info, uint8_t* picture);
+    // The open file's path; empty when closed.
+    virtual std::string GetFileName();
+
+    // Whether the last ReadFrame that was given a picture buffer decoded the picture into it.
+    bool PictureDecoded() const { return m_pictureDecoded; }
+
+protected:
+    explicit CQd10Reader(dayfile::DayFileFormat format);
+
+    dayfile::RecordLocator m_records;
+    std::unique_ptr<uint8_t[]> m_data;  // one record's data
+    bool m_pictureDecoded = false;
+};

@@ -1,0 +1,67 @@
+#include "lib/dayfiles/qd20_reader.h"
+
+#include <cstring>
+
+#include "lib/dayfiles/record_file.h"
+
+CQd20Reader::CQd20Reader()
+    : CQd10Reader(dayfile::DayFileFormat::kQd20), m_lastPicture(new uint8_t[kFrameBytes]()) {}
+
+CQd20Reader::~CQd20Reader() = default;
+
+int CQd20Reader::Open(const std::string& path) {
+    if (!CQd10Reader::Open(path)) return 0;
+    m_lastNumber = kNoPicture;
+    m_lastKey = kNoPicture;
+    return 1;
+}
+
+int CQd20Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
+    m_pictureDecoded = false;
+    if (frame < 0 || frame >= GetFrameCount()) return 0;
+    Qd20FrameHeader h;
+    if (m_records.Locate(frame, &h, m_data.get()) == kNoRecord) return 0;
+    if (info) {
+        info->width = kFrameWidth;
+        info->height = kFrameHeight;
+        info->quality = h.quality;
+        info->dataSize = h.jpegBytes;
+        info->time = h.time;
+    }
+    if (picture) m_pictureDecoded = RebuildFrame(frame, h, picture);
+    return 1;
+}
+
+// Decodes the records from the frame's key frame through the frame onto the last picture.
+// When the last picture is the frame before, built from the same key frame, only the frame's
+// own record is decoded: the decoder's reference after frame k - 1 is exactly that picture.
+bool CQd20Reader::RebuildFrame(int frame, const Qd20FrameHeader& header, uint8_t* picture) {
+    if (frame == m_lastNumber) {
+        std::memcpy(picture, m_lastPicture.get(), kFrameBytes);
+        return true;
+    }
+    const int key = frame >= header.framesSinceKey ? frame - header.framesSinceKey : 0;
+    const int from = m_lastNumber == frame - 1 && m_lastKey == key && frame > key ? frame : key;
+
+    // Whatever happens below, the last picture no longer is a known frame until it is rebuilt.
+    m_lastNumber = kNoPicture;
+    m_lastKey = kNoPicture;
+    for (int r = from; r <= frame; ++r) {
+        Qd20FrameHeader h;
+        if (m_records.Locate(r, &h, m_data.get()) == kNoRecord) return false;
+        const bool isKey = dayfile::IsKeyRecord(h);
+        // A rebuild starts only from a real key frame.
+        if (r == key && !isKey) return false;
+        FrameCodecHeader coded{};
+        coded.keyFrame = isKey ? 1 : 0;
+        coded.dataBytes = h.jpegBytes;
+        coded.codedHeight = h.codedHeight;
+        std::memcpy(coded.blockMap, h.blockMap, sizeof coded.blockMap);
+        if (!m_codec.Decode(&coded, h.quality, m_lastPicture.get(), m_data.get(), h.jpegBytes,
+                            picture))
+            return false;
+    }
+    m_lastNumber = frame;
+    m_lastKey = key;
+    return true;
+}

@@ -1,0 +1,275 @@
+#include "lib/dayfiles/record_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "lib/dayfiles/day_file_io.h"
+#include "lib/dayfiles/day_file_name.h"
+
+using dayfile::kIndexEntrySize;
+using dayfile::kMaxRecordData;
+using dayfile::kQd10CountOffset;
+using dayfile::kQd20CountOffset;
+using dayfile::kQd20HeadSize;
+using dayfile::ReadAt;
+using dayfile::UniqueFd;
+
+namespace dayfile {
+namespace {
+std::mutex g_faultLock;
+std::function<bool(const char*)> g_fault;  // guarded by g_faultLock
+}  // namespace
+
+void SetAppendFaultForTest(std::function<bool(const char* step)> fault) {
+    std::lock_guard<std::mutex> lock(g_faultLock);
+    g_fault = std::move(fault);
+}
+}  // namespace dayfile
+
+namespace {
+
+constexpr uint64_t kQd10HeadSize = kQd10CountOffset + 4;
+
+bool Faulted(const char* step) {
+    std::lock_guard<std::mutex> lock(dayfile::g_faultLock);
+    return dayfile::g_fault && dayfile::g_fault(step);
+}
+
+bool Write(const char* step, int fd, const void* buffer, size_t size, uint64_t offset) {
+    return !Faulted(step) && dayfile::WriteAt(fd, buffer, size, offset);
+}
+
+bool Sync(int fd) { return !Faulted("sync") && fdatasync(fd) == 0; }
+
+bool HasMagic(int fd, const char* magic) {
+    char head[dayfile::kMagicSize];
+    return ReadAt(fd, head, sizeof head, 0) && std::memcmp(head, magic, sizeof head) == 0;
+}
+
+bool PlausibleDate(const plat::SYSTEMTIME& t) {
+    return t.wDay >= 1 && t.wDay <= 31 && t.wMonth >= 1 && t.wMonth <= 12 && t.wYear >= 1900;
+}
+
+// One record of either format: header into `header` (when given), data into `data` (when
+// given). `qd20` picks the layout and the checks.
+uint64_t ReadRecord(bool qd20, int dataFd, int indexFd, void* header, uint8_t* data,
+                    uint64_t where, RecordReadBy how) {
+    uint64_t offset = where;
+    if (how == kReadByNumber) {
+        if (where > UINT64_MAX / kIndexEntrySize) return kNoRecord;
+        if (!ReadAt(indexFd, &offset, sizeof offset, where * kIndexEntrySize)) return kNoRecord;
+    }
+    // No record lies inside the file head.
+    if (offset < (qd20 ? kQd20HeadSize : kQd10HeadSize)) return kNoRecord;
+
+    const size_t headerSize = qd20 ? sizeof(Qd20FrameHeader) : sizeof(Qd10FrameHeader);
+    union {
+        Qd20FrameHeader qd20;
+        Qd10FrameHeader qd10;
+    } h;
+    if (!ReadAt(dataFd, &h, headerSize, offset)) return kNoRecord;
+    int32_t bytes;
+    if (qd20) {
+        if (!PlausibleDate(h.qd20.time)) return kNoRecord;
+        bytes = h.qd20.jpegBytes;
+    } else {
+        bytes = h.qd10.dataBytes;
+    }
+    if (bytes < 0 || bytes > kMaxRecordData) return kNoRecord;
+    if (data && bytes > 0 &&
+        !ReadAt(dataFd, data, static_cast<size_t>(bytes), offset + headerSize))
+        return kNoRecord;
+    if (header) std::memcpy(header, &h, headerSize);
+    return offset;
+}
+
+// The header at `offset` and where its record ends; false when the header cannot be read or
+// its sizes do not add up. The record's data must lie within `fileSize`.
+bool RecordEnd(int dataFd, uint64_t offset, uint64_t fileSize, uint64_t* end) {
+    Qd20FrameHeader h;
+    if (offset < kQd20HeadSize || !ReadAt(dataFd, &h, sizeof h, offset)) return false;
+    if (h.jpegBytes < 0 || h.jpegBytes > kMaxRecordData) return false;
+    uint64_t expected = offset + sizeof h + static_cast<uint64_t>(h.jpegBytes);
+    if (h.nextOffset != expected || expected > fileSize) return false;
+    *end = expected;
+    return true;
+}
+
+// Writes `entries` as a new index file at `indexPath`: a temporary file beside it, synced,
+// then renamed over the old one, so a reader never sees a half-written index.
+bool WriteIndexFile(const std::string& indexPath, const std::vector<uint64_t>& entries) {
+    std::string temp = indexPath + ".XXXXXX";
+    UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd) return false;
+    bool ok = fchmod(fd.get(), 0644) == 0 &&
+              (entries.empty() ||
+               Write("index", fd.get(), entries.data(), entries.size() * kIndexEntrySize, 0)) &&
+              Sync(fd.get());
+    fd.reset();
+    if (ok && rename(temp.c_str(), indexPath.c_str()) == 0) return true;
+    unlink(temp.c_str());
+    return false;
+}
+
+// With the data file locked: finds where the `count` committed records end, and makes sure
+// the index file holds an entry for each of them, rebuilding it from the records when it is
+// missing, short or does not point at the last record. False when the records themselves do
+// not add up (a damaged file).
+bool CheckCommitted(int dataFd, const std::string& indexPath, uint32_t count, uint64_t dataSize,
+                    uint64_t* end) {
+    UniqueFd index(open(indexPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (count == 0) {
+        *end = kQd20HeadSize;
+        return index || WriteIndexFile(indexPath, {});
+    }
+    uint64_t indexSize = 0;
+    uint64_t last = 0;
+    if (index && dayfile::FileSize(index.get(), &indexSize) &&
+        indexSize >= uint64_t{count} * kIndexEntrySize &&
+        ReadAt(index.get(), &last, sizeof last, uint64_t{count - 1} * kIndexEntrySize) &&
+        RecordEnd(dataFd, last, dataSize, end))
+        return true;
+
+    // Rebuild: walk the records from the head by their next-record offsets.
+    if (uint64_t{count} > (dataSize - kQd20HeadSize) / sizeof(Qd20FrameHeader)) return false;
+    std::vector<uint64_t> entries;
+    entries.reserve(count);
+    uint64_t offset = kQd20HeadSize;
+    for (uint32_t i = 0; i < count; ++i) {
+        entries.push_back(offset);
+        if (!RecordEnd(dataFd, offset, dataSize, &offset)) return false;
+    }
+    *end = offset;
+    return WriteIndexFile(indexPath, entries);
+}
+
+// The batch must be `records` records that fill exactly `bytes` bytes, each with its
+// relative next-record offset; anything else would put unreadable records into the file.
+bool BatchIsWellFormed(const uint8_t* batch, int records, int bytes) {
+    uint64_t at = 0;
+    for (int i = 0; i < records; ++i) {
+        Qd20FrameHeader h;
+        if (at + sizeof h > static_cast<uint64_t>(bytes)) return false;
+        std::memcpy(&h, batch + at, sizeof h);
+        if (h.jpegBytes < 0 || h.jpegBytes > kMaxRecordData) return false;
+        uint64_t next = at + sizeof h + static_cast<uint64_t>(h.jpegBytes);
+        if (h.nextOffset != next) return false;
+        at = next;
+    }
+    return at == static_cast<uint64_t>(bytes);
+}
+
+// Adds `delta` (modulo 2^64) to the next-record field of the record header at `record`;
+// returns the new value.
+uint64_t ShiftNextOffset(uint8_t* record, uint64_t delta) {
+    uint8_t* field = record + offsetof(Qd20FrameHeader, nextOffset);
+    uint64_t next;
+    std::memcpy(&next, field, sizeof next);
+    next += delta;
+    std::memcpy(field, &next, sizeof next);
+    return next;
+}
+
+}  // namespace
+
+int IsQd10File(const std::string& path) {
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd && HasMagic(fd.get(), dayfile::kQd10Magic) ? 1 : 0;
+}
+
+int CRecordFile::IsQd10Handle(int dataFd) { return HasMagic(dataFd, dayfile::kQd10Magic) ? 1 : 0; }
+
+int CRecordFile::IsQd20Handle(int dataFd) { return HasMagic(dataFd, dayfile::kQd20Magic) ? 1 : 0; }
+
+uint64_t CRecordFile::ReadQd10Record(int dataFd, int indexFd, void* header, uint8_t* data,
+                                     uint64_t where, RecordReadBy how) {
+    return ReadRecord(false, dataFd, indexFd, header, data, where, how);
+}
+
+uint64_t CRecordFile::ReadQd20Record(int dataFd, int indexFd, void* header, uint8_t* data,
+                                     uint64_t where, RecordReadBy how) {
+    return ReadRecord(true, dataFd, indexFd, header, data, where, how);
+}
+
+int CRecordFile::RepairIndex(const std::string& path) {
+    UniqueFd data = dayfile::OpenLocked(path, O_RDONLY);
+    uint32_t count = 0;
+    uint64_t size = 0, end = 0;
+    if (!data || !IsQd20Handle(data.get()) || !dayfile::FileSize(data.get(), &size) ||
+        !ReadAt(data.get(), &count, sizeof count, kQd20CountOffset))
+        return 0;
+    return CheckCommitted(data.get(), dayfile::IndexFilePath(path), count, size, &end) ? 1 : 0;
+}
+
+int CRecordFile::AppendQd20Records(const std::string& path, uint8_t* batch, int records,
+                                   int bytes) {
+    if (!batch || records <= 0 || bytes <= 0 || !BatchIsWellFormed(batch, records, bytes))
+        return 0;
+    std::unique_ptr<uint64_t[]> entries(new (std::nothrow) uint64_t[records]);
+    if (!entries) return 0;
+
+    UniqueFd data = dayfile::OpenLocked(path, O_RDWR | O_CREAT);
+    if (!data) return 0;
+    const std::string indexPath = dayfile::IndexFilePath(path);
+    uint64_t size = 0;
+    if (!dayfile::FileSize(data.get(), &size)) return 0;
+
+    // What is committed: `count` records ending at `end`. A file that is not empty must be a
+    // sound QD20 file; old-format and foreign files are never written.
+    const bool fresh = size == 0;
+    uint32_t count = 0;
+    uint64_t end = kQd20HeadSize;
+    if (!fresh) {
+        if (!IsQd20Handle(data.get()) ||
+            !ReadAt(data.get(), &count, sizeof count, kQd20CountOffset) ||
+            !CheckCommitted(data.get(), indexPath, count, size, &end))
+            return 0;
+    }
+    UniqueFd index(open(indexPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!index) return 0;
+    const uint64_t indexEnd = uint64_t{count} * kIndexEntrySize;
+    if (uint64_t{count} + static_cast<uint64_t>(records) > UINT32_MAX) return 0;
+
+    // Drop what an append that never committed may have left behind.
+    if ((!fresh && size > end && ftruncate(data.get(), static_cast<off_t>(end)) != 0) ||
+        ftruncate(index.get(), static_cast<off_t>(indexEnd)) != 0)
+        return 0;
+
+    // Relative next-record offsets become absolute; each is the index entry of the record
+    // after it.
+    uint64_t at = 0;
+    for (int i = 0; i < records; ++i) {
+        entries[i] = end + at;
+        at = ShiftNextOffset(batch + at, end) - end;
+    }
+
+    const uint32_t newCount = count + static_cast<uint32_t>(records);
+    static const char kHead[kQd20HeadSize] = {'Q', 'D', '2', '0', 0, 0, 0, 0, 0};
+    bool countWritten = false;
+    bool ok = (!fresh || Write("head", data.get(), kHead, sizeof kHead, 0)) &&
+              Write("data", data.get(), batch, static_cast<size_t>(bytes), end) &&
+              Write("index", index.get(), entries.get(),
+                    static_cast<size_t>(records) * kIndexEntrySize, indexEnd) &&
+              Sync(data.get()) && Sync(index.get()) &&
+              (countWritten = true,
+               Write("count", data.get(), &newCount, sizeof newCount, kQd20CountOffset)) &&
+              Sync(data.get());
+    if (ok) return 1;
+
+    // Roll back: the files go back to what they held before this append.
+    if (countWritten) dayfile::WriteAt(data.get(), &count, sizeof count, kQd20CountOffset);
+    if (ftruncate(data.get(), static_cast<off_t>(fresh ? 0 : end)) == 0) fdatasync(data.get());
+    if (ftruncate(index.get(), static_cast<off_t>(indexEnd)) == 0) fdatasync(index.get());
+    // The caller's batch gets its relative offsets back.
+    for (int i = 0; i < records; ++i) ShiftNextOffset(batch + (entries[i] - end), 0 - end);
+    return 0;
+}

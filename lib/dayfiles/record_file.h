@@ -1,0 +1,60 @@
+#pragma once
+// Reading records of the day files and appending batches of QD20 records.
+//
+// An append is all or nothing. It runs under the data file's advisory lock and writes in the
+// order data, index entries, record count (each synced before the next), so a reader that
+// trusts the count always finds complete records and their index entries. When any step
+// fails, the data and index files are cut back to their old lengths and the old count is
+// kept. Before appending, leftovers of an append that never committed (bytes past the last
+// counted record, index entries past the count) are dropped, and a missing or short index is
+// rebuilt by walking the records' next-record offsets.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "lib/dayfiles/qd20_format.h"
+
+// What the record reads return on failure.
+inline constexpr uint64_t kNoRecord = ~static_cast<uint64_t>(0);
+
+enum RecordReadBy {
+    kReadByOffset = 0,  // `where` is the absolute offset of the record's header
+    kReadByNumber = 1,  // `where` is the record number, looked up in the index file
+};
+
+// 1 when the file exists and begins with "QD10" and a NUL, else 0.
+int IsQd10File(const std::string& path);
+
+class CRecordFile {
+public:
+    // 1 when the open data file begins with "QD10" / "QD20" and a NUL.
+    static int IsQd10Handle(int dataFd);
+    static int IsQd20Handle(int dataFd);
+
+    // Reads one record. `header` (40 or 192 bytes) and `data` (room for kMaxRecordData
+    // bytes) may be null. Fails (kNoRecord) on a short read, a data size outside 0 to
+    // 230,400 bytes and, for QD20, a date that is not plausible (day 1-31, month 1-12, year
+    // 1900 or later). Returns the record's offset.
+    static uint64_t ReadQd10Record(int dataFd, int indexFd, void* header, uint8_t* data,
+                                   uint64_t where, RecordReadBy how);
+    static uint64_t ReadQd20Record(int dataFd, int indexFd, void* header, uint8_t* data,
+                                   uint64_t where, RecordReadBy how);
+
+    // Appends `records` complete QD20 records (`bytes` bytes at `batch`) to the data file at
+    // `path`, creating it and its index when missing. In the batch, each record's next-record
+    // field holds the offset of the following record relative to the start of the batch;
+    // they are made absolute in place. Returns 1 when the batch is in the file, 0 when it is
+    // not (a malformed batch, a file that is not a QD20 file, a damaged file, any failed
+    // write); on 0 the files are as they were.
+    static int AppendQd20Records(const std::string& path, uint8_t* batch, int records, int bytes);
+
+    // Makes sure that the QD20 data file at `path` has a complete index file, rebuilding a
+    // missing or short one from the records. 1 when the index is complete.
+    static int RepairIndex(const std::string& path);
+};
+
+namespace dayfile {
+// Test seam: called before each write step of an append or an index rebuild with the step's
+// name ("head", "data", "index", "sync", "count"); returning true makes that step fail.
+void SetAppendFaultForTest(std::function<bool(const char* step)> fault);
+}  // namespace dayfile

@@ -1,0 +1,63 @@
+#include "lib/dayfiles/record_folder.h"
+
+#include "platform/base/systime.h"
+#include "lib/dayfiles/day_file_name.h"
+#include "lib/dayfiles/day_file_purge.h"
+#include "lib/dayfiles/folder_space.h"
+
+namespace {
+
+// Free space less the reserve is greater than what the batch needs. A volume that cannot be
+// asked has no room.
+bool HasRoom(const std::string& folder, uint64_t bytesNeeded, int reserveMb) {
+    uint64_t free = 0;
+    if (!dayfile::FolderFreeBytes(folder, &free)) return false;
+    const uint64_t reserve = reserveMb > 0 ? static_cast<uint64_t>(reserveMb) * 1048576u : 0;
+    return free > reserve && free - reserve > bytesNeeded;
+}
+
+}  // namespace
+
+int CheckFolderSpace(const std::string& folder, const std::string& camera, std::string& path,
+                     uint64_t bytesNeeded, int keepDays, int purge, int reserveMb) {
+    if (folder.empty()) return 0;
+    PurgeOldDayFiles(folder, camera, keepDays, purge);
+    if (!HasRoom(folder, bytesNeeded, reserveMb)) return 0;
+    path = dayfile::DayFilePath(folder, camera, plat::TimeNow());
+    return 1;
+}
+
+int GetRecordFilePath(const std::string& folder, const std::string& camera, std::string& path,
+                      uint64_t bytesNeeded, int keepDays, int purge, int reserveMb) {
+    if (folder.empty()) return 0;
+    PurgeOldDayFiles(folder, camera, keepDays, purge);
+    if (!HasRoom(folder, bytesNeeded, reserveMb)) {
+        PurgeOldestDayFile(folder, camera, purge);
+        if (!HasRoom(folder, bytesNeeded, reserveMb)) return 0;
+    }
+    path = dayfile::DayFilePath(folder, camera, plat::TimeNow());
+    return 1;
+}
+
+int GetRecordFilePathMulti(const std::vector<std::string>& folders, const std::string& camera,
+                           int& current, std::string& path, uint64_t bytesNeeded, int keepDays,
+                           int purge, int reserveMb) {
+    const int n = static_cast<int>(folders.size());
+    if (n == 0) return 0;
+    for (const std::string& folder : folders) PurgeOldDayFiles(folder, camera, keepDays, purge);
+    const int start = current >= 0 && current < n ? current : 0;
+    auto tryFolders = [&]() {
+        for (int i = 0; i < n; ++i) {
+            int at = (start + i) % n;
+            if (CheckFolderSpace(folders[at], camera, path, bytesNeeded, keepDays, purge,
+                                 reserveMb)) {
+                current = at;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (tryFolders()) return 1;
+    PurgeOldestDayAllFolders(folders, camera, purge);
+    return tryFolders() ? 1 : 0;
+}

@@ -1,0 +1,105 @@
+#include "lib/dayfiles/record_locator.h"
+
+#include <fcntl.h>
+
+#include <climits>
+#include <cstring>
+
+#include "lib/dayfiles/day_file_name.h"
+#include "lib/dayfiles/record_file.h"
+
+namespace dayfile {
+
+RecordLocator::RecordLocator(DayFileFormat format)
+    : format_(format), slots_(new Slot[kCacheSlots]) {
+    ClearCache();
+}
+
+void RecordLocator::ClearCache() {
+    for (int i = 0; i < kCacheSlots; ++i) slots_[i] = Slot{-1, ~static_cast<uint64_t>(0)};
+}
+
+bool RecordLocator::Open(const std::string& path) {
+    if (IsOpen()) return false;
+    const bool qd20 = format_ == DayFileFormat::kQd20;
+    UniqueFd data(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!data) return false;
+    if (!(qd20 ? CRecordFile::IsQd20Handle(data.get()) : CRecordFile::IsQd10Handle(data.get())))
+        return false;
+    const std::string indexPath = IndexFilePath(path);
+    UniqueFd index(open(indexPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!index && qd20 && CRecordFile::RepairIndex(path))
+        index.reset(open(indexPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!index) return false;
+    data_ = std::move(data);
+    index_ = std::move(index);
+    path_ = path;
+    ClearCache();
+    return true;
+}
+
+bool RecordLocator::Close() {
+    if (!IsOpen()) return false;
+    data_.reset();
+    index_.reset();
+    path_.clear();
+    ClearCache();
+    return true;
+}
+
+uint32_t RecordLocator::Count() const {
+    if (!IsOpen()) return 0;
+    const bool qd20 = format_ == DayFileFormat::kQd20;
+    const uint64_t countOffset = qd20 ? kQd20CountOffset : kQd10CountOffset;
+    uint8_t head[kQd10CountOffset + 4];
+    if (!ReadAt(data_.get(), head, countOffset + 4, 0)) return 0;
+    if (std::memcmp(head, qd20 ? kQd20Magic : kQd10Magic, kMagicSize) != 0) return 0;
+    uint32_t count;
+    std::memcpy(&count, head + countOffset, sizeof count);
+    return count;
+}
+
+uint64_t RecordLocator::Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const {
+    RecordReadBy how = byNumber ? kReadByNumber : kReadByOffset;
+    return format_ == DayFileFormat::kQd20
+               ? CRecordFile::ReadQd20Record(data_.get(), index_.get(), header, data, where, how)
+               : CRecordFile::ReadQd10Record(data_.get(), index_.get(), header, data, where, how);
+}
+
+uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
+    if (!IsOpen() || k < 0) return kNoRecord;
+    union {
+        Qd20FrameHeader qd20;
+        Qd10FrameHeader qd10;
+    } h;
+    Slot& slot = slots_[k % kCacheSlots];
+    uint64_t offset = kNoRecord;
+    if (slot.number == k && slot.offset != 0) offset = Read(slot.offset, false, &h, data);
+    if (offset == kNoRecord) {
+        offset = Read(static_cast<uint64_t>(k), true, &h, data);
+        if (offset == kNoRecord) {
+            slot = Slot{-1, ~static_cast<uint64_t>(0)};
+            return kNoRecord;
+        }
+        slot = Slot{k, offset};
+    }
+
+    size_t headerSize;
+    uint64_t next, bytes;
+    if (format_ == DayFileFormat::kQd20) {
+        headerSize = sizeof h.qd20;
+        next = h.qd20.nextOffset;
+        bytes = static_cast<uint64_t>(h.qd20.jpegBytes);
+    } else {
+        headerSize = sizeof h.qd10;
+        next = h.qd10.nextOffset;
+        bytes = static_cast<uint64_t>(h.qd10.dataBytes);
+    }
+    // Only a next-record offset that agrees with the record's own size is worth caching.
+    if (k < INT_MAX && next == offset + headerSize + bytes)
+        slots_[(k + 1) % kCacheSlots] = Slot{k + 1, next};
+    if (header) std::memcpy(header, &h, headerSize);
+    return offset;
+}
+
+}  // namespace dayfile

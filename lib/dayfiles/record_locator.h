@@ -1,0 +1,56 @@
+#pragma once
+// An open day file and its index, with the position cache that the recording readers share:
+// 32,768 slots of {frame number, record offset}, frame k in slot k mod 32,768. Reading record
+// k pre-fills the slot of k + 1 with k's next-record offset, so reading forward touches the
+// index file only for the first frame.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "lib/dayfiles/day_file_io.h"
+
+namespace dayfile {
+
+enum class DayFileFormat { kQd10, kQd20 };
+
+class RecordLocator {
+public:
+    static constexpr int kCacheSlots = 32768;
+
+    explicit RecordLocator(DayFileFormat format);
+
+    // Opens the data file (which must begin with the format's magic) and its index file,
+    // both read only. A QD20 file whose index is missing gets it rebuilt from its records.
+    // False when already open or when anything fails (then nothing stays open).
+    bool Open(const std::string& path);
+    // False when not open.
+    bool Close();
+    bool IsOpen() const { return static_cast<bool>(data_); }
+    const std::string& path() const { return path_; }
+
+    // The record count of the file head now (the recorder may be appending); 0 when not
+    // open, the magic is wrong or the count cannot be read.
+    uint32_t Count() const;
+
+    // Reads record k: its header into `header` (40 or 192 bytes by the format) and its data
+    // into `data` (kMaxRecordData bytes), through the cache. A cached offset that no longer
+    // reads is dropped and the record is looked up in the index. Returns the record's offset,
+    // or kNoRecord.
+    uint64_t Locate(int k, void* header, uint8_t* data);
+
+private:
+    struct Slot {
+        int number;
+        uint64_t offset;
+    };
+    void ClearCache();
+    uint64_t Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const;
+
+    const DayFileFormat format_;
+    std::unique_ptr<Slot[]> slots_;
+    UniqueFd data_;
+    UniqueFd index_;
+    std::string path_;
+};
+
+}  // namespace dayfile

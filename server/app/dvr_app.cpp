@@ -1,0 +1,129 @@
+#include "server/app/dvr_app.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QObject>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include "platform/base/signals.h"
+#include "platform/base/single_instance.h"
+#include "platform/loop/fd_watch.h"
+#include "platform/profile/profile.h"
+#include "platform/resources/language_loader.h"
+#include "platform/resources/resource_module.h"
+#include "platform/ui/key_filter.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/virtual_keys.h"
+#include "resources/ids/kova_server.h"
+#include "resources/server/server_resources.h"
+#include "server/app/dvr_core.h"
+#include "server/app/main_window.h"
+#include "server/app/splash_wnd.h"
+#include "lib/persistence/log_writer.h"
+
+CDvrApp::CDvrApp() : m_profileKey(ServerProfileKey()), m_pPosts(std::make_unique<QObject>()) {}
+
+CDvrApp::~CDvrApp() {
+    m_pKeys.reset();
+    if (m_pMainWindow) m_pMainWindow->DestroyWindow();  // deletes itself
+}
+
+bool CDvrApp::InitInstance(const std::string& languageFolder) {
+    if (!plat::LoadLanguageResourceDll(plat::kAppServer, languageFolder)) return false;
+    plat::SetProgramResources(&KovaServerResources());
+
+    // SIGINT and SIGTERM end the server as closing its window does, without the question.
+    if (plat::CloseRequestFd() >= 0) {
+        plat::SetCloseRequestHandler([this] {
+            if (m_pMainWindow) {
+                m_pMainWindow->DestroyWindow();
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();  // the second start's message: end as if answered
+            } else {
+                QCoreApplication::quit();
+            }
+        });
+        m_pCloseWatch = std::make_unique<plat::FdWatch>(plat::CloseRequestFd(), plat::FdWatch::Kind::Read,
+                                                        [] { plat::DispatchCloseRequest(); });
+    }
+
+    m_pInstance = std::make_unique<plat::SingleInstance>(m_profileKey);
+    if (!m_pInstance->IsFirst()) {
+        m_pInstance->AskFirstToRaise();
+        plat::MessageBoxById(nullptr, IDS_ALREADY_RUNNING, 0, plat::MB_OK | plat::MB_ICONSTOP);
+        m_pInstance.reset();
+        return false;
+    }
+    if (m_pInstance->RaiseRequestFd() >= 0) {
+        m_pInstance->SetRaiseHandler([this] {
+            if (!m_pMainWindow) return;
+            m_pMainWindow->ShowWindow(plat::SW_RESTORE);
+            m_pMainWindow->BringToFront();
+        });
+        m_pRaiseWatch = std::make_unique<plat::FdWatch>(m_pInstance->RaiseRequestFd(), plat::FdWatch::Kind::Read,
+                                                        [this] { m_pInstance->HandleRaiseRequests(); });
+    }
+    ShowSplash();
+    const bool ok = CreateServer();
+    HideSplash();
+    return ok;
+}
+
+bool CDvrApp::CreateServer() {
+    m_pictures.Load(plat::Profile(m_profileKey));
+    auto* window = new CMainWindow(m_pictures, m_profileKey, [this](bool restart) { OnServerEnded(restart); });
+    if (!window->CreateMain(plat::LoadResString(IDS_APP_TITLE))) {
+        delete window;  // no window was made, so it cannot end itself
+        return false;
+    }
+    m_pMainWindow = window;
+    window->ShowWindow(plat::SW_RESTORE);
+    window->CenterWindow();
+    window->UpdateWindow();
+    m_pKeys = std::make_unique<plat::KeyFilter>([this](const plat::KeyEvent& key) {
+        if (key.pressed || key.autoRepeat || key.vk < plat::VK_F1 || key.vk > plat::VK_F9) return false;
+        if (m_pMainWindow) m_pMainWindow->OnLayoutKey(static_cast<int>(key.vk - plat::VK_F1));
+        return true;
+    });
+    window->StartCoreTimer();
+    return true;
+}
+
+void CDvrApp::OnServerEnded(bool restart) {
+    m_pMainWindow = nullptr;
+    m_pKeys.reset();
+    if (restart && !CDvrCore::Reboot()) {
+        // The PC will not restart: record on, with a fresh core and window.
+        AppendLogLine("Control.log", "Restarting the server instead of the PC.");
+        ++m_nRestarts;
+        QTimer::singleShot(0, m_pPosts.get(), [this] {
+            if (!CreateServer()) QCoreApplication::quit();
+        });
+        return;
+    }
+    QCoreApplication::quit();
+}
+
+void CDvrApp::ShowSplash() {
+    m_pSplash = std::make_unique<CSplashWnd>();
+    if (!m_pSplash->CreateSplash()) {
+        m_pSplash.reset();
+        return;
+    }
+    QCoreApplication::processEvents();
+}
+
+void CDvrApp::HideSplash() {
+    if (m_pSplash) m_pSplash->DestroyWindow();
+    m_pSplash.reset();
+}
+
+int CDvrApp::ExitInstance() {
+    m_pKeys.reset();
+    m_pCloseWatch.reset();
+    m_pRaiseWatch.reset();
+    plat::SetCloseRequestHandler({});
+    m_pInstance.reset();
+    return 0;
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The server's top-level object: the channel set, the job queue and the user list, the
+// program-wide settings in the profile and in the configuration file (the settings blob,
+// "*.zlc"), the core tick that the 1 ms timer thread drives, and the restart schedule.
+//
+// Threads: Process runs on the core tick thread; everything else on the user-interface
+// thread. The core holds no lock of its own: the parts it calls guard what they share.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/tick.h"
+#include "platform/profile/profile.h"
+#include "server/display/dvr_system.h"
+#include "lib/persistence/persistent.h"
+#include "lib/models/user_list.h"
+#include "lib/alerts/alert_job_queue.h"
+
+class BlobReader;
+class CCaptureCardSet;
+class CMainWindow;
+
+class CDvrCore : public CPersistent {
+public:
+    static constexpr size_t kMaxConfigBytes = 1024 * 1024;
+    static constexpr size_t kMaxCoreString = 255;
+    static constexpr size_t kMaxAdminPassword = 128;
+    static constexpr const char* kMagic = "ZELT2INF";
+    static constexpr int kAdminPasswordKey = 0x5A;
+    static constexpr int kProtectedOperations = 8;
+    static constexpr int kRestartWindowSeconds = 30;
+    static constexpr int kTickThrottleMs = 20;
+
+    // Operations that ask for the administrator password while their flag is set.
+    enum ProtectedOperation {
+        kProtectExit = 0,
+        kProtectDisplaySetup = 1,
+        kProtectRecordSetup = 2,
+        kProtectLayout = 3,
+        kProtectPtz = 4,
+        kProtectChannelMenu = 5,
+        kProtectMinimise = 6,
+        kProtectViewer = 7,
+    };
+
+    // `buffer` is the main window's back buffer (the display lock); `captureSet` may be null.
+    // The profile is the server's (key: the program's file name, see ServerProfileKey).
+    CDvrCore(CMainWindow* mainWindow, CCaptureCardSet* captureSet, plat::BackBuffer& buffer,
+             const std::string& profileKey);
+    // Stops the job queue before the channel set and its cameras go.
+    ~CDvrCore() override;
+    CDvrCore(const CDvrCore&) = delete;
+    CDvrCore& operator=(const CDvrCore&) = delete;
+
+    // The settings blob. Load refuses (returns 0, changes nothing) a blob without the magic,
+    // a damaged one, or one with a core string over 255 bytes.
+    int Load(const uint8_t* data, size_t size) override;
+    int Save(uint8_t* data, size_t capacity) override;
+    // The core tick; at most one run per more than 20 ms. Returns 1.
+    int Process(int tick) override;
+    int Start() override { return NothingToDo(); }
+    int Stop() override { return NothingToDo(); }
+    int Reset() override { return NothingToDo(); }
+
+    // Starts the job queue's worker and gives cameras 0-15 the queue. Returns 1.
+    int StartCore();
+
+    void LoadRegistrySettings();
+    void LoadServerSettings();
+    void SaveRegistrySettings();
+
+    // Reads the configuration file (at most 1 MB) and loads it; false when it cannot be
+    // read or is refused.
+    bool LoadConfigFile();
+    // Saves into a bounded 1 MB buffer and replaces the file atomically; an overflow or a
+    // failed write leaves the old file and is logged. True when written.
+    bool RewriteConfigFile();
+    // "<data folder>/YYYYMMDD.zlc" for today.
+    static std::string DefaultConfigPath();
+
+    // True when the restart schedule says to restart now (`now` in seconds since 1970).
+    bool IsRestartDue(int64_t now) const;
+    // Asks the system to restart; false when it could not be asked (logged).
+    static bool Reboot();
+
+    void OnMouseEvent(int event, int x, int y) { m_system.OnMouseEvent(event, x, y); }
+    CDvrSystem& GetDvrSystem() { return m_system; }
+    CUserList& GetUserList() { return m_userList; }
+    CAlertJobQueue& GetJobQueue() { return m_jobQueue; }
+    plat::Profile& GetProfile() { return m_profile; }
+    CMainWindow* GetMainWindow() const { return m_pMainWindow; }
+    // Core tick runs so far (not the calls the throttle skipped).
+    int GetTickRuns() const { return m_nTickRuns.load(); }
+
+    // The administrator password, at most 128 bytes (false, changing nothing, when longer).
+    bool SetAdminPassword(const std::string& password);
+    // True when `entry` is the administrator password (never when the stored one was lost).
+    bool CheckAdminPassword(const std::string& entry) const;
+    // The password to compare an entry with; when the stored one was lost, a text no entry
+    // can hold (it has a NUL byte), so nothing matches.
+    std::string GetAdminPassword() const;
+    bool IsOperationProtected(int operation) const;
+
+    // Settings that subsystems 2 and 3 read and write directly.
+    int m_nZoomDlgPosX = 0;
+    int m_nZoomDlgPosY = 0;
+    std::array<int, 18> m_bWebCamera{};
+    int m_bAutorun = 1;
+    int m_bWatchDog = 0;
+    int m_bRemoteControl = 1;
+    int m_bModemControl = 0;
+    std::string m_strModemName;
+    int m_bAdminPassword = 0;
+    std::array<int, kProtectedOperations> m_bProtected{};
+    int m_bPtzEnable = 0;
+    int m_nPtzPort = 0;
+    int m_nPtzProtocol = 0;
+    int m_nPtzSpeed = 3;
+    std::array<int, 4> m_nPtzPortProtocol{};
+    int m_nPtzSelectedPort = 0;
+    int m_bAutoReBoot = 0;
+    int m_bPerHour = 1;
+    int m_bPerDay = 0;
+    int m_bPerWeek = 0;
+    int m_nPerHour = 6;
+    int m_dwMixStartTime = 0;
+    int m_bConfigFile = 0;
+    std::string m_strConfigFilePath;
+    int m_bIpAnnounce = 0;
+    int m_bPublicAddress = 0;
+    std::string m_strPublicAddress;
+
+private:
+    struct FileValues;
+    bool ParseCoreFields(BlobReader& reader, FileValues& out) const;
+    void ApplyFileValues(const FileValues& v);
+    void LoadUsers();
+    void SaveUsers();
+    void CreateDefaultConfig();
+
+    CMainWindow* m_pMainWindow;
+    plat::Profile m_profile;
+    std::string m_strAdminPassword;   // in clear in memory
+    bool m_bAdminPasswordLost = false;  // stored form could not be turned back: matches nothing
+    int64_t m_nCreatedAt;               // the restart waits for 30 s of uptime
+    bool m_bTickStarted = false;        // core tick thread only
+    plat::Tick m_nLastRun = 0;          // core tick thread only
+    std::atomic<int> m_nTickRuns{0};
+
+    // Destroyed in reverse: user list, job queue, then the channel set (stops the cameras).
+    CDvrSystem m_system;
+    CAlertJobQueue m_jobQueue;
+    CUserList m_userList;
+};
+
+// Layout mode of a first start for `channels` capture channels: four cells up to 4, eight up
+// to 8, thirteen up to 12, else sixteen.
+int FirstStartLayoutMode(int channels);
+
+// The profile key of the server: the program's file name.
+std::string ServerProfileKey();

@@ -1,0 +1,151 @@
+#pragma once
+// The server's main window: the 800x600 skinned window with the 640x480 video area at
+// (12, 11). Its creation starts the server (capture devices, core, settings, timers, log,
+// picture values, heartbeat, watchdog); its end stops it. It turns buttons, function keys
+// and mouse events into layout changes, full screen and channel actions, shows the clock,
+// the free disk space and the logo, and tests the restart schedule once a second.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/periodic_timer.h"
+#include "platform/draw/back_buffer.h"
+#include "server/capture/capture_card_set.h"
+#include "server/display/dvr_system_host.h"
+#include "server/app/heartbeat.h"
+#include "lib/skin/skin_slider.h"
+#include "lib/skin/skin_window.h"
+
+class CDvrCore;
+class CDvrSystem;
+class CSkinButton;
+struct PictureDefaults;
+namespace plat {
+class Dialog;
+}
+
+class CMainWindow : public CSkinWindow, public IDvrSystemHost {
+public:
+    static constexpr int kVideoX = 12;
+    static constexpr int kVideoY = 11;
+    enum TimerId : uint32_t {
+        kClockTimer = 1025,
+        kDiskTimer = 1026,
+        kFullScreenTimer = 1027,
+        kIdleTimer = 1028,
+        kHeartbeatTimer = 1029,
+        kRestartTimer = 1030,
+    };
+
+    // Called once the window is gone, just before the object deletes itself; `restart` is
+    // set when the restart schedule ended it (the PC is to be restarted).
+    using EndHandler = std::function<void(bool restart)>;
+
+    // `pictures` must outlive the window; `profileKey` names the server's profile.
+    CMainWindow(const PictureDefaults& pictures, std::string profileKey, EndHandler onEnd = {});
+    ~CMainWindow() override;
+
+    // Creates the 800x600 skinned window (background 512 of the program's resources);
+    // false when it, the capture devices, the buttons or the core could not be made.
+    bool CreateMain(const std::string& title);
+
+    // Starts the core tick (1 ms) on its own thread; it is stopped and joined on destroy.
+    bool StartCoreTimer();
+
+    // F1..F9 released: index 0..8.
+    void OnLayoutKey(int index);
+    // Enters (enter = 1) or leaves full screen; `cycle` -1 keeps the auto-cycle flag.
+    int EnterFullScreen(int mode, int cycle, int enter);
+    bool IsFullScreen() const { return m_bFullScreen; }
+
+    CDvrCore* GetCore() const { return m_pCore.get(); }
+    CCaptureCardSet& GetCaptureSet() { return m_captureSet; }
+    plat::BackBuffer& GetBackBuffer() { return m_buffer; }
+    CSkinSlider& GetSpeedSlider() { return m_slider; }
+    const HeartbeatCounter& GetHeartbeat() const { return m_heartbeat; }
+    // The free space text drawn under the clock.
+    const std::string& GetFreeSpaceText() const { return m_strFreeSpace; }
+    // The screen's view of the video area while in full screen (null otherwise).
+    QWidget* FullScreenWidget() const;
+
+    // IDvrSystemHost.
+    plat::Wnd* GetOwnerWindow() override { return this; }
+    std::string GetAdminPassword() override;
+    // The password prompt; true only when it ended with OK and the entry is the
+    // administrator password (else "Password incorrect." is logged).
+    bool VerifyAdminPassword();
+    bool RunRenameDialog(int channel, std::string& name, plat::COLORREF& colour) override;
+    bool RunCameraSetupSheet(int channel, const std::string& caption) override;
+    void RunPictureDialog(int channel) override;
+
+    // Handlers (public so tests drive them as the loop would).
+    bool OnCommand(int id) override;
+    void OnTimer(uint32_t id) override;
+    void OnClose() override;
+    void OnMouseMove(uint32_t flags, plat::Point p) override;
+    void OnLButtonDown(uint32_t flags, plat::Point p) override;
+    void OnLButtonUp(uint32_t flags, plat::Point p) override;
+    void OnRButtonDown(uint32_t flags, plat::Point p) override;
+    void OnRButtonUp(uint32_t flags, plat::Point p) override;
+    void OnRButtonDblClk(uint32_t flags, plat::Point p) override;
+    void OnMButtonDown(uint32_t flags, plat::Point p) override;
+    void OnMButtonUp(uint32_t flags, plat::Point p) override;
+
+protected:
+    int OnCreate() override;
+    void OnDestroy() override;
+    void OnPaint(plat::Dc& dc) override;
+    void PostNcDestroy() override;
+
+private:
+    class FullScreenView;
+
+    bool CreateButtons();
+    bool AddButton(int id, int x, int y, int width, int height, plat::COLORREF key);
+    // True when the operation is not protected or the password was given; otherwise logs
+    // "Password incorrect.".
+    bool PasswordAllows(int operation);
+    bool AnyCameraEnabled() const;
+    void ExitQuestion();
+    void OnLayoutButton(int id);
+    void OnCameraButton(int id);
+    void OnTour();
+    void OnPtzCommand(int id);
+    void ShowAbout();
+    void StartProgram(const char* name);
+    void UpdateFreeSpace();
+    void TestRestart();
+    void ApplyPictureDefaults();
+    void LoadLogo();
+    void LeaveFullScreenView();
+    void InvalidateVideo();
+
+    const PictureDefaults& m_pictures;
+    std::string m_profileKey;
+    EndHandler m_onEnd;
+
+    CCaptureCardSet m_captureSet;
+    plat::BackBuffer m_buffer;  // the display lock; outlives the core
+    std::unique_ptr<CDvrCore> m_pCore;
+    CDvrSystem* m_pSystem = nullptr;
+    plat::PeriodicTimer m_coreTimer;
+    std::atomic<CDvrCore*> m_pTickCore{nullptr};
+
+    HeartbeatCounter m_heartbeat;
+    std::vector<std::unique_ptr<CSkinButton>> m_buttons;
+    CSkinSlider m_slider;
+    std::vector<uint8_t> m_logo;  // 96x54 DIB, empty when none
+    std::unique_ptr<plat::Dialog> m_pClockOverlay;
+    std::unique_ptr<FullScreenView> m_pFullScreen;
+    std::string m_strFreeSpace;
+
+    int m_nSavedMode = 3;
+    int m_nSavedInterval = 5;
+    int m_bSavedAutoCycle = 0;
+    bool m_bFullScreen = false;
+    bool m_bRestart = false;
+    int64_t m_nRestartRefusedAt = -1;  // the restart window already logged as refused
+};

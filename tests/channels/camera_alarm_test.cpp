@@ -1,0 +1,256 @@
+// A camera's evaluation of its frames: alarm state, the alarm interval, the jobs an alarm
+// posts and their order, the alarm log line, the snapshot file, recording state.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "camera_fixture.h"
+#include "platform/base/folders.h"
+#include "lib/dayfiles/day_file_name.h"
+#include "temp_dir.h"
+
+namespace {
+
+using camera_test::MotionFrame;
+using camera_test::RecordingCamera;
+
+const std::vector<std::string> kAllJobs{"pager", "voice", "notice", "mail"};
+
+std::vector<std::string> AlarmLogLines() {
+    const std::string text = kova_test::ReadWholeFile(plat::JoinPath(plat::DataFolder(), "Alarm.log"));
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) break;
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+class CameraAlarmTest : public camera_test::CameraTestBase {
+protected:
+    void SetUp() override {
+        CameraTestBase::SetUp();
+        cam_ = std::make_unique<RecordingCamera>(0);
+        cam_->SetJobQueue(&queue_);  // never started: the camera's posts are recorded
+        camera_test::ArmAllJobs(*cam_);
+        cam_->StoreFrame(MotionFrame().data());
+    }
+    void TearDown() override {
+        for (auto& mail : cam_->TakeMail()) std::remove(mail->AttachmentPath().c_str());
+        cam_.reset();
+        CameraTestBase::TearDown();
+    }
+    // One evaluation at start + `ms`.
+    void EvaluateAt(uint32_t ms) {
+        SetTick(kStartTick + ms);
+        cam_->EvaluateAlarm(static_cast<int>(kStartTick + ms));
+    }
+
+    CAlertJobQueue queue_;
+    std::unique_ptr<RecordingCamera> cam_;
+};
+
+TEST_F(CameraAlarmTest, AlarmsWithinOneIntervalPostTheJobsOnceInOrder) {
+    EvaluateAt(1000);
+    EXPECT_EQ(cam_->Posted(), kAllJobs);
+    EXPECT_EQ(AlarmLogLines().size(), 1u);
+
+    EvaluateAt(31000);  // 30 s later: alarm state only
+    EXPECT_TRUE(cam_->IsAlarmActive(static_cast<int>(kStartTick + 31000)));
+    EXPECT_EQ(cam_->Posted(), kAllJobs);
+    EXPECT_EQ(AlarmLogLines().size(), 1u);
+
+    EvaluateAt(61000);  // one minute after the first
+    std::vector<std::string> twice = kAllJobs;
+    twice.insert(twice.end(), kAllJobs.begin(), kAllJobs.end());
+    EXPECT_EQ(cam_->Posted(), twice);
+    EXPECT_EQ(AlarmLogLines().size(), 2u);
+}
+
+TEST_F(CameraAlarmTest, OnlyEnabledJobsArePostedAndNothingWithoutAQueue) {
+    cam_->GetVoiceCallJob().SetEnabled(false);
+    cam_->GetMailJob().SetEnabled(false);
+    EvaluateAt(1000);
+    EXPECT_EQ(cam_->Posted(), (std::vector<std::string>{"pager", "notice"}));
+
+    RecordingCamera logo(16);
+    camera_test::ArmAllJobs(logo);
+    logo.StoreFrame(MotionFrame().data());
+    logo.EvaluateAlarm(static_cast<int>(kStartTick + 2000));
+    EXPECT_TRUE(logo.Posted().empty());
+    EXPECT_TRUE(logo.IsAlarmActive(static_cast<int>(kStartTick + 2000)));
+}
+
+TEST_F(CameraAlarmTest, AlarmLogLineCarriesTheNameWithControlCharactersReplaced) {
+    ASSERT_TRUE(cam_->SetName("Gate\r\n12-31-2099 Forged"));
+    EvaluateAt(1000);
+    const std::vector<std::string> lines = AlarmLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "05-06-2024 12:00:01 - Alarm...Name:Gate??12-31-2099 Forged");
+}
+
+TEST_F(CameraAlarmTest, AlarmStateLastsTenSeconds) {
+    const int t = static_cast<int>(kStartTick + 1000);
+    EXPECT_FALSE(cam_->IsAlarmActive(t));
+    EvaluateAt(1000);
+    const struct {
+        int delta;
+        bool active;
+    } cases[] = {{0, true}, {9999, true}, {10000, false}, {-9999, true}, {-10000, false}};
+    for (const auto& c : cases) EXPECT_EQ(cam_->IsAlarmActive(t + c.delta), c.active) << c.delta;
+
+    cam_->SetAlarmActive(false);
+    EXPECT_FALSE(cam_->IsAlarmActive(t));
+    SetTick(kStartTick + 50000);
+    cam_->SetAlarmActive(true);
+    EXPECT_TRUE(cam_->IsAlarmActive(static_cast<int>(kStartTick + 50000 + 9999)));
+    EXPECT_FALSE(cam_->IsAlarmActive(static_cast<int>(kStartTick + 50000 + 10000)));
+}
+
+TEST_F(CameraAlarmTest, NoAlarmOutsideTheAlarmSchedule) {
+    cam_->GetAlarmSchedule().SetHour(1, 12, 0);  // Monday 12:00-13:00
+    EvaluateAt(1000);
+    EXPECT_FALSE(cam_->IsAlarmActive(static_cast<int>(kStartTick + 1000)));
+    EXPECT_TRUE(cam_->Posted().empty());
+}
+
+TEST_F(CameraAlarmTest, ALoadLetsTheNextAlarmActAtOnce) {
+    EvaluateAt(1000);
+    std::vector<uint8_t> blob = camera_test::SaveBlob(*cam_);
+    ASSERT_EQ(cam_->Load(blob.data(), blob.size()), static_cast<int>(blob.size()));
+    EvaluateAt(2000);
+    EXPECT_EQ(cam_->Posted().size(), 8u);
+    cam_->ResetLastAlarmAction();
+    EvaluateAt(3000);
+    EXPECT_EQ(cam_->Posted().size(), 12u);
+}
+
+TEST_F(CameraAlarmTest, TheMailCarriesAPrivateJpegSnapshotThatItsRunRemoves) {
+    EvaluateAt(1000);
+    std::vector<std::unique_ptr<CMailAlertJob>> mail = cam_->TakeMail();
+    ASSERT_EQ(mail.size(), 1u);
+    const std::string path = mail[0]->AttachmentPath();
+    EXPECT_EQ(mail[0]->CameraName(), "CH1");
+    EXPECT_EQ(mail[0]->Time(), plat::TimeNow());
+    EXPECT_EQ(plat::ParentFolder(path), std::string(std::getenv("TMPDIR")));
+    const std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(name.substr(0, 5), "alarm");
+    EXPECT_EQ(name.substr(name.size() - 4), ".jpg");
+
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string jpeg = kova_test::ReadWholeFile(path);
+    ASSERT_GT(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+    EXPECT_NE(jpeg.find("\xFF\xDB"), std::string::npos) << "a file on its own carries its tables";
+    EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9");
+
+    plat::Event stop;
+    mail[0]->Run(stop);
+    EXPECT_NE(stat(path.c_str(), &st), 0);
+}
+
+TEST_F(CameraAlarmTest, WithoutASnapshotTheOtherJobsGoOutAndTheIntervalRestarts) {
+    const std::string tmp = std::getenv("TMPDIR");
+    setenv("TMPDIR", (tmp + "/missing/folder").c_str(), 1);
+    EvaluateAt(1000);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    EXPECT_EQ(cam_->Posted(), (std::vector<std::string>{"pager", "voice", "notice"}));
+    EvaluateAt(31000);
+    EXPECT_EQ(cam_->Posted().size(), 3u);
+    EXPECT_EQ(AlarmLogLines().size(), 1u);
+}
+
+TEST_F(CameraAlarmTest, AMissingSoundFilePlaysNothingAndTheAlarmGoesOn) {
+    cam_->SetAlarmSound(1);
+    ASSERT_TRUE(cam_->SetSoundFile("/no/such/sound.wav"));
+    EvaluateAt(1000);
+    EXPECT_EQ(cam_->Posted(), kAllJobs);
+}
+
+class CameraRecordingTest : public camera_test::CameraTestBase {
+protected:
+    kova_test::TempDir dir_;
+};
+
+TEST_F(CameraRecordingTest, ContinuousRecordingMarksTheCameraForTenSeconds) {
+    CCamera cam(0);
+    RecorderSettings s;
+    s.continuous = 1;  // the recorder itself stays off: no files
+    ASSERT_TRUE(cam.GetRecorder().SetSettings(s));
+    const int t = static_cast<int>(kStartTick + 1000);
+    EXPECT_FALSE(cam.IsRecordingActive(t));
+    cam.EvaluateAlarm(t);
+    const struct {
+        int delta;
+        bool active;
+    } cases[] = {{0, true}, {9999, true}, {10000, false}, {-9999, true}, {-10000, false}};
+    for (const auto& c : cases) EXPECT_EQ(cam.IsRecordingActive(t + c.delta), c.active) << c.delta;
+
+    cam.GetRecordSchedule().SetHour(1, 12, 0);  // recording off now
+    cam.EvaluateAlarm(t + 20000);
+    EXPECT_FALSE(cam.IsRecordingActive(t + 20000));
+}
+
+TEST_F(CameraRecordingTest, RecordingMotionMarksTheCameraAndBoostsTheRecorder) {
+    CCamera cam(0);
+    RecorderSettings s;
+    s.enabled = 1;
+    s.continuous = 0;
+    s.folders = {dir_.path()};
+    ASSERT_TRUE(cam.GetRecorder().SetSettings(s));
+    camera_test::WatchWholePicture(cam.GetRecordMotion());
+    cam.StoreFrame(MotionFrame().data());
+    const int t = static_cast<int>(kStartTick + 1000);
+    SetTick(static_cast<uint32_t>(t));
+    cam.EvaluateAlarm(t);
+    EXPECT_TRUE(cam.IsRecordingActive(t));
+    EXPECT_EQ(cam.GetRecorder().GetBoost(), 1);
+}
+
+TEST_F(CameraRecordingTest, TheRecorderWritesWhatItGatheredWhenTheScheduleTurnsOff) {
+    CCamera cam(0);
+    RecorderSettings s;
+    s.enabled = 1;
+    s.continuous = 1;
+    s.frameRate = 1;
+    s.reserveMb = 0;
+    s.folders = {dir_.path()};
+    ASSERT_TRUE(cam.GetRecorder().SetSettings(s));
+    const std::string dayFile = dayfile::DayFilePath(dir_.path(), "CH1", plat::TimeNow());
+    const int t = static_cast<int>(kStartTick + 1000);
+    SetTick(static_cast<uint32_t>(t));
+    cam.EvaluateAlarm(t);
+    EXPECT_TRUE(kova_test::ReadWholeFile(dayFile).empty()) << "the first record waits in the batch";
+
+    cam.GetRecordSchedule().SetHour(1, 12, 0);
+    SetTick(static_cast<uint32_t>(t + 100));
+    cam.EvaluateAlarm(t + 100);
+    EXPECT_FALSE(kova_test::ReadWholeFile(dayFile).empty());
+}
+
+TEST_F(CameraAlarmTest, TheAlarmThreadEvaluatesPulsedFramesUntilStopped) {
+    cam_->GetMailJob().SetEnabled(false);
+    SetTick(kStartTick + 1000);
+    ASSERT_EQ(cam_->Start(), 1);
+    EXPECT_EQ(cam_->Start(), 0);
+    // A pulse reaches only a thread already waiting; pulse until one is taken.
+    bool posted = false;
+    for (uint32_t waited = 0; !posted && waited < camera_test::kHangGuardMs; waited += 10) {
+        cam_->Process(1000);
+        posted = cam_->PostedEvent().Wait(10);
+    }
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(cam_->Stop(), 1);
+    EXPECT_EQ(cam_->Stop(), 0);
+    EXPECT_EQ(cam_->Posted(), (std::vector<std::string>{"pager", "voice", "notice"}));
+}
+
+}  // namespace

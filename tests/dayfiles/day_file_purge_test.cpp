@@ -1,0 +1,311 @@
+// Day file names, purges and the choice of the folder a batch goes to, under a pinned time
+// zone with summer time (Europe/Berlin) and the test clock.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ctime>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/systime.h"
+#include "lib/dayfiles/day_file_name.h"
+#include "lib/dayfiles/day_file_purge.h"
+#include "lib/dayfiles/folder_space.h"
+#include "lib/dayfiles/record_folder.h"
+#include "temp_dir.h"
+
+using kova_test::TempDir;
+using kova_test::WriteWholeFile;
+
+namespace {
+
+class BerlinClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        if (tz) savedTz_ = tz;
+        hadTz_ = tz != nullptr;
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+    }
+    void TearDown() override {
+        plat::SetClockForTest({});
+        dayfile::SetFolderFreeBytesForTest({});
+        if (hadTz_)
+            setenv("TZ", savedTz_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    static void SetNow(int y, int mo, int d, int h = 12, int mi = 0) {
+        int64_t t = plat::MakeLocalTime(y, mo, d, h, mi, 0);
+        plat::SetClockForTest([t] { return plat::WallTime{t, 0}; });
+    }
+    // Creates each day file with a one-byte index beside it; `age` seconds in the past as
+    // its modification time when given.
+    static void MakeDayFile(const std::string& folder, const std::string& name, int64_t written = 0) {
+        std::string path = folder + "/" + name;
+        ASSERT_TRUE(WriteWholeFile(path, "QD20"));
+        ASSERT_TRUE(WriteWholeFile(dayfile::IndexFilePath(path), "x"));
+        if (written) {
+            timespec times[2] = {{written, 0}, {written, 0}};
+            ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+        }
+    }
+    static std::set<std::string> Names(const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+
+private:
+    std::string savedTz_;
+    bool hadTz_ = false;
+};
+
+TEST(DayFileName, PathsAndCameraNames) {
+    const int64_t t = 1094472000;  // 2004-09-06 12:00 UTC, the same date in every zone near UTC
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ("/rec/20040906(CH1).QDR", dayfile::DayFilePath("/rec", "CH1", t));
+    EXPECT_EQ("/rec/20040906(CH1).QDR", dayfile::DayFilePath("/rec/", "CH1", t));
+    EXPECT_EQ("/rec/.20040906(CH1).IDX", dayfile::IndexFilePath("/rec/20040906(CH1).QDR"));
+    EXPECT_EQ(".a.b.IDX", dayfile::IndexFilePath("a.b.QDR"));
+    EXPECT_EQ("/x.y/.name.IDX", dayfile::IndexFilePath("/x.y/name"));
+    unsetenv("TZ");
+    tzset();
+
+    std::string accented(239, 'a');
+    accented += "\xC3\xA9";  // e acute: cutting after byte 240 would split it
+    const std::pair<std::string, std::string> names[] = {
+        {"CH1", "CH1"},
+        {"Front door", "Front door"},
+        {"Eingang Süd", "Eingang Süd"},
+        {"a\\b:c*?", "a\\b:c*?"},  // valid file-name bytes on Linux stay
+        {"../../etc/x", ".._.._etc_x"},
+        {"..", ".."},  // only ever a part of "YYYYMMDD(..).QDR", never a component itself
+        {"tab\there\nnl\x7f", "tab_here_nl_"},
+        {std::string(250, 'a'), std::string(240, 'a')},
+        {accented, std::string(239, 'a')},
+    };
+    for (const auto& [in, out] : names) EXPECT_EQ(out, dayfile::CleanCameraName(in)) << in;
+}
+
+TEST(DayFileName, OnlyValidDatesInTitlesCount) {
+    const struct {
+        const char* name;
+        bool dated;
+    } cases[] = {
+        {"20040906(CH1).QDR", true},     {"20040229(CH1).QDR", true},
+        {"20040906.QDR", true},          {"20040906(CH1).qdr", true},
+        {"20030229(CH1).QDR", false},    {"20041301(CH1).QDR", false},
+        {"20040900(CH1).QDR", false},    {"20040931(CH1).QDR", false},
+        {"2004090(CH1).QDR", false},     {"CH1.QDR", false},
+        {"20040906(CH1).IDX", false},    {".20040906(CH1).IDX", false},
+        {"20040906(CH1).QDR.bak", false}, {"00000101(CH1).QDR", false},
+    };
+    for (const auto& c : cases) {
+        int64_t day = 0;
+        EXPECT_EQ(c.dated, dayfile::DayFileDate(c.name, &day)) << c.name;
+    }
+    int64_t a = 0, b = 0;
+    ASSERT_TRUE(dayfile::DayFileDate("20050327(x).QDR", &a));
+    ASSERT_TRUE(dayfile::DayFileDate("20050326(x).QDR", &b));
+    EXPECT_EQ(1, a - b);
+}
+
+// Each case: today, keep days, the files of the folder, the files that must remain.
+TEST_F(BerlinClock, OldDayFilePurgeTable) {
+    struct Case {
+        const char* name;
+        int y, mo, d, h;
+        int keep;
+        std::vector<std::string> files;
+        std::vector<std::string> remain;
+    };
+    const Case cases[] = {
+        {"keep 3 days", 2004, 9, 6, 12, 3,
+         {"20040903(CH1).QDR", "20040904(CH1).QDR", "20040905(CH2).QDR", "20040906(CH1).QDR"},
+         {"20040904(CH1).QDR", "20040905(CH2).QDR", "20040906(CH1).QDR"}},
+        {"just after midnight", 2004, 9, 6, 0, 3,
+         {"20040903(CH1).QDR", "20040904(CH1).QDR"}, {"20040904(CH1).QDR"}},
+        // Summer time starts on 27 March 2005: 26 to 29 March is 71 hours but 3 days.
+        {"week with summer time starting", 2005, 3, 29, 1, 3,
+         {"20050326(CH1).QDR", "20050327(CH1).QDR", "20050328(CH1).QDR"},
+         {"20050327(CH1).QDR", "20050328(CH1).QDR"}},
+        // Summer time ends on 31 October 2004: 29 to 31 October is 49 hours but 2 days.
+        {"week with summer time ending", 2004, 10, 31, 23, 3,
+         {"20041028(CH1).QDR", "20041029(CH1).QDR", "20041030(CH1).QDR"},
+         {"20041029(CH1).QDR", "20041030(CH1).QDR"}},
+        {"keep 1 day keeps only today", 2004, 9, 6, 12, 1,
+         {"20040905(CH1).QDR", "20040906(CH1).QDR"}, {"20040906(CH1).QDR"}},
+        {"a clock set back never deletes files dated ahead", 2004, 9, 6, 12, 3,
+         {"20040910(CH1).QDR", "20050906(CH1).QDR"},
+         {"20040910(CH1).QDR", "20050906(CH1).QDR"}},
+        {"titles that are not dates stay", 2004, 9, 6, 12, 3,
+         {"CH1.QDR", "2004013x(CH1).QDR", "20041301(CH1).QDR", "20030229(CH1).QDR",
+          "20040101(CH1).txt"},
+         {"CH1.QDR", "2004013x(CH1).QDR", "20041301(CH1).QDR", "20030229(CH1).QDR",
+          "20040101(CH1).txt"}},
+        {"lower-case extension", 2004, 9, 6, 12, 3, {"20040801(CH1).qdr"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const auto& f : c.files) MakeDayFile(dir.path(), f);
+        SetNow(c.y, c.mo, c.d, c.h);
+        PurgeOldDayFiles(dir.path(), "CH1", c.keep, 0);
+        EXPECT_EQ(2 * c.files.size(), Names(dir.path()).size()) << "purge disabled";
+        PurgeOldDayFiles(dir.path(), "CH1", c.keep, 1);
+        std::set<std::string> expected;
+        for (const auto& f : c.remain) {
+            expected.insert(f);
+            expected.insert(dayfile::IndexFilePath(f));
+        }
+        EXPECT_EQ(expected, Names(dir.path()));
+    }
+}
+
+TEST_F(BerlinClock, NonFilesNamedLikeDayFilesStay) {
+    TempDir dir;
+    SetNow(2004, 9, 6);
+    ASSERT_EQ(0, mkdir(dir.file("20040801(CH1).QDR").c_str(), 0755));
+    TempDir other;
+    MakeDayFile(other.path(), "keep.bin");
+    ASSERT_EQ(0, symlink(other.file("keep.bin").c_str(), dir.file("20040802(CH1).QDR").c_str()));
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    PurgeOldestDayFile(dir.path(), "CH1", 1);
+    EXPECT_EQ(2u, Names(dir.path()).size());
+    EXPECT_EQ(2u, Names(other.path()).size());
+}
+
+TEST_F(BerlinClock, OldestDayFilePurges) {
+    SetNow(2004, 9, 6);
+    const int64_t now = plat::TimeNow();
+    {
+        SCOPED_TRACE("one folder: the oldest day goes, one file per call");
+        TempDir dir;
+        MakeDayFile(dir.path(), "20040910(CH1).QDR");
+        MakeDayFile(dir.path(), "20040905(CH1).QDR");
+        MakeDayFile(dir.path(), "20040904(CH2).QDR", now - 100);
+        MakeDayFile(dir.path(), "20040904(CH1).QDR", now - 50);
+        PurgeOldestDayFile(dir.path(), "CH1", 0);
+        EXPECT_EQ(8u, Names(dir.path()).size());
+        PurgeOldestDayFile(dir.path(), "CH1", 1);
+        EXPECT_EQ(0u, Names(dir.path()).count("20040904(CH2).QDR"));
+        EXPECT_EQ(0u, Names(dir.path()).count(".20040904(CH2).IDX"));
+        PurgeOldestDayFile(dir.path(), "CH1", 1);
+        PurgeOldestDayFile(dir.path(), "CH1", 1);
+        PurgeOldestDayFile(dir.path(), "CH1", 1);  // only the file dated ahead is left
+        EXPECT_EQ((std::set<std::string>{"20040910(CH1).QDR", ".20040910(CH1).IDX"}),
+                  Names(dir.path()));
+    }
+    {
+        SCOPED_TRACE("all folders: every file of the oldest day");
+        TempDir a, b;
+        MakeDayFile(a.path(), "20040904(CH1).QDR");
+        MakeDayFile(a.path(), "20040905(CH1).QDR");
+        MakeDayFile(b.path(), "20040904(CH2).QDR");
+        MakeDayFile(b.path(), "20040906(CH2).QDR");
+        MakeDayFile(b.path(), "20040830(CH2).txt");
+        PurgeOldestDayAllFolders({a.path(), b.path()}, "CH1", 1);
+        EXPECT_EQ((std::set<std::string>{"20040905(CH1).QDR", ".20040905(CH1).IDX"}), Names(a.path()));
+        EXPECT_EQ((std::set<std::string>{"20040906(CH2).QDR", ".20040906(CH2).IDX", "20040830(CH2).txt",
+                                         ".20040830(CH2).IDX"}),
+                  Names(b.path()));
+    }
+    {
+        SCOPED_TRACE("all folders, today only: one file, the least recently written");
+        TempDir a, b;
+        MakeDayFile(a.path(), "20040906(CH1).QDR", now - 10);
+        MakeDayFile(b.path(), "20040906(CH2).QDR", now - 300);
+        MakeDayFile(b.path(), "20040906(CH3).QDR", now - 20);
+        MakeDayFile(b.path(), "20041001(CH3).QDR", now - 900);
+        PurgeOldestDayAllFolders({a.path(), b.path()}, "CH1", 0);
+        EXPECT_EQ(6u, Names(b.path()).size());
+        PurgeOldestDayAllFolders({a.path(), b.path()}, "CH1", 1);
+        EXPECT_EQ(2u, Names(a.path()).size());
+        EXPECT_EQ((std::set<std::string>{"20040906(CH3).QDR", ".20040906(CH3).IDX", "20041001(CH3).QDR",
+                                         ".20041001(CH3).IDX"}),
+                  Names(b.path()));
+    }
+}
+
+// Free space of a test folder: a fixed capacity less the bytes of the files in it.
+void UseCapacity(std::map<std::string, uint64_t> capacity) {
+    dayfile::SetFolderFreeBytesForTest([capacity](const std::string& folder, uint64_t* bytes) {
+        auto it = capacity.find(folder);
+        if (it == capacity.end()) return false;
+        uint64_t used = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.is_regular_file()) used += e.file_size();
+        *bytes = used > it->second ? 0 : it->second - used;
+        return true;
+    });
+}
+
+TEST_F(BerlinClock, SingleFolderMakesRoomByDeletingTheOldestFile) {
+    SetNow(2004, 9, 6);
+    TempDir dir;
+    ASSERT_TRUE(WriteWholeFile(dir.file("20040905(CH1).QDR"), std::string(5000, 'x')));
+    const uint64_t mb = 1048576;
+    UseCapacity({{dir.path(), 2 * mb + 6000}});  // 2 MB + 1,000 bytes free now
+    std::string path;
+    // Reserve 2 MB: 1,000 bytes free above it, a batch of 999 fits without purging.
+    EXPECT_EQ(1, GetRecordFilePath(dir.path(), "CH1", path, 999, 3, 1, 2));
+    EXPECT_EQ(dir.file("20040906(CH1).QDR"), path);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("20040905(CH1).QDR")));
+    // 1,000 does not fit ("greater than" the need): the only day file goes, then it fits.
+    EXPECT_EQ(1, GetRecordFilePath(dir.path(), "CH/1", path, 1000, 3, 1, 2));
+    EXPECT_EQ(dir.file("20040906(CH_1).QDR"), path);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("20040905(CH1).QDR")));
+    // Too big even for the empty folder; with purging off nothing is deleted either.
+    ASSERT_TRUE(WriteWholeFile(dir.file("20040904(CH1).QDR"), "x"));
+    EXPECT_EQ(0, GetRecordFilePath(dir.path(), "CH1", path, 10 * mb, 3, 0, 2));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("20040904(CH1).QDR")));
+    EXPECT_EQ(0, GetRecordFilePath("", "CH1", path, 1, 3, 1, 0));
+    // A volume that cannot be asked has no room.
+    EXPECT_EQ(0, GetRecordFilePath(dir.file("elsewhere"), "CH1", path, 1, 3, 1, 0));
+}
+
+TEST_F(BerlinClock, SeveralFoldersTakeTheFirstWithRoomFromTheCurrentOne) {
+    SetNow(2004, 9, 6);
+    TempDir a, b, c;
+    UseCapacity({{a.path(), 100}, {b.path(), 10000}, {c.path(), 10000}});
+    const std::vector<std::string> folders = {a.path(), b.path(), c.path()};
+    std::string path;
+    int current = 0;
+    EXPECT_EQ(1, GetRecordFilePathMulti(folders, "CH1", current, path, 500, 3, 1, 0));
+    EXPECT_EQ(1, current);
+    EXPECT_EQ(b.file("20040906(CH1).QDR"), path);
+    current = 2;
+    EXPECT_EQ(1, GetRecordFilePathMulti(folders, "CH1", current, path, 500, 3, 1, 0));
+    EXPECT_EQ(2, current);
+    current = 7;  // out of range starts from the first
+    EXPECT_EQ(1, GetRecordFilePathMulti(folders, "CH1", current, path, 500, 3, 1, 0));
+    EXPECT_EQ(1, current);
+
+    // No room anywhere: the oldest day over all folders goes, then the first with room wins.
+    ASSERT_TRUE(WriteWholeFile(a.file("20040905(CH1).QDR"), std::string(9000, 'x')));
+    ASSERT_TRUE(WriteWholeFile(b.file("20040904(CH2).QDR"), std::string(9800, 'x')));
+    ASSERT_TRUE(WriteWholeFile(c.file("20040904(CH3).QDR"), std::string(9800, 'x')));
+    UseCapacity({{a.path(), 10000}, {b.path(), 10000}, {c.path(), 10000}});
+    current = 0;
+    EXPECT_EQ(1, GetRecordFilePathMulti(folders, "CH1", current, path, 2000, 3, 1, 0));
+    EXPECT_EQ(1, current);
+    EXPECT_TRUE(std::filesystem::exists(a.file("20040905(CH1).QDR")));
+    EXPECT_FALSE(std::filesystem::exists(c.file("20040904(CH3).QDR")));
+    current = 0;
+    EXPECT_EQ(0, GetRecordFilePathMulti(folders, "CH1", current, path, 20000, 3, 1, 0));
+    EXPECT_EQ(0, GetRecordFilePathMulti({}, "CH1", current, path, 1, 3, 1, 0));
+}
+
+}  // namespace

@@ -61,6 +61,9 @@ public:
 
     // The schedule's value at a local time.
     int ValueAt(int64_t now) const;
+    // Only a value of exactly 1 turns recording or alarms on: other values a damaged or
+    // hand-edited file holds must not start either.
+    static bool IsOn(int value) { return value == 1; }
 
     // Hour table all 1, every entry freed.
     int Clear();

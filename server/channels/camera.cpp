@@ -178,7 +178,7 @@ void CCamera::EvaluateAlarm(int tick) {
 
     CRecorder& recorder = members_.recorder;
     const RecorderSettings rec = recorder.GetSettings();
-    const bool recordOn = members_.recordSchedule.Process(tick) != 0;
+    const bool recordOn = CScheduleTable::IsOn(members_.recordSchedule.Process(tick));
     bool recordMotion = false;
     if (recordOn) {
         if (rec.continuous) lastRecordingTick_ = tick;
@@ -198,7 +198,8 @@ void CCamera::EvaluateAlarm(int tick) {
         }
     }
 
-    if (members_.alarmSchedule.Process(tick) == 0 || members_.alarmMotion.Process(tick) == 0) return;
+    if (!CScheduleTable::IsOn(members_.alarmSchedule.Process(tick)) || members_.alarmMotion.Process(tick) == 0)
+        return;
     lastAlarm_ = tick;
     if (alarmSound_ != 0) {
         const std::string sound = GetSoundFile();

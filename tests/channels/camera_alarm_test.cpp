@@ -120,6 +120,24 @@ TEST_F(CameraAlarmTest, NoAlarmOutsideTheAlarmSchedule) {
     EXPECT_TRUE(cam_->Posted().empty());
 }
 
+TEST_F(CameraAlarmTest, OnlyAScheduleValueOfExactlyOneTurnsAlarmsOn) {
+    const struct {
+        int value;
+        bool alarms;
+    } cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}, {255, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        cam_ = std::make_unique<RecordingCamera>(0);
+        cam_->SetJobQueue(&queue_);
+        camera_test::ArmAllJobs(*cam_);
+        cam_->StoreFrame(MotionFrame().data());
+        for (int h = 0; h < CScheduleTable::kHours; ++h) cam_->GetAlarmSchedule().SetHour(h / 24, h % 24, c.value);
+        EvaluateAt(1000);
+        EXPECT_EQ(cam_->IsAlarmActive(static_cast<int>(kStartTick + 1000)), c.alarms);
+        EXPECT_EQ(cam_->Posted().empty(), !c.alarms);
+    }
+}
+
 TEST_F(CameraAlarmTest, ALoadLetsTheNextAlarmActAtOnce) {
     EvaluateAt(1000);
     std::vector<uint8_t> blob = camera_test::SaveBlob(*cam_);
@@ -197,6 +215,20 @@ TEST_F(CameraRecordingTest, ContinuousRecordingMarksTheCameraForTenSeconds) {
     cam.GetRecordSchedule().SetHour(1, 12, 0);  // recording off now
     cam.EvaluateAlarm(t + 20000);
     EXPECT_FALSE(cam.IsRecordingActive(t + 20000));
+}
+
+TEST_F(CameraRecordingTest, OnlyAScheduleValueOfExactlyOneTurnsRecordingOn) {
+    for (int value : {1, 0, 2, -1}) {
+        SCOPED_TRACE(value);
+        CCamera cam(0);
+        RecorderSettings s;
+        s.continuous = 1;
+        ASSERT_TRUE(cam.GetRecorder().SetSettings(s));
+        for (int h = 0; h < CScheduleTable::kHours; ++h) cam.GetRecordSchedule().SetHour(h / 24, h % 24, value);
+        const int t = static_cast<int>(kStartTick + 1000);
+        cam.EvaluateAlarm(t);
+        EXPECT_EQ(cam.IsRecordingActive(t), value == 1);
+    }
 }
 
 TEST_F(CameraRecordingTest, RecordingMotionMarksTheCameraAndBoostsTheRecorder) {

@@ -1,6 +1,9 @@
 #include "server/capture/wave_in_capture.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "lib/persistence/log_writer.h"
 
 CWaveInCapture::CWaveInCapture() : m_ring(kRingBytes) {
     m_thread = std::thread([this] { Run(); });
@@ -21,6 +24,8 @@ int CWaveInCapture::Open(int deviceId, const plat::WaveFormat& format) {
         }
         m_device = plat::OpenWaveIn(deviceId, format);
         if (!m_device) return 0;
+        m_deviceId = deviceId;
+        m_format = format;
         m_opened = true;
     }
     m_openRequest.Set();
@@ -30,16 +35,37 @@ int CWaveInCapture::Open(int deviceId, const plat::WaveFormat& format) {
 void CWaveInCapture::Run() {
     if (plat::Event::WaitAny({&m_quit, &m_openRequest}, plat::kInfinite) != 1) return;
     std::unique_ptr<plat::WaveIn> device;
+    int deviceId = 0;
+    plat::WaveFormat format{};
     {
         std::lock_guard<std::mutex> l(m_deviceLock);
         device = std::move(m_device);
+        deviceId = m_deviceId;
+        format = m_format;
     }
     if (!device) return;
     m_openEvent.Set();
     std::vector<uint8_t> buffer(kCaptureBufferBytes);
+    int retryMs = 0;  // 0 while the device delivers
     while (!m_quit.IsSet()) {
-        const size_t n = device->Read(buffer.data(), buffer.size(), m_quit);
-        if (n > 0) OnWaveData(buffer.data(), n);
+        const size_t n = device ? device->Read(buffer.data(), buffer.size(), m_quit) : 0;
+        if (n > 0) {
+            OnWaveData(buffer.data(), n);
+            retryMs = 0;
+            continue;
+        }
+        if (m_quit.IsSet()) break;
+        // A device that is gone (a USB microphone pulled out) fails every read at once:
+        // retrying without a pause would spin a core for as long as the server runs.
+        if (retryMs == 0) {
+            AppendLogLine("Control.log", "Sound input failed; trying again every few seconds.");
+            retryMs = kFirstRetryMs;
+        } else {
+            retryMs = std::min(retryMs * 2, kMostRetryMs);
+        }
+        if (m_quit.Wait(static_cast<uint32_t>(retryMs))) break;
+        device.reset();  // the failed handle goes first, or the device stays busy
+        device = plat::OpenWaveIn(deviceId, format);
     }
 }
 

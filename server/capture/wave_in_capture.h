@@ -19,6 +19,9 @@ class CWaveInCapture {
 public:
     static constexpr size_t kRingBytes = 1048580;
     static constexpr size_t kCaptureBufferBytes = 32772;  // one piece of recorded sound
+    // After the device fails, the next attempt waits this long, doubling up to the most.
+    static constexpr int kFirstRetryMs = 1000;
+    static constexpr int kMostRetryMs = 30000;
 
     CWaveInCapture();
     // Stops recording and joins the thread before the ring is freed.
@@ -48,6 +51,8 @@ private:
 
     std::mutex m_deviceLock;
     std::unique_ptr<plat::WaveIn> m_device;  // handed to the thread by Open
+    int m_deviceId = 0;                      // kept to open the device again after a failure
+    plat::WaveFormat m_format{};
     bool m_opened = false;
     plat::Event m_openRequest{true, false};
     plat::Event m_openEvent{true, false};

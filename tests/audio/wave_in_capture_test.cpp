@@ -2,11 +2,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/wave_device.h"
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "temp_dir.h"
 #include "server/capture/wave_in_capture.h"
 
 namespace {
@@ -41,6 +46,20 @@ public:
         return 0;
     }
     bool IsNull() const override { return false; }
+};
+
+// A device that is gone: every read fails at once.
+class UnpluggedWaveIn : public plat::WaveIn {
+public:
+    explicit UnpluggedWaveIn(std::atomic<int>* reads) : reads_(reads) {}
+    size_t Read(uint8_t*, size_t, plat::Event&) override {
+        ++*reads_;
+        return 0;
+    }
+    bool IsNull() const override { return false; }
+
+private:
+    std::atomic<int>* reads_;
 };
 
 class WaveInCaptureTest : public ::testing::Test {
@@ -129,6 +148,29 @@ TEST_F(WaveInCaptureTest, DestructionEndsAWaitingThread) {
     CWaveInCapture capture;
     ASSERT_EQ(capture.Open(0, plat::PcmFormat(8000, 1, 16)), 1);
     // Leaving the scope joins the thread blocked in Read, then frees the ring.
+}
+
+TEST_F(WaveInCaptureTest, AFailedDeviceIsRetriedSlowlyWithOneLogLine) {
+    std::atomic<int> reads{0}, opens{0};
+    plat::SetWaveInFactoryForTest([&](int, const plat::WaveFormat&) -> std::unique_ptr<plat::WaveIn> {
+        ++opens;
+        return std::make_unique<UnpluggedWaveIn>(&reads);
+    });
+    const std::string log = plat::JoinPath(plat::DataFolder(), "Control.log");
+    std::remove(log.c_str());
+    {
+        CWaveInCapture capture;
+        ASSERT_EQ(capture.Open(0, plat::PcmFormat(8000, 1, 16)), 1);
+        while (reads.load() == 0) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A spinning thread reads millions of times here; a paused one once or twice.
+        EXPECT_LT(reads.load(), 20);
+        // Leaving the scope ends the thread in its pause.
+    }
+    EXPECT_LE(opens.load(), 2);
+    const std::string text = kova_test::ReadWholeFile(log);
+    EXPECT_NE(text.find("Sound input failed"), std::string::npos);
+    EXPECT_EQ(text.find("Sound input failed"), text.rfind("Sound input failed")) << "one line only";
 }
 
 // The owner takes and empties the ring while the capture thread writes as fast as it can:

@@ -1,28 +1,27 @@
 #pragma once
-// How the inputs of a set of capture devices are numbered as channels. The devices that
-// opened are ranked 0..count-1 in device-number order and grouped in banks of four: a
-// bank's first inputs come first, then its second inputs; each bank of m devices takes 2m
-// numbers. With four or eight devices this is the classic layout (input 0 of devices 0-3
-// on channels 0-3, their inputs 1 on 4-7, the next bank on 8-15), and any other set still
-// gives every input its own channel below 2 * count.
+// How the inputs of a set of capture devices are numbered as channels.
+//
+// The classic rule: input i of device d is channel d + 4i for devices 0-3 and d + 4 + 4i for
+// devices 4-7; when device 4 is the first that opened (devices 0-3 absent), devices 4-7
+// take the places of 0-3 (d - 4 + 4i). Stored names, folders and alarm settings belong to
+// these numbers, so every input whose classic number lies below the channel count (2 per
+// opened device) keeps it. Sets with three, five, six or seven devices, or with gaps, give
+// some inputs a classic number at or above the count; only those are placed anew, in
+// device and input order, on the free numbers below the count from the lowest up.
+#include <array>
+#include <vector>
+
 namespace plat {
 
-inline int ChannelOfInput(int rank, int count, int input) {
-    if (rank < 0 || rank >= count || input < 0 || input > 1) return -1;
-    const int bank = rank / 4;
-    const int devicesInBank = count - bank * 4 < 4 ? count - bank * 4 : 4;
-    return bank * 8 + rank % 4 + devicesInBank * input;
-}
+// Channels of each device's two inputs; `devices` are the device numbers (0-7) of the
+// opened devices in ascending order. channels[k][i] is input i of devices[k].
+std::vector<std::array<int, 2>> NumberChannels(const std::vector<int>& devices);
+
+// The same for devices 0 .. count-1 (the k-th opened device is ranked k): the channel of
+// input `input` of the device ranked `rank`, or -1 for impossible arguments.
+int ChannelOfInput(int rank, int count, int input);
 
 // The inverse: rank and input of a channel; false when the channel is not below 2 * count.
-inline bool InputOfChannel(int channel, int count, int* rank, int* input) {
-    if (channel < 0 || channel >= 2 * count) return false;
-    const int bank = channel / 8;
-    const int devicesInBank = count - bank * 4 < 4 ? count - bank * 4 : 4;
-    const int offset = channel - bank * 8;
-    *input = offset / devicesInBank;
-    *rank = bank * 4 + offset % devicesInBank;
-    return true;
-}
+bool InputOfChannel(int channel, int count, int* rank, int* input);
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "platform/capture/channel_numbering.h"
 
@@ -30,9 +31,13 @@ int CCaptureCardSet::OpenAll() {
     // frames that arrive before are dropped. The channel count is published first, so a
     // capture thread that delivers a frame always sees it.
     g_nChannels = count;
-    for (int k = 0; k < m_nGraphs; ++k)
-        m_pGraph[k]->SetDelivery(m_pSink, plat::ChannelOfInput(k, m_nGraphs, 0),
-                                 plat::ChannelOfInput(k, m_nGraphs, 1), count);
+    std::vector<int> devices;
+    for (int k = 0; k < m_nGraphs; ++k) devices.push_back(m_pGraph[k]->DeviceNumber());
+    const auto numbers = plat::NumberChannels(devices);
+    for (int k = 0; k < m_nGraphs; ++k) {
+        m_channels[k] = numbers[k];
+        m_pGraph[k]->SetDelivery(m_pSink, numbers[k][0], numbers[k][1], count);
+    }
     if (count == 0) return 0;
     m_bOpen = true;
     return 1;
@@ -59,11 +64,11 @@ void CCaptureCardSet::SetVideoStandard(long bit) {
 }
 
 void CCaptureCardSet::SetPicture(plat::PictureControl control, int level, int channel) {
-    int rank = 0, input = 0;
-    if (!plat::InputOfChannel(channel, m_nGraphs, &rank, &input)) return;
     if (level < 0) level = 0;
     if (level > 255) level = 255;
-    m_pGraph[rank]->SetPictureLevel(input, control, level * 10000 / 255);
+    for (int k = 0; k < m_nGraphs; ++k)
+        for (int input = 0; input < 2; ++input)
+            if (m_channels[k][input] == channel) m_pGraph[k]->SetPictureLevel(input, control, level * 10000 / 255);
 }
 
 void CCaptureCardSet::SetBrightness(int level, int channel) {

@@ -3,10 +3,11 @@
 // each input of each opened device its channel, sets the program-wide channel count and
 // routes picture values and the video standard to the devices.
 //
-// Channels: the opened devices, in device-number order, are numbered in banks of four
-// (see platform/capture/channel_numbering.h): with devices 0-3, 0-7 or 4-7 input 0 of the
-// bank's devices comes first, then their inputs 1; any other set of devices still gives
-// every input its own channel below g_nChannels.
+// Channels: every input keeps its classic number when it lies below g_nChannels; the
+// inputs of other sets of devices that it would put at or above are placed on the free
+// numbers below (see platform/capture/channel_numbering.h).
+#include <array>
+
 #include "server/capture/capture_graph.h"
 
 class ICameraFrameSink;
@@ -50,6 +51,7 @@ private:
     void SetPicture(plat::PictureControl control, int level, int channel);
 
     CCaptureGraph* m_pGraph[kMaxGraphs] = {};
+    std::array<int, 2> m_channels[kMaxGraphs] = {};  // channel of each slot's two inputs
     int m_nGraphs = 0;
     bool m_bOpen = false;
     ICameraFrameSink* m_pSink = nullptr;

@@ -111,7 +111,9 @@ TEST_F(CaptureCardSetTest, FramesReachTheChannelsOfTheirInputs) {
     const Case cases[] = {
         {"devices 4-7", {4, 5, 6, 7}, {{4, {4, 1}}, {3, {7, 0}}, {5, {5, 1}}, {0, {4, 0}}}},
         {"one device", {2}, {{0, {2, 0}}, {1, {2, 1}}}},
-        {"three devices", {0, 3, 6}, {{0, {0, 0}}, {2, {6, 0}}, {3, {0, 1}}, {5, {6, 1}}}},
+        // Device 0 and device 3's input 0 keep their classic channels below six; the others
+        // take the free ones in device order.
+        {"three devices", {0, 3, 6}, {{0, {0, 0}}, {4, {0, 1}}, {3, {3, 0}}, {1, {3, 1}}, {2, {6, 0}}, {5, {6, 1}}}},
         {"devices 0-7", {0, 1, 2, 3, 4, 5, 6, 7}, {{14, {6, 1}}, {8, {4, 0}}, {7, {3, 1}}}},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <vector>
 
@@ -68,7 +69,7 @@ TEST(ChannelNumbering, SmallSetsKeepEveryInputBelowTheChannelCount) {
     const Case cases[] = {
         {1, {0}, {1}},
         {2, {0, 1}, {2, 3}},
-        {3, {0, 1, 2}, {3, 4, 5}},
+        {3, {0, 1, 2}, {4, 5, 3}},
         {5, {0, 1, 2, 3, 8}, {4, 5, 6, 7, 9}},
         {6, {0, 1, 2, 3, 8, 9}, {4, 5, 6, 7, 10, 11}},
     };
@@ -92,6 +93,54 @@ TEST(ChannelNumbering, SmallSetsKeepEveryInputBelowTheChannelCount) {
         int rank, input;
         EXPECT_FALSE(InputOfChannel(2 * c.count, c.count, &rank, &input));
         EXPECT_FALSE(InputOfChannel(-1, c.count, &rank, &input));
+    }
+}
+
+TEST(ChannelNumbering, InputsKeepTheirClassicNumberBelowTheCountAndOnlyLostOnesMove) {
+    // Device numbers opened -> channel of each device's input 0 and input 1.
+    struct Case {
+        std::vector<int> devices;
+        std::vector<std::array<int, 2>> channels;
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, {{0, 4}, {1, 5}, {2, 3}}},
+        {{0, 1, 2, 3, 4}, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {8, 9}}},
+        {{0, 1, 2, 3, 4, 5, 6}, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {8, 12}, {9, 13}, {10, 11}}},
+        {{0, 2}, {{0, 1}, {2, 3}}},
+        {{1, 3}, {{1, 0}, {3, 2}}},
+        {{4, 6}, {{0, 1}, {2, 3}}},
+        {{4, 5, 6}, {{0, 4}, {1, 5}, {2, 3}}},
+        {{0, 5}, {{0, 1}, {2, 3}}},
+        {{0, 1, 2, 3, 5, 7}, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {9, 8}, {11, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.devices));
+        EXPECT_EQ(plat::NumberChannels(c.devices), c.channels);
+    }
+}
+
+TEST(ChannelNumbering, EverySetOfDevicesKeepsWhatItCanAndFillsTheRest) {
+    for (int mask = 1; mask < 256; ++mask) {
+        std::vector<int> devices;
+        for (int d = 0; d < 8; ++d)
+            if (mask & (1 << d)) devices.push_back(d);
+        SCOPED_TRACE(::testing::PrintToString(devices));
+        const int count = 2 * static_cast<int>(devices.size());
+        const bool boardOffset = devices.front() == 4;
+        const auto numbers = plat::NumberChannels(devices);
+        std::set<int> seen;
+        for (size_t k = 0; k < devices.size(); ++k)
+            for (int input = 0; input < 2; ++input) {
+                const int channel = numbers[k][input];
+                ASSERT_GE(channel, 0);
+                ASSERT_LT(channel, count);
+                seen.insert(channel);
+                const int classic = ClassicChannel(devices[k], input, boardOffset);
+                if (classic < count) {
+                    EXPECT_EQ(channel, classic) << "device " << devices[k] << " input " << input;
+                }
+            }
+        EXPECT_EQ(static_cast<int>(seen.size()), count) << "two inputs on one channel";
     }
 }
 

@@ -31,11 +31,11 @@ std::string CAlarmNotifyJob::CameraName() const {
 
 bool CAlarmNotifyJob::LoadSettingsLocked(BlobReader& in) {
     size_t count = 0;
-    if (!ReadEntryCount(in, settings_.hosts.size(), kStringBytes + 4, count)) return false;
+    if (!ReadEntryCount(in, kStringBytes + 4, count)) return false;
     std::vector<NoticeHost> read(count);
     for (NoticeHost& h : read) {
         int attempts = 0;
-        if (!in.ReadString(h.host, kMaxText) || !in.ReadIntInRange(attempts, 0, kMaxAttempts)) return false;
+        if (!in.ReadString(h.host, kMaxText) || !in.ReadIntClamped(attempts, 0, kMaxAttempts)) return false;
         h.attempts = static_cast<uint32_t>(attempts);
     }
     for (NoticeHost& h : read) settings_.hosts.push_back(std::move(h));

@@ -40,11 +40,13 @@ void CAlertJob::SetEnabled(bool enabled) {
     enabled_ = enabled ? 1 : 0;
 }
 
-bool CAlertJob::ReadEntryCount(BlobReader& in, size_t held, size_t minBytes, size_t& count) {
+bool CAlertJob::ReadEntryCount(BlobReader& in, size_t minBytes, size_t& count) {
     int n = 0;
-    if (!in.ReadIntInRange(n, 0, static_cast<int>(kMaxEntries))) return false;
+    if (!in.ReadIntInRange(n, 0, INT32_MAX)) return false;
+    // Bounded by the bytes present only: a list longer than the setup pages make is still
+    // the user's list.
     const size_t wanted = static_cast<size_t>(n);
-    if (held > kMaxEntries || wanted > kMaxEntries - held || wanted > in.remaining() / minBytes) {
+    if (wanted > in.remaining() / minBytes) {
         in.Fail();
         return false;
     }

@@ -55,9 +55,9 @@ protected:
     // Under lock_: empties what Stop empties besides the enabled flag.
     virtual void ClearLocked() = 0;
 
-    // Reads a list's entry count: at most kMaxEntries together with the `held` entries
-    // already there, and no more than the data left can hold at `minBytes` per entry.
-    static bool ReadEntryCount(BlobReader& in, size_t held, size_t minBytes, size_t& count);
+    // Reads a list's entry count: no more than the data left can hold at `minBytes` per
+    // entry.
+    static bool ReadEntryCount(BlobReader& in, size_t minBytes, size_t& count);
     static bool FitsText(const std::string& text) { return text.size() <= kMaxText; }
     // Every string of an entry is at least its 4-byte length.
     static constexpr size_t kStringBytes = 4;

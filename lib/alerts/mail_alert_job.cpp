@@ -70,7 +70,7 @@ bool CMailAlertJob::LoadSettingsLocked(BlobReader& in) {
     std::string server, sender;
     size_t count = 0;
     if (!in.ReadString(server, kMaxText) || !in.ReadString(sender, kMaxText) ||
-        !ReadEntryCount(in, settings_.recipients.size(), kStringBytes, count))
+        !ReadEntryCount(in, kStringBytes, count))
         return false;
     std::vector<std::string> recipients(count);
     for (std::string& r : recipients)

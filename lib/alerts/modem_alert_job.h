@@ -48,7 +48,7 @@ protected:
         std::string modem;
         size_t count = 0;
         if (!in.ReadString(modem, CAlertJob::kMaxText) ||
-            !ReadEntryCount(in, settings_.entries.size(), kTexts * kStringBytes, count))
+            !ReadEntryCount(in, kTexts * kStringBytes, count))
             return false;
         std::vector<Entry> read(count);
         for (Entry& e : read) {

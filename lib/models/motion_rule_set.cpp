@@ -71,15 +71,15 @@ int CMotionRuleSet::Load(const uint8_t* data, size_t size) {
     for (int i = 0; i < regionCount; ++i) {
         auto region = std::make_unique<MotionRegion>();
         int cellCount = 0;
-        if (!in.ReadIntInRange(region->duration, 0, kMaxDuration) || !in.ReadInt(region->id) ||
+        if (!in.ReadIntClamped(region->duration, 0, kMaxDuration) || !in.ReadInt(region->id) ||
             !in.ReadInt(region->sensitivity) || !in.ReadIntInRange(cellCount, 0, INT32_MAX))
             return 0;
         // Every cell takes 8 bytes; a count beyond the data left is refused before allocating.
         if (static_cast<size_t>(cellCount) > in.remaining() / 8) return 0;
         region->cells.resize(static_cast<size_t>(cellCount));
         for (MotionCell& cell : region->cells) {
-            if (!in.ReadIntInRange(cell.column, 0, kGridSize - 1) ||
-                !in.ReadIntInRange(cell.row, 0, kGridSize - 1))
+            if (!in.ReadIntClamped(cell.column, 0, kGridSize - 1) ||
+                !in.ReadIntClamped(cell.row, 0, kGridSize - 1))
                 return 0;
         }
         regions.push_back(std::move(region));

@@ -55,6 +55,13 @@ bool BlobReader::ReadIntInRange(int& value, int lo, int hi) {
     return true;
 }
 
+bool BlobReader::ReadIntClamped(int& value, int lo, int hi) {
+    int v = 0;
+    if (!ReadInt(v)) return false;
+    value = v < lo ? lo : v > hi ? hi : v;
+    return true;
+}
+
 bool BlobReader::ReadString(std::string& text, size_t maxLen, int key) {
     if (!ok_ || remaining() < 4) return ok_ = false;
     const uint32_t n = LoadLe32(data_ + offset_);

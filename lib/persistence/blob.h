@@ -23,6 +23,9 @@ public:
     bool ReadInt(int& value);
     // An int that must lie in [lo, hi]; anything else fails the reader.
     bool ReadIntInRange(int& value, int lo, int hi);
+    // A setting held to [lo, hi]: a value outside is brought to the nearer end, since a
+    // setting out of range is no reason to lose the file it stands in.
+    bool ReadIntClamped(int& value, int lo, int hi);
     // A string of at most `maxLen` bytes (without terminator), un-XORed with `key`.
     bool ReadString(std::string& text, size_t maxLen, int key = 0);
     // Into a fixed character buffer of `capacity` bytes, terminator included.

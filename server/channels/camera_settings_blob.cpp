@@ -13,7 +13,7 @@ constexpr int kTextKey = 0;
 bool ReadValues(BlobReader& in, CameraBlobValues& v) {
     int color = 0;
     if (!in.ReadInt(v.alarmBorder) ||
-        !in.ReadIntInRange(v.alarmInterval, CameraBlobValues::kMinAlarmInterval, CameraBlobValues::kMaxAlarmInterval) ||
+        !in.ReadIntClamped(v.alarmInterval, CameraBlobValues::kMinAlarmInterval, CameraBlobValues::kMaxAlarmInterval) ||
         !in.ReadString(v.name, CameraBlobValues::kMaxText, kTextKey) || !in.ReadInt(color) ||
         !in.ReadInt(v.alarmSound))
         return false;

@@ -32,7 +32,8 @@ class CameraSettingsBlob {
 public:
     // Reads and checks a whole blob from the `size` bytes at `data`. Returns the bytes it
     // takes, or 0 for a blob that is cut short, holds a count or a text beyond its bounds,
-    // an alarm interval outside 1..60 minutes or a member blob its member refuses.
+    // or a member blob its member refuses. An alarm interval outside 1..60 minutes is
+    // brought to the nearer end.
     int Parse(const uint8_t* data, size_t size);
 
     // After a successful Parse: the camera's own settings, and the bytes of member i (blob

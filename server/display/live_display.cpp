@@ -93,12 +93,12 @@ CLiveDisplay::~CLiveDisplay() = default;
 int CLiveDisplay::Load(const uint8_t* data, size_t size) {
     BlobReader r(data, size);
     int cycle = 0, interval = 0, mode = 0, previous = 0, user = 0, zoom = 0;
-    r.ReadIntInRange(cycle, 0, 1);
-    r.ReadIntInRange(interval, 0, kMaxAutoCycleSeconds);
-    r.ReadIntInRange(mode, 0, kModes - 1);
-    r.ReadIntInRange(previous, 0, kModes - 1);
-    r.ReadIntInRange(user, 0, kModes - 1);
-    r.ReadIntInRange(zoom, 0, 1);
+    r.ReadIntClamped(cycle, 0, 1);
+    r.ReadIntClamped(interval, 0, kMaxAutoCycleSeconds);
+    r.ReadIntClamped(mode, 0, kModes - 1);
+    r.ReadIntClamped(previous, 0, kModes - 1);
+    r.ReadIntClamped(user, 0, kModes - 1);
+    r.ReadIntClamped(zoom, 0, 1);
     if (!r.ok()) return 0;
     std::lock_guard<std::mutex> l(m_lock);
     m_bAutoCycle = cycle;

@@ -55,9 +55,9 @@ int CRecorder::Load(const uint8_t* data, size_t size) {
     if (s.enabled != 0) {
         int count = 0;
         if (!in.ReadInt(s.continuous) || !in.ReadInt(s.storageMode) ||
-            !in.ReadIntInRange(s.frameRate, RecorderSettings::kMinFrameRate, RecorderSettings::kMaxFrameRate) ||
-            !in.ReadIntInRange(s.reserveMb, 0, INT32_MAX) ||
-            !in.ReadIntInRange(s.keepDays, RecorderSettings::kMinKeepDays, RecorderSettings::kMaxKeepDays) ||
+            !in.ReadIntClamped(s.frameRate, RecorderSettings::kMinFrameRate, RecorderSettings::kMaxFrameRate) ||
+            !in.ReadIntClamped(s.reserveMb, 0, INT32_MAX) ||
+            !in.ReadIntClamped(s.keepDays, RecorderSettings::kMinKeepDays, RecorderSettings::kMaxKeepDays) ||
             !in.ReadIntInRange(count, 0, static_cast<int>(RecorderSettings::kMaxFolders - s.folders.size())))
             return 0;
         for (int i = 0; i < count; ++i) {

@@ -239,18 +239,12 @@ std::string Over() { return Text('x', 256); }
 
 std::vector<Damaged> DamagedBlobs() {
     enum { notice, mail, pager, voice };
-    BlobBytes tooMany;  // one entry more than a job holds, every entry complete
-    tooMany.Int(1).Int(CAlertJob::kMaxEntries + 1);
-    for (size_t i = 0; i <= CAlertJob::kMaxEntries; ++i) tooMany.Str("h").Int(1);
     return {
         {"notice count huge", notice, BlobBytes().Int(1).Int(0x7FFFFFFF).Str("h").Int(1)},
         {"notice count negative", notice, BlobBytes().Int(1).Int(0xFFFFFFFF).Str("h").Int(1)},
         {"notice count beyond the data", notice, BlobBytes().Int(1).Int(3).Str("h").Int(1).Str("h").Int(1)},
-        {"notice more hosts than a job holds", notice, tooMany},
         {"notice host too long", notice, BlobBytes().Int(1).Int(1).Str(Over()).Int(1)},
         {"notice string length huge", notice, BlobBytes().Int(1).Int(1).StrLen(0xFFFFFFF0, "h").Int(1)},
-        {"notice attempts 7", notice, BlobBytes().Int(1).Int(1).Str("h").Int(7)},
-        {"notice attempts negative", notice, BlobBytes().Int(1).Int(1).Str("h").Int(0xFFFFFFFF)},
         {"mail server too long", mail, BlobBytes().Int(1).Str(Over()).Str("f").Int(0).Int(0)},
         {"mail sender length huge", mail, BlobBytes().Int(1).Str("s").StrLen(0xFFFFFFFF, "f").Int(0).Int(0)},
         {"mail recipient too long", mail, BlobBytes().Int(1).Str("s").Str("f").Int(1).Str(Over()).Int(0)},
@@ -277,18 +271,48 @@ TEST(AlertJobDamagedBlob, IsRefusedAndTheJobKeepsItsSettings) {
     }
 }
 
-TEST(AlertJobDamagedBlob, LoadThatWouldOverfillAListIsRefused) {
+// Values a setup page would not make are not damage: counts are bounded by the bytes
+// present only, attempts are brought into 0-6, and what was loaded is saved back.
+TEST(AlertJobBlobOutOfRange, LoadsHeldToTheSetupRanges) {
+    BlobBytes manyHosts;  // one entry more than a setup page adds, every entry complete
+    manyHosts.Int(1).Int(CAlertJob::kMaxEntries + 1);
+    for (size_t i = 0; i <= CAlertJob::kMaxEntries; ++i) manyHosts.Str("h").Int(1);
+    const struct {
+        const char* what;
+        Bytes blob;
+        size_t hosts;
+        uint32_t attempts;
+    } cases[] = {
+        {"more hosts than a setup page adds", manyHosts, CAlertJob::kMaxEntries + 1, 1},
+        {"attempts 7", BlobBytes().Int(1).Int(1).Str("h").Int(7), 1, 6},
+        {"attempts negative", BlobBytes().Int(1).Int(1).Str("h").Int(0xFFFFFFFF), 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAlarmNotifyJob job;
+        ASSERT_EQ(LoadExact(job, c.blob, c.blob.size()), static_cast<int>(c.blob.size()));
+        const AlarmNotifySettings got = job.GetSettings();
+        ASSERT_EQ(got.hosts.size(), c.hosts);
+        EXPECT_EQ(got.hosts.back().attempts, c.attempts);
+        CAlarmNotifyJob again;
+        const Bytes saved = SaveAll(job);
+        ASSERT_EQ(LoadExact(again, saved, saved.size()), static_cast<int>(saved.size()));
+        EXPECT_EQ(SaveAll(again), saved);
+    }
+}
+
+TEST(AlertJobBlobOutOfRange, LoadAppendsPastTheSetupLimit) {
     for (const JobKind& k : Kinds()) {
         SCOPED_TRACE(k.name);
         auto job = k.make();
         k.full(*job, 1);
-        // Load appends (the camera empties the job with Stop first): one more entry fills
-        // the list, and then even the smallest list does not fit any more.
+        // Load appends (the camera empties the job with Stop first): a list already full
+        // for the setup pages still takes what the blob holds.
         const int n = static_cast<int>(k.smallBytes.size());
         ASSERT_EQ(job->Load(k.smallBytes.data(), k.smallBytes.size()), n);
-        const Bytes before = SaveAll(*job);
-        EXPECT_EQ(job->Load(k.smallBytes.data(), k.smallBytes.size()), 0);
-        EXPECT_EQ(SaveAll(*job), before);
+        const size_t before = SaveAll(*job).size();
+        EXPECT_EQ(job->Load(k.smallBytes.data(), k.smallBytes.size()), n);
+        EXPECT_GT(SaveAll(*job).size(), before);
     }
 }
 

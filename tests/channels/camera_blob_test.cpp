@@ -160,7 +160,6 @@ TEST_F(CameraBlobTest, DamagedBlobsAreRefusedAndChangeNothing) {
         cases.emplace_back("first " + std::to_string(n) + " bytes", std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(n)));
     const uint32_t huge = 0x7FFFFFFF;
     cases.emplace_back("recorder folder count", WithMember(kRecorder, BlobBytes().Int(1).Int(0).Int(0).Int(2).Int(10).Int(3).Int(huge)));
-    cases.emplace_back("recorder frame rate 0", WithMember(kRecorder, BlobBytes().Int(1).Int(0).Int(0).Int(0).Int(10).Int(3).Int(0)));
     cases.emplace_back("pager entry count", WithMember(kPager, BlobBytes().Int(1).Str("m").Int(huge)));
     cases.emplace_back("voice entry count", WithMember(kVoice, BlobBytes().Int(1).Str("m").Int(0xFFFFFFFF)));
     cases.emplace_back("notice host count", WithMember(kNotice, BlobBytes().Int(1).Int(huge)));
@@ -174,9 +173,6 @@ TEST_F(CameraBlobTest, DamagedBlobsAreRefusedAndChangeNothing) {
         schedule.Int(huge);
         cases.emplace_back("schedule entry count", WithMember(kAlarmSchedule, schedule));
     }
-    cases.emplace_back("interval 0", WithTail(BlobBytes().Int(1).Int(0).Str("CH1").Int(0).Int(0).Int(0)));
-    cases.emplace_back("interval 61", WithTail(BlobBytes().Int(1).Int(61).Str("CH1").Int(0).Int(0).Int(0)));
-    cases.emplace_back("interval negative", WithTail(BlobBytes().Int(1).Int(0xFFFFFFFF).Str("CH1").Int(0).Int(0).Int(0)));
     cases.emplace_back("name length", WithTail(BlobBytes().Int(1).Int(1).StrLen(0xFFFFFFFF, "CH1").Int(0).Int(0).Int(0)));
     cases.emplace_back("name of 256 bytes", WithTail(BlobBytes().Int(1).Int(1).Str(std::string(256, 'n')).Int(0).Int(0).Int(0)));
     cases.emplace_back("sound file of 256 bytes",
@@ -191,6 +187,35 @@ TEST_F(CameraBlobTest, DamagedBlobsAreRefusedAndChangeNothing) {
         SCOPED_TRACE(what);
         EXPECT_EQ(cam.Load(blob.data(), blob.size()), 0);
         EXPECT_EQ(SaveBlob(cam), before);
+    }
+}
+
+// A value no setup page makes is brought into its range; the rest of the blob is kept.
+TEST_F(CameraBlobTest, ValuesOutsideTheSetupRangesAreClamped) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> blob;
+        int interval, frameRate;
+    } cases[] = {
+        {"interval 0", WithTail(BlobBytes().Int(1).Int(0).Str("Gate").Int(0).Int(0).Int(0)), 1, -1},
+        {"interval 120", WithTail(BlobBytes().Int(1).Int(120).Str("Gate").Int(0).Int(0).Int(0)), 60, -1},
+        {"interval negative", WithTail(BlobBytes().Int(1).Int(0xFFFFFFFF).Str("Gate").Int(0).Int(0).Int(0)), 1, -1},
+        {"recorder frame rate 0", WithMember(kRecorder, BlobBytes().Int(1).Int(0).Int(0).Int(0).Int(10).Int(3).Int(0)), -1,
+         RecorderSettings::kMinFrameRate},
+        {"recorder frame rate 99", WithMember(kRecorder, BlobBytes().Int(1).Int(0).Int(0).Int(99).Int(10).Int(3).Int(0)),
+         -1, RecorderSettings::kMaxFrameRate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCamera cam(0);
+        ASSERT_EQ(cam.Load(c.blob.data(), c.blob.size()), static_cast<int>(c.blob.size()));
+        if (c.interval >= 0) {
+            EXPECT_EQ(cam.GetAlarmInterval(), c.interval);
+            EXPECT_EQ(cam.GetName(), "Gate");
+        }
+        if (c.frameRate >= 0) {
+            EXPECT_EQ(cam.GetRecorder().GetSettings().frameRate, c.frameRate);
+        }
     }
 }
 

@@ -179,7 +179,7 @@ TEST_F(LiveDisplayTest, AssignCellMarksChannelsShown) {
     EXPECT_FALSE(display_.SwapCells(1, 2));
 }
 
-TEST_F(LiveDisplayTest, BlobHoldsSixValuesAndRefusesValuesOutOfRange) {
+TEST_F(LiveDisplayTest, BlobHoldsSixValuesAndClampsValuesOutOfRange) {
     display_.SetAutoCycle(1);
     display_.SetAutoCycleInterval(7);
     display_.SetMode(5);
@@ -204,24 +204,32 @@ TEST_F(LiveDisplayTest, BlobHoldsSixValuesAndRefusesValuesOutOfRange) {
     EXPECT_EQ(other.GetUserMode(), 2);
     EXPECT_EQ(other.GetZoom(), 1);
 
-    struct Damage {
+    // Out of range is not damage: each value is brought to the nearer end of its range.
+    struct OutOfRange {
         const char* name;
         size_t field;
         int value;
+        int (CLiveDisplay::*get)() const;
+        int want;
     };
-    const Damage damages[] = {{"flag 2", 0, 2},  {"interval 61", 1, 61}, {"mode 8", 2, 8},
-                              {"previous -1", 3, -1}, {"user 9", 4, 9}, {"zoom -1", 5, -1}};
-    CLiveDisplay fresh(bank_, buffer_);
-    for (const Damage& d : damages) {
-        SCOPED_TRACE(d.name);
+    const OutOfRange cases[] = {{"flag 2", 0, 2, &CLiveDisplay::GetAutoCycle, 1},
+                                {"interval 61", 1, 61, &CLiveDisplay::GetAutoCycleInterval, 60},
+                                {"mode 8", 2, 8, &CLiveDisplay::GetMode, 7},
+                                {"previous -1", 3, -1, &CLiveDisplay::GetPreviousMode, 0},
+                                {"user 9", 4, 9, &CLiveDisplay::GetUserMode, 7},
+                                {"zoom -1", 5, -1, &CLiveDisplay::GetZoom, 0}};
+    for (const OutOfRange& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLiveDisplay fresh(bank_, buffer_);
         uint8_t bad[24];
         std::memcpy(bad, blob, 24);
-        std::memcpy(bad + 4 * d.field, &d.value, 4);
-        EXPECT_EQ(fresh.Load(bad, 24), 0);
-        EXPECT_EQ(fresh.GetMode(), 3);
-        EXPECT_EQ(fresh.GetAutoCycle(), 0);
+        std::memcpy(bad + 4 * c.field, &c.value, 4);
+        EXPECT_EQ(fresh.Load(bad, 24), 24);
+        EXPECT_EQ((fresh.*c.get)(), c.want);
     }
+    CLiveDisplay fresh(bank_, buffer_);
     EXPECT_EQ(fresh.Load(blob, 23), 0);
+    EXPECT_EQ(fresh.GetMode(), 3);
 }
 
 // Draws channel 0 in cell 0 of the four-cell mode and looks at the border.

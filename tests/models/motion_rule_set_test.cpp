@@ -344,17 +344,42 @@ TEST_F(MotionTest, LoadRefusesDamagedBlobsAndChangesNothing) {
     const Case cases[] = {
         {"huge region count", Patched(good, 0, 0x7FFFFFFF)},
         {"negative region count", Patched(good, 0, -1)},
-        {"duration 100", Patched(good, 4, 100)},
-        {"negative duration", Patched(good, 4, -3)},
         {"huge cell count", Patched(good, 16, 0x7FFFFFFF)},
         {"negative cell count", Patched(good, 16, -1)},
-        {"column 20", Patched(good, 20, 20)},
-        {"row -1", Patched(good, 24, -1)},
         {"huge rule count", Patched(good, 68, 0x40000000)},
         {"huge rule region count", Patched(good, 76, 0x7FFFFFF0)},
     };
     for (const Case& c : cases) EXPECT_EQ(target.Load(c.blob.data(), c.blob.size()), 0) << c.what;
     EXPECT_EQ(SaveAll(target), before);
+
+    // Values no setup page makes are brought into range, not refused.
+    const struct {
+        const char* what;
+        Bytes blob;
+        int duration, column, row;
+    } clamped[] = {
+        {"duration 100", Patched(good, 4, 100), CMotionRuleSet::kMaxDuration, -1, -1},
+        {"negative duration", Patched(good, 4, -3), 0, -1, -1},
+        {"column 20", Patched(good, 20, 20), -1, 19, -1},
+        {"row -1", Patched(good, 24, -1), -1, -1, 0},
+    };
+    for (const auto& c : clamped) {
+        SCOPED_TRACE(c.what);
+        CMotionRuleSet loaded;
+        ASSERT_EQ(loaded.Load(c.blob.data(), c.blob.size()), static_cast<int>(c.blob.size()));
+        const Bytes saved = SaveAll(loaded);
+        int duration, column, row;
+        std::memcpy(&duration, saved.data() + 4, 4);
+        std::memcpy(&column, saved.data() + 20, 4);
+        std::memcpy(&row, saved.data() + 24, 4);
+        int goodDuration, goodColumn, goodRow;
+        std::memcpy(&goodDuration, good.data() + 4, 4);
+        std::memcpy(&goodColumn, good.data() + 20, 4);
+        std::memcpy(&goodRow, good.data() + 24, 4);
+        EXPECT_EQ(duration, c.duration >= 0 ? c.duration : goodDuration);
+        EXPECT_EQ(column, c.column >= 0 ? c.column : goodColumn);
+        EXPECT_EQ(row, c.row >= 0 ? c.row : goodRow);
+    }
 
     Bytes small(good.size() - 1);
     EXPECT_EQ(source.Save(small.data(), small.size()), 0) << "a blob that does not fit is refused";

@@ -382,15 +382,34 @@ TEST_F(RecorderTest, SaveLoadAndDamagedBlobs) {
         Bytes blob;
     };
     const Case cases[] = {
-        {"frame rate 0", Patched(good, 12, 0)},        {"frame rate 9", Patched(good, 12, 9)},
-        {"negative reserve", Patched(good, 16, -1)},   {"keep days 0", Patched(good, 20, 0)},
-        {"keep days 366", Patched(good, 20, 366)},     {"16 more folders than the one held", Patched(good, 24, 16)},
+        {"16 more folders than the one held", Patched(good, 24, 16)},
         {"huge folder count", Patched(good, 24, 0x7FFFFFFF)}, {"negative folder count", Patched(good, 24, -1)},
         {"folder length huge", Patched(good, 28, 0x7FFFFFF0)}, {"folder of 256 bytes", longFolder},
     };
     for (const Case& c : cases) EXPECT_EQ(target.Load(c.blob.data(), c.blob.size()), 0) << c.what;
     EXPECT_EQ(SaveAll(target), before);
     EXPECT_EQ(target.GetSettings().folders, std::vector<std::string>{"/keep"});
+
+    // Values no setup page makes are brought into range, not refused.
+    const struct {
+        const char* what;
+        Bytes blob;
+        int frameRate, reserveMb, keepDays;
+    } clamped[] = {
+        {"frame rate 0", Patched(good, 12, 0), RecorderSettings::kMinFrameRate, 500, 30},
+        {"frame rate 9", Patched(good, 12, 9), RecorderSettings::kMaxFrameRate, 500, 30},
+        {"negative reserve", Patched(good, 16, -1), s.frameRate, 0, 30},
+        {"keep days 0", Patched(good, 20, 0), s.frameRate, 500, RecorderSettings::kMinKeepDays},
+        {"keep days 366", Patched(good, 20, 366), s.frameRate, 500, RecorderSettings::kMaxKeepDays},
+    };
+    for (const auto& c : clamped) {
+        SCOPED_TRACE(c.what);
+        CRecorder loaded;
+        ASSERT_EQ(loaded.Load(c.blob.data(), c.blob.size()), static_cast<int>(c.blob.size()));
+        EXPECT_EQ(loaded.GetSettings().frameRate, c.frameRate);
+        EXPECT_EQ(loaded.GetSettings().reserveMb, c.reserveMb);
+        EXPECT_EQ(loaded.GetSettings().keepDays, c.keepDays);
+    }
 
     RecorderSettings bad = t;
     bad.frameRate = 9;

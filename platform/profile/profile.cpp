@@ -3,15 +3,19 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/base/files.h"
+#include "platform/profile/store_log.h"
 #include "platform/profile/user_files.h"
 
 namespace plat {
@@ -29,14 +33,35 @@ struct Entry {
     std::string text;
 };
 
+std::string FoldCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// Names are looked up through an index by their case-folded form, so reading a profile of
+// n values takes time in proportion to n, not n squared.
 struct Section {
     std::string name;
     std::vector<Entry> entries;
+    std::unordered_map<std::string, size_t> index;
+
+    void Reindex() {
+        index.clear();
+        for (size_t i = 0; i < entries.size(); ++i) index.emplace(FoldCase(entries[i].name), i);
+    }
 };
 
 // sections[0] is always the program key itself (empty name).
 struct Contents {
     std::vector<Section> sections{Section{}};
+    std::unordered_map<std::string, size_t> index{{std::string(), 0}};
+
+    void Reindex() {
+        index.clear();
+        for (size_t i = 0; i < sections.size(); ++i) index.emplace(FoldCase(sections[i].name), i);
+    }
 };
 
 std::string Escape(std::string_view s) {
@@ -80,23 +105,30 @@ std::optional<std::string> Unescape(std::string_view s) {
     return out;
 }
 
-Section* FindSection(Contents& c, std::string_view name) {
-    for (Section& s : c.sections)
-        if (EqualNoCase(s.name, name)) return &s;
-    return nullptr;
+template <class C>
+auto* FindSection(C& c, std::string_view name) {
+    const auto it = c.index.find(FoldCase(name));
+    return it == c.index.end() ? nullptr : &c.sections[it->second];
 }
 
-Entry* FindEntry(Section& s, std::string_view name) {
-    for (Entry& e : s.entries)
-        if (EqualNoCase(e.name, name)) return &e;
-    return nullptr;
+template <class S>
+auto* FindEntry(S& s, std::string_view name) {
+    const auto it = s.index.find(FoldCase(name));
+    return it == s.index.end() ? nullptr : &s.entries[it->second];
+}
+
+Section& AddSection(Contents& c, std::string name) {
+    c.index.emplace(FoldCase(name), c.sections.size());
+    return c.sections.emplace_back(Section{std::move(name), {}, {}});
 }
 
 void Put(Section& s, std::string_view name, std::string text) {
-    if (Entry* e = FindEntry(s, name))
+    if (Entry* e = FindEntry(s, name)) {
         e->text = std::move(text);
-    else
-        s.entries.push_back(Entry{std::string(name), std::move(text)});
+        return;
+    }
+    s.index.emplace(FoldCase(name), s.entries.size());
+    s.entries.push_back(Entry{std::string(name), std::move(text)});
 }
 
 // Lines that cannot be read are skipped; values under a damaged section header are
@@ -116,7 +148,7 @@ Contents Parse(std::string_view data) {
             current = nullptr;
             if (!name) continue;
             current = FindSection(c, *name);
-            if (!current) current = &c.sections.emplace_back(Section{std::move(*name), {}});
+            if (!current) current = &AddSection(c, std::move(*name));
             continue;
         }
         const size_t eq = line.find('=');
@@ -146,13 +178,117 @@ std::string Serialize(const Contents& c) {
     return out;
 }
 
+// What identifies one state of the file: every write replaces it by a rename (a new inode)
+// and a change in place moves its times.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{}, ctime{};
+    bool operator==(const FileStamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+struct FileRead {
+    enum { kOk, kMissing, kError, kTooLarge } state = kError;
+    FileStamp stamp;
+    std::string data;
+};
+
+// At most kMaxProfileBytes: a profile linked to a device or grown without bound is refused
+// rather than read into memory.
+FileRead ReadProfileFile(const std::string& path) {
+    FileRead r;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        r.state = errno == ENOENT ? FileRead::kMissing : FileRead::kError;
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return r;
+    }
+    r.stamp = FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(Profile::kMaxBytes)) {
+        ::close(fd);
+        r.state = FileRead::kTooLarge;
+        return r;
+    }
+    r.data.resize(Profile::kMaxBytes + 1);
+    size_t got = 0;
+    while (got < r.data.size()) {
+        const ssize_t n = ::read(fd, r.data.data() + got, r.data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            r.data.clear();
+            return r;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    r.data.resize(got);
+    r.state = got > Profile::kMaxBytes ? FileRead::kTooLarge : FileRead::kOk;
+    return r;
+}
+
+// Parsed profiles of this process by path, each kept with the stamp of the file it was
+// read from: a read parses the file again only when the file changed.
+struct Parsed {
+    FileStamp stamp;
+    std::shared_ptr<const Contents> contents;  // null: the file is refused
+};
+
+std::mutex& CacheLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_map<std::string, Parsed>& Cache() {
+    static std::unordered_map<std::string, Parsed> cache;
+    return cache;
+}
+
+void ReportTooLarge(const std::string& path) {
+    StoreLog("Profile " + path + " is not read: it is larger than " + std::to_string(Profile::kMaxBytes / (1024 * 1024)) +
+             " MB or not a regular file. It is left as it is; defaults are used and nothing is saved to it.");
+}
+
+// The contents now, or null when there is no usable profile (missing gives an empty one).
+std::shared_ptr<const Contents> CurrentContents(const std::string& path) {
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists && errno == ENOENT) return std::make_shared<const Contents>();
+    {
+        std::lock_guard<std::mutex> guard(CacheLock());
+        auto it = Cache().find(path);
+        if (exists && it != Cache().end() &&
+            it->second.stamp == FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim})
+            return it->second.contents;
+    }
+    FileRead r = ReadProfileFile(path);
+    if (r.state == FileRead::kMissing) return std::make_shared<const Contents>();
+    if (r.state == FileRead::kError) return nullptr;
+    std::shared_ptr<const Contents> parsed;
+    if (r.state == FileRead::kOk)
+        parsed = std::make_shared<const Contents>(Parse(r.data));
+    else
+        ReportTooLarge(path);  // once per state of the file: the refusal is kept like a parse
+    std::lock_guard<std::mutex> guard(CacheLock());
+    Cache()[path] = Parsed{r.stamp, parsed};
+    return parsed;
+}
+
 std::optional<std::string> ValueText(const std::string& path, std::string_view section,
                                      std::string_view name, std::string_view tag) {
-    const std::optional<std::string> data = ReadFileIfExists(path);
-    if (!data) return std::nullopt;
-    Contents c = Parse(*data);
-    Section* s = FindSection(c, section);
-    Entry* e = s ? FindEntry(*s, name) : nullptr;
+    const std::shared_ptr<const Contents> c = CurrentContents(path);
+    if (!c) return std::nullopt;
+    const Section* s = FindSection(*c, section);
+    const Entry* e = s ? FindEntry(*s, name) : nullptr;
     if (!e || e->text.compare(0, tag.size(), tag) != 0) return std::nullopt;
     return e->text.substr(tag.size());
 }
@@ -193,9 +329,10 @@ bool Modify(const std::string& folder, const std::string& path, Change change) {
     if (!MakePrivateFolders(folder)) return false;
     FolderLock lock(folder + "/profile.lock");
     if (!lock.ok()) return false;
-    const std::optional<std::string> data = ReadFileIfExists(path);
-    if (!data) return false;  // never replace a profile we could not read
-    Contents c = Parse(*data);
+    // Never replace a profile that could not be read, or one too large to read.
+    const std::shared_ptr<const Contents> current = CurrentContents(path);
+    if (!current) return false;
+    Contents c = *current;
     if (!change(c)) return true;
     return WriteFileAtomically(path, Serialize(c));
 }
@@ -204,7 +341,7 @@ bool WriteText(const std::string& folder, const std::string& path, std::string_v
                std::string_view name, std::string text) {
     return Modify(folder, path, [&](Contents& c) {
         Section* s = FindSection(c, section);
-        if (!s) s = &c.sections.emplace_back(Section{std::string(section), {}});
+        if (!s) s = &AddSection(c, std::string(section));
         Put(*s, name, std::move(text));
         return true;
     });
@@ -294,6 +431,7 @@ bool Profile::DeleteValue(std::string_view section, std::string_view name) {
         for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
             if (EqualNoCase(it->name, name)) {
                 s->entries.erase(it);
+                s->Reindex();
                 return true;
             }
         }
@@ -306,11 +444,13 @@ bool Profile::DeleteSection(std::string_view section) {
         if (section.empty()) {  // the key itself: its own values go, its sections stay
             const bool had = !c.sections[0].entries.empty();
             c.sections[0].entries.clear();
+            c.sections[0].index.clear();
             return had;
         }
         for (auto it = c.sections.begin() + 1; it != c.sections.end(); ++it) {
             if (EqualNoCase(it->name, section)) {
                 c.sections.erase(it);
+                c.Reindex();
                 return true;
             }
         }

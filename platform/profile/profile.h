@@ -6,7 +6,8 @@
 // were first written with. The empty section name stands for values that lie directly in the
 // program's key. Every write reads the file, changes it and replaces it atomically (temporary
 // file, fsync, rename), so a crash leaves the old or the new profile and several objects or
-// processes over one key see each other's writes. Safe to use from several threads.
+// processes over one key see each other's writes. A file is parsed once and kept while it
+// stays the same (same inode, size and times). Safe to use from several threads.
 //
 // File format, one item a line: "[section]" starts a section; "name=int:123",
 // "name=str:text" and "name=bin:0a1b" are values. In names and texts every control byte,
@@ -22,6 +23,10 @@ namespace plat {
 
 class Profile {
 public:
+    // A larger profile file (or one that is not a regular file) is refused: reads give the
+    // defaults, writes fail, the file is left as it is and one line is logged.
+    static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
+
     // `key` is one folder name (not empty, no '/', not "." or ".."); a bad key throws
     // std::invalid_argument, since keys are the programs' own constants.
     explicit Profile(std::string_view key);

@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
-#include <mutex>
 
 #include "platform/base/folders.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/store_log.h"
 #include "platform/profile/user_files.h"
 
 namespace plat {
@@ -20,27 +19,7 @@ namespace {
 
 using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
 
-std::mutex& LoggerLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::function<void(const std::string&)>& LoggerSlot() {
-    static std::function<void(const std::string&)> logger;
-    return logger;
-}
-
-void Log(const std::string& line) {
-    std::function<void(const std::string&)> logger;
-    {
-        std::lock_guard<std::mutex> guard(LoggerLock());
-        logger = LoggerSlot();
-    }
-    if (logger)
-        logger(line);
-    else
-        std::fprintf(stderr, "%s\n", line.c_str());
-}
+void Log(const std::string& line) { StoreLog(line); }
 
 bool SodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -108,10 +87,7 @@ bool IsProtected(std::string_view stored) {
     return stored.substr(0, kProtectedMarker.size()) == kProtectedMarker;
 }
 
-void SetProtectLogger(std::function<void(const std::string& line)> logger) {
-    std::lock_guard<std::mutex> guard(LoggerLock());
-    LoggerSlot() = std::move(logger);
-}
+void SetProtectLogger(std::function<void(const std::string& line)> logger) { SetStoreLogger(std::move(logger)); }
 
 std::optional<std::string> Protect(std::string_view secret) {
     if (secret.empty()) return std::string();

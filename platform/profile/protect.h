@@ -27,7 +27,8 @@ std::optional<std::string> Unprotect(std::string_view stored);
 
 bool IsProtected(std::string_view stored);
 
-// Where the lines about failed protection go; an empty function restores stderr.
+// Where the lines about failed protection (and a refused profile) go; an empty function
+// restores stderr.
 void SetProtectLogger(std::function<void(const std::string& line)> logger);
 
 std::string ProtectKeyPath();

@@ -1,6 +1,6 @@
 #pragma once
-// Small file operations shared by the profile and the password key: private folders,
-// whole-file reads and synced temporary files.
+// Small file operations shared by the profile and the password key: private folders and
+// synced temporary files.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,9 +9,6 @@ namespace plat {
 
 // Creates `path` and its missing parents with mode 0700; true when it is a folder now.
 bool MakePrivateFolders(const std::string& path);
-
-// The whole file; "" when it does not exist; empty optional on any other error.
-std::optional<std::string> ReadFileIfExists(const std::string& path);
 
 // Writes `bytes` to a new mode-0600 temporary file in the same folder, syncs it and
 // returns its path; empty optional (and nothing left behind) on failure.

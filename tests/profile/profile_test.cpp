@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/profile/protect.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
 
@@ -236,6 +237,58 @@ TEST_F(ProfileTest, KeysAreOneFolderNameAndTheRootFollowsXdg) {
         ScopedEnv home("HOME", "/home/someone");
         EXPECT_EQ(Profile::ConfigRoot(), "/home/someone/.config");
     }
+}
+
+// A profile of many values is parsed once; 5,000 values read back in a start's time.
+TEST_F(ProfileTest, AProfileOfManyValuesReadsBackWhole) {
+    constexpr int kValues = 5000;
+    Profile p("KOVA");
+    ASSERT_TRUE(p.WriteInt("", "Autorun", 1));  // makes the folder
+    std::string text;
+    for (int i = 0; i < kValues; ++i) {
+        text += "[";
+        text += Numbered('S', i / 10);
+        text += "]\n";
+        text += Numbered('V', i);
+        text += "=int:";
+        text += std::to_string(i);
+        text += "\n";
+    }
+    ASSERT_TRUE(kova_test::WriteWholeFile(p.path(), text));
+    for (int i = 0; i < kValues; ++i) ASSERT_EQ(p.GetInt(Numbered('s', i / 10), Numbered('v', i), -1), i) << i;
+    // A change by another writer is seen at once.
+    ASSERT_TRUE(Profile("KOVA").WriteInt("S7", "V77", -77));
+    EXPECT_EQ(p.GetInt("S7", "V77", 0), -77);
+    EXPECT_EQ(p.GetInt("S7", "V78", 0), 78);
+}
+
+// Oversized profiles and profiles that are no file are refused whole: defaults are read,
+// nothing is written over them, and the refusal is logged.
+TEST_F(ProfileTest, AnOversizedOrEndlessProfileIsRefusedAndLeftAsItIs) {
+    std::vector<std::string> log;
+    plat::SetProtectLogger([&log](const std::string& line) { log.push_back(line); });
+    Profile p("KOVA");
+    ASSERT_TRUE(p.WriteInt("", "Autorun", 1));
+    std::string big = "Autorun=int:0\nUserNumber=int:2000000000\n";
+    big += std::string(10 * 1024 * 1024, '#');
+    big += "\n";
+    ASSERT_TRUE(kova_test::WriteWholeFile(p.path(), big));
+    EXPECT_EQ(p.GetInt("", "Autorun", 5), 5);
+    EXPECT_EQ(p.GetInt("", "UserNumber", 0), 0);
+    EXPECT_FALSE(p.WriteInt("", "Autorun", 1));
+    EXPECT_EQ(kova_test::ReadWholeFile(p.path()).size(), big.size()) << "a refused profile is not replaced";
+    ASSERT_EQ(log.size(), 1u) << "one line per state of the file";
+    EXPECT_NE(log[0].find(p.path()), std::string::npos);
+    EXPECT_NE(log[0].find("larger than"), std::string::npos);
+
+    // Linked to an endless device.
+    std::filesystem::remove(p.path());
+    std::filesystem::create_symlink("/dev/zero", p.path());
+    EXPECT_EQ(p.GetInt("", "Autorun", 5), 5);
+    EXPECT_FALSE(p.WriteInt("", "Autorun", 1));
+    EXPECT_TRUE(std::filesystem::is_symlink(p.path()));
+    EXPECT_EQ(log.size(), 2u);
+    plat::SetProtectLogger({});
 }
 
 using ProfileConcurrency = ProfileTest;

@@ -70,9 +70,13 @@ bool CUserList::IsGuestLocked(const std::string& name) const {
 }
 
 bool CUserList::AddUser(const std::string& name, const std::string& password, int flags) {
+    return AddAccount(UserAccount{name, password, flags, {}});
+}
+
+bool CUserList::AddAccount(const UserAccount& account) {
     std::unique_lock<std::shared_mutex> hold(lock_);
-    if (FindLocked(name)) return false;
-    accounts_.push_back(UserAccount{name, password, flags});
+    if (FindLocked(account.name)) return false;
+    accounts_.push_back(account);
     return true;
 }
 

@@ -17,6 +17,9 @@ struct UserAccount {
     std::string name;      // compared exactly
     std::string password;  // compared exactly
     int flags = 0;
+    // The stored form of a password that could not be turned back (lost key). The account
+    // is kept with it and cannot log in (its password is empty) until a new one is set.
+    std::string unreadablePassword;
 };
 
 // The guest login accepts any password, so it exists only when the operator turns it on.
@@ -59,6 +62,7 @@ public:
 
     // false, with nothing added, when an account with that name exists.
     bool AddUser(const std::string& name, const std::string& password, int flags);
+    bool AddAccount(const UserAccount& account);
     // A copy of the first account with exactly this name.
     std::optional<UserAccount> FindUser(const std::string& name) const;
     // Copies of all accounts, in the order they were added.

@@ -16,6 +16,8 @@
 #include "lib/persistence/blob.h"
 #include "server/capture/capture_card_set.h"
 #include "lib/persistence/log_writer.h"
+#include "server/app/config_file.h"
+#include "server/channels/camera_settings_blob.h"
 
 namespace {
 
@@ -29,6 +31,27 @@ std::string Indexed(const char* format, int i) {
     return text;
 }
 
+void Log(const std::string& line) { AppendLogLine(kLog, line.c_str()); }
+
+// Strings of the announcement service's settings: mailbox server, SMTP server, address,
+// mailbox user, mailbox password; then the interval.
+constexpr int kIpAnnounceStrings = 5;
+constexpr int kIpAnnounceDefaultInterval = 60;
+
+// Bytes of the channel set's part (display layout, then every camera), found without
+// changing anything; 0 when it cannot be parsed.
+size_t ChannelSetBytes(const uint8_t* data, size_t size) {
+    if (size < static_cast<size_t>(CLiveDisplay::kBlobBytes)) return 0;
+    size_t at = CLiveDisplay::kBlobBytes;
+    for (int i = 0; i < CChannelBank::kCameras; ++i) {
+        CameraSettingsBlob blob;
+        const int used = blob.Parse(data + at, size - at);
+        if (used <= 0) return 0;
+        at += static_cast<size_t>(used);
+    }
+    return at;
+}
+
 bool FileExists(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -40,9 +63,11 @@ bool FileExists(const std::string& path) {
 struct CDvrCore::FileValues {
     int adminFlag = 0;
     std::string adminPassword;
+    std::string adminStored;
     bool adminLost = false;
     std::array<int, kProtectedOperations> protectedOps{};
     int ipAnnounce = 0;
+    std::vector<uint8_t> ipAnnounceBlob;
     int publicFlag = 0;
     std::string publicAddress;
     int autorun = 0, remote = 0, ptzEnable = 0, ptzSpeed = 0, ptzProtocol = 0, ptzPort = 0;
@@ -75,6 +100,9 @@ CDvrCore::CDvrCore(CMainWindow* mainWindow, CCaptureCardSet* captureSet, plat::B
       m_system(captureSet, buffer) {
     m_bWebCamera.fill(1);
     m_dwMixStartTime = static_cast<int>(plat::TimeNow());
+    // Lost or unreadable password keys are the operator's business: they go where the
+    // operator looks, not to a terminal nobody watches.
+    plat::SetProtectLogger([](const std::string& line) { Log(line); });
 }
 
 CDvrCore::~CDvrCore() {
@@ -95,7 +123,21 @@ void CDvrCore::LoadRegistrySettings() {
     m_bWatchDog = m_profile.GetInt("", "WatchDog", 0);
     m_strConfigFilePath = m_profile.GetString("", "ConfigFilePath", "");
     m_bConfigFile = FileExists(m_strConfigFilePath) ? 1 : 0;
-    if (!m_bConfigFile) CreateDefaultConfig();
+    if (!m_bConfigFile) {
+        // The profile lost its path (emptied or damaged), but the file it named may well be
+        // there: settings in it are loaded, never replaced by defaults.
+        const std::string fallback = DefaultConfigPath();
+        struct stat st {};
+        if (::lstat(fallback.c_str(), &st) == 0) {
+            m_strConfigFilePath = fallback;
+            m_bConfigFile = 1;
+            m_profile.WriteString("", "ConfigFilePath", m_strConfigFilePath);
+            m_profile.WriteInt("", "ConfigFile", 1);
+            Log("Configuration file path missing from the profile; using the existing " + fallback + ".");
+        } else {
+            CreateDefaultConfig();
+        }
+    }
 
     m_bModemControl = m_profile.GetInt("", "ModemControl", 0);
     if (m_bModemControl) {
@@ -109,6 +151,7 @@ void CDvrCore::LoadRegistrySettings() {
     for (int i = 0; i < kWebCameras; ++i) m_bWebCamera[i] = m_profile.GetInt("WebCamera", Indexed("WebCamera%d", i), 1);
     m_dwMixStartTime = m_profile.GetInt("", "dwMixStartTime", static_cast<int>(plat::TimeNow()));
     LoadUsers();
+    m_userList.SetGuestSettings(GuestSettings::FromProfile(m_profile, ""));
 }
 
 void CDvrCore::CreateDefaultConfig() {
@@ -137,9 +180,13 @@ void CDvrCore::LoadUsers() {
         std::string name = m_profile.GetString(section, "UserName", "");
         std::string stored = m_profile.GetString(section, "Password", "");
         if (name.empty() || stored.empty()) continue;
+        UserAccount account{name, {}, m_profile.GetInt(section, "Flags", 0), {}};
         std::optional<std::string> password = plat::Unprotect(stored);
-        if (!password || password->empty()) continue;  // lost: the account cannot log in
-        m_userList.AddUser(name, *password, m_profile.GetInt(section, "Flags", 0));
+        if (password && !password->empty())
+            account.password = *password;
+        else
+            account.unreadablePassword = stored;  // kept, and no login until a new one is set
+        m_userList.AddAccount(account);
     }
 }
 
@@ -147,17 +194,35 @@ void CDvrCore::SaveUsers() {
     const int before = std::clamp(m_profile.GetInt("", "UserNumber", 0), 0, kMaxProfileUsers);
     std::vector<UserAccount> accounts = m_userList.Accounts();
     const int count = static_cast<int>(accounts.size());
+    // Every stored form first: an account written without one would be gone on the next
+    // start, so when any password cannot be protected the stored accounts stay as they are.
+    std::vector<std::string> stored(accounts.size());
+    for (int i = 0; i < count; ++i) {
+        const UserAccount& a = accounts[i];
+        if (a.password.empty()) {
+            stored[i] = a.unreadablePassword;
+            continue;
+        }
+        std::optional<std::string> form = plat::Protect(a.password);
+        if (!form) {
+            Log("Users not saved: a password could not be protected.");
+            return;
+        }
+        stored[i] = *form;
+    }
     m_profile.WriteInt("", "UserNumber", count);
     for (int i = 0; i < count; ++i) {
         const std::string section = Indexed("User%d", i);
-        std::optional<std::string> stored = plat::Protect(accounts[i].password);
         m_profile.WriteString(section, "UserName", accounts[i].name);
-        m_profile.WriteString(section, "Password", stored ? *stored : std::string());
+        m_profile.WriteString(section, "Password", stored[i]);
         m_profile.WriteInt(section, "Flags", accounts[i].flags);
     }
-    // Sections of accounts that are gone must not come back on the next start.
+    // Sections of accounts that are gone must not come back on the next start. Only those
+    // that are there are deleted: a damaged "UserNumber" must not cost thousands of rewrites.
     for (int i = count; i < before || !m_profile.GetString(Indexed("User%d", i), "UserName", "").empty(); ++i)
-        m_profile.DeleteSection(Indexed("User%d", i));
+        if (!m_profile.GetString(Indexed("User%d", i), "UserName", "").empty() ||
+            !m_profile.GetString(Indexed("User%d", i), "Password", "").empty())
+            m_profile.DeleteSection(Indexed("User%d", i));
 }
 
 void CDvrCore::LoadServerSettings() {
@@ -194,36 +259,49 @@ void CDvrCore::SaveRegistrySettings() {
 
 // ---- settings blob ----
 
+// Values outside the ranges the setup pages offer are brought into them: a file is refused
+// only when it cannot be parsed.
 bool CDvrCore::ParseCoreFields(BlobReader& in, FileValues& v) const {
-    if (!in.ReadIntInRange(v.adminFlag, 0, 1)) return false;
+    if (!in.ReadInt(v.adminFlag)) return false;
+    v.adminFlag = v.adminFlag != 0;
     if (v.adminFlag) {
-        std::string stored;
-        if (!in.ReadString(stored, kMaxCoreString, kAdminPasswordKey)) return false;
-        std::optional<std::string> clear = plat::Unprotect(stored);
+        if (!in.ReadString(v.adminStored, kMaxCoreString, kAdminPasswordKey)) return false;
+        std::optional<std::string> clear = plat::Unprotect(v.adminStored);
         v.adminLost = !clear.has_value();
         if (clear) v.adminPassword = *clear;
-        for (int& flag : v.protectedOps)
-            if (!in.ReadIntInRange(flag, 0, 1)) return false;
+        for (int& flag : v.protectedOps) {
+            if (!in.ReadInt(flag)) return false;
+            flag = flag != 0;
+        }
     }
-    if (!in.ReadIntInRange(v.ipAnnounce, 0, 1)) return false;
-    // The announcement service's settings come with that service; a file that holds them
-    // is not ours to read yet.
-    if (v.ipAnnounce) return false;
-    if (!in.ReadIntInRange(v.publicFlag, 0, 1)) return false;
+    if (!in.ReadInt(v.ipAnnounce)) return false;
+    v.ipAnnounce = v.ipAnnounce != 0;
+    if (v.ipAnnounce) {
+        // The announcement service's settings travel with the file unchanged.
+        const uint8_t* from = in.position();
+        std::string text;
+        for (int i = 0; i < kIpAnnounceStrings; ++i)
+            if (!in.ReadString(text, kMaxCoreString)) return false;
+        int interval = 0;
+        if (!in.ReadInt(interval)) return false;
+        v.ipAnnounceBlob.assign(from, in.position());
+    }
+    if (!in.ReadInt(v.publicFlag)) return false;
+    v.publicFlag = v.publicFlag != 0;
     if (v.publicFlag && !in.ReadString(v.publicAddress, kMaxCoreString)) return false;
     in.ReadInt(v.autorun);
     in.ReadInt(v.remote);
     in.ReadInt(v.ptzEnable);
     in.ReadInt(v.ptzSpeed);
-    in.ReadInt(v.ptzProtocol);
-    in.ReadIntInRange(v.ptzPort, 0, 3);
-    for (int& p : v.ptzPortProtocol) in.ReadIntInRange(p, 0, 1);
-    in.ReadIntInRange(v.ptzSelected, 0, 3);
+    in.ReadIntClamped(v.ptzProtocol, 0, 1);
+    in.ReadIntClamped(v.ptzPort, 0, 3);
+    for (int& p : v.ptzPortProtocol) in.ReadIntClamped(p, 0, 1);
+    in.ReadIntClamped(v.ptzSelected, 0, 3);
     in.ReadInt(v.autoReboot);
     in.ReadInt(v.perHour);
     in.ReadInt(v.perDay);
     in.ReadInt(v.perWeek);
-    in.ReadInt(v.nPerHour);
+    in.ReadIntClamped(v.nPerHour, 1, INT32_MAX);
     in.ReadInt(v.mixStart);
     return in.ok();
 }
@@ -232,8 +310,13 @@ void CDvrCore::ApplyFileValues(const FileValues& v) {
     m_bAdminPassword = v.adminFlag;
     m_strAdminPassword = v.adminFlag ? v.adminPassword : std::string();
     m_bAdminPasswordLost = v.adminFlag && v.adminLost;
+    m_strAdminPasswordStored = m_bAdminPasswordLost ? v.adminStored : std::string();
+    if (m_bAdminPasswordLost)
+        Log("The administrator password cannot be read (its key is missing or belongs to another user); it "
+            "must be set again. Protected operations stay locked until then.");
     m_bProtected = v.adminFlag ? v.protectedOps : std::array<int, kProtectedOperations>{};
     m_bIpAnnounce = v.ipAnnounce;
+    m_ipAnnounceBlob = v.ipAnnounceBlob;
     m_bPublicAddress = v.publicFlag;
     m_strPublicAddress = v.publicFlag ? v.publicAddress : std::string();
     m_bAutorun = v.autorun;
@@ -253,29 +336,58 @@ void CDvrCore::ApplyFileValues(const FileValues& v) {
 }
 
 int CDvrCore::Load(const uint8_t* data, size_t size) {
-    if (data == nullptr || size == 0 || size > kMaxConfigBytes) return 0;
+    std::string reason;
+    const int used = LoadBlob(data, size, reason);
+    if (used == 0) Log("Configuration file refused: " + reason + ".");
+    return used;
+}
+
+int CDvrCore::LoadBlob(const uint8_t* data, size_t size, std::string& reason) {
+    if (data == nullptr || size == 0) {
+        reason = "it is empty";
+        return 0;
+    }
+    if (size > kMaxConfigBytes) {
+        reason = "it is larger than 1 MB";
+        return 0;
+    }
     BlobReader in(data, size);
     std::string magic;
-    if (!in.ReadString(magic, kMaxCoreString) || magic != kMagic) return 0;
+    if (!in.ReadString(magic, kMaxCoreString) || magic != kMagic) {
+        reason = std::string("it does not begin with ") + kMagic;
+        return 0;
+    }
 
-    // The channel set takes its part first; it goes back to what it was if the rest fails.
-    std::vector<uint8_t> before(kMaxConfigBytes);
-    const int kept = m_system.Save(before.data(), before.size());
-    const int shown = m_system.Load(in.position(), in.remaining());
-    if (shown == 0 || !in.Skip(static_cast<size_t>(shown))) return 0;
+    // Everything is parsed before anything changes: a camera loaded from a disabled blob
+    // keeps its other settings, so loading the channel set and undoing it is not enough.
+    const size_t systemBytes = ChannelSetBytes(in.position(), in.remaining());
+    if (systemBytes == 0) {
+        reason = "the display layout or a camera's settings cannot be read (damaged, or the file ends inside them; " +
+                 std::to_string(size) + " bytes)";
+        return 0;
+    }
+    BlobReader core(in.position() + systemBytes, in.remaining() - systemBytes);
     FileValues v;
-    if (!ParseCoreFields(in, v)) {
-        if (kept > 0) m_system.Load(before.data(), static_cast<size_t>(kept));
-        AppendLogLine(kLog, "Configuration file refused: damaged or of another version.");
+    if (!ParseCoreFields(core, v)) {
+        reason = core.remaining() < 4 ? "the file ends before its settings do (" + std::to_string(size) + " bytes)"
+                                      : std::string("a text of the program settings is damaged");
+        return 0;
+    }
+    if (m_system.Load(in.position(), systemBytes) != static_cast<int>(systemBytes)) {
+        reason = "the display layout or a camera's settings cannot be read";
         return 0;
     }
     ApplyFileValues(v);
     // With RemoteControl on, the remote and HTTP servers start here once they exist.
-    return static_cast<int>(in.offset());
+    return static_cast<int>(in.offset() + systemBytes + core.offset());
 }
 
 int CDvrCore::Save(uint8_t* data, size_t capacity) {
-    if (m_strAdminPassword.size() > kMaxAdminPassword || m_strPublicAddress.size() > kMaxCoreString) return 0;
+    m_strSaveFailure = "the settings do not fit in 1 MB";
+    if (m_strAdminPassword.size() > kMaxAdminPassword || m_strPublicAddress.size() > kMaxCoreString) {
+        m_strSaveFailure = "the administrator password or the public address is too long";
+        return 0;
+    }
     BlobWriter out(data, capacity);
     out.WriteString(kMagic);
     if (!out.ok()) return 0;
@@ -284,12 +396,27 @@ int CDvrCore::Save(uint8_t* data, size_t capacity) {
     const int adminFlag = m_bAdminPassword ? 1 : 0;
     out.WriteInt(adminFlag);
     if (adminFlag) {
-        std::optional<std::string> stored = plat::Protect(m_strAdminPassword);
-        if (!stored || stored->size() > kMaxCoreString) return 0;
+        // A password that could not be read keeps its stored form: writing the empty text
+        // in its place would unlock every protected operation on the next start.
+        std::optional<std::string> stored =
+            m_bAdminPasswordLost ? std::optional<std::string>(m_strAdminPasswordStored) : plat::Protect(m_strAdminPassword);
+        if (!stored) {
+            m_strSaveFailure = "the administrator password could not be protected";
+            return 0;
+        }
+        if (stored->size() > kMaxCoreString) return 0;
         out.WriteString(*stored, kAdminPasswordKey);
         for (int flag : m_bProtected) out.WriteInt(flag ? 1 : 0);
     }
-    out.WriteInt(0);  // IP announcement: comes with that service
+    out.WriteInt(m_bIpAnnounce ? 1 : 0);
+    if (m_bIpAnnounce) {
+        if (!m_ipAnnounceBlob.empty()) {
+            out.WriteBytes(m_ipAnnounceBlob.data(), m_ipAnnounceBlob.size());
+        } else {
+            for (int i = 0; i < kIpAnnounceStrings; ++i) out.WriteString("");
+            out.WriteInt(kIpAnnounceDefaultInterval);
+        }
+    }
     out.WriteInt(m_bPublicAddress ? 1 : 0);
     if (m_bPublicAddress) out.WriteString(m_strPublicAddress);
     for (int value : {m_bAutorun, m_bRemoteControl, m_bPtzEnable, m_nPtzSpeed, m_nPtzProtocol, m_nPtzPort})
@@ -298,36 +425,50 @@ int CDvrCore::Save(uint8_t* data, size_t capacity) {
     for (int value : {m_nPtzSelectedPort, m_bAutoReBoot, m_bPerHour, m_bPerDay, m_bPerWeek, m_nPerHour,
                       m_dwMixStartTime})
         out.WriteInt(value);
-    return out.ok() ? static_cast<int>(out.offset()) : 0;
+    if (!out.ok()) return 0;
+    m_strSaveFailure.clear();
+    return static_cast<int>(out.offset());
 }
 
 bool CDvrCore::LoadConfigFile() {
     if (!m_bConfigFile || m_strConfigFilePath.empty()) return false;
-    std::ifstream file(m_strConfigFilePath, std::ios::binary);
-    if (!file) return false;
-    std::vector<uint8_t> bytes(kMaxConfigBytes + 1, 0);
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const size_t got = static_cast<size_t>(file.gcount());
-    if (got > kMaxConfigBytes) {
-        AppendLogLine(kLog, "Configuration file refused: larger than 1 MB.");
-        return false;
-    }
-    // The buffer stays 1 MB and zero-filled past the file, as the blob's readers expect.
-    return Load(bytes.data(), kMaxConfigBytes) > 0;
+    ConfigFileRead file = ReadConfigFile(m_strConfigFilePath, kMaxConfigBytes);
+    if (file.missing) return false;
+    std::string reason = file.error;
+    // Exactly the file's bytes: what lies past its end is not part of the settings.
+    if (reason.empty() && LoadBlob(file.bytes.data(), file.bytes.size(), reason) > 0) return true;
+    Log("Configuration file " + m_strConfigFilePath + " refused: " + reason + ".");
+    KeepRefusedConfigFile();
+    return false;
+}
+
+// The settings in a refused file are the user's: the file is renamed aside before anything
+// may write a fresh one at its path.
+bool CDvrCore::KeepRefusedConfigFile() {
+    std::string error;
+    const std::optional<std::string> aside = KeepRefusedFile(m_strConfigFilePath, plat::TimeNow(), error);
+    m_bRefusedFileHeld = !aside.has_value();
+    if (aside)
+        Log("Configuration file " + m_strConfigFilePath + " kept as " + *aside + "; a new one takes its place.");
+    else
+        Log("Configuration file " + m_strConfigFilePath + " cannot be kept aside (" + error +
+            "); it is not overwritten.");
+    return aside.has_value();
 }
 
 bool CDvrCore::RewriteConfigFile() {
     if (m_strConfigFilePath.empty()) return false;
+    if (m_bRefusedFileHeld && !KeepRefusedConfigFile()) return false;
     std::vector<uint8_t> bytes(kMaxConfigBytes, 0);
     const int n = Save(bytes.data(), bytes.size());
     if (n <= 0) {
-        AppendLogLine(kLog, "Configuration file not written: the settings do not fit in 1 MB.");
+        Log("Configuration file not written: " + m_strSaveFailure + ".");
         return false;
     }
     if (!plat::WriteFileAtomically(m_strConfigFilePath,
                                    std::string_view(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<size_t>(n)))) {
-        AppendLogLine(kLog, "Configuration file could not be written.");
+        Log("Configuration file could not be written.");
         return false;
     }
     return true;
@@ -370,6 +511,7 @@ bool CDvrCore::SetAdminPassword(const std::string& password) {
     if (password.size() > kMaxAdminPassword) return false;
     m_strAdminPassword = password;
     m_bAdminPasswordLost = false;
+    m_strAdminPasswordStored.clear();
     return true;
 }
 

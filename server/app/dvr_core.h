@@ -55,8 +55,10 @@ public:
     CDvrCore(const CDvrCore&) = delete;
     CDvrCore& operator=(const CDvrCore&) = delete;
 
-    // The settings blob. Load refuses (returns 0, changes nothing) a blob without the magic,
-    // a damaged one, or one with a core string over 255 bytes.
+    // The settings blob, exactly `size` bytes of it. Load refuses (returns 0, changes
+    // nothing, logs why) a blob without the magic, one that ends before its last field, or
+    // one with a core string over 255 bytes; values outside their ranges are brought into
+    // them.
     int Load(const uint8_t* data, size_t size) override;
     int Save(uint8_t* data, size_t capacity) override;
     // The core tick; at most one run per more than 20 ms. Returns 1.
@@ -72,11 +74,13 @@ public:
     void LoadServerSettings();
     void SaveRegistrySettings();
 
-    // Reads the configuration file (at most 1 MB) and loads it; false when it cannot be
-    // read or is refused.
+    // Reads the configuration file (at most 1 MB) and loads it; false when it is missing or
+    // refused. A refused file is renamed aside first (one line in the log names both), so
+    // that no rewrite can replace it.
     bool LoadConfigFile();
-    // Saves into a bounded 1 MB buffer and replaces the file atomically; an overflow or a
-    // failed write leaves the old file and is logged. True when written.
+    // Saves into a bounded 1 MB buffer and replaces the file atomically; a failed save or
+    // write leaves the old file and logs why. Never writes over a refused file that could
+    // not be kept aside. True when written.
     bool RewriteConfigFile();
     // "<data folder>/YYYYMMDD.zlc" for today.
     static std::string DefaultConfigPath();
@@ -99,6 +103,10 @@ public:
     bool SetAdminPassword(const std::string& password);
     // True when `entry` is the administrator password (never when the stored one was lost).
     bool CheckAdminPassword(const std::string& entry) const;
+    // The stored password could not be turned back (key lost, file from another user): every
+    // protected operation stays refused until a new password is set, and the stored form is
+    // written back unchanged meanwhile.
+    bool IsAdminPasswordLost() const { return m_bAdminPasswordLost; }
     // The password to compare an entry with; when the stored one was lost, a text no entry
     // can hold (it has a NUL byte), so nothing matches.
     std::string GetAdminPassword() const;
@@ -136,6 +144,8 @@ public:
 private:
     struct FileValues;
     bool ParseCoreFields(BlobReader& reader, FileValues& out) const;
+    int LoadBlob(const uint8_t* data, size_t size, std::string& reason);
+    bool KeepRefusedConfigFile();
     void ApplyFileValues(const FileValues& v);
     void LoadUsers();
     void SaveUsers();
@@ -145,6 +155,10 @@ private:
     plat::Profile m_profile;
     std::string m_strAdminPassword;   // in clear in memory
     bool m_bAdminPasswordLost = false;  // stored form could not be turned back: matches nothing
+    std::string m_strAdminPasswordStored;  // that stored form, written back as it was
+    std::vector<uint8_t> m_ipAnnounceBlob;  // the announcement service's settings, kept as read
+    std::string m_strSaveFailure;           // why the last Save wrote nothing
+    bool m_bRefusedFileHeld = false;        // a refused file could not be moved: never overwrite it
     int64_t m_nCreatedAt;               // the restart waits for 30 s of uptime
     bool m_bTickStarted = false;        // core tick thread only
     plat::Tick m_nLastRun = 0;          // core tick thread only

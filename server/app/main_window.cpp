@@ -359,6 +359,15 @@ void CMainWindow::InvalidateVideo() { InvalidateRect(kVideoRect); }
 // ---- password, commands ----
 
 bool CMainWindow::VerifyAdminPassword() {
+    if (m_pCore && m_pCore->IsAdminPasswordLost()) {
+        // No entry can match a password nobody can read: say so instead of asking.
+        AppendLogLine(kLog, "Protected operation refused: the administrator password must be set again.");
+        plat::MessageBox(this,
+                         "The administrator password cannot be read on this computer (its key is missing or "
+                         "belongs to another user). It must be set again; until then this operation stays locked.",
+                         plat::kDefaultMessageBoxCaption, plat::MB_OK | plat::MB_ICONSTOP);
+        return false;
+    }
     CPasswordDlg dlg(this);
     const bool ok = dlg.DoModal() == plat::IDOK && m_pCore && m_pCore->CheckAdminPassword(dlg.Password());
     if (!ok) AppendLogLine(kLog, "Password incorrect.");

@@ -12,29 +12,14 @@
 #include "platform/profile/profile.h"
 #include "server/app/dvr_core.h"
 #include "lib/persistence/blob.h"
-#include "server_fixture.h"
+#include "core_fixture.h"
 
 namespace {
 
 using kova_test::ReadWholeFile;
 using kova_test::WriteWholeFile;
 
-class DvrCoreTest : public kova_test::ServerTest {
-protected:
-    std::unique_ptr<CDvrCore> MakeCore() {
-        return std::make_unique<CDvrCore>(nullptr, nullptr, buffer_, ServerProfileKey());
-    }
-    std::string Saved(CDvrCore& core) {
-        std::vector<uint8_t> bytes(CDvrCore::kMaxConfigBytes);
-        const int n = core.Save(bytes.data(), bytes.size());
-        EXPECT_GT(n, 0);
-        return std::string(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(std::max(n, 0)));
-    }
-    static int LoadBytes(CDvrCore& core, const std::string& bytes) {
-        return core.Load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
-    plat::BackBuffer buffer_;
-};
+using kova_test::DvrCoreTest;
 
 TEST_F(DvrCoreTest, FirstStartWritesDatedFileEnablesChannelsAndPicksLayout) {
     const struct {
@@ -44,6 +29,7 @@ TEST_F(DvrCoreTest, FirstStartWritesDatedFileEnablesChannelsAndPicksLayout) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channels);
         std::filesystem::remove_all(std::filesystem::path(plat::Profile::ConfigRoot()) / ServerProfileKey());
+        std::filesystem::remove(CDvrCore::DefaultConfigPath());  // a first start finds no file
         kova_test::SetChannelCount(c.channels);
         auto core = MakeCore();
         core->LoadRegistrySettings();

@@ -1,0 +1,333 @@
+// The configuration file as disks, hands and upgrades damage it: files cut short, refused
+// files kept aside before any rewrite, a profile that lost the file's path, values outside
+// the setup ranges, and the settings of a service this build does not run.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core_fixture.h"
+#include "lib/alerts/mail_alert_job.h"
+#include "lib/persistence/blob.h"
+#include "platform/base/folders.h"
+#include "platform/base/systime.h"
+#include "platform/profile/profile.h"
+
+namespace {
+
+using kova_test::DvrCoreTest;
+using kova_test::ReadWholeFile;
+using kova_test::WriteWholeFile;
+
+class ConfigFileTest : public DvrCoreTest {
+protected:
+    // A file of sixteen enabled cameras with names of their own, written by a core.
+    std::string SixteenCameraFile() {
+        kova_test::SetChannelCount(16);
+        auto core = MakeCore();
+        for (int i = 0; i < CChannelBank::kCaptureCameras; ++i) {
+            CCamera* camera = core->GetDvrSystem().GetCamera(i);
+            camera->SetEnabled(1);
+            EXPECT_TRUE(camera->SetName("Door " + std::to_string(i + 1)));
+            EXPECT_TRUE(camera->SetAlarmInterval(i + 2));
+        }
+        core->m_nPtzSpeed = 5;
+        return Saved(*core);
+    }
+    // Offsets in `file` where each of the eighteen camera blobs ends.
+    std::vector<size_t> CameraEnds(const std::string& file) {
+        auto core = MakeCore();
+        EXPECT_GT(LoadBytes(*core, file), 0);
+        std::vector<uint8_t> scratch(CDvrCore::kMaxConfigBytes);
+        size_t at = 12 + static_cast<size_t>(
+                             core->GetDvrSystem().GetLiveDisplay().Save(scratch.data(), scratch.size()));
+        std::vector<size_t> ends;
+        for (int i = 0; i < CChannelBank::kCameras; ++i) {
+            at += static_cast<size_t>(core->GetDvrSystem().GetCamera(i)->Save(scratch.data(), scratch.size()));
+            ends.push_back(at);
+        }
+        return ends;
+    }
+    std::unique_ptr<CDvrCore> CoreOnFile(const std::string& path) {
+        auto core = MakeCore();
+        core->m_bConfigFile = 1;
+        core->m_strConfigFilePath = path;
+        return core;
+    }
+    // The files beside `path` whose names begin with its name and ".refused-".
+    static std::vector<std::string> RefusedCopies(const std::string& path) {
+        std::vector<std::string> out;
+        const std::filesystem::path p(path);
+        for (const auto& e : std::filesystem::directory_iterator(p.parent_path()))
+            if (e.path().filename().string().rfind(p.filename().string() + ".refused-", 0) == 0)
+                out.push_back(e.path().string());
+        return out;
+    }
+    static size_t Find(const std::string& file, const std::string& text) {
+        const size_t at = file.find(text);
+        EXPECT_NE(at, std::string::npos) << text;
+        return at;
+    }
+    static void PutInt(std::string& file, size_t at, int value) {
+        for (int b = 0; b < 4; ++b) file[at + b] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * b)) & 0xFF);
+    }
+};
+
+TEST_F(ConfigFileTest, AFileCutAnywhereIsRefusedWholeAndKeptAside) {
+    const std::string good = SixteenCameraFile();
+    const std::vector<size_t> ends = CameraEnds(good);
+    struct Cut {
+        std::string what;
+        size_t at;
+    };
+    std::vector<Cut> cuts;
+    for (int i = 0; i < CChannelBank::kCameras; ++i) cuts.push_back({"after camera " + std::to_string(i), ends[i]});
+    for (int i : {0, 8, 15}) {
+        const std::string name = "Door " + std::to_string(i + 1);
+        cuts.push_back({"inside the name of camera " + std::to_string(i), Find(good, name) + 2});
+    }
+    cuts.push_back({"inside the core's fields", good.size() - 6});
+    cuts.push_back({"in the magic", 7});
+
+    const std::string path = DataFile("cut.zlc");
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.at, good.size());
+        const std::string cut = good.substr(0, c.at);
+        ASSERT_TRUE(WriteWholeFile(path, cut));
+        for (const std::string& old : RefusedCopies(path)) std::filesystem::remove(old);
+        std::filesystem::remove(DataFile("Control.log"));
+
+        auto core = CoreOnFile(path);
+        EXPECT_FALSE(core->LoadConfigFile());
+        for (int i = 0; i < CChannelBank::kCaptureCameras; ++i) {
+            EXPECT_EQ(core->GetDvrSystem().GetCamera(i)->GetName(), "CH" + std::to_string(i + 1)) << i;
+            EXPECT_EQ(core->GetDvrSystem().GetCamera(i)->IsEnabled(), 0) << i;
+        }
+        EXPECT_EQ(core->m_nPtzSpeed, 3);
+        EXPECT_NE(Log().find("refused"), std::string::npos);
+        const std::vector<std::string> copies = RefusedCopies(path);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadWholeFile(copies[0]), cut) << "the refused bytes are kept as they were";
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    // The whole file, and the same with padding after it, load.
+    for (const std::string& bytes : {good, good + std::string(100, '\0')}) {
+        ASSERT_TRUE(WriteWholeFile(path, bytes));
+        auto core = CoreOnFile(path);
+        EXPECT_TRUE(core->LoadConfigFile());
+        EXPECT_EQ(core->GetDvrSystem().GetCamera(15)->GetName(), "Door 16");
+        EXPECT_EQ(core->m_nPtzSpeed, 5);
+    }
+}
+
+TEST_F(ConfigFileTest, ARefusedFileSurvivesTheNextRewriteWithOneLogLineNamingBoth) {
+    kova_test::SetChannelCount(4);
+    const std::string path = DataFile("20240101.zlc");
+    const std::string damaged = "not a configuration file at all";
+    ASSERT_TRUE(WriteWholeFile(path, damaged));
+    auto core = CoreOnFile(path);
+    EXPECT_FALSE(core->LoadConfigFile());
+    // A layout button or a menu command rewrites the file next.
+    core->GetDvrSystem().GetLiveDisplay().SetMode(5);
+    EXPECT_TRUE(core->RewriteConfigFile());
+
+    const std::vector<std::string> copies = RefusedCopies(path);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(copies[0]), damaged);
+    EXPECT_NE(ReadWholeFile(path), damaged);
+    const std::string log = Log();
+    const size_t line = log.find(copies[0]);
+    ASSERT_NE(line, std::string::npos);
+    const size_t start = log.rfind('\n', line) == std::string::npos ? 0 : log.rfind('\n', line) + 1;
+    const std::string keptLine = log.substr(start, log.find('\n', line) - start);
+    EXPECT_NE(keptLine.find(path + " "), std::string::npos) << keptLine;
+    EXPECT_NE(log.find("does not begin with ZELT2INF"), std::string::npos) << log;
+
+    // A second refusal in the same second keeps both copies.
+    ASSERT_TRUE(WriteWholeFile(path, damaged + "2"));
+    EXPECT_FALSE(CoreOnFile(path)->LoadConfigFile());
+    EXPECT_EQ(RefusedCopies(path).size(), 2u);
+}
+
+TEST_F(ConfigFileTest, AnUnreadableFileIsRefusedAndKeptAside) {
+    kova_test::SetChannelCount(4);
+    // A folder at the path opens but cannot be read as a file.
+    const std::string path = DataFile("unreadable.zlc");
+    std::filesystem::create_directory(path);
+    auto core = CoreOnFile(path);
+    EXPECT_FALSE(core->LoadConfigFile());
+    EXPECT_NE(Log().find("cannot be read"), std::string::npos) << Log();
+    EXPECT_EQ(RefusedCopies(path).size(), 1u);
+    EXPECT_TRUE(core->RewriteConfigFile());
+    EXPECT_FALSE(ReadWholeFile(path).empty());
+}
+
+TEST_F(ConfigFileTest, ARefusedFileThatCannotBeKeptAsideIsNeverOverwritten) {
+    kova_test::SetChannelCount(4);
+    const int64_t second = plat::TimeNow();
+    plat::SetClockForTest([second] { return plat::WallTime{second, 0}; });
+    const std::string path = DataFile("held.zlc");
+    // Every name a copy of this second could take is in use.
+    const std::string base = path + ".refused-" + plat::FormatLocalTime("%Y%m%d-%H%M%S", second);
+    ASSERT_TRUE(WriteWholeFile(base, "older copy"));
+    for (int n = 2; n < 100; ++n) ASSERT_TRUE(WriteWholeFile(base + "-" + std::to_string(n), "older copy"));
+    const std::string damaged = "damaged settings";
+    ASSERT_TRUE(WriteWholeFile(path, damaged));
+
+    auto core = CoreOnFile(path);
+    EXPECT_FALSE(core->LoadConfigFile());
+    EXPECT_NE(Log().find("cannot be kept aside"), std::string::npos) << Log();
+    EXPECT_FALSE(core->RewriteConfigFile());
+    EXPECT_EQ(ReadWholeFile(path), damaged);
+
+    // Once a name is free, the next rewrite keeps the file aside first.
+    std::filesystem::remove(base + "-50");
+    EXPECT_TRUE(core->RewriteConfigFile());
+    EXPECT_EQ(ReadWholeFile(base + "-50"), damaged);
+    EXPECT_NE(ReadWholeFile(path), damaged);
+    plat::SetClockForTest({});
+}
+
+TEST_F(ConfigFileTest, ALostProfilePathLoadsTheExistingFileInsteadOfReplacingIt) {
+    kova_test::SetChannelCount(4);
+    const std::string dated = CDvrCore::DefaultConfigPath();
+    auto source = MakeCore();
+    source->m_nPtzSpeed = 8;
+    const std::string bytes = Saved(*source);
+    ASSERT_TRUE(WriteWholeFile(dated, bytes));
+    ASSERT_EQ(::chmod(dated.c_str(), 0444), 0);
+
+    for (const char* profilePath : {"", "/nowhere/lost.zlc"}) {
+        SCOPED_TRACE(profilePath);
+        {
+            plat::Profile profile(ServerProfileKey());
+            profile.WriteString("", "ConfigFilePath", profilePath);
+        }
+        auto core = MakeCore();
+        core->LoadRegistrySettings();
+        EXPECT_EQ(core->m_strConfigFilePath, dated);
+        EXPECT_EQ(ReadWholeFile(dated), bytes) << "replaced by defaults";
+        EXPECT_TRUE(core->LoadConfigFile());
+        EXPECT_EQ(core->m_nPtzSpeed, 8);
+        EXPECT_EQ(plat::Profile(ServerProfileKey()).GetString("", "ConfigFilePath"), dated);
+    }
+    ::chmod(dated.c_str(), 0644);
+}
+
+TEST_F(ConfigFileTest, ValuesOutsideTheSetupRangesAreClampedNotRefused) {
+    kova_test::SetChannelCount(4);
+    auto source = MakeCore();
+    CCamera* camera = source->GetDvrSystem().GetCamera(0);
+    camera->SetEnabled(1);
+    ASSERT_TRUE(camera->SetName("Gate"));
+    ASSERT_TRUE(camera->SetAlarmInterval(30));
+    MailAlertSettings mail;
+    mail.server = "smtp.example.org";
+    mail.sender = "dvr@example.org";
+    for (int i = 0; i < 32; ++i) mail.recipients.push_back("r" + std::to_string(100 + i) + "@x");
+    ASSERT_TRUE(camera->GetMailJob().SetSettings(mail));
+    camera->GetMailJob().SetEnabled(true);
+    source->m_nPtzPort = 2;
+    const std::string good = Saved(*source);
+
+    // The alarm interval is the int just before the name's length.
+    const size_t interval = Find(good, "Gate") - 8;
+    // The recipients' count is just before the first one's length; a 33rd follows the last.
+    const size_t count = Find(good, "r100@x") - 8;
+    std::string thirtyThree = good;
+    PutInt(thirtyThree, count, 33);
+    std::string extra(4, '\0');
+    PutInt(extra, 0, 6);
+    thirtyThree.insert(Find(good, "r131@x") + 6, extra + "r132@x");
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int interval;
+        size_t recipients;
+    };
+    std::vector<Case> cases;
+    for (const auto& [value, want] : std::vector<std::pair<int, int>>{{0, 1}, {120, 60}, {-5, 1}, {60, 60}}) {
+        std::string bytes = good;
+        PutInt(bytes, interval, value);
+        cases.push_back({"alarm interval", bytes, want, 32});
+    }
+    cases.push_back({"33 recipients", thirtyThree, 30, 33});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.interval));
+        auto core = MakeCore();
+        ASSERT_GT(LoadBytes(*core, c.bytes), 0);
+        CCamera* back = core->GetDvrSystem().GetCamera(0);
+        EXPECT_EQ(back->GetName(), "Gate");
+        EXPECT_EQ(back->GetAlarmInterval(), c.interval);
+        EXPECT_EQ(back->GetMailJob().GetSettings().recipients.size(), c.recipients);
+        // What was loaded is written back whole.
+        auto again = MakeCore();
+        ASSERT_GT(LoadBytes(*again, Saved(*core)), 0);
+        EXPECT_EQ(again->GetDvrSystem().GetCamera(0)->GetMailJob().GetSettings().recipients.size(), c.recipients);
+    }
+
+    // The core's own settings out of range: PTZ port 9 and a restart period of 0 hours.
+    std::string core = good;
+    const size_t tail = core.size() - 4 * 17;  // autorun .. dwMixStartTime: 17 ints
+    PutInt(core, tail + 4 * 5, 9);             // PTZ port
+    PutInt(core, tail + 4 * 15, 0);            // nPerHour
+    auto loaded = MakeCore();
+    ASSERT_GT(LoadBytes(*loaded, core), 0);
+    EXPECT_EQ(loaded->m_nPtzPort, 3);
+    EXPECT_EQ(loaded->m_nPerHour, 1);
+}
+
+TEST_F(ConfigFileTest, EveryRefusalLogsItsReason) {
+    kova_test::SetChannelCount(4);
+    const std::string good = Saved(*MakeCore());
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut in the channel set", good.substr(0, 60), "camera's settings cannot be read"},
+        {"cut in the core fields", good.substr(0, good.size() - 3), "ends before its settings do"},
+        {"wrong magic", "\x08\0\0\0XELT2INF" + good.substr(12), "does not begin with ZELT2INF"},
+        {"empty", "", "it is empty"},
+        {"over 1 MB", good + std::string(CDvrCore::kMaxConfigBytes, '\0'), "larger than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = DataFile(std::string(c.what) + ".zlc");
+        ASSERT_TRUE(WriteWholeFile(path, c.bytes));
+        std::filesystem::remove(DataFile("Control.log"));
+        EXPECT_FALSE(CoreOnFile(path)->LoadConfigFile());
+        const std::string log = Log();
+        EXPECT_NE(log.find(path + " refused: "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    }
+}
+
+TEST_F(ConfigFileTest, IpAnnouncementSettingsLoadAndGoBackUnchanged) {
+    kova_test::SetChannelCount(4);
+    const std::string good = Saved(*MakeCore());
+    // After the magic and the channel set: admin flag 0, then the announcement flag.
+    std::vector<uint8_t> scratch(CDvrCore::kMaxConfigBytes);
+    const size_t flagAt =
+        12 + static_cast<size_t>(MakeCore()->GetDvrSystem().Save(scratch.data(), scratch.size())) + 4;
+    std::vector<uint8_t> service(512);
+    BlobWriter w(service.data(), service.size());
+    for (const char* text : {"pop.example.org", "smtp.example.org", "dvr@example.org", "dvr", "pw1:c2VjcmV0"})
+        w.WriteString(text);
+    w.WriteInt(600);
+    ASSERT_TRUE(w.ok());
+    std::string file = good;
+    PutInt(file, flagAt, 1);
+    file.insert(flagAt + 4, std::string(reinterpret_cast<const char*>(service.data()), w.offset()));
+
+    auto core = MakeCore();
+    ASSERT_EQ(LoadBytes(*core, file), static_cast<int>(file.size()));
+    EXPECT_EQ(core->m_bIpAnnounce, 1);
+    EXPECT_EQ(Saved(*core), file);
+}
+
+}  // namespace

@@ -6,9 +6,12 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "platform/base/systime.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/protect.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_script.h"
@@ -162,6 +165,29 @@ TEST_F(MainWindowTest, WrongOrCancelledPasswordDropsTheOperation) {
         w->OnCommand(232);
     }
     EXPECT_EQ(Display().GetMode(), 5);
+}
+
+TEST_F(MainWindowTest, AnUnreadableAdminPasswordRefusesWithAMessageInsteadOfAsking) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    Core().m_bAdminPassword = 1;
+    ASSERT_TRUE(Core().SetAdminPassword("right one"));
+    Core().m_bProtected[CDvrCore::kProtectLayout] = 1;
+    std::vector<uint8_t> blob(CDvrCore::kMaxConfigBytes);
+    const int n = Core().Save(blob.data(), blob.size());
+    ASSERT_GT(n, 0);
+    std::filesystem::remove_all(plat::ProtectKeyPath());  // the key is lost
+    ASSERT_GT(Core().Load(blob.data(), static_cast<size_t>(n)), 0);
+    ASSERT_TRUE(Core().IsAdminPasswordLost());
+    const int mode = Display().GetMode();
+    {
+        plat::ModalScript script;
+        script.MessageBox(0, plat::IDOK);  // no password prompt: nothing typed could match
+        w->OnCommand(232);
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_EQ(Display().GetMode(), mode);
+    EXPECT_NE(Log().find("must be set again"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, StartAndEndAreLoggedWithTheHeartbeat) {

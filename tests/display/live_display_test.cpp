@@ -2,7 +2,10 @@
 // mode changes, the display blob, and what a drawn cell looks like (picture, borders, texts).
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -339,6 +342,9 @@ TEST_F(CellLookTest, RecordingMarkFallsOnTheSpacesAfterTheLabel) {
         const std::vector<bool> label = RedPixels(buffer_, band);
         display_.DrawChannel(*camera_, 0, markOn);
         const std::vector<bool> marked = RedPixels(buffer_, band);
+        if (const char* out = std::getenv("KOVA_SCREENSHOT"))
+            buffer_.surface().image().copy(cell_.left, cell_.top, cell_.Width(), cell_.Height())
+                .save(QString::fromLocal8Bit(out) + (continuous ? "-full.png" : "-dyn.png"));
         int labelRight = -1, markLeft = width, markRight = -1;
         for (size_t i = 0; i < label.size(); ++i) {
             const int x = static_cast<int>(i) % width;

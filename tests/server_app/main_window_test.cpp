@@ -12,8 +12,10 @@
 #include <cstdlib>
 
 #include "platform/base/systime.h"
+#include "platform/base/tick.h"
 #include "platform/profile/profile.h"
 #include "platform/draw/back_buffer.h"
+#include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_script.h"
 #include "reboot_fake.h"
@@ -377,6 +379,33 @@ TEST(FreeSpace, FiguresAndFormats) {
     for (const char* bad : {"%d %s", "%s %f", "%.1f", "%.1f %s %s", "%.1f %n", "%*.1f %s", "%.1f %s %"})
         EXPECT_EQ(FormatFreeSpace(1536ull << 20, bad), "1.5 GB") << bad;
     EXPECT_EQ(FormatFreeSpace(1536ull << 20, "100%% %g %s"), "100% 1.5 GB");
+}
+
+TEST_F(MainWindowTest, NothingIsDrawnWhileMinimisedAndTheCellsCatchUpWhenShown) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    w->ShowWindow(plat::SW_SHOWMINIMIZED);
+    ASSERT_TRUE(w->IsIconic());
+    w->OnTimer(CMainWindow::kClockTimer);
+    ASSERT_TRUE(Display().IsDrawingPaused());
+    const plat::COLORREF marker = plat::Rgb(1, 2, 3);
+    plat::BackBuffer& buffer = w->GetBackBuffer();
+    {
+        std::lock_guard<std::mutex> hold(buffer.lock());
+        plat::Dc(buffer.surface()).FillSolidRect({0, 0, 640, 480}, marker);
+    }
+    const int channel = Display().GetCellChannel(0);
+    ASSERT_GE(channel, 0);
+    Display().DrawChannel(*Core().GetDvrSystem().GetCamera(channel), channel, static_cast<int>(plat::TickCount()));
+    {
+        std::lock_guard<std::mutex> hold(buffer.lock());
+        EXPECT_EQ(buffer.surface().PixelAt(50, 50), marker);
+    }
+    w->ShowWindow(plat::SW_RESTORE);
+    w->UpdateWindow();  // the first paint brings the cells up to date
+    EXPECT_FALSE(Display().IsDrawingPaused());
+    std::lock_guard<std::mutex> hold(buffer.lock());
+    EXPECT_NE(buffer.surface().PixelAt(50, 50), marker);
 }
 
 TEST_F(MainWindowTest, ShowsSixteenLiveCamerasWithClockAndFreeSpace) {

@@ -325,9 +325,7 @@ void CMainWindow::OnTimer(uint32_t id) {
     switch (id) {
         case kClockTimer:
             InvalidateRect(kDateRect.Union(kTimeRect));
-            // Minimised, nobody sees the cells: the capture threads stop drawing them until
-            // the window is painted again.
-            if (m_pSystem && IsIconic() && !m_bFullScreen) m_pSystem->GetLiveDisplay().PauseDrawing(true);
+            UpdateDrawingPause();
             break;
         case kDiskTimer:
             if (m_pSystem) m_pSystem->UpdateRecordingDrives();
@@ -373,13 +371,28 @@ void CMainWindow::UpdateFreeSpace() {
     InvalidateRect(kFreeSpaceRect);
 }
 
+void CMainWindow::UpdateDrawingPause() {
+    if (!m_pSystem) return;
+    CLiveDisplay& display = m_pSystem->GetLiveDisplay();
+    // Minimised, nobody sees the cells: the capture threads stop drawing them until the
+    // window shows again (or the full-screen view does).
+    const bool unseen = IsIconic() && !m_bFullScreen;
+    if (unseen && !display.IsDrawingPaused())
+        display.PauseDrawing(true);
+    else if (!unseen && display.IsDrawingPaused())
+        ResumeDrawing();
+}
+
+void CMainWindow::ResumeDrawing() {
+    // The cells are brought up to date first: they still show what they had when drawing
+    // stopped.
+    m_pSystem->GetLiveDisplay().PauseDrawing(false);
+    m_pSystem->RedrawVideoArea();
+    InvalidateVideo();
+}
+
 void CMainWindow::OnPaint(plat::Dc& dc) {
-    if (m_pSystem && m_pSystem->GetLiveDisplay().IsDrawingPaused()) {
-        // Shown again after being minimised: the cells are brought up to date first.
-        m_pSystem->GetLiveDisplay().PauseDrawing(false);
-        m_pSystem->RedrawVideoArea();
-        InvalidateVideo();
-    }
+    if (m_pSystem && m_pSystem->GetLiveDisplay().IsDrawingPaused()) ResumeDrawing();
     // Most paints are of the video area alone: the panel's texts are drawn only when their
     // part of the window is to be painted.
     const plat::Rect box = dc.GetClipBox();

@@ -125,6 +125,9 @@ private:
     void ApplyPictureDefaults();
     void LoadLogo();
     void LeaveFullScreenView();
+    // Drawing of the cells stops while the window is minimised and resumes when it shows.
+    void UpdateDrawingPause();
+    void ResumeDrawing();
     void InvalidateVideo();
 
     const PictureDefaults& m_pictures;

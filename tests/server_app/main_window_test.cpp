@@ -402,7 +402,7 @@ TEST_F(MainWindowTest, NothingIsDrawnWhileMinimisedAndTheCellsCatchUpWhenShown) 
         EXPECT_EQ(buffer.surface().PixelAt(50, 50), marker);
     }
     w->ShowWindow(plat::SW_RESTORE);
-    w->UpdateWindow();  // the first paint brings the cells up to date
+    w->OnTimer(CMainWindow::kClockTimer);  // or its first paint, whichever comes first
     EXPECT_FALSE(Display().IsDrawingPaused());
     std::lock_guard<std::mutex> hold(buffer.lock());
     EXPECT_NE(buffer.surface().PixelAt(50, 50), marker);

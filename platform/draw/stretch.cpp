@@ -2,6 +2,7 @@
 
 #include <QtCore/QRect>
 #include <QtGui/QImage>
+#include <cstring>
 #include <vector>
 
 namespace plat {
@@ -36,6 +37,8 @@ bool StretchBgrInto(QImage& image, const QRect& dest, const QRect& area, int wid
         const int sx = halving ? dx * 2 : static_cast<int>(static_cast<int64_t>(dx) * width / dest.width());
         columns[static_cast<size_t>(i)] = static_cast<size_t>(sx) * 3;
     }
+    int previousSource = -1;
+    const uint32_t* previous = nullptr;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const int dy = y - dest.top();
         auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y)) + area.left();
@@ -46,8 +49,15 @@ bool StretchBgrInto(QImage& image, const QRect& dest, const QRect& area, int wid
             for (size_t i = 0; i < columns.size(); ++i) out[i] = Average(top + columns[i], below + columns[i]);
         } else {
             const int sy = static_cast<int>(static_cast<int64_t>(dy) * height / dest.height());
-            const uint8_t* row = dib + static_cast<size_t>(height - 1 - sy) * rowBytes;
-            for (size_t i = 0; i < columns.size(); ++i) out[i] = Pixel(row + columns[i]);
+            if (sy == previousSource) {
+                // An enlarged picture repeats rows: the row above is the same.
+                std::memcpy(out, previous, columns.size() * sizeof(uint32_t));
+            } else {
+                const uint8_t* row = dib + static_cast<size_t>(height - 1 - sy) * rowBytes;
+                for (size_t i = 0; i < columns.size(); ++i) out[i] = Pixel(row + columns[i]);
+            }
+            previousSource = sy;
+            previous = out;
         }
     }
     return true;

@@ -13,6 +13,7 @@
 
 #include "platform/draw/back_buffer.h"
 #include "platform/draw/dc_impl.h"
+#include "platform/draw/surface.h"
 #include "platform/loop/timer_set.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/virtual_keys.h"
@@ -382,7 +383,15 @@ void Wnd::Events::Paint(Wnd* w, QWidget* widget, QPaintEvent* e) {
     const QRect box = e->rect();
     impl->paintBox = {box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
     Dc dc(std::move(impl));
-    if (!w->OnEraseBkgnd(dc)) painter.fillRect(widget->rect(), widget->palette().window());
+    // A paint that lies wholly on the back buffer (the usual one: workers changed a part of
+    // it) needs no background under it.
+    bool covered = false;
+    if (w->state_ && w->state_->buffer) {
+        const Surface& s = w->state_->buffer->surface();
+        const QPoint o(w->state_->bufferOrigin.x, w->state_->bufferOrigin.y);
+        covered = QRect(o, QSize(s.width(), s.height())).contains(box);
+    }
+    if (!covered && !w->OnEraseBkgnd(dc)) painter.fillRect(widget->rect(), widget->palette().window());
     if (w->state_ && w->state_->buffer) {
         BackBuffer* b = w->state_->buffer;
         std::lock_guard<std::mutex> guard(b->lock());

@@ -3,7 +3,12 @@
 // and continuous recording at 8 frames a second into a temporary folder, with the core tick
 // on its 1 ms timer. The baseline is the synthetic capture alone, delivering into a sink that
 // only counts, in the same run. Frames that never reached a camera are reported as dropped.
-#include <QtGui/QGuiApplication>
+// A third arm runs the whole server as the program does, with its main window on the
+// offscreen platform (sixteen-cell layout, the window's repaints and timers included); its
+// share of one core is printed as core_percent.
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -18,7 +23,12 @@
 #include "platform/base/periodic_timer.h"
 #include "platform/base/tick.h"
 #include "platform/draw/back_buffer.h"
+#include "platform/resources/language_loader.h"
+#include "platform/resources/resource_module.h"
+#include "resources/server/server_resources.h"
+#include "server/app/dvr_app.h"
 #include "server/app/dvr_core.h"
+#include "server/app/main_window.h"
 #include "server/capture/camera_frame_sink.h"
 #include "server/capture/capture_card_set.h"
 
@@ -56,6 +66,8 @@ struct Scratch {
         setenv("KOVA_DATA_DIR", path.c_str(), 1);
         setenv("KOVA_SYNTHETIC_DEVICES", std::to_string(kDevices).c_str(), 1);
         setenv("KOVA_SYNTHETIC_FPS", std::to_string(kFps).c_str(), 1);
+        // The window's server keeps its profile here, not in the user's.
+        setenv("XDG_CONFIG_HOME", path.c_str(), 1);
     }
     ~Scratch() { std::filesystem::remove_all(path); }
     std::filesystem::path path;
@@ -69,15 +81,19 @@ uintmax_t FolderBytes(const std::filesystem::path& folder) {
     return sum;
 }
 
+// `frames` < 0: not counted.
 void Report(benchmark::State& state, double cpu, double seconds, long frames) {
     const int cameras = g_nChannels;
     const double cameraSeconds = cameras * seconds;
     state.SetIterationTime(cpu / cameraSeconds);
     const double expected = static_cast<double>(kDevices) * kFps * seconds;
     state.counters["cameras"] = cameras;
-    state.counters["frames"] = static_cast<double>(frames);
-    state.counters["dropped"] = std::max(0.0, expected - static_cast<double>(frames));
+    if (frames >= 0) {
+        state.counters["frames"] = static_cast<double>(frames);
+        state.counters["dropped"] = std::max(0.0, expected - static_cast<double>(frames));
+    }
     state.counters["cpu_ms_per_camera_s"] = 1000.0 * cpu / cameraSeconds;
+    state.counters["core_percent"] = 100.0 * cpu / seconds;
 }
 
 void Configure(CDvrCore& core, const std::string& folder) {
@@ -133,6 +149,38 @@ void BM_Server(benchmark::State& state) {
     }
 }
 
+void BM_ServerWithWindow(benchmark::State& state) {
+    Scratch scratch;
+    const double seconds = RunSeconds();
+    if (!plat::LoadLanguageResourceDll(plat::kAppServer, KOVA_PROGRAM_DIR)) {
+        state.SkipWithError("no language library in " KOVA_PROGRAM_DIR);
+        return;
+    }
+    plat::SetProgramResources(&KovaServerResources());
+    for (auto _ : state) {
+        auto app = std::make_unique<CDvrApp>();
+        if (!app->CreateServer()) {
+            state.SkipWithError("the server did not start");
+            return;
+        }
+        CMainWindow* window = app->GetMainWindow();
+        CDvrCore& core = *window->GetCore();
+        CDvrSystem& system = core.GetDvrSystem();
+        for (int i = 0; i < g_nChannels; ++i) system.EnableChannel(i, 1);
+        std::filesystem::create_directories(scratch.path / "rec");
+        Configure(core, (scratch.path / "rec").string());
+        system.GetLiveDisplay().AssignChannels(0);
+        system.SetLayoutMode(0);
+        const double cpu0 = ProcessCpuSeconds();
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        app.reset();  // ends the window, the capture and the core
+        Report(state, cpu, seconds, -1);
+    }
+}
+
 void BM_CaptureOnly(benchmark::State& state) {
     Scratch scratch;
     const double seconds = RunSeconds();
@@ -153,13 +201,19 @@ void BM_CaptureOnly(benchmark::State& state) {
 
 BENCHMARK(BM_CaptureOnly)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Server)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerWithWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // The display draws the channel names with the platform's fonts.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    return kova_bench::RunWithRatios(argc, argv, {{"server CPU per camera-second/capture alone", "BM_Server/iterations:1/manual_time",
-                                                   "BM_CaptureOnly/iterations:1/manual_time"}});
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    return kova_bench::RunWithRatios(
+        argc, argv,
+        {{"server CPU per camera-second/capture alone", "BM_Server/iterations:1/manual_time",
+          "BM_CaptureOnly/iterations:1/manual_time"},
+         {"server with its window per camera-second/capture alone", "BM_ServerWithWindow/iterations:1/manual_time",
+          "BM_CaptureOnly/iterations:1/manual_time"}});
 }

@@ -4,6 +4,7 @@
 #include <QtGui/QImage>
 
 #include "platform/draw/dc_impl.h"
+#include "platform/draw/stretch.h"
 #include "platform/draw/surface.h"
 
 namespace plat {
@@ -125,8 +126,25 @@ void DrawImage(QPainter& p, const QRect& dest, const QImage& img, RasterOp op) {
 
 }  // namespace
 
+// A plain copy into an image with no transform and at most a rectangular clip goes the
+// direct way (stretch.h); anything else through the painter.
+bool Dc::StretchDibFast(const Rect& dest, int width, int height, const uint8_t* dib, RasterOp op) {
+    QPainter& p = *impl_->painter;
+    auto* image = dynamic_cast<QImage*>(p.device());
+    if (op != RasterOp::Copy || !image || p.transform().type() != QTransform::TxNone) return false;
+    const QRect target = ToQRect(dest);
+    QRect area = target.intersected(image->rect());
+    if (p.hasClipping()) {
+        const QRegion clip = p.clipRegion();
+        if (clip.rectCount() > 1) return false;
+        area = area.intersected(clip.boundingRect());
+    }
+    return StretchBgrInto(*image, target, area, width, height, dib);
+}
+
 void Dc::StretchDib(const Rect& dest, int width, int height, const uint8_t* dib, RasterOp op) {
     if (width <= 0 || height <= 0 || !dib) return;
+    if (StretchDibFast(dest, width, height, dib, op)) return;
     QImage img(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = dib + static_cast<size_t>(height - 1 - y) * width * 3;
@@ -154,6 +172,8 @@ void Dc::DrawSurface(int x, int y, const Surface& surface, RasterOp op) {
     p.drawImage(QPoint(x, y), surface.image());
     p.restore();
 }
+
+Rect Dc::GetClipBox() const { return impl_->paintBox; }
 
 void Dc::SetClipRect(const Rect& r) {
     if (r.IsEmpty())

@@ -57,6 +57,11 @@ public:
     // colour first. Text is UTF-8.
     void DrawText(const std::string& text, const Rect& r, uint32_t flags);
     void TextOut(int x, int y, const std::string& text);
+    // Single-line text in the text colour with a one-pixel `outline` round every glyph, so it
+    // reads over any picture; placed in `r` by DT_LEFT, DT_CENTER or DT_RIGHT (top aligned)
+    // and clipped to it. The background mode is not used. Rendered texts are kept and reused,
+    // for the same few texts come with every frame.
+    void DrawOutlinedText(const std::string& text, const Rect& r, uint32_t flags, COLORREF outline);
     Size GetTextExtent(const std::string& text);
 
     // Bottom-up BGR rows (a 24-bit DIB) of `width` x `height`, drawn at `dest` (stretched to
@@ -70,6 +75,9 @@ public:
 
     // Limits drawing to `r` (empty: no limit).
     void SetClipRect(const Rect& r);
+    // The part that needs painting: while a window paints, the rectangle around what was
+    // invalidated; an empty rectangle stands for no limit.
+    Rect GetClipBox() const;
 
     struct Impl;
     // For the window layer: a context over a painter it owns.
@@ -77,6 +85,8 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
+    bool StretchDibFast(const Rect& dest, int width, int height, const uint8_t* dib, RasterOp op);
+
     std::unique_ptr<Impl> impl_;
 };
 

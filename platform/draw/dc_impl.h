@@ -16,6 +16,7 @@ struct Dc::Impl {
     COLORREF bkColour = Rgb(255, 255, 255);
     int bkMode = OPAQUE;
     QFont font;
+    Rect paintBox;  // set while a window paints
 };
 
 QFont ToQFont(const Font& f);

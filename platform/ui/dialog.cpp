@@ -239,29 +239,43 @@ bool Dialog::Build(Wnd* parent, bool child, Point origin) {
 }
 
 int Dialog::DoModal() {
-    if (!Build(owner_, false, {})) return -1;
-    OnInitDialog();
-    if (!ended_) {
-        ModalRequest request;
-        request.kind = ModalKind::Dialog;
-        request.id = templateId_;
-        request.caption = GetWindowText();
-        request.dialog = this;
-        // Shown while a hook drives it, so keys and clicks act as they would for the user.
-        widget()->show();
-        if (auto reply = AskModalHook(request)) {
-            if (!ended_ && IsWindow()) EndDialog(reply->result);
-        } else if (IsWindow()) {
-            auto* dlg = static_cast<QDialog*>(widget());
-            dlg->setWindowModality(Qt::ApplicationModal);
-            modalRunning_ = true;
-            dlg->exec();
-            modalRunning_ = false;
+    int result = IDCANCEL;
+    {
+        ModalRun run(owner_, [this] { EndDialog(IDCANCEL); });
+        if (run.Cancelled()) return IDCANCEL;  // the owner is going: not shown at all
+        if (!Build(owner_, false, {})) return -1;
+        OnInitDialog();
+        if (!ended_) {
+            ModalRequest request;
+            request.kind = ModalKind::Dialog;
+            request.id = templateId_;
+            request.caption = GetWindowText();
+            request.dialog = this;
+            // Shown while a hook drives it, so keys and clicks act as they would for the user.
+            widget()->show();
+            if (auto reply = AskModalHook(request)) {
+                if (!ended_ && IsWindow()) EndDialog(reply->result);
+            } else if (IsWindow() && !ended_) {
+                auto* dlg = static_cast<QDialog*>(widget());
+                dlg->setWindowModality(Qt::ApplicationModal);
+                modalRunning_ = true;
+                dlg->exec();
+                modalRunning_ = false;
+            }
         }
+        result = result_;
     }
-    int result = result_;
+    // After the run has ended, so that an owner waiting for it sees no modal left.
     DestroyWindow();
     return result;
+}
+
+void Dialog::OnWidgetLost() {
+    ended_ = true;
+    result_ = IDCANCEL;
+    modalRunning_ = false;
+    controls_->byId.clear();
+    controls_->radioGroups.clear();
 }
 
 bool Dialog::Create(Wnd* parent) {

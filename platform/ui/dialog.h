@@ -98,6 +98,9 @@ public:
 
     struct Controls;
 
+protected:
+    void OnWidgetLost() override;
+
 private:
     bool Build(Wnd* parent, bool child, Point origin);
 

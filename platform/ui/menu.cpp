@@ -89,6 +89,11 @@ std::string Menu::GetItemText(int position) const {
 }
 
 int Menu::TrackPopupMenu(Point screen, Wnd* owner, bool centred, bool notifyOwner) {
+    QMenu* shown = nullptr;
+    ModalRun run(owner, [&shown] {
+        if (shown) shown->close();
+    });
+    if (run.Cancelled()) return 0;
     ModalRequest request;
     request.kind = ModalKind::Menu;
     request.id = resourceId_;
@@ -119,8 +124,11 @@ int Menu::TrackPopupMenu(Point screen, Wnd* owner, bool centred, bool notifyOwne
         fill(menu, *this);
         QPoint at(screen.x, screen.y);
         if (centred) at.rx() -= menu.sizeHint().width() / 2;
+        shown = &menu;
         if (QAction* chosen = menu.exec(at)) command = chosen->data().toInt();
+        shown = nullptr;
     }
+    if (run.Cancelled()) return 0;
     if (command != 0 && owner && notifyOwner) owner->PostCommand(command);
     return command;
 }

@@ -10,15 +10,25 @@
 namespace plat {
 namespace {
 
+// What Esc or the title bar's close gives, and what a box whose owner goes gives.
+int CancelResult(uint32_t type) {
+    return (type & 0x0F) == MB_YESNO ? IDNO : (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+}
+
 int Show(Wnd* owner, uint32_t id, const std::string& text, std::string caption, uint32_t type) {
     if (caption.empty()) caption = kDefaultMessageBoxCaption;
+    QMessageBox* shown = nullptr;
+    ModalRun run(owner, [&shown] {
+        if (shown) shown->reject();
+    });
+    if (run.Cancelled()) return CancelResult(type);
     ModalRequest request;
     request.kind = ModalKind::MessageBox;
     request.id = id;
     request.text = text;
     request.caption = caption;
     request.style = type;
-    if (auto reply = AskModalHook(request)) return reply->result;
+    if (auto reply = AskModalHook(request)) return run.Cancelled() ? CancelResult(type) : reply->result;
 
     QMessageBox box(owner ? owner->widget() : nullptr);
     box.setWindowTitle(QString::fromStdString(caption));
@@ -51,11 +61,13 @@ int Show(Wnd* owner, uint32_t id, const std::string& text, std::string caption, 
     for (const B& b : buttons) set |= b.button;
     box.setStandardButtons(set);
     box.setDefaultButton(buttons.front().button);
+    shown = &box;
     int chosen = box.exec();
+    shown = nullptr;
+    if (run.Cancelled()) return CancelResult(type);
     for (const B& b : buttons)
         if (chosen == b.button) return b.result;
-    // Closed from the title bar: what Esc would give.
-    return (type & 0x0F) == MB_YESNO ? IDNO : (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+    return CancelResult(type);
 }
 
 }  // namespace

@@ -171,6 +171,8 @@ void PropertySheet::EndDialog(int result) {
 }
 
 int PropertySheet::DoModal() {
+    ModalRun run(owner_, [this] { EndDialog(IDCANCEL); });
+    if (run.Cancelled()) return IDCANCEL;  // the owner is going: not shown at all
     if (!Build()) return -1;
     widget()->show();
     if (!SetActivePage(std::clamp(startPage_, 0, GetPageCount() - 1))) {

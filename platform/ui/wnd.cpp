@@ -13,6 +13,7 @@
 
 #include "platform/draw/back_buffer.h"
 #include "platform/draw/dc_impl.h"
+#include "platform/draw/surface.h"
 #include "platform/loop/timer_set.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/virtual_keys.h"
@@ -35,9 +36,85 @@ void CommandPoster::Post(int commandId) const {
     poster_.Post([target, commandId] { target->OnCommand(commandId); });
 }
 
+namespace {
+
+// Modal runs of the UI thread, outermost first: nested loops end in the reverse order.
+std::vector<ModalRun*>& Runs() {
+    static std::vector<ModalRun*> runs;
+    return runs;
+}
+
+}  // namespace
+
+ModalRun::ModalRun(Wnd* owner, std::function<void()> cancel) : owner_(owner), cancel_(std::move(cancel)) {
+    for (Wnd* w = owner_; w; w = w->parent_)
+        if (w->destroyPending_) cancelled_ = true;
+    Runs().push_back(this);
+}
+
+ModalRun::~ModalRun() {
+    auto& runs = Runs();
+    runs.erase(std::remove(runs.begin(), runs.end(), this), runs.end());
+    // A window that waited for this run ends now, from the loop, once the code that opened
+    // the modal has returned.
+    for (Wnd* w = owner_; w; w = w->parent_) {
+        if (!w->destroyPending_ || !w->state_) continue;
+        bool waiting = false;
+        for (ModalRun* r : runs)
+            if (w->Contains(r->owner_)) waiting = true;
+        if (waiting) continue;
+        w->state_->poster.Post([w] {
+            w->destroyPending_ = false;
+            w->DestroyWindow();
+        });
+    }
+}
+
+void ModalRun::Cancel() {
+    if (cancelled_) return;
+    cancelled_ = true;
+    if (cancel_) cancel_();
+}
+
+bool Wnd::Contains(const Wnd* w) const {
+    for (; w; w = w->parent_)
+        if (w == this) return true;
+    return false;
+}
+
+bool Wnd::CancelModalRuns() {
+    auto& runs = Runs();
+    auto first = std::find_if(runs.begin(), runs.end(), [this](ModalRun* r) { return Contains(r->owner_); });
+    if (first == runs.end()) return false;
+    // Innermost first, as their loops end.
+    std::vector<ModalRun*> nested(first, runs.end());
+    for (auto it = nested.rbegin(); it != nested.rend(); ++it) (*it)->Cancel();
+    return true;
+}
+
+void Wnd::WidgetDeleted() {
+    widget_ = nullptr;
+    capture_ = false;
+    if (state_) {
+        state_->poster.Close();
+        state_.reset();
+    }
+    for (ModalRun* r : std::vector<ModalRun*>(Runs()))
+        if (r->owner_ == this) r->Cancel();
+    if (parent_) parent_->RemoveChild(this);
+    parent_ = nullptr;
+    OnWidgetLost();
+}
+
 Wnd::Wnd() = default;
 
 Wnd::~Wnd() {
+    // Modals this object owns end as cancelled and no longer point at it.
+    for (ModalRun* r : std::vector<ModalRun*>(Runs())) {
+        if (r->owner_ != this) continue;
+        r->Cancel();
+        r->owner_ = nullptr;
+    }
     // The object ends before its window: drop the window without calling handlers.
     if (widget_) {
         // Child widgets go with ours; their objects must not keep pointing at them.
@@ -112,6 +189,11 @@ bool Wnd::CreateWnd(const std::string& text, uint32_t style, const Rect& rect, W
 
 bool Wnd::DestroyWindow() {
     if (!widget_ || destroying_) return false;
+    if (destroyPending_) return true;
+    if (CancelModalRuns()) {
+        destroyPending_ = true;
+        return true;
+    }
     destroying_ = true;
     OnDestroy();
     for (Wnd* child : std::vector<Wnd*>(children_)) child->DestroyWindow();
@@ -295,11 +377,21 @@ void Wnd::FlushBackBuffer() {
 
 // ---- events of the private widget ----
 
-void Wnd::Events::Paint(Wnd* w, QWidget* widget, QPaintEvent*) {
+void Wnd::Events::Paint(Wnd* w, QWidget* widget, QPaintEvent* e) {
     QPainter painter(widget);
     auto impl = std::make_unique<Dc::Impl>(&painter);
+    const QRect box = e->rect();
+    impl->paintBox = {box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
     Dc dc(std::move(impl));
-    if (!w->OnEraseBkgnd(dc)) painter.fillRect(widget->rect(), widget->palette().window());
+    // A paint that lies wholly on the back buffer (the usual one: workers changed a part of
+    // it) needs no background under it.
+    bool covered = false;
+    if (w->state_ && w->state_->buffer) {
+        const Surface& s = w->state_->buffer->surface();
+        const QPoint o(w->state_->bufferOrigin.x, w->state_->bufferOrigin.y);
+        covered = QRect(o, QSize(s.width(), s.height())).contains(box);
+    }
+    if (!covered && !w->OnEraseBkgnd(dc)) painter.fillRect(widget->rect(), widget->palette().window());
     if (w->state_ && w->state_->buffer) {
         BackBuffer* b = w->state_->buffer;
         std::lock_guard<std::mutex> guard(b->lock());
@@ -391,7 +483,10 @@ bool Wnd::Events::ToolTip(Wnd* w, QEvent* e) {
 void Wnd::Events::Leave(Wnd* w) {
     // A window holding the capture keeps hearing of the mouse once it has left: report a
     // point outside it, which is all a hover handler needs.
-    if (w->capture_ && QWidget::mouseGrabber() != w->widget()) w->OnMouseMove(0, Point{-1, -1});
+    if (w->capture_ && QWidget::mouseGrabber() != w->widget())
+        w->OnMouseMove(0, Point{-1, -1});
+    else if (!w->capture_)
+        w->OnMouseLeave();
 }
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 // itself); the object may outlive its window. Handlers are virtual functions; every one runs
 // on the UI thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,29 @@ private:
     Wnd* target_ = nullptr;
 };
 
+// One modal run (dialog, message box, menu, property sheet) owned by a window, for as long
+// as its nested loop runs. Destroying the owner, or a window the owner lies in, cancels the
+// run and every run nested in it, and the window goes only once they have unwound: the code
+// that opened the modal then returns into a live object, never a freed one. A run opened
+// while its owner is going is cancelled at once and must not be shown.
+class ModalRun {
+public:
+    // `cancel` ends the modal's loop as Cancel would; it is called at most once.
+    ModalRun(Wnd* owner, std::function<void()> cancel);
+    ~ModalRun();
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+    bool Cancelled() const { return cancelled_; }
+
+private:
+    friend class Wnd;
+    void Cancel();
+
+    Wnd* owner_;
+    std::function<void()> cancel_;
+    bool cancelled_ = false;
+};
+
 class Wnd {
 public:
     Wnd();
@@ -71,8 +95,12 @@ public:
     // creation and leaves no window. Double clicks are reported only when `doubleClicks`.
     bool CreateWnd(const std::string& text, uint32_t style, const Rect& rect, Wnd* parent, int id,
                    bool doubleClicks = true);
+    // Ends the window. While a modal of this window (or of a child) runs, the modal is
+    // cancelled and the window ends as soon as it has unwound; true then as well.
     bool DestroyWindow();
     bool IsWindow() const { return widget_ != nullptr; }
+    // True from a deferred DestroyWindow until the window has ended.
+    bool IsDestroyPending() const { return destroyPending_; }
 
     int GetDlgCtrlID() const { return id_; }
     Wnd* GetParent() const { return parent_; }
@@ -97,6 +125,8 @@ public:
     virtual void OnMButtonDown(uint32_t /*flags*/, Point) {}
     virtual void OnMButtonUp(uint32_t /*flags*/, Point) {}
     virtual void OnMouseMove(uint32_t /*flags*/, Point) {}
+    // The pointer left the window (not reported while the window holds the capture).
+    virtual void OnMouseLeave() {}
     // Virtual-key codes (see virtual_keys.h); `repeat` is set for auto-repeated presses.
     virtual void OnKeyDown(uint32_t /*vk*/, bool /*repeat*/) {}
     virtual void OnKeyUp(uint32_t /*vk*/) {}
@@ -163,12 +193,22 @@ protected:
     // For subclasses that make their own kind of widget (dialogs).
     void AttachWidget(WndWidgetBase* widget, Wnd* parent, int id);
     void DetachWidget();
+    // The widget was deleted by Qt (with a parent widget) rather than by DestroyWindow: no
+    // handler runs any more; a dialog ends as cancelled.
+    virtual void OnWidgetLost() {}
     bool ToolTipsEnabled() const { return toolTips_; }
 
 private:
     friend struct Events;
     friend class CommandPoster;
+    friend class ModalRun;
+    friend class WndWidgetBase;
     void RemoveChild(Wnd* child);
+    bool Contains(const Wnd* w) const;
+    // Cancels the runs owned by this window or its children and those nested in them;
+    // true when any is still running.
+    bool CancelModalRuns();
+    void WidgetDeleted();
     void OnBackBufferTick();
 
     WndWidgetBase* widget_ = nullptr;
@@ -178,6 +218,7 @@ private:
     bool toolTips_ = false;
     bool capture_ = false;
     bool destroying_ = false;
+    bool destroyPending_ = false;
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -14,7 +14,11 @@ namespace plat {
 
 class WndWidgetBase {
 public:
-    virtual ~WndWidgetBase() = default;
+    // Runs before the QWidget part (and its children) goes: the window learns it has no
+    // widget any more, whoever deleted it.
+    virtual ~WndWidgetBase() {
+        if (owner) owner->WidgetDeleted();
+    }
     virtual QWidget* qwidget() = 0;
     Wnd* owner = nullptr;  // null once the window is destroyed
     bool doubleClicks = true;

@@ -64,7 +64,11 @@ bool CDvrApp::InitInstance(const std::string& languageFolder) {
         m_pRaiseWatch = std::make_unique<plat::FdWatch>(m_pInstance->RaiseRequestFd(), plat::FdWatch::Kind::Read,
                                                         [this] { m_pInstance->HandleRaiseRequests(); });
     }
-    ShowSplash();
+    if (!ShowSplash()) {
+        plat::MessageBox(nullptr, kSplashFailed, "", plat::MB_OK | plat::MB_ICONSTOP);
+        m_pInstance.reset();
+        return false;
+    }
     const bool ok = CreateServer();
     HideSplash();
     return ok;
@@ -105,13 +109,14 @@ void CDvrApp::OnServerEnded(bool restart) {
     QCoreApplication::quit();
 }
 
-void CDvrApp::ShowSplash() {
+bool CDvrApp::ShowSplash() {
     m_pSplash = std::make_unique<CSplashWnd>();
     if (!m_pSplash->CreateSplash()) {
         m_pSplash.reset();
-        return;
+        return false;
     }
     QCoreApplication::processEvents();
+    return true;
 }
 
 void CDvrApp::HideSplash() {

@@ -20,6 +20,8 @@ class SingleInstance;
 
 class CDvrApp {
 public:
+    static constexpr const char* kSplashFailed = "Failed to create splash screen";
+
     CDvrApp();
     ~CDvrApp();
     CDvrApp(const CDvrApp&) = delete;
@@ -27,7 +29,8 @@ public:
 
     // The whole start-up, the language library taken from `languageFolder`. False ends the
     // process: no language library (silently), a second start (string 1151, after asking
-    // the running server to raise its window), or no main window.
+    // the running server to raise its window), no splash (a library without its picture:
+    // kSplashFailed), or no main window.
     bool InitInstance(const std::string& languageFolder);
     // Undoes what InitInstance set up that outlives the main window. Returns 0.
     int ExitInstance();
@@ -44,7 +47,7 @@ public:
 
 private:
     void OnServerEnded(bool restart);
-    void ShowSplash();
+    bool ShowSplash();
     void HideSplash();
 
     std::string m_profileKey;

@@ -1,6 +1,8 @@
 #include "server/app/main_window.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -76,23 +78,33 @@ public:
         setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
+        // While it shows, the view alone shows the back buffer: it repaints only what the
+        // capture threads changed, scaled as it is shown.
         repaint_.setInterval(40);
-        QObject::connect(&repaint_, &QTimer::timeout, this, [this] { update(); });
+        QObject::connect(&repaint_, &QTimer::timeout, this, [this] { RepaintChanged(); });
         repaint_.start();
     }
 
     QRect VideoRect() const {
-        const int scale = std::max(1, std::min(width() / 640, height() / 480));
-        const int w = 640 * scale, h = 480 * scale;
-        return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+        const plat::Rect r = FullScreenVideoRect(width(), height());
+        return QRect(r.left, r.top, r.Width(), r.Height());
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
-        p.fillRect(rect(), Qt::black);
+        const QRect v = VideoRect();
+        const QRect part = e->rect().intersected(v);
+        if (part != e->rect()) p.fillRect(e->rect(), Qt::black);
+        if (part.isEmpty()) return;
+        // Only the changed part of the buffer, scaled by the whole number the view uses.
+        const int scale = std::max(1, v.width() / 640);
+        const QRect source((part.x() - v.x()) / scale, (part.y() - v.y()) / scale,
+                           (part.width() + scale - 1) / scale, (part.height() + scale - 1) / scale);
+        const QRect target(v.x() + source.x() * scale, v.y() + source.y() * scale, source.width() * scale,
+                           source.height() * scale);
         std::lock_guard<std::mutex> hold(owner_.m_buffer.lock());
-        p.drawImage(VideoRect(), owner_.m_buffer.surface().image());
+        p.drawImage(target, owner_.m_buffer.surface().image(), source);
     }
     void mousePressEvent(QMouseEvent* e) override { Forward(e, true); }
     void mouseReleaseEvent(QMouseEvent* e) override { Forward(e, false); }
@@ -104,6 +116,18 @@ protected:
     }
 
 private:
+    void RepaintChanged() {
+        plat::Rect dirty;
+        {
+            std::lock_guard<std::mutex> hold(owner_.m_buffer.lock());
+            dirty = owner_.m_buffer.TakeDirtyLocked();
+        }
+        if (dirty.IsEmpty()) return;
+        const QRect v = VideoRect();
+        const int scale = std::max(1, v.width() / 640);
+        update(QRect(v.x() + dirty.left * scale, v.y() + dirty.top * scale, dirty.Width() * scale,
+                     dirty.Height() * scale));
+    }
     plat::Point ToWindow(QPoint q) const {
         const QRect v = VideoRect();
         const int scale = std::max(1, v.width() / 640);
@@ -122,6 +146,13 @@ private:
     CMainWindow& owner_;
     QTimer repaint_;
 };
+
+plat::Rect CMainWindow::FullScreenVideoRect(int screenWidth, int screenHeight) {
+    const int scale = std::max(1, std::min(screenWidth / 640, screenHeight / 480));
+    const int w = 640 * scale, h = 480 * scale;
+    const int left = (screenWidth - w) / 2, top = (screenHeight - h) / 2;
+    return {left, top, left + w, top + h};
+}
 
 CMainWindow::CMainWindow(const PictureDefaults& pictures, std::string profileKey, EndHandler onEnd)
     : m_pictures(pictures), m_profileKey(std::move(profileKey)), m_onEnd(std::move(onEnd)) {
@@ -294,6 +325,7 @@ void CMainWindow::OnTimer(uint32_t id) {
     switch (id) {
         case kClockTimer:
             InvalidateRect(kDateRect.Union(kTimeRect));
+            UpdateDrawingPause();
             break;
         case kDiskTimer:
             if (m_pSystem) m_pSystem->UpdateRecordingDrives();
@@ -339,19 +371,52 @@ void CMainWindow::UpdateFreeSpace() {
     InvalidateRect(kFreeSpaceRect);
 }
 
+void CMainWindow::UpdateDrawingPause() {
+    if (!m_pSystem) return;
+    CLiveDisplay& display = m_pSystem->GetLiveDisplay();
+    // Minimised, nobody sees the cells: the capture threads stop drawing them until the
+    // window shows again (or the full-screen view does).
+    const bool unseen = IsIconic() && !m_bFullScreen;
+    if (unseen && !display.IsDrawingPaused())
+        display.PauseDrawing(true);
+    else if (!unseen && display.IsDrawingPaused())
+        ResumeDrawing();
+}
+
+void CMainWindow::ResumeDrawing() {
+    // The cells are brought up to date first: they still show what they had when drawing
+    // stopped.
+    m_pSystem->GetLiveDisplay().PauseDrawing(false);
+    m_pSystem->RedrawVideoArea();
+    InvalidateVideo();
+}
+
 void CMainWindow::OnPaint(plat::Dc& dc) {
+    if (m_pSystem && m_pSystem->GetLiveDisplay().IsDrawingPaused()) ResumeDrawing();
+    // Most paints are of the video area alone: the panel's texts are drawn only when their
+    // part of the window is to be painted.
+    const plat::Rect box = dc.GetClipBox();
+    auto needed = [&box](const plat::Rect& r) { return box.IsEmpty() || !box.Intersect(r).IsEmpty(); };
+    const plat::Rect logo{679, 59, 679 + kLogoWidth, 59 + kLogoHeight};
+    const bool clock = needed(kDateRect.Union(kTimeRect));
+    const bool space = needed(kFreeSpaceRect);
+    if (!clock && !space && !needed(logo)) return;
     const int64_t now = plat::TimeNow();
     dc.SelectFont(plat::Font{"Microsoft Sans Serif", 14, 7, 400});
     dc.SetBkMode(plat::OPAQUE);
     dc.SetBkColor(plat::Rgb(0, 0, 0));
     dc.SetTextColor(kClockColour);
-    dc.FillSolidRect(kDateRect.Union(kTimeRect), plat::Rgb(0, 0, 0));
-    dc.DrawText(plat::FormatLocalTime("%Y/%m/%d", now), kDateRect, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
-    dc.DrawText(plat::FormatLocalTime("%H:%M:%S", now), kTimeRect, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
-    if (!m_logo.empty()) dc.StretchDib({679, 59, 679 + kLogoWidth, 59 + kLogoHeight}, kLogoWidth, kLogoHeight, m_logo.data());
-    dc.SetTextColor(plat::Rgb(255, 255, 255));
-    dc.FillSolidRect(kFreeSpaceRect, plat::Rgb(0, 0, 0));
-    dc.DrawText(m_strFreeSpace, kFreeSpaceRect, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+    if (clock) {
+        dc.FillSolidRect(kDateRect.Union(kTimeRect), plat::Rgb(0, 0, 0));
+        dc.DrawText(plat::FormatLocalTime("%Y/%m/%d", now), kDateRect, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+        dc.DrawText(plat::FormatLocalTime("%H:%M:%S", now), kTimeRect, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+    }
+    if (!m_logo.empty() && needed(logo)) dc.StretchDib(logo, kLogoWidth, kLogoHeight, m_logo.data());
+    if (space) {
+        dc.SetTextColor(plat::Rgb(255, 255, 255));
+        dc.FillSolidRect(kFreeSpaceRect, plat::Rgb(0, 0, 0));
+        dc.DrawText(m_strFreeSpace, kFreeSpaceRect, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+    }
 }
 
 void CMainWindow::InvalidateVideo() { InvalidateRect(kVideoRect); }
@@ -404,9 +469,8 @@ bool CMainWindow::OnCommand(int id) {
     } else if (id >= 182 && id <= 197) {
         OnCameraButton(id);
     } else if (id >= CDvrSystem::kFirstMenuCommand && id <= CDvrSystem::kLastMenuCommand) {
-        m_pSystem->OnChannelMenuCommand(id);
-        InvalidateVideo();
-        m_pCore->RewriteConfigFile();
+        // A dialog that was cancelled, or is not there yet, leaves the file as it is.
+        if (m_pSystem->OnChannelMenuCommand(id)) m_pCore->RewriteConfigFile();
     } else if (id >= 490 && id <= 511) {
         OnPtzCommand(id);
     } else {
@@ -529,8 +593,22 @@ int CMainWindow::EnterFullScreen(int mode, int cycle, int enter) {
             m_nSavedMode = display.GetMode();
             m_nSavedInterval = display.GetAutoCycleInterval();
             m_bSavedAutoCycle = display.GetAutoCycle();
+            // The window lies under the view: it stops repainting the video area.
+            AttachBackBuffer(nullptr, {});
             m_pFullScreen = std::make_unique<FullScreenView>(*this);
+            // The screen the window is on, covered by its geometry as well: without a window
+            // manager nobody acts on the full-screen state, and the view would open small at
+            // the corner of the screen.
+            QScreen* screen = widget()->screen();
+            if (!screen) screen = QGuiApplication::primaryScreen();
+            if (screen) {
+                m_pFullScreen->setScreen(screen);
+                m_pFullScreen->setGeometry(screen->geometry());
+            }
             m_pFullScreen->showFullScreen();
+            m_pFullScreen->raise();
+            m_pFullScreen->activateWindow();
+            if (screen) QCursor::setPos(screen, screen->geometry().topLeft());
             if (m_pClockOverlay && m_pClockOverlay->IsWindow()) {
                 const plat::Rect r = m_pClockOverlay->GetWindowRect();
                 m_pClockOverlay->MoveWindow({m_pCore->m_nZoomDlgPosX, m_pCore->m_nZoomDlgPosY,
@@ -539,6 +617,7 @@ int CMainWindow::EnterFullScreen(int mode, int cycle, int enter) {
                 m_pClockOverlay->ShowWindow(plat::SW_SHOW);
             }
         }
+        display.PauseDrawing(false);  // the view shows the cells even from a minimised window
         if (cycle != -1) {
             display.SetAutoCycleInterval(5);
             display.SetAutoCycle(cycle);
@@ -559,6 +638,7 @@ int CMainWindow::EnterFullScreen(int mode, int cycle, int enter) {
 
 void CMainWindow::LeaveFullScreenView() {
     m_pFullScreen.reset();
+    AttachBackBuffer(&m_buffer, {kVideoX, kVideoY});
     if (m_pClockOverlay && m_pClockOverlay->IsWindow()) m_pClockOverlay->ShowWindow(plat::SW_HIDE);
     MoveWindow({0, 0, server_skin::kWidth, server_skin::kHeight});
     CenterWindow();
@@ -570,6 +650,11 @@ void CMainWindow::OnMouseMove(uint32_t, plat::Point p) {
     if (!m_pCore) return;
     m_pSystem->SetMenuProtected(m_pCore->IsOperationProtected(CDvrCore::kProtectChannelMenu));
     m_pCore->OnMouseEvent(CDvrSystem::kMouseMove, p.x, p.y);
+}
+
+void CMainWindow::OnMouseLeave() {
+    // Gone past the edge of the window: no cell is under the pointer any more.
+    if (m_pCore) m_pCore->OnMouseEvent(CDvrSystem::kMouseMove, -1, -1);
 }
 
 void CMainWindow::OnLButtonDown(uint32_t, plat::Point p) {
@@ -618,4 +703,4 @@ void CMainWindow::OnMButtonUp(uint32_t, plat::Point p) {
 // Renaming, the camera setup sheet and the picture dialog come with the setup screens.
 bool CMainWindow::RunRenameDialog(int, std::string&, plat::COLORREF&) { return false; }
 bool CMainWindow::RunCameraSetupSheet(int, const std::string&) { return false; }
-void CMainWindow::RunPictureDialog(int) {}
+bool CMainWindow::RunPictureDialog(int) { return false; }

@@ -60,6 +60,9 @@ public:
     // Enters (enter = 1) or leaves full screen; `cycle` -1 keeps the auto-cycle flag.
     int EnterFullScreen(int mode, int cycle, int enter);
     bool IsFullScreen() const { return m_bFullScreen; }
+    // Where the 640x480 video area lies on a full screen of that size: the largest whole
+    // scale that fits, centred (scale 1 on a smaller screen).
+    static plat::Rect FullScreenVideoRect(int screenWidth, int screenHeight);
 
     CDvrCore* GetCore() const { return m_pCore.get(); }
     CCaptureCardSet& GetCaptureSet() { return m_captureSet; }
@@ -79,13 +82,14 @@ public:
     bool VerifyAdminPassword();
     bool RunRenameDialog(int channel, std::string& name, plat::COLORREF& colour) override;
     bool RunCameraSetupSheet(int channel, const std::string& caption) override;
-    void RunPictureDialog(int channel) override;
+    bool RunPictureDialog(int channel) override;
 
     // Handlers (public so tests drive them as the loop would).
     bool OnCommand(int id) override;
     void OnTimer(uint32_t id) override;
     void OnClose() override;
     void OnMouseMove(uint32_t flags, plat::Point p) override;
+    void OnMouseLeave() override;
     void OnLButtonDown(uint32_t flags, plat::Point p) override;
     void OnLButtonUp(uint32_t flags, plat::Point p) override;
     void OnRButtonDown(uint32_t flags, plat::Point p) override;
@@ -121,6 +125,9 @@ private:
     void ApplyPictureDefaults();
     void LoadLogo();
     void LeaveFullScreenView();
+    // Drawing of the cells stops while the window is minimised and resumes when it shows.
+    void UpdateDrawingPause();
+    void ResumeDrawing();
     void InvalidateVideo();
 
     const PictureDefaults& m_pictures;

@@ -40,6 +40,16 @@ inline constexpr std::array<ButtonSpec, 20> kFixedButtons = {{
     {492, 735, 506, 40, 52, 187, 181, 176}, // pan/tilt/zoom port
 }};
 
+// The black panel that holds the clock's date and time boxes, (676, 400)-(767, 447), and the
+// free-space box, (680, 447)-(771, 472), drawn in the background picture.
+struct PanelSpec {
+    int left, top, right, bottom;
+};
+inline constexpr PanelSpec kClockPanel = {676, 400, 771, 472};
+// The viewer button (206) begins at y 470: the top rows of its picture are left transparent,
+// so its face starts below the panel's recess.
+inline constexpr int kPlaybackTopInset = 4;
+
 // Layout buttons 230..237 (k = 0..7): one cell .. sixteen cells.
 constexpr ButtonSpec LayoutButton(int k) { return {230 + k, 23 + 58 * k, 539, 56, 47, 239, 129, 52}; }
 // Camera buttons 182..197 (c = 0..15): camera c alone in full screen.

@@ -188,37 +188,38 @@ void CDvrSystem::ShowChannelMenu(int cell, int x, int y) {
     if (!owner && command != 0) OnChannelMenuCommand(command);
 }
 
-void CDvrSystem::OnChannelMenuCommand(int command) {
+bool CDvrSystem::OnChannelMenuCommand(int command) {
     CLiveDisplay& display = *m_pDisplay;
     const int cell = m_nMenuCell >= 0 ? m_nMenuCell : display.GetHoverCell();
     const int channel = display.GetCellChannel(cell);
     CCamera* camera = GetCamera(channel);
     if (command == ID_CHANNEL_RENAME) {
-        if (!camera || !m_pHost) return;
+        if (!camera || !m_pHost) return false;
         std::string name = camera->GetName();
         plat::COLORREF colour = camera->GetColor();
-        if (m_pHost->RunRenameDialog(channel, name, colour)) {
-            camera->SetName(name);
-            camera->SetColor(colour);
-        }
+        if (!m_pHost->RunRenameDialog(channel, name, colour)) return false;
+        camera->SetName(name);
+        camera->SetColor(colour);
     } else if (command == ID_CHANNEL_SETUP) {
-        if (camera) RunCameraSetup(channel);
+        if (!camera || !RunCameraSetup(channel)) return false;
     } else if (command == ID_CHANNEL_PICTURE) {
-        if (camera && m_pHost) m_pHost->RunPictureDialog(channel);
+        if (!camera || !m_pHost || !m_pHost->RunPictureDialog(channel)) return false;
     } else if (command == ID_CHANNEL_CLEAR) {
         display.AssignCell(cell, -1);
     } else if (command >= CHANNEL_SHOW_FIRST_COMMAND && command <= kLastMenuCommand) {
         display.AssignCell(cell, command - CHANNEL_SHOW_FIRST_COMMAND);
     } else {
-        return;
+        return false;
     }
     RedrawVideoArea();
+    return true;
 }
 
-void CDvrSystem::RunCameraSetup(int channel) {
+bool CDvrSystem::RunCameraSetup(int channel) {
     CCamera* camera = GetCamera(channel);
-    if (!camera || !m_pHost) return;
-    if (m_pHost->RunCameraSetupSheet(channel, camera->GetName())) {
+    if (!camera || !m_pHost) return false;
+    const bool ok = m_pHost->RunCameraSetupSheet(channel, camera->GetName());
+    if (ok) {
         // Motion recording without an alarm region would never alarm: give the alarm
         // detector one region over the whole picture.
         std::lock_guard<std::recursive_mutex> hold(camera->SettingsLock());
@@ -233,6 +234,7 @@ void CDvrSystem::RunCameraSetup(int channel) {
         }
     }
     camera->ResetLastAlarmAction();
+    return ok;
 }
 
 bool CDvrSystem::SaveChannelSnapshot(int channel) {

@@ -79,8 +79,9 @@ public:
 
     // A main-window mouse event at client point (x, y).
     void OnMouseEvent(int event, int x, int y);
-    // A popup menu command for the cell the menu was opened on.
-    void OnChannelMenuCommand(int command);
+    // A popup menu command for the cell the menu was opened on; true when it changed
+    // something (a dialog that was cancelled or is not there changes nothing).
+    bool OnChannelMenuCommand(int command);
     // Asks for a file name and saves the channel's picture as a 640x480 BMP; true when written.
     bool SaveChannelSnapshot(int channel);
 
@@ -90,7 +91,7 @@ private:
     void ToggleZoom(int cell);
     void ShowChannelMenu(int cell, int x, int y);
     void OnMiddleButtonUp(int cell);
-    void RunCameraSetup(int channel);
+    bool RunCameraSetup(int channel);
 
     std::unique_ptr<CLiveDisplay> m_pDisplay;
     IDvrSystemHost* m_pHost = nullptr;

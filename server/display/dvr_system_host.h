@@ -24,6 +24,6 @@ public:
     virtual bool RunRenameDialog(int channel, std::string& name, plat::COLORREF& colour) = 0;
     // The camera setup sheet of the channel with `caption`; true on OK.
     virtual bool RunCameraSetupSheet(int channel, const std::string& caption) = 0;
-    // The picture dialog of the channel.
-    virtual void RunPictureDialog(int channel) = 0;
+    // The picture dialog of the channel; true on OK.
+    virtual bool RunPictureDialog(int channel) = 0;
 };

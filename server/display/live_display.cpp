@@ -68,6 +68,13 @@ const plat::Font& NameFont() {
     return font;
 }
 
+// The recording texts end in spaces that the recording mark is drawn over: in a face whose
+// characters are all as wide, the mark covers those spaces and nothing of the text.
+const plat::Font& RecordingFont() {
+    static const plat::Font font{"DejaVu Sans Mono", 13, 0, 400};
+    return font;
+}
+
 }  // namespace
 
 // What a cell shows of its camera besides the picture, read from the camera before the
@@ -209,9 +216,16 @@ void CLiveDisplay::SetMode(int mode) {
 
 void CLiveDisplay::ResetCellChannels() {
     std::lock_guard<std::mutex> l(m_lock);
+    // A cell that shows a channel keeps a picture only while that channel is marked shown; it
+    // then returns to its own channel, as does an empty cell whose channel is marked shown.
+    auto shown = [this](int channel) {
+        const CCamera* camera = channel >= 0 ? m_channels.GetCamera(channel) : nullptr;
+        return camera && camera->IsShown();
+    };
     for (int i = 0; i < kCellCounts[m_nMode]; ++i) {
-        const CCamera* camera = m_channels.GetCamera(i);
-        m_cellMap[m_nMode][i] = camera && camera->IsEnabled() && camera->IsShown() ? i : -1;
+        int& cell = m_cellMap[m_nMode][i];
+        const int judged = cell >= 0 ? cell : i;
+        cell = shown(judged) ? i : -1;
     }
 }
 
@@ -265,7 +279,7 @@ void CLiveDisplay::DrawChannel(CCamera& camera, int channel, int tick) {
     if (!camera.IsEnabled()) return;
     {
         std::lock_guard<std::mutex> l(m_lock);
-        if (!ShowsChannelLocked(channel)) {
+        if (IsDrawingPaused() || !ShowsChannelLocked(channel)) {
             if (AutoCycleDueLocked(tick)) {
                 plat::Dc dc(m_buffer.surface());
                 StepAutoCycleLocked(dc, tick);
@@ -335,15 +349,17 @@ void CLiveDisplay::DrawCellLocked(plat::Dc& dc, int cell, const uint8_t* frame, 
         dc.FrameRect(inner, kWhite);
         dc.FrameRect(r, cell == m_nSelectedCell ? kGreen : kBlue);
     }
+    // Texts over the picture get a dark outline: the names' light colours alone vanish on a
+    // bright scene.
     const plat::Rect text{r.left + 4, r.top + 4, r.right, r.bottom};
     dc.SelectFont(NameFont());
-    dc.SetBkMode(plat::TRANSPARENT);
     dc.SetTextColor(look.colour);
-    dc.DrawText(look.name, text, plat::DT_LEFT | plat::DT_SINGLELINE);
+    dc.DrawOutlinedText(look.name, text, plat::DT_LEFT, kTextOutline);
     if (look.recording) {
+        dc.SelectFont(RecordingFont());
         dc.SetTextColor(kRecordingText);
-        dc.DrawText(look.recording, text, plat::DT_RIGHT | plat::DT_SINGLELINE);
-        if (look.recordingMark) dc.DrawText(m_recordingMark, text, plat::DT_RIGHT | plat::DT_SINGLELINE);
+        dc.DrawOutlinedText(look.recording, text, plat::DT_RIGHT, kTextOutline);
+        if (look.recordingMark) dc.DrawOutlinedText(m_recordingMark, text, plat::DT_RIGHT, kTextOutline);
     }
     dc.SetClipRect({});
     m_buffer.MarkDirtyLocked(r);

@@ -10,6 +10,7 @@
 // so capture threads, the core tick and the user-interface thread never see half a change.
 // Camera state is read before the lock is taken (a camera's own locks come after the display
 // lock, never before it).
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -40,6 +41,7 @@ public:
     static constexpr plat::COLORREF kRed = plat::Rgb(255, 50, 50);
     static constexpr plat::COLORREF kBlue = plat::Rgb(50, 50, 255);
     static constexpr plat::COLORREF kRecordingText = plat::Rgb(255, 0, 0);
+    static constexpr plat::COLORREF kTextOutline = plat::Rgb(0, 0, 0);
 
     // Mode 3, auto-cycle off with 5 seconds, every mode filled from channel 0.
     CLiveDisplay(CChannelBank& channels, plat::BackBuffer& buffer);
@@ -77,8 +79,8 @@ public:
     int GetPreviousMode() const;
     // Switches the layout; the one-cell mode shows the channel of the selected cell.
     void SetMode(int mode);
-    // Cell i of the current mode shows camera i when that camera is enabled and shown, else
-    // nothing.
+    // Cell i of the current mode shows channel i when the channel it showed (its own when it
+    // was empty) is marked shown, else nothing.
     void ResetCellChannels();
     // Fills every mode with the enabled cameras among 0-15, starting at `first` and wrapping.
     void AssignChannels(int first);
@@ -89,6 +91,10 @@ public:
     // Draws every cell of the current mode from the cameras' current frames (empty cells
     // black), after a change of the layout.
     void DrawAll(int tick);
+    // While paused (nobody can see the video area) frames are not drawn; the layout still
+    // cycles. DrawAll brings the cells up to date when they show again.
+    void PauseDrawing(bool paused) { m_bPaused.store(paused, std::memory_order_relaxed); }
+    bool IsDrawingPaused() const { return m_bPaused.load(std::memory_order_relaxed); }
 
     int GetAutoCycle() const;
     void SetAutoCycle(int flag);
@@ -130,4 +136,5 @@ private:
     int m_nLastAutoCycle = 0;
     int m_nSelectedCell = 0;
     int m_nHoverCell = 0;
+    std::atomic<bool> m_bPaused{false};
 };

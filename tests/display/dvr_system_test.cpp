@@ -48,7 +48,10 @@ public:
         calls.push_back("setup " + std::to_string(channel) + " " + caption);
         return setupOk;
     }
-    void RunPictureDialog(int channel) override { calls.push_back("picture " + std::to_string(channel)); }
+    bool RunPictureDialog(int channel) override {
+        calls.push_back("picture " + std::to_string(channel));
+        return false;
+    }
 
     std::vector<std::string> calls;
     std::optional<std::string> newName;

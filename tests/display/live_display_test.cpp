@@ -2,6 +2,10 @@
 // mode changes, the display blob, and what a drawn cell looks like (picture, borders, texts).
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -139,7 +143,7 @@ TEST_F(LiveDisplayTest, TheOneCellModeShowsTheSelectedCellsChannel) {
     EXPECT_EQ(display_.GetMode(), 6);
 }
 
-TEST_F(LiveDisplayTest, ResetCellChannelsPutsOnlyEnabledShownCamerasInTheirCells) {
+TEST_F(LiveDisplayTest, ResetCellChannelsJudgesACellByTheChannelItShowed) {
     EnableAndShow(bank_, 0, 15);
     display_.SetMode(0);
     display_.AssignChannels(4);
@@ -148,17 +152,20 @@ TEST_F(LiveDisplayTest, ResetCellChannelsPutsOnlyEnabledShownCamerasInTheirCells
     for (int i = 0; i < 16; ++i) identity.push_back(i);
     EXPECT_EQ(Channels(0), identity);
 
-    bank_.EnableChannel(3, 0);  // disabled, still marked shown
-    display_.AssignCell(5, 2);  // cell 5 shows camera 2; camera 5 stays enabled and shown
-    bank_.SetChannelShown(2, 0);  // camera 2 hidden
-    display_.AssignCell(6, -1);  // camera 6 hidden
+    bank_.EnableChannel(3, 0);     // disabled, still marked shown: keeps its cell
+    display_.AssignCell(5, 2);     // cell 5 shows camera 2, which is then hidden
+    bank_.SetChannelShown(2, 0);
+    display_.AssignCell(6, -1);    // emptied, camera 6 no longer shown
+    display_.AssignCell(7, -1);    // emptied, but camera 7 is shown again
+    bank_.SetChannelShown(7, 1);
+    display_.AssignCell(8, 9);     // shows camera 9 (shown) while camera 8 is hidden
+    bank_.SetChannelShown(8, 0);
     display_.ResetCellChannels();
-    // Camera 5 gets its cell back although the cell showed a hidden camera.
     std::vector<int> expected = identity;
-    expected[2] = -1;
-    expected[3] = -1;
-    expected[6] = -1;
-    EXPECT_EQ(Channels(0), expected);
+    expected[2] = -1;  // showed the hidden camera 2
+    expected[5] = -1;  // showed the hidden camera 2, although camera 5 is shown
+    expected[6] = -1;  // empty, camera 6 hidden
+    EXPECT_EQ(Channels(0), expected);  // cell 7 and cell 8 get their own channels
 }
 
 TEST_F(LiveDisplayTest, AssignCellMarksChannelsShown) {
@@ -313,6 +320,74 @@ TEST_F(CellLookTest, NameAndRecordingTextsAndTheDirtyRectangle) {
     }));
     // Other cells are not touched.
     EXPECT_EQ(PixelAt(buffer_, 400, 100), plat::Rgb(0, 0, 0));
+}
+
+// For each pixel of `band`, row by row: whether it is recording red.
+static std::vector<bool> RedPixels(plat::BackBuffer& buffer, const plat::Rect& band) {
+    std::vector<bool> red;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x) {
+            const plat::COLORREF c = PixelAt(buffer, x, y);
+            red.push_back(plat::GetRValue(c) > 200 && plat::GetGValue(c) < 80 && plat::GetBValue(c) < 80);
+        }
+    return red;
+}
+
+TEST_F(CellLookTest, RecordingMarkFallsOnTheSpacesAfterTheLabel) {
+    display_.SetRecordingMark("REC");
+    const plat::Rect band{cell_.left, cell_.top, cell_.right, cell_.top + 20};
+    const int width = band.Width();
+    // Recording within the last 10 s (the camera last recorded at tick 0): the mark shows
+    // while bit 9 of the tick is set.
+    const int markOff = 1024, markOn = 512;
+    for (int continuous : {1, 0}) {
+        SCOPED_TRACE(continuous ? "Full Time Rec" : "Dyn Rec");
+        RecorderSettings s = camera_->GetRecorder().GetSettings();
+        s.enabled = 1;
+        s.continuous = continuous;
+        ASSERT_TRUE(camera_->GetRecorder().SetSettings(s));
+        display_.DrawChannel(*camera_, 0, markOff);
+        const std::vector<bool> label = RedPixels(buffer_, band);
+        display_.DrawChannel(*camera_, 0, markOn);
+        const std::vector<bool> marked = RedPixels(buffer_, band);
+        if (const char* out = std::getenv("KOVA_SCREENSHOT"))
+            buffer_.surface().image().copy(cell_.left, cell_.top, cell_.Width(), cell_.Height())
+                .save(QString::fromLocal8Bit(out) + (continuous ? "-full.png" : "-dyn.png"));
+        int labelRight = -1, markLeft = width, markRight = -1;
+        for (size_t i = 0; i < label.size(); ++i) {
+            const int x = static_cast<int>(i) % width;
+            if (label[i]) {
+                labelRight = std::max(labelRight, x);
+                EXPECT_TRUE(marked[i]) << "the mark covers the label at column " << x;
+            }
+            if (marked[i] && !label[i]) {
+                markLeft = std::min(markLeft, x);
+                markRight = std::max(markRight, x);
+            }
+        }
+        ASSERT_GE(labelRight, 0) << "no label drawn";
+        ASSERT_GE(markRight, 0) << "no mark drawn";
+        EXPECT_GT(markLeft, labelRight) << "the mark starts inside the label";
+        EXPECT_LT(markRight, width);
+    }
+}
+
+TEST_F(CellLookTest, TextsOverTheVideoHaveADarkOutlineOnALightScene) {
+    camera_->StoreFrame(Uniform(235, 235, 235).data());
+    RecorderSettings s = camera_->GetRecorder().GetSettings();
+    s.enabled = 1;
+    s.continuous = 1;
+    ASSERT_TRUE(camera_->GetRecorder().SetSettings(s));
+    display_.DrawChannel(*camera_, 0, 1024);
+    auto dark = [](plat::COLORREF c) {
+        return plat::GetRValue(c) < 60 && plat::GetGValue(c) < 60 && plat::GetBValue(c) < 60;
+    };
+    const plat::Rect name{cell_.left, cell_.top, cell_.left + 80, cell_.top + 20};
+    const plat::Rect label{cell_.right - 140, cell_.top, cell_.right, cell_.top + 20};
+    EXPECT_TRUE(AnyPixel(buffer_, name, dark)) << "name without outline";
+    EXPECT_TRUE(AnyPixel(buffer_, label, dark)) << "recording state without outline";
+    // Only the texts: the rest of the picture stays as it was.
+    EXPECT_FALSE(AnyPixel(buffer_, {cell_.left + 10, cell_.top + 40, cell_.right - 10, cell_.bottom - 10}, dark));
 }
 
 TEST_F(CellLookTest, ADisabledCameraIsNotDrawnAndDrawAllBlanksEmptyCells) {

@@ -3,9 +3,14 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "lib/skin/password_dlg.h"
 #include "platform/base/signals.h"
+#include "platform/base/systime.h"
 #include "platform/base/single_instance.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/modal_hook.h"
 #include "platform/ui/modal_script.h"
+#include "reboot_fake.h"
 #include "server/app/dvr_app.h"
 #include "server/app/dvr_core.h"
 #include "server/app/main_window.h"
@@ -53,6 +58,20 @@ TEST_F(DvrAppTest, SecondStartIsRefusedAndRaisesTheFirst) {
     EXPECT_EQ(raised, 1);
 }
 
+TEST_F(DvrAppTest, LibraryWithoutTheSplashPictureEndsStartUpWithAMessage) {
+    plat::ModalScript script;
+    script.MessageBox(0, plat::IDOK);
+    CDvrApp app;
+    EXPECT_FALSE(app.InitInstance(KOVA_LANG_FIXTURE_DIR));  // libraries of texts only
+    EXPECT_EQ(script.pending(), 0u);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, CDvrApp::kSplashFailed);
+    EXPECT_EQ(script.shown()[0].style & 0xF0u, static_cast<uint32_t>(plat::MB_ICONSTOP));
+    EXPECT_EQ(app.GetMainWindow(), nullptr);
+    // The guard is released: a start with the real library is not taken for a second one.
+    EXPECT_TRUE(plat::SingleInstance(ServerProfileKey()).IsFirst());
+}
+
 TEST_F(DvrAppTest, TerminationSignalClosesTheServerCleanly) {
     plat::InitProcessSignals();
     CDvrApp app;
@@ -68,6 +87,81 @@ TEST_F(DvrAppTest, TerminationSignalClosesTheServerCleanly) {
     EXPECT_NE(Log().find("End program"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(DataFile("KOVA.txt")), std::string("0\0\0\0", 4));
     app.ExitInstance();
+}
+
+// Stands in for a user who leaves the password prompt open: `trigger` runs once the prompt
+// is up, and the prompt then runs its loop until something ends it.
+class PromptLeftOpen : public plat::ModalHook {
+public:
+    std::function<void()> trigger;
+    std::function<bool()> windowAlive;
+    int prompts = 0;
+    bool aliveWhenPromptEnded = false;
+    bool endedByIdleness = false;
+
+    std::optional<plat::ModalReply> Answer(plat::ModalRequest& r) override {
+        if (r.kind != plat::ModalKind::Dialog || r.id != CPasswordDlg::kTemplateId) return std::nullopt;
+        ++prompts;
+        trigger();
+        ProcessEventsUntil([&] { return r.dialog->IsEnded(); });
+        aliveWhenPromptEnded = windowAlive();
+        endedByIdleness = static_cast<CPasswordDlg*>(r.dialog)->IdleCount() > CPasswordDlg::kIdleTicksAllowed;
+        return plat::ModalReply{plat::IDOK, {}};  // too late: the prompt has ended by now
+    }
+};
+
+TEST_F(DvrAppTest, ServerEndingDuringThePasswordPromptEndsCleanly) {
+    const int64_t T = 1'700'000'000;
+    int64_t now = T;
+    plat::SetClockForTest([&] { return plat::WallTime{now, 0}; });
+    plat::InitProcessSignals();
+    struct Case {
+        const char* what;
+        bool restart;
+    };
+    const Case cases[] = {{"termination signal", false}, {"restart falling due", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        now = T;
+        kova_test::RebootFake fake;
+        kova_test::ScopedRebootFake guard(fake);
+        CDvrApp app;
+        ASSERT_TRUE(app.InitInstance(KOVA_PROGRAM_DIR));
+        CMainWindow* w = app.GetMainWindow();
+        ASSERT_NE(w, nullptr);
+        CDvrCore& core = *w->GetCore();
+        core.m_bAdminPassword = 1;
+        ASSERT_TRUE(core.SetAdminPassword("secret"));
+        core.m_bProtected[CDvrCore::kProtectMinimise] = 1;
+        core.m_bAutoReBoot = 1;
+        core.m_nPerHour = 6;
+        core.m_dwMixStartTime = static_cast<int>(T);
+
+        PromptLeftOpen hook;
+        hook.windowAlive = [&] { return app.GetMainWindow() == w; };
+        hook.trigger = [&] {
+            if (c.restart)
+                now = T + 6 * 3600;  // the once-a-second test finds it due while the prompt is up
+            else
+                std::raise(SIGTERM);
+        };
+        plat::SetModalHook(&hook);
+        w->OnCommand(204);  // minimise, which asks for the password first
+        plat::SetModalHook(nullptr);
+
+        EXPECT_EQ(hook.prompts, 1);
+        EXPECT_FALSE(hook.endedByIdleness);
+        // The window waited for the prompt to unwind before it went.
+        EXPECT_TRUE(hook.aliveWhenPromptEnded);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return app.GetMainWindow() == nullptr; }));
+        const std::string log = Log();
+        ASSERT_GE(log.size(), std::string("End program\r\n").size());
+        EXPECT_EQ(log.substr(log.size() - 13), "End program\r\n");
+        EXPECT_EQ(ReadWholeFile(DataFile("KOVA.txt")), std::string("0\0\0\0", 4));
+        EXPECT_EQ(fake.requestCalls, c.restart ? 1 : 0);
+        app.ExitInstance();
+    }
+    plat::SetClockForTest({});
 }
 
 }  // namespace

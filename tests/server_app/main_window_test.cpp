@@ -1,18 +1,24 @@
 // The main window with synthetic capture devices: buttons and function keys by channel
 // count, layout buttons, password checks, log and heartbeat, the restart schedule, the free
 // space text and the live picture.
+#include <QtGui/QCursor>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "platform/base/systime.h"
+#include "platform/base/tick.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/protect.h"
 #include "platform/draw/back_buffer.h"
+#include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_script.h"
 #include "reboot_fake.h"
@@ -22,6 +28,8 @@
 #include "server/app/free_space.h"
 #include "server/app/main_window.h"
 #include "lib/skin/password_dlg.h"
+#include "lib/skin/skin_picture.h"
+#include "server/app/server_skin_layout.h"
 #include "server_fixture.h"
 #include "ui_support.h"
 
@@ -131,6 +139,40 @@ TEST_F(MainWindowTest, LayoutButtonSelectsSixCellsAndRewritesTheFile) {
     CMainWindow* again = Start();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Display().GetUserMode(), 7);
+}
+
+TEST_F(MainWindowTest, HoverFrameGoesWhenThePointerLeavesTheWindow) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    w->OnMouseMove(0, {CMainWindow::kVideoX + 330, CMainWindow::kVideoY + 250});
+    EXPECT_EQ(Display().GetHoverCell(), Display().CellAt(330, 250));
+    ASSERT_NE(Display().GetHoverCell(), -1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w->widget(), &leave);
+    EXPECT_EQ(Display().GetHoverCell(), -1);
+}
+
+TEST_F(MainWindowTest, CommandsWithoutTheirScreensLeaveTheFileAlone) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    const std::string path = Core().m_strConfigFilePath;
+    ASSERT_FALSE(path.empty());
+    Display().SetHoverCell(0);
+    ASSERT_GE(Display().GetCellChannel(0), 0);
+    const struct {
+        int command;
+        bool rewrites;
+    } cases[] = {
+        {200, false}, {201, false}, {203, false},             // setup sheets
+        {1093, false}, {1094, false}, {1095, false},          // rename, camera setup, picture
+        {1096, true},                                          // the cell is emptied
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::remove(path.c_str());
+        w->OnCommand(c.command);
+        EXPECT_EQ(!ReadWholeFile(path).empty(), c.rewrites);
+    }
 }
 
 TEST_F(MainWindowTest, WrongOrCancelledPasswordDropsTheOperation) {
@@ -283,6 +325,9 @@ TEST_F(MainWindowTest, RightClickInFullScreenReturnsAndKeepsTheClockPosition) {
     ASSERT_TRUE(w->IsFullScreen());
     ASSERT_NE(w->FullScreenWidget(), nullptr);
     EXPECT_TRUE(w->FullScreenWidget()->isFullScreen());
+    // The whole screen the window is on, whether or not a window manager acts on the state.
+    EXPECT_EQ(w->FullScreenWidget()->geometry(), w->widget()->screen()->geometry());
+    EXPECT_EQ(QCursor::pos(w->widget()->screen()), w->widget()->screen()->geometry().topLeft());
     EXPECT_EQ(Display().GetMode(), mode);
     w->OnLayoutKey(4);  // another layout while in full screen
     EXPECT_EQ(Display().GetMode(), 4);
@@ -293,6 +338,57 @@ TEST_F(MainWindowTest, RightClickInFullScreenReturnsAndKeepsTheClockPosition) {
     plat::Profile profile(ServerProfileKey());
     EXPECT_EQ(profile.GetInt("", "ZoomDlgPosX", -1), Core().m_nZoomDlgPosX);
     EXPECT_EQ(profile.GetInt("", "ZoomDlgPosY", -1), Core().m_nZoomDlgPosY);
+}
+
+TEST(FullScreenVideo, LargestWholeScaleCentred) {
+    const struct {
+        int width, height;
+        plat::Rect video;
+    } cases[] = {
+        {640, 480, {0, 0, 640, 480}},
+        {800, 600, {80, 60, 720, 540}},
+        {1280, 1024, {0, 32, 1280, 992}},
+        {1920, 1080, {320, 60, 1600, 1020}},
+        {3840, 2160, {640, 120, 3200, 2040}},
+        {600, 400, {-20, -40, 620, 440}},  // smaller than the area: scale 1, centred
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const plat::Rect r = CMainWindow::FullScreenVideoRect(c.width, c.height);
+        EXPECT_EQ(r.left, c.video.left);
+        EXPECT_EQ(r.top, c.video.top);
+        EXPECT_EQ(r.right, c.video.right);
+        EXPECT_EQ(r.bottom, c.video.bottom);
+    }
+}
+
+TEST(ServerSkin, ClockPanelHoldsTheDrawnBoxesAndNoButtonCoversThem) {
+    const plat::ResourceModule* module = &KovaServerResources();
+    const uint8_t* background = FindSkinPicture(module, "Origin", server_skin::kBackgroundId,
+                                                size_t{server_skin::kWidth} * server_skin::kHeight * 3);
+    ASSERT_NE(background, nullptr);
+    auto panelBlack = [&](int x, int y) {
+        const uint8_t* p = background + (static_cast<size_t>(y) * server_skin::kWidth + x) * 3;
+        return p[0] == 0 && p[1] == 0 && p[2] == 1;
+    };
+    // The date, time and free-space boxes that the window paints.
+    const plat::Rect boxes[] = {{676, 400, 767, 422}, {676, 422, 767, 447}, {680, 447, 771, 472}};
+    for (const plat::Rect& b : boxes)
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) ASSERT_TRUE(panelBlack(x, y)) << x << "," << y;
+    // No button shows a pixel over them (key-coloured pixels are cut out of a button).
+    for (const auto& s : server_skin::kFixedButtons) {
+        const uint8_t* picture = FindSkinPicture(module, "Origin", static_cast<uint32_t>(s.id),
+                                                 static_cast<size_t>(s.width) * s.height * 3);
+        ASSERT_NE(picture, nullptr) << s.id;
+        for (const plat::Rect& b : boxes)
+            for (int y = std::max(b.top, s.y); y < std::min(b.bottom, s.y + s.height); ++y)
+                for (int x = std::max(b.left, s.x); x < std::min(b.right, s.x + s.width); ++x) {
+                    const uint8_t* p = picture + (static_cast<size_t>(y - s.y) * s.width + (x - s.x)) * 3;
+                    EXPECT_TRUE(p[0] == s.keyR && p[1] == s.keyG && p[2] == s.keyB)
+                        << "button " << s.id << " at " << x << "," << y;
+                }
+    }
 }
 
 TEST(FreeSpace, FiguresAndFormats) {
@@ -309,6 +405,33 @@ TEST(FreeSpace, FiguresAndFormats) {
     for (const char* bad : {"%d %s", "%s %f", "%.1f", "%.1f %s %s", "%.1f %n", "%*.1f %s", "%.1f %s %"})
         EXPECT_EQ(FormatFreeSpace(1536ull << 20, bad), "1.5 GB") << bad;
     EXPECT_EQ(FormatFreeSpace(1536ull << 20, "100%% %g %s"), "100% 1.5 GB");
+}
+
+TEST_F(MainWindowTest, NothingIsDrawnWhileMinimisedAndTheCellsCatchUpWhenShown) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    w->ShowWindow(plat::SW_SHOWMINIMIZED);
+    ASSERT_TRUE(w->IsIconic());
+    w->OnTimer(CMainWindow::kClockTimer);
+    ASSERT_TRUE(Display().IsDrawingPaused());
+    const plat::COLORREF marker = plat::Rgb(1, 2, 3);
+    plat::BackBuffer& buffer = w->GetBackBuffer();
+    {
+        std::lock_guard<std::mutex> hold(buffer.lock());
+        plat::Dc(buffer.surface()).FillSolidRect({0, 0, 640, 480}, marker);
+    }
+    const int channel = Display().GetCellChannel(0);
+    ASSERT_GE(channel, 0);
+    Display().DrawChannel(*Core().GetDvrSystem().GetCamera(channel), channel, static_cast<int>(plat::TickCount()));
+    {
+        std::lock_guard<std::mutex> hold(buffer.lock());
+        EXPECT_EQ(buffer.surface().PixelAt(50, 50), marker);
+    }
+    w->ShowWindow(plat::SW_RESTORE);
+    w->OnTimer(CMainWindow::kClockTimer);  // or its first paint, whichever comes first
+    EXPECT_FALSE(Display().IsDrawingPaused());
+    std::lock_guard<std::mutex> hold(buffer.lock());
+    EXPECT_NE(buffer.surface().PixelAt(50, 50), marker);
 }
 
 TEST_F(MainWindowTest, ShowsSixteenLiveCamerasWithClockAndFreeSpace) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest-spi.h>
 
 #include <QtWidgets/QWidget>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -15,6 +18,86 @@
 #include "ui_support.h"
 
 namespace {
+
+// A window that counts its end.
+class Owner : public plat::Wnd {
+public:
+    int destroyed = 0;
+    void OnDestroy() override { ++destroyed; }
+};
+
+// While a modal of `owner` runs (here: inside the hook, which runs the loop as the modal
+// would), something destroys the owner.
+class DestroyOwnerDuringModal : public plat::ModalHook {
+public:
+    explicit DestroyOwnerDuringModal(plat::Wnd& owner) : owner_(owner) {}
+    std::vector<std::string> seen;
+    bool ownerStillThere = false;
+
+    std::optional<plat::ModalReply> Answer(plat::ModalRequest& r) override {
+        seen.push_back(plat::ModalKindName(r.kind));
+        if (seen.size() > 1) return plat::ModalReply{plat::IDOK, {}};  // a nested one: answered
+        EXPECT_TRUE(owner_.DestroyWindow());
+        ownerStillThere = owner_.IsWindow();
+        // The modal ends as cancelled; the loop it runs keeps going until then.
+        if (r.dialog) kova_test::ProcessEventsUntil([&] { return r.dialog->IsEnded(); });
+        return plat::ModalReply{plat::IDOK, {}};  // too late to count
+    }
+
+private:
+    plat::Wnd& owner_;
+};
+
+TEST(ModalLifetimes, DestroyingTheOwnerCancelsItsModalAndWaitsForIt) {
+    ScopedTestDialogs dialogs;
+    for (const char* kind : {"dialog", "message box"}) {
+        SCOPED_TRACE(kind);
+        Owner owner;
+        ASSERT_TRUE(owner.CreateWnd("", plat::WS_POPUP | plat::WS_VISIBLE, {0, 0, 200, 100}, nullptr, 0));
+        DestroyOwnerDuringModal hook(owner);
+        plat::SetModalHook(&hook);
+        int result;
+        if (std::string(kind) == "dialog") {
+            plat::Dialog dlg(900, &owner);
+            result = dlg.DoModal();
+        } else {
+            result = plat::MessageBox(&owner, "Sure?", "", plat::MB_YESNO);
+        }
+        plat::SetModalHook(nullptr);
+        EXPECT_EQ(result, std::string(kind) == "dialog" ? plat::IDCANCEL : plat::IDNO);
+        EXPECT_TRUE(hook.ownerStillThere) << "the owner went while its modal ran";
+        EXPECT_TRUE(owner.IsWindow());
+        EXPECT_TRUE(owner.IsDestroyPending());
+        // A modal asked for while the owner is going is not shown at all.
+        EXPECT_EQ(plat::MessageBox(&owner, "Again?", "", plat::MB_OKCANCEL), plat::IDCANCEL);
+        EXPECT_EQ(hook.seen.size(), 1u);
+        EXPECT_TRUE(kova_test::ProcessEventsUntil([&] { return !owner.IsWindow(); }));
+        EXPECT_EQ(owner.destroyed, 1);
+    }
+}
+
+TEST(ModalLifetimes, WindowLearnsWhenQtDeletesItsWidget) {
+    ScopedTestDialogs dialogs;
+    Owner parent;
+    ASSERT_TRUE(parent.CreateWnd("", plat::WS_POPUP | plat::WS_VISIBLE, {0, 0, 200, 100}, nullptr, 0));
+    Owner child;
+    ASSERT_TRUE(child.CreateWnd("", plat::WS_CHILD | plat::WS_VISIBLE, {0, 0, 50, 20}, &parent, 7));
+    plat::Dialog modeless(900);
+    ASSERT_TRUE(modeless.Create(&parent));  // a window of its own, owned by the parent's widget
+    delete parent.widget();
+    EXPECT_FALSE(parent.IsWindow());
+    EXPECT_FALSE(child.IsWindow());
+    EXPECT_FALSE(modeless.IsWindow());
+    EXPECT_TRUE(modeless.IsEnded());
+    EXPECT_EQ(modeless.Result(), plat::IDCANCEL);
+    EXPECT_TRUE(parent.children().empty());
+    // Nothing runs on the gone windows; calls on them do nothing.
+    EXPECT_FALSE(child.DestroyWindow());
+    EXPECT_FALSE(modeless.DestroyWindow());
+    EXPECT_EQ(modeless.GetDlgItemText(1000), "");
+    child.Invalidate();
+    EXPECT_EQ(parent.destroyed + child.destroyed, 0);
+}
 
 TEST(MessageBoxes, AnsweredThroughTheHook) {
     kova_test::UseEnglishLibrary();

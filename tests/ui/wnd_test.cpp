@@ -7,6 +7,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include <unistd.h>
@@ -219,6 +222,63 @@ TEST(BackBuffer, WorkerDrawingReachesTheWindow) {
     }
     w.AttachBackBuffer(nullptr, {});
     w.DestroyWindow();
+}
+
+TEST(BackBuffer, FramesStretchIntoCellsOfEverySize) {
+    // A 320x240 bottom-up BGR frame whose pixel (x, y) (top-down) holds x, y and x ^ y.
+    constexpr int W = 320, H = 240;
+    std::vector<uint8_t> dib(static_cast<size_t>(W) * H * 3);
+    auto at = [&](int x, int y) { return dib.data() + (static_cast<size_t>(H - 1 - y) * W + x) * 3; };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint8_t* p = at(x, y);
+            p[2] = static_cast<uint8_t>(x);  // red
+            p[1] = static_cast<uint8_t>(y);  // green
+            p[0] = static_cast<uint8_t>(x ^ y);
+        }
+    auto source = [&](int x, int y) {
+        const uint8_t* p = at(x, y);
+        return plat::Rgb(p[2], p[1], p[0]);
+    };
+    auto halved = [&](int x, int y) {
+        int sum[3] = {0, 0, 0};
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+                for (int c = 0; c < 3; ++c) sum[c] += at(2 * x + i, 2 * y + j)[c];
+        return plat::Rgb((sum[2] + 2) / 4, (sum[1] + 2) / 4, (sum[0] + 2) / 4);
+    };
+    struct Case {
+        plat::Rect cell;
+        bool halving;
+    };
+    const Case cases[] = {
+        {{160, 120, 320, 240}, true},   // sixteen cells
+        {{0, 0, 320, 240}, false},      // four cells: one to one
+        {{0, 0, 640, 480}, false},      // one cell: doubled
+        {{212, 160, 428, 320}, false},  // nine cells: 216x160
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cell.Width()) + "x" + std::to_string(c.cell.Height()));
+        plat::BackBuffer buffer;
+        std::lock_guard<std::mutex> guard(buffer.lock());
+        plat::Dc dc(buffer.surface());
+        dc.FillSolidRect({0, 0, 640, 480}, plat::Rgb(1, 2, 3));
+        // Clipped to the cell's top half: nothing below it is drawn.
+        const plat::Rect top{c.cell.left, c.cell.top, c.cell.right, c.cell.top + c.cell.Height() / 2};
+        dc.SetClipRect(top);
+        dc.StretchDib(c.cell, W, H, dib.data());
+        const int w = c.cell.Width(), h = c.cell.Height();
+        for (auto [dx, dy] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{w / 3, h / 2 - 1}, std::pair{w - 1, h / 4}}) {
+            const int sx = dx * W / w, sy = dy * H / h;
+            EXPECT_EQ(buffer.surface().PixelAt(c.cell.left + dx, c.cell.top + dy),
+                      c.halving ? halved(dx, dy) : source(sx, sy))
+                << dx << "," << dy;
+        }
+        EXPECT_EQ(buffer.surface().PixelAt(c.cell.left + 1, c.cell.top + h / 2), plat::Rgb(1, 2, 3));
+        if (c.cell.right < 640) {
+            EXPECT_EQ(buffer.surface().PixelAt(c.cell.right, c.cell.top), plat::Rgb(1, 2, 3));
+        }
+    }
 }
 
 TEST(KeyFilter, SeesPressesAndReleasesOfEveryWindow) {

@@ -1,5 +1,8 @@
 #include "language_pictures.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "canvas.h"
 #include "style.h"
 
@@ -22,15 +25,24 @@ Canvas Icon() {
     return c;
 }
 
+// Text that must be read whole: a picture that would cut it stops the build.
+void WholeText(Canvas& c, int x, int y, const std::string& text, Rgb colour, int scale) {
+    constexpr int kMargin = 12;
+    if (x + Canvas::TextWidth(text, scale) > c.width() - kMargin)
+        throw std::runtime_error("text does not fit the picture: " + text);
+    c.Text(x, y, text, colour, scale);
+}
+
 Canvas Splash() {
-    Canvas c(400, 240, palette::kPanelBottom);
-    c.GradientRect(0, 0, 400, 240, palette::kPanelTop, {22, 24, 28});
-    c.FrameRect(0, 0, 400, 240, {96, 104, 116});
+    constexpr int kWidth = 440, kHeight = 240;
+    Canvas c(kWidth, kHeight, palette::kPanelBottom);
+    c.GradientRect(0, 0, kWidth, kHeight, palette::kPanelTop, {22, 24, 28});
+    c.FrameRect(0, 0, kWidth, kHeight, {96, 104, 116});
     Lens(c, 80, 110, 48);
-    c.Text(150, 70, "KOVA", palette::kAccent, 8);
-    c.Text(152, 146, "DIGITAL VIDEO RECORDER", palette::kText, 2);
+    WholeText(c, 150, 70, "KOVA", palette::kAccent, 8);
+    WholeText(c, 152, 146, "DIGITAL VIDEO RECORDER", palette::kText, 2);
     c.FillEllipse(158, 200, 4, 4, palette::kRed, {170, 40, 36});
-    c.Text(168, 197, "STARTING...", palette::kDimText, 1);
+    WholeText(c, 168, 197, "STARTING...", palette::kDimText, 1);
     return c;
 }
 

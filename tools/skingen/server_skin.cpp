@@ -229,12 +229,19 @@ std::vector<Button> ServerButtons() {
     return b;
 }
 
+// Rows at the top of a button's picture left transparent: the viewer button's rectangle
+// begins two rows above the end of the free-space box, which the clock panel holds whole.
+int TopInset(int id) { return id == 206 ? server_skin::kPlaybackTopInset : 0; }
+
 std::vector<uint8_t> ButtonPictures(const Button& b) {
     std::vector<uint8_t> out;
+    const int inset = TopInset(b.id);
     for (State s : {State::Normal, State::Pressed, State::Hover}) {
         // Arrow and round buttons keep a margin so neighbours on the pad do not touch.
-        Canvas face = DrawButtonFace(b.w, b.h, b.key, b.shape, b.radius, s, b.glyph);
-        auto bytes = face.Bytes();
+        Canvas face = DrawButtonFace(b.w, b.h - inset, b.key, b.shape, b.radius, s, b.glyph);
+        Canvas picture(b.w, b.h, b.key);
+        picture.Blit(face, 0, inset);
+        auto bytes = picture.Bytes();
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
     return out;
@@ -259,9 +266,11 @@ Canvas Background() {
     c.TextCentred(727, 101, "VIDEO RECORDER", palette::kDimText);
     c.TextCentred(731, 133, "SETUP", palette::kDimText);
     c.TextCentred(722, 385, "TIME", palette::kDimText);
-    Recess(c, 672, 395, 104, 80, 3);
-    c.FillRect(676, 400, 91, 47, {0, 0, 1});
-    c.FillRect(680, 447, 91, 25, {0, 0, 1});
+    // One black panel round the date, the time and the free space, whose boxes are not
+    // aligned with one another; it ends above the viewer button's face.
+    const auto& p = server_skin::kClockPanel;
+    Recess(c, p.left - 4, p.top - 4, p.right - p.left + 8, p.bottom - p.top + 6, 3);
+    c.FillRect(p.left, p.top, p.right - p.left, p.bottom - p.top, {0, 0, 1});
 
     // Bottom: cameras, layouts, full screen and tour, the pan/tilt/zoom pad and its speed.
     c.Text(26, 500, "CAMERAS", palette::kDimText);

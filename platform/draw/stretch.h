@@ -1,0 +1,18 @@
+#pragma once
+// Stretching a 24-bit bottom-up BGR picture straight into a 32-bit image: the drawing that
+// runs for every captured frame of every shown camera, so it avoids the painter's general
+// path (a converted copy of the frame and a smooth transform).
+#include <cstdint>
+
+class QImage;
+class QRect;
+
+namespace plat {
+
+// Draws the `width` x `height` picture stretched to `dest`, limited to `area` (already inside
+// the image): rows and columns are picked nearest-neighbour, except that an exact halving
+// averages each 2x2 block, as the halftone stretch would. False when the image's format is
+// not a 32-bit RGB one (the caller then draws the ordinary way).
+bool StretchBgrInto(QImage& image, const QRect& dest, const QRect& area, int width, int height, const uint8_t* dib);
+
+}  // namespace plat

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/little_endian.h"
+#include "platform/base/text.h"
 
 namespace video_protocol {
 namespace {
@@ -16,7 +17,7 @@ std::string FixedText(const uint8_t* field, size_t width) {
 
 void PutText(uint8_t* field, size_t width, const std::string& text, size_t maxChars) {
     std::memset(field, 0, width);
-    std::memcpy(field, text.data(), std::min({text.size(), maxChars, width - 1}));
+    std::memcpy(field, text.data(), plat::Utf8PrefixLength(text, std::min(maxChars, width - 1)));
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ struct ReplyHead {
 };
 
 // Writes the 260-byte head and the 3 zero trailing bytes after `head.length` coded bytes
-// into `buffer` (capacity `capacity`); the name is cut to 30 bytes. Returns the whole
+// into `buffer` (capacity `capacity`); the name is cut to 30 bytes at a character boundary. Returns the whole
 // reply's size (263 + N), or 0 when N is negative or the reply does not fit.
 size_t WriteReply(uint8_t* buffer, size_t capacity, const ReplyHead& head);
 // The 263-byte reply without a frame for `channel` (kRefused for a refused login).
@@ -90,7 +90,8 @@ size_t WriteNoFrameReply(uint8_t* buffer, size_t capacity, int32_t channel);
 // Reads a reply's head back (for clients and tests). False when fewer than 260 bytes.
 bool ReadReplyHead(const uint8_t* buffer, size_t size, ReplyHead* head);
 
-// Builds a request, as a viewer does (for clients and tests); texts are cut to 31 bytes.
+// Builds a request, as a viewer does (for clients and tests); texts are cut to 31 bytes
+// at a character boundary.
 void WriteRequest(uint8_t* out, const std::string& name, const std::string& password, int32_t channel);
 
 }  // namespace video_protocol

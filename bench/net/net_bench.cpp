@@ -8,8 +8,12 @@
 // "viewers": rising numbers of viewers, each one connection that asks for the sixteen
 // channels in turn, one request in flight, starting a round every 100 ms, while a capture
 // thread changes every picture ten times a second. A number of viewers is served when no
-// reply took longer than 200 ms from its request; the largest such number is printed. Each
-// step runs a few seconds and the steps stop at the first failure, so the run is bounded.
+// reply took longer than 200 ms from its request (after the first half second, in which the
+// connections make their coders); the largest such number is printed. Each step runs a few
+// seconds and the steps stop at the first failure, so the run is bounded.
+//
+// "no-frame reply" is the round trip of a request answered without a frame: the part of a
+// reply's CPU that is sockets, loop and client rather than coding.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
@@ -110,12 +114,15 @@ Rig& TheRig() {
     return rig;
 }
 
-int Connect(int port, int viewer) {
+// Connects from 127.<group>.x.y: eight connections per address are allowed, so each eight
+// viewers share one address, and each step of the measurement uses a group of its own, clear
+// of connections of the step before that the server may not have seen end yet.
+int Connect(int port, int viewer, int group = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    // Eight connections per address are allowed; each viewer group gets its own address.
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(0x7F000000u + 1u + static_cast<uint32_t>(viewer / 8));
+    local.sin_addr.s_addr =
+        htonl(0x7F000000u + (static_cast<uint32_t>(group) << 16) + 1u + static_cast<uint32_t>(viewer / 8));
     ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -171,6 +178,8 @@ double RunViewers(std::vector<Viewer>& viewers, double seconds, std::atomic<long
     for (size_t i = 0; i < viewers.size(); ++i)  // spread the rounds over the 100 ms
         viewers[i].roundStart = start + std::chrono::microseconds(100000 * static_cast<long>(i) / static_cast<long>(viewers.size()));
     double worst = 0;
+    // The first round sets up each connection's coders with key frames; it is not timed.
+    const auto timedFrom = start + std::chrono::milliseconds(500);
     std::vector<pollfd> fds(viewers.size());
     while (Clock::now() < end) {
         const auto now = Clock::now();
@@ -188,7 +197,8 @@ double RunViewers(std::vector<Viewer>& viewers, double seconds, std::atomic<long
             Viewer& v = viewers[i];
             if (!(fds[i].revents & POLLIN) || !v.waiting || !v.Read()) continue;
             const auto got = Clock::now();
-            worst = std::max(worst, std::chrono::duration<double, std::milli>(got - v.asked).count());
+            if (v.asked >= timedFrom)
+                worst = std::max(worst, std::chrono::duration<double, std::milli>(got - v.asked).count());
             replies->fetch_add(1);
             v.waiting = false;
             if (++v.channel < kChannels) v.Ask(got);
@@ -221,18 +231,18 @@ static void BM_PlainEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainEncode)->Name("encode")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-static void BM_ServerReply(benchmark::State& state) {
+// One request and its whole reply on the loop, for `channel`; CPU seconds per iteration.
+static void RunRequests(benchmark::State& state, int channel) {
     Rig& rig = TheRig();
     Viewer v;
     v.fd = Connect(rig.server->VideoPort(), 0);
+    v.channel = channel;
     bool done = false;
     // The client's socket is watched by the same loop, so waiting for the reply sleeps.
     plat::FdWatch watch(v.fd, plat::FdWatch::Kind::Read, [&] { done = v.Read(); });
     int n = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         rig.bank.DeliverCameraFrame(0, rig.pictures[0][static_cast<size_t>(n++ % kPictures)].data());
-        state.ResumeTiming();
         const double before = ProcessCpuSeconds();
         done = false;
         v.Ask(Clock::now());
@@ -241,7 +251,14 @@ static void BM_ServerReply(benchmark::State& state) {
     }
     ::close(v.fd);
 }
+
+static void BM_ServerReply(benchmark::State& state) { RunRequests(state, 0); }
 BENCHMARK(BM_ServerReply)->Name("reply")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same round trip for the title channel, which is answered without a frame: what the
+// sockets, the loop and the client cost without any coding.
+static void BM_ServerNoFrame(benchmark::State& state) { RunRequests(state, CChannelBank::kCaptureCameras); }
+BENCHMARK(BM_ServerNoFrame)->Name("no-frame reply")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 static void BM_Viewers(benchmark::State& state) {
     Rig& rig = TheRig();
@@ -249,7 +266,9 @@ static void BM_Viewers(benchmark::State& state) {
     const int steps[] = {16, 32, 48, 64, 80, 96, 128, 160, 192, 256};
     for (auto _ : state) {
         g_viewersServed = 0;
+        int group = 0;
         for (int count : steps) {
+            ++group;
             if (Smoke() && count > 16) break;
             std::vector<Viewer> viewers(static_cast<size_t>(count));
             std::atomic<bool> stop{false};
@@ -264,7 +283,7 @@ static void BM_Viewers(benchmark::State& state) {
             // The clients connect from their own thread: the server accepts on this one.
             const int port = rig.server->VideoPort();
             std::thread clients([&] {
-                for (int i = 0; i < count; ++i) viewers[static_cast<size_t>(i)].fd = Connect(port, i);
+                for (int i = 0; i < count; ++i) viewers[static_cast<size_t>(i)].fd = Connect(port, i, group);
                 worst = RunViewers(viewers, seconds, &replies);
             });
             QEventLoop loop;

@@ -258,16 +258,18 @@ TEST_F(RemoteServerTest, DamagedRequestsNeverHarmTheServerAndAWholeRequestIsServ
     for (const Case& k : cases) {
         LoopbackClient c(port_);
         c.Send(k.bytes.data(), k.bytes.size());
-        kova_test::PumpFor(30);
-        c.SendRequest("alice", "secret", 1);
-        // Whole damaged requests are answered (refused); the good one follows them.
-        bool served = false;
-        for (int i = 0; i < 6 && !served; ++i) {
+        // Each whole request's worth of damage is answered, with a refusal or no frame.
+        for (size_t i = 0; i < k.bytes.size() / 264; ++i) {
             Frame reply;
             ASSERT_TRUE(c.ReadReply(&reply)) << k.what;
-            served = LoopbackClient::Head(reply).imageFlag == 1;
+            EXPECT_EQ(LoopbackClient::Head(reply).imageFlag, 0) << k.what;
         }
-        EXPECT_TRUE(served) << k.what;
+        // The rest is taken as the start of a request before the viewer's next one comes.
+        kova_test::PumpFor(100);
+        c.SendRequest("alice", "secret", 1);
+        Frame reply;
+        ASSERT_TRUE(c.ReadReply(&reply)) << k.what;
+        EXPECT_EQ(LoopbackClient::Head(reply).imageFlag, 1) << k.what;
     }
     EXPECT_EQ(server_->ConnectionCount(), 1u);  // the cases' clients went, the server stays
 }

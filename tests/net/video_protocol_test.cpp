@@ -141,7 +141,7 @@ TEST(VideoProtocolTest, ReplyHeadFollowsTheByteTable) {
     EXPECT_EQ(back.channel, 17);
 
     // A name is never cut inside a character: 29 bytes and a two-byte letter keep 29.
-    head.name = std::string(29, 'n') + "\xC3\xA9";
+    head.name = "nnnnnnnnnnnnnnnnnnnnnnnnnnnnn\xC3\xA9";
     ASSERT_EQ(WriteReply(buffer.data(), buffer.size(), head), 268u);
     ASSERT_TRUE(ReadReplyHead(b, 268, &back));
     EXPECT_EQ(back.name, std::string(29, 'n'));

@@ -10,6 +10,9 @@ export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/dat
        XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp" \
        KOVA_DATA_DIR="$root/kova"
 unset KOVA_PORT_OFFSET KOVA_SYNTHETIC_DEVICES KOVA_SYNTHETIC_FPS
+# Tests that start servers on the system's ports get their own offset from CTest (and run
+# under a resource lock), never the developer's.
+if [[ -n "${KOVA_TEST_PORT_OFFSET:-}" ]]; then export KOVA_PORT_OFFSET="$KOVA_TEST_PORT_OFFSET"; fi
 # No test ever opens a real sound card.
 export KOVA_NULL_AUDIO=1
 here=$(cd "$(dirname "$0")" && pwd)

@@ -106,9 +106,14 @@ CDvrCore::CDvrCore(CMainWindow* mainWindow, CCaptureCardSet* captureSet, plat::B
 }
 
 CDvrCore::~CDvrCore() {
+    m_remoteServer.Stop();
     // The cameras' alarm threads post to the job queue: both end before either goes.
     m_jobQueue.Stop();
     m_system.Stop();
+}
+
+void CDvrCore::StartRemoteServers() {
+    if (m_bRemoteControl) m_remoteServer.Start(&m_remoteSource);
 }
 
 int CDvrCore::StartCore() {
@@ -228,8 +233,8 @@ void CDvrCore::SaveUsers() {
 void CDvrCore::LoadServerSettings() {
     m_bAutorun = m_profile.GetInt("", "Autorun", 0);
     m_bRemoteControl = m_profile.GetInt("", "RemoteControl", 1);
-    // The network servers (TCP 912-914, 80 and 81) come with the network services; the
-    // switch is kept so they start from it.
+    // TCP 80, 81, 913 and 914 join the remote viewing server as they are built.
+    StartRemoteServers();
     m_bAutoReBoot = m_profile.GetInt("", "AutoReBoot", 0);
     m_bPerHour = m_profile.GetInt("", "bPerHour", 1);
     m_bPerDay = m_profile.GetInt("", "bPerDay", 0);
@@ -378,7 +383,7 @@ int CDvrCore::LoadBlob(const uint8_t* data, size_t size, std::string& reason) {
         return 0;
     }
     ApplyFileValues(v);
-    // With RemoteControl on, the remote and HTTP servers start here once they exist.
+    StartRemoteServers();
     return static_cast<int>(in.offset() + systemBytes + core.offset());
 }
 

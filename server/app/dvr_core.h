@@ -18,6 +18,8 @@
 #include "lib/persistence/persistent.h"
 #include "lib/models/user_list.h"
 #include "lib/alerts/alert_job_queue.h"
+#include "server/net/remote_server.h"
+#include "server/net/remote_video_source.h"
 
 class BlobReader;
 class CCaptureCardSet;
@@ -94,6 +96,9 @@ public:
     CDvrSystem& GetDvrSystem() { return m_system; }
     CUserList& GetUserList() { return m_userList; }
     CAlertJobQueue& GetJobQueue() { return m_jobQueue; }
+    CRemoteServer& GetRemoteServer() { return m_remoteServer; }
+    // Starts the remote viewing server when RemoteControl is on (a second start is harmless).
+    void StartRemoteServers();
     plat::Profile& GetProfile() { return m_profile; }
     CMainWindow* GetMainWindow() const { return m_pMainWindow; }
     // Core tick runs so far (not the calls the throttle skipped).
@@ -168,6 +173,9 @@ private:
     CDvrSystem m_system;
     CAlertJobQueue m_jobQueue;
     CUserList m_userList;
+    // Goes first: its coding threads read the channel set and the user list.
+    CRemoteVideoSource m_remoteSource{m_system, m_userList, m_bWebCamera};
+    CRemoteServer m_remoteServer;
 };
 
 // Layout mode of a first start for `channels` capture channels: four cells up to 4, eight up

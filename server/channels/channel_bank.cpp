@@ -117,6 +117,15 @@ int CChannelBank::AdvanceRotation(int tick) {
     return draw;
 }
 
+void CChannelBank::CopyPlaybackSlot(uint8_t* out, plat::SYSTEMTIME* time) const {
+    const CCamera* camera = GetCamera(PlaybackChannel());
+    // The turn stores into the camera under the same lock (playback, then frame lock).
+    m_playback.ReadLastFrame([&](const plat::SYSTEMTIME& t) {
+        if (camera) camera->CopyFrame(out);
+        *time = t;
+    });
+}
+
 bool CChannelBank::LoadTitlePicture(const std::string& path) {
     std::vector<uint8_t> rgb = ReadJpegPictureFile(path, CCamera::kWidth, CCamera::kHeight);
     if (rgb.empty()) {

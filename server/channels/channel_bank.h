@@ -78,6 +78,9 @@ public:
     bool OpenPlayback(const std::string& path) { return m_playback.Open(path); }
     void ClosePlayback() { m_playback.Close(); }
     CPlaybackState& GetPlayback() { return m_playback; }
+    // Copies the playback channel's picture (320x240 DIB) into `out` and the time of the
+    // frame it shows into `time`, both read under the playback lock so they belong together.
+    void CopyPlaybackSlot(uint8_t* out, plat::SYSTEMTIME* time) const;
     const CPlaybackState& GetPlayback() const { return m_playback; }
 
     // Adds the day files of every capture camera's recording folders to the catalogue.

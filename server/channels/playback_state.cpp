@@ -107,3 +107,8 @@ plat::SYSTEMTIME CPlaybackState::GetLastFrameTime() const {
     std::lock_guard<std::mutex> l(lock_);
     return lastFrameTime_;
 }
+
+void CPlaybackState::ReadLastFrame(const std::function<void(const plat::SYSTEMTIME& time)>& read) const {
+    std::lock_guard<std::mutex> l(lock_);
+    read(lastFrameTime_);
+}

@@ -52,6 +52,9 @@ public:
     void SetStep(int step);
     // Time of the frame read last (zero before the first).
     plat::SYSTEMTIME GetLastFrameTime() const;
+    // Calls `read` with that time under the lock, so what it reads of the frame delivered
+    // last (the playback camera's buffer) belongs to that time and no turn runs meanwhile.
+    void ReadLastFrame(const std::function<void(const plat::SYSTEMTIME& time)>& read) const;
 
 private:
     void CloseLocked();

@@ -1,0 +1,323 @@
+// The remote video server over loopback only.
+//
+// "reply": process CPU time (server, coding threads and the one client) per served reply of
+// a changing camera picture, against the baseline "encode": one CBlockFrameCodec at the
+// server's key interval and quality coding the same pictures. Both report CPU seconds as
+// their time, so the closing line is the CPU ratio.
+//
+// "viewers": rising numbers of viewers, each one connection that asks for the sixteen
+// channels in turn, one request in flight, starting a round every 100 ms, while a capture
+// thread changes every picture ten times a second. A number of viewers is served when no
+// reply took longer than 200 ms from its request (after the first half second, in which the
+// connections make their coders); the largest such number is printed. Each step runs a few
+// seconds and the steps stop at the first failure, so the run is bounded.
+//
+// "no-frame reply" is the round trip of a request answered without a frame: the part of a
+// reply's CPU that is sockets, loop and client rather than coding.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "bench/support/ratio_reporter.h"
+#include "lib/models/user_list.h"
+#include "platform/loop/fd_watch.h"
+#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_bank.h"
+#include "server/net/remote_server.h"
+#include "server/net/remote_video_source.h"
+#include "server/net/video_protocol.h"
+#include "server/net/video_reply_coder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kChannels = 16;
+constexpr int kPictures = 8;
+
+bool Smoke() { return std::getenv("KOVA_BENCH_SMOKE") != nullptr; }
+
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// A moving square on a gradient: delta frames of a few dozen blocks, as a camera gives.
+std::vector<uint8_t> Picture(int n, int channel) {
+    std::vector<uint8_t> p(kFrameBytes);
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+            uint8_t* px = &p[static_cast<size_t>(y * kFrameRowBytes + x * 3)];
+            px[0] = static_cast<uint8_t>(x * 255 / kFrameWidth + channel * 9);
+            px[1] = static_cast<uint8_t>(y * 255 / kFrameHeight);
+            px[2] = static_cast<uint8_t>((x + y) / 3);
+        }
+    const int sx = (n * 11 + channel * 17) % (kFrameWidth - 48), sy = (n * 7) % (kFrameHeight - 48);
+    for (int y = sy; y < sy + 48; ++y)
+        for (int x = sx; x < sx + 48; ++x) {
+            uint8_t* px = &p[static_cast<size_t>(y * kFrameRowBytes + x * 3)];
+            px[0] = 240;
+            px[1] = static_cast<uint8_t>(n * 29);
+            px[2] = 30;
+        }
+    return p;
+}
+
+// The server with sixteen cameras and one viewer account, on a free loopback port.
+struct Rig {
+    Rig() : bank(nullptr) {
+        g_nChannels = kChannels;
+        for (int i = 0; i < CChannelBank::kCameras; ++i) bank.EnableChannel(i, 1);
+        for (int n = 0; n < kPictures; ++n)
+            for (int c = 0; c < kChannels; ++c) pictures[static_cast<size_t>(c)].push_back(Picture(n, c));
+        users.AddUser("viewer", "password", UserAccount::kRemoteView);
+        web.fill(1);
+        source = std::make_unique<CRemoteVideoSource>(bank, users, web);
+        RemoteServerOptions options;
+        options.videoPort = 0;
+        options.maxSessions = 1024;  // the measurement goes past the guard's limit
+        server = std::make_unique<CRemoteServer>(options);
+        if (!server->Start(source.get())) std::abort();
+    }
+    void Show(int n) {
+        for (int c = 0; c < kChannels; ++c)
+            bank.DeliverCameraFrame(c, pictures[static_cast<size_t>(c)][static_cast<size_t>(n % kPictures)].data());
+    }
+
+    CChannelBank bank;
+    CUserList users;
+    std::array<int, 18> web{};
+    std::array<std::vector<std::vector<uint8_t>>, kChannels> pictures;
+    std::unique_ptr<CRemoteVideoSource> source;
+    std::unique_ptr<CRemoteServer> server;
+};
+
+Rig& TheRig() {
+    static Rig rig;
+    return rig;
+}
+
+// Connects from 127.<group>.x.y: eight connections per address are allowed, so each eight
+// viewers share one address, and each step of the measurement uses a group of its own, clear
+// of connections of the step before that the server may not have seen end yet.
+int Connect(int port, int viewer, int group = 0) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr =
+        htonl(0x7F000000u + (static_cast<uint32_t>(group) << 16) + 1u + static_cast<uint32_t>(viewer / 8));
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
+
+// One viewer's connection as the client sees it: a request out, bytes in until the reply's
+// length is complete.
+struct Viewer {
+    int fd = -1;
+    std::vector<uint8_t> in;
+    int channel = 0;
+    bool waiting = false;
+    Clock::time_point asked{};
+    Clock::time_point roundStart{};
+
+    void Ask(Clock::time_point now) {
+        uint8_t request[video_protocol::kRequestBytes];
+        video_protocol::WriteRequest(request, "viewer", "password", channel);
+        ::send(fd, request, sizeof request, MSG_NOSIGNAL);
+        asked = now;
+        waiting = true;
+    }
+    // Reads what is there; true when a whole reply is in.
+    bool Read() {
+        uint8_t buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            in.insert(in.end(), buffer, buffer + n);
+        }
+        if (in.size() < video_protocol::kHeadBytes) return false;
+        video_protocol::ReplyHead head;
+        video_protocol::ReadReplyHead(in.data(), in.size(), &head);
+        const size_t whole = video_protocol::kNoFrameReplyBytes + static_cast<size_t>(std::max(head.length, 0));
+        if (in.size() < whole) return false;
+        in.erase(in.begin(), in.begin() + static_cast<long>(whole));
+        return true;
+    }
+};
+
+// Drives `viewers` connections for `seconds` on this thread; the largest reply time in ms.
+double RunViewers(std::vector<Viewer>& viewers, double seconds, std::atomic<long>* replies) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    const auto start = Clock::now();
+    for (size_t i = 0; i < viewers.size(); ++i)  // spread the rounds over the 100 ms
+        viewers[i].roundStart = start + std::chrono::microseconds(100000 * static_cast<long>(i) / static_cast<long>(viewers.size()));
+    double worst = 0;
+    // The first round sets up each connection's coders with key frames; it is not timed.
+    const auto timedFrom = start + std::chrono::milliseconds(500);
+    std::vector<pollfd> fds(viewers.size());
+    while (Clock::now() < end) {
+        const auto now = Clock::now();
+        for (size_t i = 0; i < viewers.size(); ++i) {
+            Viewer& v = viewers[i];
+            if (!v.waiting && now >= v.roundStart) {
+                v.channel = 0;
+                v.roundStart += std::chrono::milliseconds(100);
+                v.Ask(now);
+            }
+            fds[i] = {v.fd, POLLIN, 0};
+        }
+        ::poll(fds.data(), fds.size(), 2);
+        for (size_t i = 0; i < viewers.size(); ++i) {
+            Viewer& v = viewers[i];
+            if (!(fds[i].revents & POLLIN) || !v.waiting || !v.Read()) continue;
+            const auto got = Clock::now();
+            if (v.asked >= timedFrom)
+                worst = std::max(worst, std::chrono::duration<double, std::milli>(got - v.asked).count());
+            replies->fetch_add(1);
+            v.waiting = false;
+            if (++v.channel < kChannels) v.Ask(got);
+        }
+    }
+    return worst;
+}
+
+int g_viewersServed = 0;
+double g_worstAtServed = 0;
+
+}  // namespace
+
+static void BM_PlainEncode(benchmark::State& state) {
+    Rig& rig = TheRig();
+    CBlockFrameCodec coder;
+    coder.SetKeyInterval(CVideoReplyCoder::kKeyInterval);
+    coder.SetQuality(CVideoReplyCoder::kQuality);
+    std::vector<uint8_t> out(video_protocol::kMaxCodedBytes);
+    int n = 0;
+    for (auto _ : state) {
+        const double before = ProcessCpuSeconds();
+        FrameCodecHeader header{};
+        int bytes = 0;
+        coder.Encode(&header, rig.pictures[0][static_cast<size_t>(n++ % kPictures)].data(), out.data(),
+                     static_cast<int>(out.size()), &bytes);
+        benchmark::DoNotOptimize(bytes);
+        state.SetIterationTime(ProcessCpuSeconds() - before);
+    }
+}
+BENCHMARK(BM_PlainEncode)->Name("encode")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One request and its whole reply on the loop, for `channel`; CPU seconds per iteration.
+static void RunRequests(benchmark::State& state, int channel) {
+    Rig& rig = TheRig();
+    Viewer v;
+    v.fd = Connect(rig.server->VideoPort(), 0);
+    v.channel = channel;
+    bool done = false;
+    // The client's socket is watched by the same loop, so waiting for the reply sleeps.
+    plat::FdWatch watch(v.fd, plat::FdWatch::Kind::Read, [&] { done = v.Read(); });
+    int n = 0;
+    for (auto _ : state) {
+        rig.bank.DeliverCameraFrame(0, rig.pictures[0][static_cast<size_t>(n++ % kPictures)].data());
+        const double before = ProcessCpuSeconds();
+        done = false;
+        v.Ask(Clock::now());
+        while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(ProcessCpuSeconds() - before);
+    }
+    ::close(v.fd);
+}
+
+static void BM_ServerReply(benchmark::State& state) { RunRequests(state, 0); }
+BENCHMARK(BM_ServerReply)->Name("reply")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same round trip for the title channel, which is answered without a frame: what the
+// sockets, the loop and the client cost without any coding.
+static void BM_ServerNoFrame(benchmark::State& state) { RunRequests(state, CChannelBank::kCaptureCameras); }
+BENCHMARK(BM_ServerNoFrame)->Name("no-frame reply")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+static void BM_Viewers(benchmark::State& state) {
+    Rig& rig = TheRig();
+    const double seconds = Smoke() ? 0.3 : 3.0;
+    const int steps[] = {16, 32, 48, 64, 80, 96, 128, 160, 192, 256};
+    for (auto _ : state) {
+        g_viewersServed = 0;
+        int group = 0;
+        for (int count : steps) {
+            ++group;
+            if (Smoke() && count > 16) break;
+            std::vector<Viewer> viewers(static_cast<size_t>(count));
+            std::atomic<bool> stop{false};
+            std::thread capture([&] {
+                for (int n = 0; !stop; ++n) {
+                    rig.Show(n);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            });
+            std::atomic<long> replies{0};
+            double worst = 0;
+            // The clients connect from their own thread: the server accepts on this one.
+            const int port = rig.server->VideoPort();
+            std::thread clients([&] {
+                for (int i = 0; i < count; ++i) viewers[static_cast<size_t>(i)].fd = Connect(port, i, group);
+                worst = RunViewers(viewers, seconds, &replies);
+            });
+            QEventLoop loop;
+            std::atomic<bool> finished{false};
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (finished) loop.quit();
+            });
+            poll.start(20);
+            std::thread waiter([&] {
+                clients.join();
+                finished = true;
+            });
+            loop.exec();
+            waiter.join();
+            stop = true;
+            capture.join();
+            for (Viewer& v : viewers) ::close(v.fd);
+            // Let the server see the ends before the next step.
+            for (int i = 0; i < 50 && rig.server->ConnectionCount() > 0; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::printf("  %d viewers: %ld replies, slowest %.1f ms\n", count, replies.load(), worst);
+            if (worst > 200.0 || replies.load() == 0) break;
+            g_viewersServed = count;
+            g_worstAtServed = worst;
+        }
+    }
+    state.counters["viewers"] = g_viewersServed;
+    std::printf("viewers served with every reply within 200 ms: %d (goal: at least 64), slowest %.1f ms\n",
+                g_viewersServed, g_worstAtServed);
+}
+BENCHMARK(BM_Viewers)->Name("viewers")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return kova_bench::RunWithRatios(argc, argv, {{"CPU per reply against a plain encode", "reply/manual_time", "encode/manual_time"}});
+}

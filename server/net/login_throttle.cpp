@@ -1,0 +1,34 @@
+#include "server/net/login_throttle.h"
+
+bool CLoginThrottle::IsBlocked(const std::string& address, plat::Tick now) {
+    auto it = entries_.find(address);
+    if (it == entries_.end() || !it->second.blocked) return false;
+    if (plat::TicksSince(now, it->second.blockedAt) < limits_.blockMs) return true;
+    entries_.erase(it);
+    return false;
+}
+
+bool CLoginThrottle::RecordFailure(const std::string& address, plat::Tick now) {
+    Prune(now);
+    Entry& e = entries_[address];
+    if (e.blocked) return false;
+    if (e.failures == 0 || plat::TicksSince(now, e.firstFailure) >= limits_.windowMs) {
+        e.failures = 0;
+        e.firstFailure = now;
+    }
+    if (++e.failures < limits_.maxFailures) return false;
+    e.blocked = true;
+    e.blockedAt = now;
+    return true;
+}
+
+void CLoginThrottle::RecordSuccess(const std::string& address) { entries_.erase(address); }
+
+void CLoginThrottle::Prune(plat::Tick now) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const Entry& e = it->second;
+        const bool over = e.blocked ? plat::TicksSince(now, e.blockedAt) >= limits_.blockMs
+                                    : plat::TicksSince(now, e.firstFailure) >= limits_.windowMs;
+        it = over ? entries_.erase(it) : std::next(it);
+    }
+}

@@ -1,0 +1,44 @@
+#include "server/net/remote_video_source.h"
+
+#include "lib/models/user_list.h"
+#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_bank.h"
+#include "server/net/video_protocol.h"
+
+CRemoteVideoSource::CRemoteVideoSource(const CChannelBank& bank, const CUserList& users,
+                                       const std::array<int, kChannels>& webCamera)
+    : bank_(bank), users_(users), webCamera_(webCamera) {}
+
+bool CRemoteVideoSource::MayView(const std::string& name, const std::string& password) const {
+    return users_.CheckLogin(name, password) != 0 && users_.CanView(name) != 0;
+}
+
+int CRemoteVideoSource::SlotOf(int index) const {
+    return index == video_protocol::kPlaybackRequest ? bank_.PlaybackChannel() : index;
+}
+
+bool CRemoteVideoSource::IsServed(int index) const {
+    const bool known = index == video_protocol::kPlaybackRequest || (index >= 0 && index < g_nChannels);
+    if (!known) return false;
+    const CCamera* camera = bank_.GetCamera(SlotOf(index));
+    return camera && camera->IsEnabled() && webCamera_[static_cast<size_t>(index)] != 0;
+}
+
+std::string CRemoteVideoSource::ChannelName(int index) const {
+    const CCamera* camera = bank_.GetCamera(SlotOf(index));
+    return camera ? camera->GetName() : std::string();
+}
+
+bool CRemoteVideoSource::IsAlarmActive(int index, int tick) const {
+    const CCamera* camera = bank_.GetCamera(SlotOf(index));
+    return camera && camera->IsAlarmActive(tick);
+}
+
+void CRemoteVideoSource::CopyChannel(int index, uint8_t* frame, plat::SYSTEMTIME* time) const {
+    if (index == video_protocol::kPlaybackRequest) {
+        bank_.CopyPlaybackSlot(frame, time);
+        return;
+    }
+    if (const CCamera* camera = bank_.GetCamera(index)) camera->CopyFrame(frame);
+    *time = plat::GetLocalTime();
+}

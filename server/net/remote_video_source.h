@@ -1,0 +1,38 @@
+#pragma once
+// What the video server reads of the core: the logins of the user list, the channels of the
+// channel set and the per-channel web-view flags. The login and flag reads run on the UI
+// thread; CopyChannel runs on a coding thread.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/base/systime.h"
+
+class CChannelBank;
+class CUserList;
+
+class CRemoteVideoSource {
+public:
+    static constexpr int kChannels = 18;
+
+    CRemoteVideoSource(const CChannelBank& bank, const CUserList& users, const std::array<int, kChannels>& webCamera);
+
+    // A login that may watch: the password matches and the account has the view right.
+    bool MayView(const std::string& name, const std::string& password) const;
+    // True when a request for `index` gets a frame: the index is 17 (playback) or a capture
+    // channel, its slot is enabled and its web-view flag is on.
+    bool IsServed(int index) const;
+    // The channel set's slot of a served index: 17 names the playback slot.
+    int SlotOf(int index) const;
+
+    std::string ChannelName(int index) const;
+    bool IsAlarmActive(int index, int tick) const;
+    // Copies the picture of `index` into `frame` (230,400 bytes) under its lock and gives the
+    // time it shows: for playback the recorded frame's, else now.
+    void CopyChannel(int index, uint8_t* frame, plat::SYSTEMTIME* time) const;
+
+private:
+    const CChannelBank& bank_;
+    const CUserList& users_;
+    const std::array<int, kChannels>& webCamera_;
+};

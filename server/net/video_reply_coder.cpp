@@ -1,0 +1,43 @@
+#include "server/net/video_reply_coder.h"
+
+#include "server/net/remote_video_source.h"
+#include "server/net/video_protocol.h"
+
+using namespace video_protocol;
+
+CVideoReplyCoder::CVideoReplyCoder() : frame_(new uint8_t[kFrameBytes]()), reply_(new uint8_t[kReplyBufferBytes]()) {}
+
+CVideoReplyCoder::~CVideoReplyCoder() = default;
+
+CBlockFrameCodec& CVideoReplyCoder::CoderFor(int index) {
+    std::unique_ptr<CBlockFrameCodec>& coder = coders_[static_cast<size_t>(index)];
+    if (!coder) {
+        coder = std::make_unique<CBlockFrameCodec>();
+        coder->SetKeyInterval(kKeyInterval);
+        coder->SetQuality(kQuality);
+    }
+    return *coder;
+}
+
+int CVideoReplyCoder::CoderCount() const {
+    int n = 0;
+    for (const auto& c : coders_) n += c ? 1 : 0;
+    return n;
+}
+
+size_t CVideoReplyCoder::CodeReply(const CRemoteVideoSource& source, int index, int tick) {
+    ReplyHead head;
+    head.imageFlag = 1;
+    head.alarmFlag = source.IsAlarmActive(index, tick) ? 1 : 0;
+    head.name = source.ChannelName(index);
+    head.channel = index;
+    // Coded from a private copy: the capture thread may write the camera's buffer meanwhile.
+    source.CopyChannel(index, frame_.get(), &head.time);
+    int produced = 0;
+    const bool coded = CoderFor(index).Encode(&head.header, frame_.get(), reply_.get() + kHeadBytes,
+                                              static_cast<int>(kMaxCodedBytes), &produced);
+    if (!coded || produced < 0 || static_cast<size_t>(produced) > kMaxCodedBytes)
+        return WriteNoFrameReply(reply_.get(), kReplyBufferBytes, index);
+    head.length = produced;
+    return WriteReply(reply_.get(), kReplyBufferBytes, head);
+}

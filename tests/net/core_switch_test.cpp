@@ -1,0 +1,76 @@
+// The core's two switches of the remote servers: the profile's RemoteControl (read with the
+// server settings) and the configuration file's; the core's end closes every connection.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/base/ports.h"
+#include "platform/draw/back_buffer.h"
+#include "platform/profile/profile.h"
+#include "server/app/dvr_core.h"
+#include "tests/net/loopback_client.h"
+#include "tests/server_app/server_fixture.h"
+
+namespace {
+
+class CoreRemoteSwitchTest : public kova_test::ServerTest {
+protected:
+    std::unique_ptr<CDvrCore> MakeCore() {
+        kova_test::SetChannelCount(4);
+        return std::make_unique<CDvrCore>(nullptr, nullptr, buffer_, ServerProfileKey());
+    }
+    plat::BackBuffer buffer_;
+};
+
+}  // namespace
+
+TEST_F(CoreRemoteSwitchTest, TheProfileSwitchStartsTheServerOnTheShiftedPortAndTheCoreEndClosesIt) {
+    {
+        plat::Profile profile(ServerProfileKey());
+        profile.WriteInt("", "RemoteControl", 0);
+    }
+    auto off = MakeCore();
+    off->LoadServerSettings();
+    EXPECT_FALSE(off->GetRemoteServer().IsStarted());
+    off.reset();
+
+    {
+        plat::Profile profile(ServerProfileKey());
+        profile.WriteInt("", "RemoteControl", 1);
+    }
+    auto core = MakeCore();
+    core->GetUserList().AddUser("alice", "secret", UserAccount::kRemoteView);
+    core->GetDvrSystem().EnableChannel(0, 1);
+    core->LoadServerSettings();
+    ASSERT_TRUE(core->GetRemoteServer().IsStarted());
+    EXPECT_EQ(core->GetRemoteServer().VideoPort(), plat::PortNumber(912));
+    EXPECT_NE(plat::PortNumber(912), 912);  // tests never take the real port
+
+    kova_test::LoopbackClient client(plat::PortNumber(912));
+    client.SendRequest("alice", "secret", 0);
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(client.ReadReply(&reply));
+    EXPECT_EQ(kova_test::LoopbackClient::Head(reply).imageFlag, 1);
+    core.reset();
+    EXPECT_TRUE(client.SeesEnd());
+}
+
+TEST_F(CoreRemoteSwitchTest, TheConfigurationFileSwitchStartsTheServer) {
+    std::vector<uint8_t> blob(CDvrCore::kMaxConfigBytes);
+    int size = 0;
+    {
+        auto writer = MakeCore();
+        writer->m_bRemoteControl = 1;
+        size = writer->Save(blob.data(), blob.size());
+        ASSERT_GT(size, 0);
+    }
+    {
+        plat::Profile profile(ServerProfileKey());
+        profile.WriteInt("", "RemoteControl", 0);
+    }
+    auto core = MakeCore();
+    core->LoadServerSettings();
+    ASSERT_FALSE(core->GetRemoteServer().IsStarted());
+    ASSERT_GT(core->Load(blob.data(), static_cast<size_t>(size)), 0);
+    EXPECT_TRUE(core->GetRemoteServer().IsStarted());
+}

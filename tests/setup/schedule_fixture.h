@@ -11,20 +11,12 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/dialog.h"
 #include "resources/ids/kova_server.h"
-#include "server/capture/capture_card_set.h"
+#include "../display/display_fixture.h"
 #include "server/channels/channel_bank.h"
 
 namespace schedule_test {
 
-// Sets g_nChannels for a test and puts it back afterwards.
-class ChannelCount {
-public:
-    explicit ChannelCount(int n) : saved_(g_nChannels) { g_nChannels = n; }
-    ~ChannelCount() { g_nChannels = saved_; }
-
-private:
-    int saved_;
-};
+using display_test::ChannelCount;
 
 inline plat::SYSTEMTIME Moment(int year, int month, int day, int hour, int minute, int second) {
     plat::SYSTEMTIME st{};

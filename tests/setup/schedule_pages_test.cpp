@@ -68,7 +68,7 @@ TEST_F(SchedulePages, RowsAndRuleTexts) {
         EXPECT_EQ(Row(p, 0), (Cells{"Period", "10:00:00, 09/06/2004", "12:00:00, 09/06/2004", "Off", ""}));
         EXPECT_EQ(Row(p, 1), (Cells{"Rule, weekly", "All day", "All day", "On", "Monday, Wednesday"}));
         EXPECT_EQ(Row(p, 2), (Cells{"Rule, monthly", "08:30:00", "17:00:00", "Off", "Every 1 month(s), week 3, Tuesday"}));
-        EXPECT_EQ(Row(p, 3), (Cells{"Day of month", "Day 31 of every month", "", "On", ""}));
+        EXPECT_EQ(Row(p, 3), (Cells{"Day of month", "Day 31", "", "On", ""}));
         EXPECT_EQ(p.GetItemCount(IDC_CAMERA_LIST), 2);
         EXPECT_EQ(p.GetItemText(IDC_CAMERA_LIST, 1), "CH2");
         EXPECT_EQ(plat::GetDateTimeFormat(p, IDC_START_DATE), "yyyy/MM/dd");
@@ -133,7 +133,7 @@ TEST_F(SchedulePages, AddsEntriesAndRefusesOverlapsAndDuplicates) {
         p.SetDlgItemText(IDC_DAY_OF_MONTH, "31");
         p.ClickDlgButton(IDC_REC_ADD_ENTRY);
         ASSERT_EQ(edited.Entries().size(), 4u);
-        EXPECT_EQ(p.GetCellText(IDC_ENTRY_LIST, 3, 1), "Day 31 of every month");
+        EXPECT_EQ(p.GetCellText(IDC_ENTRY_LIST, 3, 1), "Day 31");
         p.SetDlgItemText(IDC_DAY_OF_MONTH, "32");
         script.MessageBox(0, plat::IDOK);
         p.ClickDlgButton(IDC_REC_ADD_ENTRY);
@@ -196,7 +196,7 @@ TEST_F(SchedulePages, RemovesExactlyTheSelectedRows) {
         plat::SetRowSelected(p, IDC_ENTRY_LIST, 2, true);
         p.ClickDlgButton(IDC_REC_REMOVE_ENTRY);
         ASSERT_EQ(p.GetItemCount(IDC_ENTRY_LIST), 1);
-        EXPECT_EQ(p.GetCellText(IDC_ENTRY_LIST, 0, 1), "Day 2 of every month");
+        EXPECT_EQ(p.GetCellText(IDC_ENTRY_LIST, 0, 1), "Day 2");
         ASSERT_EQ(p.EditedSchedule()->Entries().size(), 1u);
         EXPECT_TRUE(p.EditedSchedule()->HasDayOfMonthEntry(2));
         s.PressButton(plat::IDOK);

@@ -82,7 +82,7 @@ TEST(ScheduleRuleDialog, PatternOfEachPage) {
          [](CScheduleRuleDlg& d) {
              d.ClickDlgButton(IDC_RULE_YEARLY);
              CPeriodPage* p = d.Page(6);
-             p->ClickDlgButton(IDC_MODE_DAY);
+             p->ClickDlgButton(IDC_YEARLY_WEEKDAY_FORM);
              p->ChooseItem(IDC_YEARLY_WEEK, 0);
              p->ChooseItem(IDC_PERIOD_WEEKDAY, 0);
              p->ChooseItem(IDC_YEARLY_WEEKDAY_MONTH, 2);

@@ -26,6 +26,10 @@ enum class ControlKind : uint8_t {
     Icon,       // static picture showing the icon whose id is the text
     DateTime,   // date picker (a time picker with kStyleTime)
     Spin,       // up-down arrows stepping the edit placed just before it in the template
+    Tab,        // tab control (its tabs are inserted by the program)
+    CheckList,  // list box whose entries each have a check box
+    IpAddress,  // four numbers 0-255
+    DragList,   // list box whose entries the user reorders by dragging
 };
 
 // Style bits of controls (several apply to one kind only).

@@ -1,15 +1,20 @@
 #include "platform/ui/common_controls.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QIcon>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
+#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <algorithm>
@@ -114,6 +119,19 @@ private:
 };
 
 QTreeWidget* ListView(const Dialog& dialog, int id) { return qobject_cast<QTreeWidget*>(dialog.GetDlgItem(id)); }
+QListWidget* List(const Dialog& dialog, int id) { return qobject_cast<QListWidget*>(dialog.GetDlgItem(id)); }
+
+QWidget* NewListControl(Dialog& dialog, int id, ControlKind kind, QWidget* parent) {
+    auto* l = new QListWidget(parent);
+    if (kind == ControlKind::CheckList) {
+        QObject::connect(l, &QListWidget::itemChanged, [&dialog, id] { dialog.OnSelChange(id); });
+    } else {
+        l->setDragDropMode(QAbstractItemView::InternalMove);
+        l->setDefaultDropAction(Qt::MoveAction);
+        QObject::connect(l->model(), &QAbstractItemModel::rowsMoved, [&dialog, id] { dialog.OnSelChange(id); });
+    }
+    return l;
+}
 
 }  // namespace
 
@@ -129,6 +147,19 @@ QWidget* CreateCommonControl(Dialog& dialog, const DialogTemplate& t, uint32_t i
         // The system's pickers cover the years of its 32-bit times.
         e->setDateTimeRange(QDateTime(QDate(1970, 1, 1), QTime(0, 0)), QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59)));
         e->setCalendarPopup(!(c.style & kStyleTime));
+        return e;
+    }
+    if (c.kind == ControlKind::Tab) {
+        auto* t = new QTabBar(parent);
+        t->setExpanding(false);
+        QObject::connect(t, &QTabBar::currentChanged, [&dialog, id = c.id] { dialog.OnSelChange(id); });
+        return t;
+    }
+    if (c.kind == ControlKind::CheckList || c.kind == ControlKind::DragList)
+        return NewListControl(dialog, c.id, c.kind, parent);
+    if (c.kind == ControlKind::IpAddress) {
+        auto* e = new QLineEdit(parent);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(R"(((\d{1,3})?\.){0,3}(\d{1,3})?)"), e));
         return e;
     }
     // Spin: its buddy is the control just before it, as the system's automatic buddy.
@@ -230,6 +261,75 @@ const void* GetRowData(const Dialog& dialog, int id, int row) {
     QTreeWidget* t = ListView(dialog, id);
     if (!t || row < 0 || row >= t->topLevelItemCount()) return nullptr;
     return reinterpret_cast<const void*>(t->topLevelItem(row)->data(0, kRowDataRole).value<quintptr>());
+}
+
+int InsertTab(Dialog& dialog, int id, int index, const std::string& text) {
+    auto* t = qobject_cast<QTabBar*>(dialog.GetDlgItem(id));
+    if (!t) return -1;
+    QSignalBlocker quiet(t);
+    return t->insertTab(index, QString::fromStdString(text));
+}
+
+int GetCurTab(const Dialog& dialog, int id) {
+    auto* t = qobject_cast<QTabBar*>(dialog.GetDlgItem(id));
+    return t ? t->currentIndex() : -1;
+}
+
+void SetCurTab(Dialog& dialog, int id, int index) {
+    auto* t = qobject_cast<QTabBar*>(dialog.GetDlgItem(id));
+    if (!t) return;
+    QSignalBlocker quiet(t);
+    t->setCurrentIndex(index);
+}
+
+int AddCheckItem(Dialog& dialog, int id, const std::string& text, bool checked) {
+    QListWidget* l = List(dialog, id);
+    if (!l) return -1;
+    QSignalBlocker quiet(l);
+    auto* item = new QListWidgetItem(QString::fromStdString(text), l);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return l->row(item);
+}
+
+void SetItemChecked(Dialog& dialog, int id, int index, bool checked) {
+    QListWidget* l = List(dialog, id);
+    if (!l || index < 0 || index >= l->count()) return;
+    QSignalBlocker quiet(l);
+    l->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool IsItemChecked(const Dialog& dialog, int id, int index) {
+    QListWidget* l = List(dialog, id);
+    return l && index >= 0 && index < l->count() && l->item(index)->checkState() == Qt::Checked;
+}
+
+void SetIpAddress(Dialog& dialog, int id, uint32_t a) {
+    if (auto* e = qobject_cast<QLineEdit*>(dialog.GetDlgItem(id)))
+        e->setText(QString("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF));
+}
+
+bool GetIpAddress(const Dialog& dialog, int id, uint32_t& address) {
+    auto* e = qobject_cast<QLineEdit*>(dialog.GetDlgItem(id));
+    if (!e) return false;
+    QStringList parts = e->text().split('.');
+    if (parts.size() != 4) return false;
+    uint32_t value = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        uint n = part.trimmed().toUInt(&ok);
+        if (!ok || n > 255) return false;
+        value = value << 8 | n;
+    }
+    address = value;
+    return true;
+}
+
+void DragListItem(Dialog& dialog, int id, int from, int to) {
+    QListWidget* l = List(dialog, id);
+    if (!l || from < 0 || from >= l->count() || to < 0 || to >= l->count() || from == to) return;
+    // Moved through the model, as a drop moves it, so the dialog hears it the same way.
+    l->model()->moveRow(QModelIndex(), from, QModelIndex(), to > from ? to + 1 : to);
 }
 
 bool SetButtonIcon(Dialog& dialog, int id, uint32_t iconId) {

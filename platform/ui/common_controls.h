@@ -38,6 +38,26 @@ void SetRowSelected(Dialog& dialog, int id, int row, bool selected);
 void SetRowData(Dialog& dialog, int id, int row, const void* data);
 const void* GetRowData(const Dialog& dialog, int id, int row);
 
+// Tab controls: the dialog hears OnSelChange(id) when the user picks another tab.
+int InsertTab(Dialog& dialog, int id, int index, const std::string& text);
+int GetCurTab(const Dialog& dialog, int id);
+void SetCurTab(Dialog& dialog, int id, int index);
+
+// Check list boxes: entries with a check box each; the dialog hears OnSelChange(id) when the
+// user changes a check.
+int AddCheckItem(Dialog& dialog, int id, const std::string& text, bool checked);
+void SetItemChecked(Dialog& dialog, int id, int index, bool checked);
+bool IsItemChecked(const Dialog& dialog, int id, int index);
+
+// IP address controls: an IPv4 address, first number in the top byte; false when a number is
+// missing or above 255.
+void SetIpAddress(Dialog& dialog, int id, uint32_t address);
+bool GetIpAddress(const Dialog& dialog, int id, uint32_t& address);
+
+// Drag list boxes: entry `from` moves to position `to`, as the user's drag does; the dialog
+// hears OnSelChange(id) after every move.
+void DragListItem(Dialog& dialog, int id, int from, int to);
+
 // Shows icon `iconId` of the current resource module on a push button; false when missing.
 bool SetButtonIcon(Dialog& dialog, int id, uint32_t iconId);
 

@@ -224,7 +224,11 @@ bool Dialog::Build(Wnd* parent, bool child, Point origin) {
                 break;
             }
             case ControlKind::DateTime:
-            case ControlKind::Spin: cw = CreateCommonControl(*this, *template_, i, w); break;
+            case ControlKind::Spin:
+            case ControlKind::Tab:
+            case ControlKind::CheckList:
+            case ControlKind::IpAddress:
+            case ControlKind::DragList: cw = CreateCommonControl(*this, *template_, i, w); break;
         }
         if (c.kind != ControlKind::Radio) group = (c.kind == ControlKind::GroupBox) ? nullptr : group;
         cw->setGeometry(r.left, r.top, r.Width(), r.Height());

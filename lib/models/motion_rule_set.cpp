@@ -1,5 +1,6 @@
 #include "lib/models/motion_rule_set.h"
 
+#include <algorithm>
 #include <array>
 #include <sched.h>
 
@@ -249,16 +250,19 @@ MotionRegion* CMotionRuleSet::FindRegion(int id) const {
 }
 
 int CMotionRuleSet::DeleteRegion(int id) {
-    for (auto it = regions_.begin(); it != regions_.end(); ++it) {
-        if ((*it)->id != id) continue;
-        const MotionRegion* gone = it->get();
-        // A rule never keeps a pointer to a freed region.
-        for (const auto& rule : rules_)
-            std::erase(rule->regions, gone);
-        regions_.erase(it);
-        return 1;
-    }
+    for (const auto& r : regions_)
+        if (r->id == id) return RemoveRegion(r.get());
     return 0;
+}
+
+int CMotionRuleSet::RemoveRegion(const MotionRegion* region) {
+    auto it = std::find_if(regions_.begin(), regions_.end(), [&](const auto& r) { return r.get() == region; });
+    if (it == regions_.end()) return 0;
+    // A rule never keeps a pointer to a freed region.
+    for (const auto& rule : rules_)
+        std::erase(rule->regions, region);
+    regions_.erase(it);
+    return 1;
 }
 
 void CMotionRuleSet::RemoveAll() {

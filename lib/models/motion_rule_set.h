@@ -64,6 +64,8 @@ public:
     MotionRegion* FindRegion(int id) const;
     // Removes the first region with that id, and drops it from every rule that names it.
     int DeleteRegion(int id);
+    // Removes exactly this region (whatever its id), and drops it from every rule; 1 when found.
+    int RemoveRegion(const MotionRegion* region);
     void RemoveAll();
     std::unique_ptr<CMotionRuleSet> Clone() const;
 

@@ -24,6 +24,12 @@ enum class ControlKind : uint8_t {
     Slider,     // trackbar
     Progress,
     Icon,       // static picture showing the icon whose id is the text
+    DateTime,   // date picker (a time picker with kStyleTime)
+    Spin,       // up-down arrows stepping the edit placed just before it in the template
+    Tab,        // tab control (its tabs are inserted by the program)
+    CheckList,  // list box whose entries each have a check box
+    IpAddress,  // four numbers 0-255
+    DragList,   // list box whose entries the user reorders by dragging
 };
 
 // Style bits of controls (several apply to one kind only).
@@ -39,6 +45,10 @@ enum ControlStyle : uint32_t {
     kStyleSort = 1u << 8,       // list and combo keep their entries sorted
     kStyleBorder = 1u << 9,
     kStyleNoTabStop = 1u << 10,
+    kStyleTime = 1u << 11,         // date-time picker shows the time of day
+    kStyleThreeState = 1u << 12,   // check box steps through cleared, checked, indeterminate
+    kStyleManual = 1u << 13,       // check box leaves its state to the program
+    kStyleMultiSelect = 1u << 14,  // list view: several rows may be selected
 };
 
 // Style bits of dialog templates.

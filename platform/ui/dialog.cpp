@@ -22,6 +22,7 @@
 #include <map>
 
 #include "platform/resources/resource_module.h"
+#include "platform/ui/control_factory.h"
 #include "platform/ui/ddx.h"
 #include "platform/ui/dialog_layout.h"
 #include "platform/ui/dialog_layout_font.h"
@@ -157,7 +158,7 @@ bool Dialog::Build(Wnd* parent, bool child, Point origin) {
                 break;
             }
             case ControlKind::CheckBox: {
-                auto* b = new QCheckBox(text, w);
+                QCheckBox* b = NewCheckBox(c.style, text, w);
                 QObject::connect(b, &QCheckBox::clicked, [this, id] { OnCommand(id); });
                 cw = b;
                 break;
@@ -199,6 +200,7 @@ bool Dialog::Build(Wnd* parent, bool child, Point origin) {
                 t->setRootIsDecorated(false);
                 t->setColumnCount(0);
                 t->setHeaderHidden(false);
+                if (c.style & kStyleMultiSelect) t->setSelectionMode(QAbstractItemView::ExtendedSelection);
                 QObject::connect(t, &QTreeWidget::currentItemChanged, [this, id] {
                     if (controls_->programmatic == 0) OnSelChange(id);
                 });
@@ -221,6 +223,12 @@ bool Dialog::Build(Wnd* parent, bool child, Point origin) {
                 cw = l;
                 break;
             }
+            case ControlKind::DateTime:
+            case ControlKind::Spin:
+            case ControlKind::Tab:
+            case ControlKind::CheckList:
+            case ControlKind::IpAddress:
+            case ControlKind::DragList: cw = CreateCommonControl(*this, *template_, i, w); break;
         }
         if (c.kind != ControlKind::Radio) group = (c.kind == ControlKind::GroupBox) ? nullptr : group;
         cw->setGeometry(r.left, r.top, r.Width(), r.Height());

@@ -17,6 +17,8 @@ const char* ModalKindName(ModalKind kind) {
         case ModalKind::FileDialog: return "file dialog";
         case ModalKind::Menu: return "menu";
         case ModalKind::PropertySheet: return "property sheet";
+        case ModalKind::ColourDialog: return "colour dialog";
+        case ModalKind::FolderBrowser: return "folder browser";
     }
     return "modal";
 }

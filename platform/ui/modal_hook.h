@@ -15,7 +15,7 @@ namespace plat {
 class Dialog;
 class PropertySheet;
 
-enum class ModalKind { Dialog, MessageBox, FileDialog, Menu, PropertySheet };
+enum class ModalKind { Dialog, MessageBox, FileDialog, Menu, PropertySheet, ColourDialog, FolderBrowser };
 
 const char* ModalKindName(ModalKind kind);
 
@@ -40,7 +40,8 @@ struct ModalRequest {
 
 struct ModalReply {
     int result = 0;    // IDOK ..., or the chosen command of a menu (0: none)
-    std::string path;  // a file dialog's chosen file
+    std::string path;  // a file dialog's chosen file, a folder browser's folder
+    uint32_t colour = 0;  // a colour dialog's colour (COLORREF)
 };
 
 class ModalHook {

@@ -63,6 +63,22 @@ ModalScript& ModalScript::File(std::string path) {
     return *this;
 }
 
+ModalScript& ModalScript::Colour(std::optional<uint32_t> colour) {
+    queue_.push_back({ModalKind::ColourDialog, 0, {}, [colour](ModalRequest&) {
+                          ModalReply reply{colour ? IDOK : IDCANCEL, {}};
+                          reply.colour = colour.value_or(0);
+                          return reply;
+                      }});
+    return *this;
+}
+
+ModalScript& ModalScript::Folder(std::string folder) {
+    queue_.push_back({ModalKind::FolderBrowser, 0, {}, [folder](ModalRequest&) {
+                          return ModalReply{folder.empty() ? IDCANCEL : IDOK, folder};
+                      }});
+    return *this;
+}
+
 ModalScript& ModalScript::Menu(uint32_t id, int command) {
     queue_.push_back({ModalKind::Menu, id, {}, [command](ModalRequest&) { return ModalReply{command, {}}; }});
     return *this;
@@ -75,7 +91,8 @@ std::optional<ModalReply> ModalScript::Answer(ModalRequest& request) {
     if (queue_.empty()) return std::nullopt;
     Step& next = queue_.front();
     bool matches = next.kind == request.kind &&
-                   (request.kind == ModalKind::FileDialog ||
+                   (request.kind == ModalKind::FileDialog || request.kind == ModalKind::ColourDialog ||
+                    request.kind == ModalKind::FolderBrowser ||
                     (request.kind == ModalKind::PropertySheet ? next.caption == request.caption : next.id == request.id));
     if (!matches) return std::nullopt;
     Step step = std::move(next);

@@ -29,6 +29,10 @@ public:
     ModalScript& MessageBox(uint32_t id, int result);
     // A file dialog answered with `path` (empty: cancelled).
     ModalScript& File(std::string path);
+    // A colour dialog answered with `colour`, or cancelled when nothing is given.
+    ModalScript& Colour(std::optional<uint32_t> colour);
+    // A folder browser answered with `folder` (empty: cancelled).
+    ModalScript& Folder(std::string folder);
     // A popup menu answered with command `command` (0: dismissed).
     ModalScript& Menu(uint32_t id, int command);
 

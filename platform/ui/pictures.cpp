@@ -19,15 +19,19 @@ const DataResource* FindPicture(const char* type, uint32_t id) {
     return d;
 }
 
-}  // namespace
-
-std::unique_ptr<Surface> LoadBitmapResource(uint32_t id) {
-    const DataResource* d = FindPicture(kBitmapType, id);
+std::unique_ptr<Surface> PictureSurface(const char* type, uint32_t id) {
+    const DataResource* d = FindPicture(type, id);
     if (!d) return nullptr;
     auto s = std::make_unique<Surface>(d->width, d->height);
     s->SetFromRgb(d->data);
     return s;
 }
+
+}  // namespace
+
+std::unique_ptr<Surface> LoadBitmapResource(uint32_t id) { return PictureSurface(kBitmapType, id); }
+
+std::unique_ptr<Surface> LoadIconResource(uint32_t id) { return PictureSurface(kIconType, id); }
 
 bool SetWindowIcon(Wnd& window, uint32_t id) {
     const DataResource* d = FindPicture(kIconType, id);

@@ -13,6 +13,9 @@ class Wnd;
 // the module has none.
 std::unique_ptr<Surface> LoadBitmapResource(uint32_t id);
 
+// Icon `id` as a surface of its own size; null when the module has none.
+std::unique_ptr<Surface> LoadIconResource(uint32_t id);
+
 // Makes icon `id` the window's big and small icon; false when there is no such icon.
 bool SetWindowIcon(Wnd& window, uint32_t id);
 

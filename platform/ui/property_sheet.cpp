@@ -130,6 +130,15 @@ bool PropertySheet::SetActivePage(int index) {
 
 bool PropertySheet::ApplyAll() {
     if (PropertyPage* current = GetActivePage(); current && !current->OnKillActive()) return false;
+    // Every page made so far is checked before any commits, so a value out of range on one
+    // page cannot leave the others half committed.
+    for (int i = 0; i < GetPageCount(); ++i) {
+        PropertyPage* p = pages_[i];
+        if (p->IsWindow() && p != GetActivePage() && !p->OnKillActive()) {
+            SetActivePage(i);
+            return false;
+        }
+    }
     for (int i = 0; i < GetPageCount(); ++i) {
         PropertyPage* p = pages_[i];
         if (!p->IsWindow()) continue;

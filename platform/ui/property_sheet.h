@@ -1,8 +1,8 @@
 #pragma once
 // Property sheets: a dialog with a tab per page and OK, Cancel and Apply. Pages are dialogs
 // built from child templates when first shown. Leaving a page checks it (OnKillActive,
-// by default its data exchange); OK and Apply then apply every page made so far; Cancel
-// tells them. Modal runs ask the modal hook first.
+// by default its data exchange); OK and Apply check every page made so far, then apply them
+// all; Cancel tells them. Modal runs ask the modal hook first.
 #include <string>
 #include <vector>
 

@@ -80,6 +80,32 @@ TEST(PropertySheet, InvalidPageCannotBeLeftAndCancelTellsThePages) {
     EXPECT_EQ(advanced.applied, 0) << "a page never shown is not applied";
 }
 
+// A page left valid can become invalid before OK (the program changed it); OK then commits no
+// page at all and shows the one to correct.
+TEST(PropertySheet, OkChecksEveryPageBeforeCommittingAny) {
+    ScopedTestDialogs dialogs;
+    plat::ModalScript script;
+    GeneralPage general;
+    AdvancedPage advanced;
+    plat::PropertySheet sheet("Setup");
+    sheet.AddPage(&general);
+    sheet.AddPage(&advanced);
+    script.Sheet("Setup", [](plat::PropertySheet& s) {
+        ASSERT_TRUE(s.SetActivePage(1));
+        s.GetPage(0)->SetDlgItemText(1100, "50");
+        s.PressButton(plat::IDOK);
+        EXPECT_FALSE(s.IsEnded());
+        EXPECT_EQ(s.GetActiveIndex(), 0);
+        s.GetPage(0)->SetDlgItemText(1100, "5");
+        s.PressButton(plat::IDOK);
+    });
+    script.MessageBox(0, plat::IDOK);
+    EXPECT_EQ(sheet.DoModal(), plat::IDOK);
+    EXPECT_EQ(general.applied, 1);
+    EXPECT_EQ(advanced.applied, 1) << "the refused OK committed nothing";
+    EXPECT_EQ(general.interval, 5);
+}
+
 TEST(PropertySheet, ApplyFollowsChanges) {
     ScopedTestDialogs dialogs;
     plat::ModalScript script;

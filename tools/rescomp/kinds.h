@@ -16,6 +16,8 @@ inline constexpr KindName kControlKinds[] = {
     {"button", "Button"},     {"defbutton", "DefButton"}, {"checkbox", "CheckBox"}, {"radio", "Radio"},
     {"groupbox", "GroupBox"}, {"combobox", "ComboBox"}, {"listbox", "ListBox"},   {"listview", "ListView"},
     {"slider", "Slider"},     {"progress", "Progress"}, {"icon", "Icon"},
+    {"datetime", "DateTime"}, {"spin", "Spin"},       {"tab", "Tab"},           {"checklist", "CheckList"},
+    {"ipaddress", "IpAddress"}, {"draglist", "DragList"},
 };
 
 // The enumerator for a kind word, or null when the word is no kind.

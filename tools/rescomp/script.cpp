@@ -24,7 +24,8 @@ struct Token {
 const std::map<std::string, uint32_t> kControlStyles = {
     {"group", 1u << 0},     {"disabled", 1u << 1}, {"hidden", 1u << 2},   {"password", 1u << 3},
     {"multiline", 1u << 4}, {"readonly", 1u << 5}, {"number", 1u << 6},   {"vertical", 1u << 7},
-    {"sort", 1u << 8},      {"border", 1u << 9},   {"notabstop", 1u << 10}};
+    {"sort", 1u << 8},      {"border", 1u << 9},   {"notabstop", 1u << 10},
+    {"time", 1u << 11},     {"threestate", 1u << 12}, {"manual", 1u << 13}, {"multiselect", 1u << 14}};
 const std::map<std::string, uint32_t> kDialogStyles = {{"child", 1u << 0}, {"nocaption", 1u << 1}};
 const std::map<std::string, long> kBuiltinIds = {{"IDOK", 1},     {"IDCANCEL", 2}, {"IDABORT", 3},
                                                  {"IDRETRY", 4},  {"IDIGNORE", 5}, {"IDYES", 6},

@@ -46,11 +46,30 @@ Canvas Splash() {
     return c;
 }
 
+// Small button icons of the setup screens: add (a plus), remove (a minus), edit (a pencil).
+Canvas ButtonIcon(char kind) {
+    Canvas c(16, 16, {240, 240, 240});
+    const Rgb green{40, 140, 60}, red{190, 50, 40}, blue{50, 90, 160};
+    if (kind == '+') {
+        c.FillRect(3, 7, 10, 2, green);
+        c.FillRect(7, 3, 2, 10, green);
+    } else if (kind == '-') {
+        c.FillRect(3, 7, 10, 2, red);
+    } else {
+        c.Line(4, 12, 12, 4, 2.5, blue);
+        c.Line(3, 13, 4.5, 11.5, 1.5, {40, 40, 40});
+    }
+    return c;
+}
+
 }  // namespace
 
 void WriteLanguagePictures(const std::string& folder) {
     WritePpm(folder + "/icon128.ppm", Icon());
     WritePpm(folder + "/splash101.ppm", Splash());
+    WritePpm(folder + "/icon152.ppm", ButtonIcon('-'));
+    WritePpm(folder + "/icon153.ppm", ButtonIcon('+'));
+    WritePpm(folder + "/icon154.ppm", ButtonIcon('/'));
 }
 
 }  // namespace skingen

@@ -1,0 +1,344 @@
+#include "platform/ui/common_controls.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QIcon>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPixmap>
+#include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <algorithm>
+
+#include "platform/ui/control_factory.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/pictures.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int kRowDataRole = Qt::UserRole + 1;
+
+// Up and down arrows beside a buddy edit: each press moves the edit's number one step
+// within the range, as the user would type it (the dialog hears the edit change).
+class SpinWidget : public QWidget {
+public:
+    SpinWidget(QWidget* parent, QLineEdit* buddy) : QWidget(parent), buddy_(buddy) {
+        up_ = new QToolButton(this);
+        down_ = new QToolButton(this);
+        up_->setArrowType(Qt::UpArrow);
+        down_->setArrowType(Qt::DownArrow);
+        up_->setAutoRepeat(true);
+        down_->setAutoRepeat(true);
+        up_->setFocusPolicy(Qt::NoFocus);
+        down_->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(up_, &QToolButton::clicked, [this] { Step(1); });
+        QObject::connect(down_, &QToolButton::clicked, [this] { Step(-1); });
+    }
+    void SetRange(int low, int high) {
+        low_ = low;
+        high_ = high;
+    }
+    void Step(int delta) {
+        if (!buddy_) return;
+        bool ok = false;
+        int value = buddy_->text().toInt(&ok);
+        int lo = std::min(low_, high_), hi = std::max(low_, high_);
+        value = ok ? std::clamp(value + delta, lo, hi) : lo;
+        buddy_->setText(QString::number(value));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        int h = height() / 2;
+        up_->setGeometry(0, 0, width(), h);
+        down_->setGeometry(0, h, width(), height() - h);
+    }
+
+private:
+    QLineEdit* buddy_;
+    QToolButton* up_;
+    QToolButton* down_;
+    int low_ = 0;
+    int high_ = 100;
+};
+
+// Check boxes: the automatic three-state box steps cleared, checked, indeterminate as the
+// system's does; a manual box keeps its state until the program sets it, and its double
+// click counts as the one click it is.
+class CheckBoxWidget : public QCheckBox {
+public:
+    CheckBoxWidget(uint32_t style, const QString& text, QWidget* parent) : QCheckBox(text, parent), style_(style) {
+        setTristate(style & kStyleThreeState);
+    }
+
+protected:
+    void nextCheckState() override {
+        if (style_ & kStyleManual) return;
+        if (style_ & kStyleThreeState) {
+            setCheckState(checkState() == Qt::Unchecked ? Qt::Checked
+                          : checkState() == Qt::Checked ? Qt::PartiallyChecked
+                                                        : Qt::Unchecked);
+            return;
+        }
+        QCheckBox::nextCheckState();
+    }
+    // The second press of a double click comes with the double click; its release is not
+    // a click of its own.
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (style_ & kStyleManual) {
+            swallowRelease_ = true;
+            e->accept();
+            return;
+        }
+        QCheckBox::mouseDoubleClickEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (swallowRelease_) {
+            swallowRelease_ = false;
+            setDown(false);
+            e->accept();
+            return;
+        }
+        QCheckBox::mouseReleaseEvent(e);
+    }
+
+private:
+    uint32_t style_;
+    bool swallowRelease_ = false;
+};
+
+QTreeWidget* ListView(const Dialog& dialog, int id) { return qobject_cast<QTreeWidget*>(dialog.GetDlgItem(id)); }
+QListWidget* List(const Dialog& dialog, int id) { return qobject_cast<QListWidget*>(dialog.GetDlgItem(id)); }
+
+QWidget* NewListControl(Dialog& dialog, int id, ControlKind kind, QWidget* parent) {
+    auto* l = new QListWidget(parent);
+    if (kind == ControlKind::CheckList) {
+        QObject::connect(l, &QListWidget::itemChanged, [&dialog, id] { dialog.OnSelChange(id); });
+    } else {
+        l->setDragDropMode(QAbstractItemView::InternalMove);
+        l->setDefaultDropAction(Qt::MoveAction);
+        QObject::connect(l->model(), &QAbstractItemModel::rowsMoved, [&dialog, id] { dialog.OnSelChange(id); });
+    }
+    return l;
+}
+
+}  // namespace
+
+QCheckBox* NewCheckBox(uint32_t style, const QString& text, QWidget* parent) {
+    return new CheckBoxWidget(style, text, parent);
+}
+
+QWidget* CreateCommonControl(Dialog& dialog, const DialogTemplate& t, uint32_t index, QWidget* parent) {
+    const ControlTemplate& c = t.controls[index];
+    if (c.kind == ControlKind::DateTime) {
+        auto* e = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
+        e->setDisplayFormat((c.style & kStyleTime) ? "HH:mm:ss" : "yyyy/MM/dd");
+        // The system's pickers cover the years of its 32-bit times.
+        e->setDateTimeRange(QDateTime(QDate(1970, 1, 1), QTime(0, 0)), QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59)));
+        e->setCalendarPopup(!(c.style & kStyleTime));
+        return e;
+    }
+    if (c.kind == ControlKind::Tab) {
+        auto* t = new QTabBar(parent);
+        t->setExpanding(false);
+        QObject::connect(t, &QTabBar::currentChanged, [&dialog, id = c.id] { dialog.OnSelChange(id); });
+        return t;
+    }
+    if (c.kind == ControlKind::CheckList || c.kind == ControlKind::DragList)
+        return NewListControl(dialog, c.id, c.kind, parent);
+    if (c.kind == ControlKind::IpAddress) {
+        auto* e = new QLineEdit(parent);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(R"(((\d{1,3})?\.){0,3}(\d{1,3})?)"), e));
+        return e;
+    }
+    // Spin: its buddy is the control just before it, as the system's automatic buddy.
+    QLineEdit* buddy = index > 0 ? qobject_cast<QLineEdit*>(dialog.GetDlgItem(t.controls[index - 1].id)) : nullptr;
+    return new SpinWidget(parent, buddy);
+}
+
+void SetDateTimeFormat(Dialog& dialog, int id, const std::string& format) {
+    if (auto* e = qobject_cast<QDateTimeEdit*>(dialog.GetDlgItem(id))) e->setDisplayFormat(QString::fromStdString(format));
+}
+
+std::string GetDateTimeFormat(const Dialog& dialog, int id) {
+    auto* e = qobject_cast<QDateTimeEdit*>(dialog.GetDlgItem(id));
+    return e ? e->displayFormat().toStdString() : std::string();
+}
+
+void SetDateTime(Dialog& dialog, int id, const SYSTEMTIME& v) {
+    auto* e = qobject_cast<QDateTimeEdit*>(dialog.GetDlgItem(id));
+    if (!e) return;
+    e->setDateTime(QDateTime(QDate(v.wYear, v.wMonth, v.wDay), QTime(v.wHour, v.wMinute, v.wSecond)));
+}
+
+SYSTEMTIME GetDateTime(const Dialog& dialog, int id) {
+    SYSTEMTIME st{};
+    auto* e = qobject_cast<QDateTimeEdit*>(dialog.GetDlgItem(id));
+    if (!e) return st;
+    QDateTime dt = e->dateTime();
+    st.wYear = static_cast<uint16_t>(dt.date().year());
+    st.wMonth = static_cast<uint16_t>(dt.date().month());
+    st.wDay = static_cast<uint16_t>(dt.date().day());
+    st.wDayOfWeek = static_cast<uint16_t>(dt.date().dayOfWeek() % 7);
+    st.wHour = static_cast<uint16_t>(dt.time().hour());
+    st.wMinute = static_cast<uint16_t>(dt.time().minute());
+    st.wSecond = static_cast<uint16_t>(dt.time().second());
+    return st;
+}
+
+void SetSpinRange(Dialog& dialog, int id, int low, int high) {
+    if (auto* s = dynamic_cast<SpinWidget*>(dialog.GetDlgItem(id))) s->SetRange(low, high);
+}
+
+void StepSpin(Dialog& dialog, int id, int delta) {
+    if (auto* s = dynamic_cast<SpinWidget*>(dialog.GetDlgItem(id))) s->Step(delta);
+}
+
+void SetCheckState(Dialog& dialog, int id, int state) {
+    auto* b = qobject_cast<QCheckBox*>(dialog.GetDlgItem(id));
+    if (!b) return;
+    if (state == BST_INDETERMINATE && !b->isTristate()) state = BST_CHECKED;
+    b->setCheckState(state == BST_UNCHECKED ? Qt::Unchecked : state == BST_CHECKED ? Qt::Checked : Qt::PartiallyChecked);
+}
+
+int GetCheckState(const Dialog& dialog, int id) {
+    auto* b = qobject_cast<QCheckBox*>(dialog.GetDlgItem(id));
+    if (!b) return BST_UNCHECKED;
+    switch (b->checkState()) {
+        case Qt::Checked: return BST_CHECKED;
+        case Qt::PartiallyChecked: return BST_INDETERMINATE;
+        default: return BST_UNCHECKED;
+    }
+}
+
+void SetColumnCentred(Dialog& dialog, int id, int column) {
+    QTreeWidget* t = ListView(dialog, id);
+    if (!t || column < 0 || column >= t->columnCount()) return;
+    t->headerItem()->setTextAlignment(column, Qt::AlignCenter);
+}
+
+int ListTextWidth(const Dialog& dialog, int id, const std::string& text) {
+    QWidget* w = dialog.GetDlgItem(id);
+    return w ? QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(text)) : 0;
+}
+
+std::vector<int> GetSelectedRows(const Dialog& dialog, int id) {
+    std::vector<int> rows;
+    QTreeWidget* t = ListView(dialog, id);
+    if (!t) return rows;
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        if (t->topLevelItem(i)->isSelected()) rows.push_back(i);
+    return rows;
+}
+
+void SetRowSelected(Dialog& dialog, int id, int row, bool selected) {
+    QTreeWidget* t = ListView(dialog, id);
+    if (t && row >= 0 && row < t->topLevelItemCount()) t->topLevelItem(row)->setSelected(selected);
+}
+
+void SetRowData(Dialog& dialog, int id, int row, const void* data) {
+    QTreeWidget* t = ListView(dialog, id);
+    if (!t || row < 0 || row >= t->topLevelItemCount()) return;
+    QTreeWidgetItem* item = t->topLevelItem(row);
+    item->setData(0, kRowDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    // Rows take the alignment of their columns when they are filled.
+    for (int c = 0; c < t->columnCount(); ++c)
+        if (t->headerItem()->textAlignment(c) & Qt::AlignHCenter) item->setTextAlignment(c, Qt::AlignCenter);
+}
+
+const void* GetRowData(const Dialog& dialog, int id, int row) {
+    QTreeWidget* t = ListView(dialog, id);
+    if (!t || row < 0 || row >= t->topLevelItemCount()) return nullptr;
+    return reinterpret_cast<const void*>(t->topLevelItem(row)->data(0, kRowDataRole).value<quintptr>());
+}
+
+int InsertTab(Dialog& dialog, int id, int index, const std::string& text) {
+    auto* t = qobject_cast<QTabBar*>(dialog.GetDlgItem(id));
+    if (!t) return -1;
+    QSignalBlocker quiet(t);
+    return t->insertTab(index, QString::fromStdString(text));
+}
+
+int GetCurTab(const Dialog& dialog, int id) {
+    auto* t = qobject_cast<QTabBar*>(dialog.GetDlgItem(id));
+    return t ? t->currentIndex() : -1;
+}
+
+void SetCurTab(Dialog& dialog, int id, int index) {
+    auto* t = qobject_cast<QTabBar*>(dialog.GetDlgItem(id));
+    if (!t) return;
+    QSignalBlocker quiet(t);
+    t->setCurrentIndex(index);
+}
+
+int AddCheckItem(Dialog& dialog, int id, const std::string& text, bool checked) {
+    QListWidget* l = List(dialog, id);
+    if (!l) return -1;
+    QSignalBlocker quiet(l);
+    auto* item = new QListWidgetItem(QString::fromStdString(text), l);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return l->row(item);
+}
+
+void SetItemChecked(Dialog& dialog, int id, int index, bool checked) {
+    QListWidget* l = List(dialog, id);
+    if (!l || index < 0 || index >= l->count()) return;
+    QSignalBlocker quiet(l);
+    l->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool IsItemChecked(const Dialog& dialog, int id, int index) {
+    QListWidget* l = List(dialog, id);
+    return l && index >= 0 && index < l->count() && l->item(index)->checkState() == Qt::Checked;
+}
+
+void SetIpAddress(Dialog& dialog, int id, uint32_t a) {
+    if (auto* e = qobject_cast<QLineEdit*>(dialog.GetDlgItem(id)))
+        e->setText(QString("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF));
+}
+
+bool GetIpAddress(const Dialog& dialog, int id, uint32_t& address) {
+    auto* e = qobject_cast<QLineEdit*>(dialog.GetDlgItem(id));
+    if (!e) return false;
+    QStringList parts = e->text().split('.');
+    if (parts.size() != 4) return false;
+    uint32_t value = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        uint n = part.trimmed().toUInt(&ok);
+        if (!ok || n > 255) return false;
+        value = value << 8 | n;
+    }
+    address = value;
+    return true;
+}
+
+void DragListItem(Dialog& dialog, int id, int from, int to) {
+    QListWidget* l = List(dialog, id);
+    if (!l || from < 0 || from >= l->count() || to < 0 || to >= l->count() || from == to) return;
+    // Moved through the model, as a drop moves it, so the dialog hears it the same way.
+    l->model()->moveRow(QModelIndex(), from, QModelIndex(), to > from ? to + 1 : to);
+}
+
+bool SetButtonIcon(Dialog& dialog, int id, uint32_t iconId) {
+    auto* b = qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
+    std::unique_ptr<Surface> icon = LoadIconResource(iconId);
+    if (!b || !icon) return false;
+    b->setIcon(QIcon(QPixmap::fromImage(icon->image())));
+    b->setIconSize(QSize(icon->width(), icon->height()));
+    return true;
+}
+
+}  // namespace plat

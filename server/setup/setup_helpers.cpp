@@ -1,0 +1,66 @@
+#include "server/setup/setup_helpers.h"
+
+#include <mutex>
+
+#include "lib/models/schedule_table.h"
+#include "platform/draw/dc.h"
+#include "platform/resources/resource_module.h"
+#include "platform/ui/dialog.h"
+#include "server/capture/capture_card_set.h"
+#include "server/channels/camera.h"
+#include "server/channels/channel_bank.h"
+
+void FillCameraList(plat::Dialog& dialog, int id, const CChannelBank& bank) {
+    dialog.ResetItems(id);
+    for (int i = 0; i < g_nChannels; ++i)
+        if (const CCamera* camera = bank.GetCamera(i)) dialog.AddItemString(id, camera->GetName());
+    dialog.SetCurSel(id, 0);
+}
+
+std::vector<uint8_t> CopyCameraFrame(const CCamera& camera) {
+    CCamera::FrameView view = camera.GetFrame();
+    return std::vector<uint8_t>(view.data(), view.data() + CCamera::kFrameBytes);
+}
+
+void DrawFramePreview(plat::Dc& dc, const plat::Dialog& dialog, int id, const std::vector<uint8_t>& frame) {
+    plat::Rect r = dialog.GetDlgItemRect(id);
+    if (r.IsEmpty() || frame.size() < static_cast<size_t>(CCamera::kFrameBytes)) return;
+    dc.StretchDib(r, CCamera::kWidth, CCamera::kHeight, frame.data());
+}
+
+std::string StringLine(uint32_t stringId, int index) {
+    std::string text = plat::LoadResString(stringId);
+    size_t begin = 0;
+    for (int i = 0; i < index; ++i) {
+        size_t lf = text.find('\n', begin);
+        if (lf == std::string::npos) return {};
+        begin = lf + 1;
+    }
+    if (begin >= text.size()) return {};
+    return text.substr(begin, text.find('\n', begin) - begin);
+}
+
+void FillComboLines(plat::Dialog& dialog, int id, uint32_t stringId) {
+    dialog.ResetItems(id);
+    std::string text = plat::LoadResString(stringId);
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t lf = text.find('\n', begin);
+        dialog.AddItemString(id, text.substr(begin, lf - begin));
+        if (lf == std::string::npos) break;
+        begin = lf + 1;
+    }
+    dialog.SetCurSel(id, 0);
+}
+
+std::unique_ptr<CScheduleTable> CloneSchedule(CCamera& camera, const CScheduleTable& live) {
+    std::lock_guard<std::recursive_mutex> hold(camera.SettingsLock());
+    return live.Clone();
+}
+
+void CommitSchedule(CCamera& camera, CScheduleTable& live, const CScheduleTable& edited, const int* hours) {
+    std::lock_guard<std::recursive_mutex> hold(camera.SettingsLock());
+    live.RemoveAllEntries();
+    for (const auto& e : edited.Entries()) live.AddEntry(e->Clone());
+    for (int i = 0; i < CScheduleTable::kHours; ++i) live.SetHour(i / 24, i % 24, hours[i]);
+}

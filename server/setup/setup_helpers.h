@@ -1,0 +1,37 @@
+#pragma once
+// Helpers every setup page uses: the camera list, a still copy of a camera's frame and its
+// preview in a control's rectangle, combo boxes and names filled from the language library's
+// line lists, and reading and committing a camera's schedules under its settings lock (the
+// camera's alarm thread reads the live objects for every frame).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCamera;
+class CChannelBank;
+class CScheduleTable;
+namespace plat {
+class Dc;
+class Dialog;
+}
+
+// Names of cameras 0 to g_nChannels - 1 into list box `id`; the first is selected.
+void FillCameraList(plat::Dialog& dialog, int id, const CChannelBank& bank);
+
+// The camera's current frame (320x240 bottom-up), copied under its frame lock.
+std::vector<uint8_t> CopyCameraFrame(const CCamera& camera);
+// Draws a frame scaled into the rectangle of control `id`.
+void DrawFramePreview(plat::Dc& dc, const plat::Dialog& dialog, int id, const std::vector<uint8_t>& frame);
+
+// Line `index` of a string whose lines each end with a line feed; empty past the end.
+std::string StringLine(uint32_t stringId, int index);
+// Combo `id` gets one item per line of string `stringId` and shows the first.
+void FillComboLines(plat::Dialog& dialog, int id, uint32_t stringId);
+
+// A copy of a camera's schedule, taken under the camera's settings lock.
+std::unique_ptr<CScheduleTable> CloneSchedule(CCamera& camera, const CScheduleTable& live);
+// Replaces the live schedule's entries by copies of the edited ones, in order, and its hour
+// table by `hours` (168 values), under the camera's settings lock. The edited copy stays as
+// it is, so a later commit gives the same result.
+void CommitSchedule(CCamera& camera, CScheduleTable& live, const CScheduleTable& edited, const int* hours);

@@ -1,0 +1,271 @@
+// The recording and alarm schedule pages: entry rows and rule texts, adding and refusing
+// entries, day boxes, removing rows, and commits on camera change and OK (never on Cancel).
+#include <functional>
+
+#include "platform/ui/modal_script.h"
+#include "platform/ui/property_sheet.h"
+#include "schedule_fixture.h"
+#include "server/channels/camera.h"
+#include "server/setup/schedule_pages.h"
+#include "server/setup/schedule_rows.h"
+#include "ui_support.h"
+
+namespace {
+
+using namespace schedule_test;
+using Act = std::function<void(CCameraSchedulePage&, plat::PropertySheet&)>;
+
+constexpr char kCaption[] = "Recording and Alarm Setup";
+
+class SchedulePages : public ::testing::Test {
+protected:
+    SchedulePages() { kova_test::UseEnglishLibrary(); }
+
+    CScheduleTable& Record(int camera) { return bank.GetCamera(camera)->GetRecordSchedule(); }
+
+    int Run(CCameraSchedulePage& page, const Act& act) {
+        page.SetChannelSet(&bank);
+        plat::PropertySheet sheet(kCaption);
+        sheet.AddPage(&page);
+        script.Sheet(kCaption, [&](plat::PropertySheet& s) { act(page, s); });
+        return sheet.DoModal();
+    }
+
+    std::vector<std::string> Row(plat::Dialog& page, int row) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < kEntryColumns; ++c) cells.push_back(page.GetCellText(IDC_ENTRY_LIST, row, c));
+        return cells;
+    }
+
+    ChannelCount channels{2};
+    CChannelBank bank{nullptr};
+    plat::ModalScript script;
+};
+
+TEST_F(SchedulePages, RowsAndRuleTexts) {
+    Record(0).AddEntry(Dated(plat::MakeLocalTime(2004, 9, 6, 10, 0, 0), plat::MakeLocalTime(2004, 9, 6, 12, 0, 0), 0));
+    auto weekly = std::make_unique<SchedulePattern>();
+    weekly->type = SchedulePattern::kWeekly;
+    weekly->weekdays[1] = weekly->weekdays[3] = 1;
+    Record(0).AddEntry(Rule(std::move(weekly), 1));
+    auto monthly = std::make_unique<SchedulePattern>();
+    monthly->type = SchedulePattern::kMonthly;
+    monthly->allDay = 0;
+    monthly->windowStart = plat::MakeLocalTime(2004, 1, 1, 8, 30, 0);
+    monthly->windowEnd = plat::MakeLocalTime(2004, 1, 1, 17, 0, 0);
+    monthly->dayOrWeekday = 2;
+    monthly->everyNMonths = 1;
+    monthly->weekOfMonth = 2;
+    Record(0).AddEntry(Rule(std::move(monthly), 0));
+    auto day = Dated(plat::MakeLocalTime(1999, 1, 31, 1, 1, 1), 0, 1);
+    day->kind = ScheduleEntry::kDayOfMonth;
+    Record(0).AddEntry(std::move(day));
+
+    CRecSchedulePage page;
+    Run(page, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
+        ASSERT_EQ(p.GetItemCount(IDC_ENTRY_LIST), 4);
+        using Cells = std::vector<std::string>;
+        EXPECT_EQ(Row(p, 0), (Cells{"Period", "10:00:00, 09/06/2004", "12:00:00, 09/06/2004", "Off", ""}));
+        EXPECT_EQ(Row(p, 1), (Cells{"Rule, weekly", "All day", "All day", "On", "Monday, Wednesday"}));
+        EXPECT_EQ(Row(p, 2), (Cells{"Rule, monthly", "08:30:00", "17:00:00", "Off", "Every 1 month(s), week 3, Tuesday"}));
+        EXPECT_EQ(Row(p, 3), (Cells{"Day of month", "Day 31", "", "On", ""}));
+        EXPECT_EQ(p.GetItemCount(IDC_CAMERA_LIST), 2);
+        EXPECT_EQ(p.GetItemText(IDC_CAMERA_LIST, 1), "CH2");
+        EXPECT_EQ(plat::GetDateTimeFormat(p, IDC_START_DATE), "yyyy/MM/dd");
+        EXPECT_EQ(plat::GetDateTimeFormat(p, IDC_END_TIME), "HH:mm:ss");
+        s.PressButton(plat::IDCANCEL);
+    });
+
+    struct TextCase {
+        SchedulePattern pattern;
+        const char* text;
+    };
+    auto make = [](int type, auto fill) {
+        SchedulePattern p;
+        p.type = type;
+        fill(p);
+        return p;
+    };
+    const std::vector<TextCase> texts = {
+        {make(3, [](SchedulePattern& p) { p.everyNDays = 3; }), "Every 3 day(s)"},
+        {make(3, [](SchedulePattern& p) { p.everyNDays = 0; }), "Every weekday"},
+        {make(4, [](SchedulePattern&) {}), ""},
+        {make(5, [](SchedulePattern& p) { p.dayOrWeekday = 31, p.everyNMonths = 2, p.weekOfMonth = -1; }),
+         "Every 2 month(s) on day 31"},
+        {make(6, [](SchedulePattern& p) { p.dayOrWeekday = 15, p.month = 2, p.weekOfMonth = -1; }), "Every March 15"},
+        {make(6, [](SchedulePattern& p) { p.dayOrWeekday = 0, p.month = 11, p.weekOfMonth = 0; }),
+         "Every December, week 1, Sunday"},
+    };
+    for (const TextCase& t : texts) EXPECT_EQ(SchedulePatternText(t.pattern), t.text);
+}
+
+TEST_F(SchedulePages, AddsEntriesAndRefusesOverlapsAndDuplicates) {
+    Record(0).AddEntry(Dated(plat::MakeLocalTime(2004, 9, 6, 10, 0, 0), plat::MakeLocalTime(2004, 9, 6, 12, 0, 0), 0));
+    CRecSchedulePage page;
+    Run(page, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
+        const CScheduleTable& edited = *p.EditedSchedule();
+        EXPECT_EQ(p.IsDlgButtonChecked(IDC_ENTRY_VALUE), 1) << "new entries start on";
+        p.ClickDlgButton(IDC_ENTRY_VALUE);
+        SetPeriod(p, Moment(2004, 9, 6, 9, 0, 0), Moment(2004, 9, 6, 10, 0, 0));
+        script.MessageBox(IDS_ENTRY_REFUSED, plat::IDOK);
+        p.ClickDlgButton(IDC_REC_ADD_ENTRY);
+        EXPECT_EQ(edited.Entries().size(), 1u) << "an end on an existing start is inside it";
+        SetPeriod(p, Moment(2004, 9, 5, 0, 0, 0), Moment(2004, 9, 7, 0, 0, 0));
+        p.ClickDlgButton(IDC_REC_ADD_ENTRY);
+        EXPECT_EQ(edited.Entries().size(), 2u) << "enclosing without an end inside is accepted";
+        EXPECT_EQ(plat::GetCheckState(p, IDC_DAY_SUNDAY), plat::BST_CHECKED) << "an off entry leaves the week";
+        SetPeriod(p, Moment(2005, 1, 2, 0, 0, 0), Moment(2005, 1, 1, 0, 0, 0));
+        p.ClickDlgButton(IDC_REC_ADD_ENTRY);
+        EXPECT_EQ(edited.Entries().size(), 2u) << "a reversed period adds nothing, silently";
+
+        p.ClickDlgButton(IDC_MODE_DAY);
+        EXPECT_FALSE(p.IsDlgItemEnabled(IDC_START_DATE));
+        EXPECT_TRUE(p.IsDlgItemEnabled(IDC_DAY_OF_MONTH));
+        p.ClickDlgButton(IDC_ENTRY_VALUE);
+        p.SetDlgItemText(IDC_DAY_OF_MONTH, "15");
+        p.ClickDlgButton(IDC_REC_ADD_ENTRY);
+        EXPECT_EQ(edited.Entries().size(), 3u);
+        for (int d = 0; d < 7; ++d) EXPECT_EQ(plat::GetCheckState(p, IDC_DAY_SUNDAY + d), plat::BST_UNCHECKED);
+        EXPECT_EQ(p.Hour(1, 8), 0) << "an on entry switches the whole week off";
+        script.MessageBox(IDS_ENTRY_REFUSED, plat::IDOK);
+        p.ClickDlgButton(IDC_REC_ADD_ENTRY);
+        EXPECT_EQ(edited.Entries().size(), 3u) << "a second entry for the 15th";
+        p.SetDlgItemText(IDC_DAY_OF_MONTH, "31");
+        p.ClickDlgButton(IDC_REC_ADD_ENTRY);
+        ASSERT_EQ(edited.Entries().size(), 4u);
+        EXPECT_EQ(p.GetCellText(IDC_ENTRY_LIST, 3, 1), "Day 31");
+        p.SetDlgItemText(IDC_DAY_OF_MONTH, "32");
+        script.MessageBox(0, plat::IDOK);
+        p.ClickDlgButton(IDC_REC_ADD_ENTRY);
+        EXPECT_EQ(edited.Entries().size(), 4u);
+        s.PressButton(plat::IDCANCEL);
+    });
+    std::vector<uint32_t> boxes;
+    for (const auto& r : script.shown())
+        if (r.kind == plat::ModalKind::MessageBox) boxes.push_back(r.id);
+    EXPECT_EQ(boxes, (std::vector<uint32_t>{IDS_ENTRY_REFUSED, IDS_ENTRY_REFUSED, 0}));
+    EXPECT_EQ(Record(0).Entries().size(), 1u) << "Cancel leaves the live schedule";
+    EXPECT_EQ(Record(0).GetHour(1, 8), 1);
+}
+
+TEST_F(SchedulePages, RefusesMomentsBeforeTheSchedulesTimes) {
+    TimeZone tokyo("JST-9");
+    CRecSchedulePage page;
+    Run(page, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
+        // Midnight of 1 January 1970 here is nine hours before the first moment a schedule holds.
+        SetPeriod(p, Moment(1970, 1, 1, 0, 0, 0), Moment(1970, 1, 1, 12, 0, 0));
+        script.MessageBox(IDS_ENTRY_REFUSED, plat::IDOK);
+        p.ClickDlgButton(IDC_REC_ADD_ENTRY);
+        EXPECT_TRUE(p.EditedSchedule()->Entries().empty());
+        s.PressButton(plat::IDCANCEL);
+    });
+    EXPECT_EQ(script.pending(), 0u);
+}
+
+TEST_F(SchedulePages, DayBoxesSwitchWholeDays) {
+    Record(0).SetHour(1, 8, 0);
+    CRecSchedulePage page;
+    Run(page, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
+        const int monday = IDC_DAY_SUNDAY + 1;
+        EXPECT_EQ(plat::GetCheckState(p, monday), plat::BST_INDETERMINATE);
+        EXPECT_EQ(plat::GetCheckState(p, IDC_DAY_SUNDAY), plat::BST_CHECKED);
+        p.ClickDlgButton(monday);  // indeterminate to cleared
+        EXPECT_EQ(plat::GetCheckState(p, monday), plat::BST_UNCHECKED);
+        for (int h = 0; h < 24; ++h) EXPECT_EQ(p.Hour(1, h), 0);
+        p.ClickDlgButton(monday);  // cleared to checked
+        for (int h = 0; h < 24; ++h) EXPECT_EQ(p.Hour(1, h), 1);
+        p.ClickDlgButton(IDC_DAY_SUNDAY);  // checked to indeterminate: the whole day on
+        EXPECT_EQ(plat::GetCheckState(p, IDC_DAY_SUNDAY), plat::BST_CHECKED);
+        EXPECT_EQ(p.Hour(0, 5), 1);
+        s.PressButton(plat::IDOK);
+    });
+    EXPECT_EQ(Record(0).GetHour(1, 8), 1) << "OK commits the hour table";
+}
+
+TEST_F(SchedulePages, RemovesExactlyTheSelectedRows) {
+    for (int day : {1, 2, 3}) {
+        auto e = Dated(plat::MakeLocalTime(1999, 1, day, 1, 1, 1), 0, 1);
+        e->kind = ScheduleEntry::kDayOfMonth;
+        Record(0).AddEntry(std::move(e));
+    }
+    CRecSchedulePage page;
+    Run(page, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
+        p.ClickDlgButton(IDC_REC_REMOVE_ENTRY);
+        EXPECT_EQ(p.GetItemCount(IDC_ENTRY_LIST), 3) << "nothing without a selection";
+        plat::SetRowSelected(p, IDC_ENTRY_LIST, 0, true);
+        plat::SetRowSelected(p, IDC_ENTRY_LIST, 2, true);
+        p.ClickDlgButton(IDC_REC_REMOVE_ENTRY);
+        ASSERT_EQ(p.GetItemCount(IDC_ENTRY_LIST), 1);
+        EXPECT_EQ(p.GetCellText(IDC_ENTRY_LIST, 0, 1), "Day 2");
+        ASSERT_EQ(p.EditedSchedule()->Entries().size(), 1u);
+        EXPECT_TRUE(p.EditedSchedule()->HasDayOfMonthEntry(2));
+        s.PressButton(plat::IDOK);
+    });
+    ASSERT_EQ(Record(0).Entries().size(), 1u);
+    EXPECT_TRUE(Record(0).HasDayOfMonthEntry(2));
+}
+
+TEST_F(SchedulePages, CommitsOnCameraChangeAndOkButNeverOnCancel) {
+    CRecSchedulePage first;
+    Run(first, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
+        p.ClickDlgButton(IDC_MODE_DAY);
+        p.SetDlgItemText(IDC_DAY_OF_MONTH, "15");
+        p.ClickDlgButton(IDC_REC_ADD_ENTRY);
+        EXPECT_TRUE(Record(0).Entries().empty()) << "edits go to the copy";
+        p.ChooseItem(IDC_CAMERA_LIST, 1);
+        EXPECT_EQ(p.CurrentCamera(), bank.GetCamera(1));
+        EXPECT_EQ(Record(0).Entries().size(), 1u) << "leaving camera 0 commits it";
+        EXPECT_EQ(Record(0).GetHour(3, 3), 0);
+        EXPECT_EQ(p.GetItemCount(IDC_ENTRY_LIST), 0);
+        EXPECT_EQ(p.Mode(), 1) << "the mode stays";
+        p.SetDlgItemText(IDC_DAY_OF_MONTH, "20");
+        p.ClickDlgButton(IDC_REC_ADD_ENTRY);
+        s.PressButton(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(Record(1).Entries().empty());
+    EXPECT_EQ(Record(1).GetHour(3, 3), 1);
+
+    CRecSchedulePage second;
+    Run(second, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
+        EXPECT_EQ(p.GetItemCount(IDC_ENTRY_LIST), 1);
+        p.ClickDlgButton(IDC_MODE_DAY);
+        p.SetDlgItemText(IDC_DAY_OF_MONTH, "3");
+        p.ClickDlgButton(IDC_REC_ADD_ENTRY);
+        p.SetModified();
+        s.PressButton(plat::PropertySheet::kApplyButton);
+        EXPECT_EQ(Record(0).Entries().size(), 2u) << "Apply commits";
+        s.PressButton(plat::IDOK);
+    });
+    EXPECT_EQ(Record(0).Entries().size(), 2u) << "OK after Apply commits the same entries again";
+    EXPECT_TRUE(Record(0).HasDayOfMonthEntry(3));
+}
+
+TEST_F(SchedulePages, RuleEntriesWaitForAnAcceptedRuleDialog) {
+    CAlrmSchedulePage page;
+    Run(page, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
+        script.Dialog(IDD_SCHEDULE_RULE, [](plat::Dialog& d) {
+            d.ClickDlgButton(1069);
+            d.ClickDlgButton(plat::IDOK);
+        });
+        p.ClickDlgButton(IDC_MODE_RULE);
+        EXPECT_TRUE(p.IsDlgItemEnabled(IDC_ALARM_ADD_ENTRY));
+        EXPECT_TRUE(p.HasPendingRule());
+        p.ChooseItem(IDC_CAMERA_LIST, 1);
+        EXPECT_EQ(p.Mode(), 2);
+        EXPECT_TRUE(p.HasPendingRule()) << "the pending rule stays across cameras";
+        p.ClickDlgButton(IDC_ALARM_ADD_ENTRY);
+        ASSERT_EQ(p.GetItemCount(IDC_ENTRY_LIST), 1);
+        EXPECT_EQ(p.GetCellText(IDC_ENTRY_LIST, 0, 0), "Rule, weekly");
+        EXPECT_FALSE(p.IsDlgItemEnabled(IDC_ALARM_ADD_ENTRY));
+        script.Dialog(IDD_SCHEDULE_RULE, plat::IDCANCEL);
+        p.ClickDlgButton(IDC_MODE_RULE);
+        EXPECT_FALSE(p.IsDlgItemEnabled(IDC_ALARM_ADD_ENTRY)) << "a cancelled dialog gives nothing to add";
+        s.PressButton(plat::IDOK);
+    });
+    CCamera& camera = *bank.GetCamera(1);
+    ASSERT_EQ(camera.GetAlarmSchedule().Entries().size(), 1u);
+    EXPECT_EQ(camera.GetAlarmSchedule().Entries()[0]->kind, ScheduleEntry::kRecurring);
+    EXPECT_TRUE(camera.GetRecordSchedule().Entries().empty()) << "the alarm page edits the alarm schedule";
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The common controls of templates: pickers, up-down arrows, check box states, list views with
+// several selected rows, tabs, check lists, IP addresses, drag lists, and the colour chooser
+// and folder browser through the modal hook.
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include "platform/ui/common_controls.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal_script.h"
+#include "test_dialogs.h"
+
+namespace {
+
+class ControlsDlg : public plat::Dialog {
+public:
+    ControlsDlg() : Dialog(920) {}
+    std::vector<int> changes;
+    void OnSelChange(int id) override { changes.push_back(id); }
+    bool OnCommand(int id) override {
+        if (id == 1205) ++manualClicks;
+        return Dialog::OnCommand(id);
+    }
+    int manualClicks = 0;
+};
+
+// Runs the dialog with `act` and cancels it.
+void RunControls(const std::function<void(ControlsDlg&)>& act) {
+    ScopedTestDialogs dialogs;
+    plat::ModalScript script;
+    ControlsDlg dlg;
+    script.Dialog(920, [&](plat::Dialog& d) {
+        act(static_cast<ControlsDlg&>(d));
+        d.EndDialog(plat::IDCANCEL);
+    });
+    dlg.DoModal();
+}
+
+TEST(CommonControls, PickersAndSpin) {
+    RunControls([](ControlsDlg& d) {
+        EXPECT_EQ(plat::GetDateTimeFormat(d, 1200), "yyyy/MM/dd");
+        EXPECT_EQ(plat::GetDateTimeFormat(d, 1201), "HH:mm:ss");
+        plat::SYSTEMTIME st{};
+        st.wYear = 2004, st.wMonth = 9, st.wDay = 6, st.wHour = 10, st.wMinute = 30, st.wSecond = 15;
+        plat::SetDateTime(d, 1201, st);
+        plat::SYSTEMTIME back = plat::GetDateTime(d, 1201);
+        EXPECT_EQ(std::vector<int>({back.wYear, back.wMonth, back.wDay, back.wHour, back.wMinute, back.wSecond}),
+                  std::vector<int>({2004, 9, 6, 10, 30, 15})) << "a time picker keeps its date";
+        EXPECT_EQ(back.wDayOfWeek, 1);
+        st.wYear = 1960;
+        plat::SetDateTime(d, 1200, st);
+        EXPECT_EQ(plat::GetDateTime(d, 1200).wYear, 1970) << "held to the years the system's times cover";
+
+        plat::SetSpinRange(d, 1203, 1, 31);
+        d.SetDlgItemText(1202, "30");
+        plat::StepSpin(d, 1203, 1);
+        EXPECT_EQ(d.GetDlgItemText(1202), "31");
+        plat::StepSpin(d, 1203, 5);
+        EXPECT_EQ(d.GetDlgItemText(1202), "31") << "the range holds";
+        d.SetDlgItemText(1202, "");
+        plat::StepSpin(d, 1203, -1);
+        EXPECT_EQ(d.GetDlgItemText(1202), "1") << "an empty buddy starts at the low end";
+    });
+}
+
+TEST(CommonControls, CheckBoxStates) {
+    RunControls([](ControlsDlg& d) {
+        // The three-state box steps cleared, checked, indeterminate, cleared.
+        std::vector<int> seen;
+        for (int i = 0; i < 3; ++i) {
+            d.ClickDlgButton(1204);
+            seen.push_back(plat::GetCheckState(d, 1204));
+        }
+        EXPECT_EQ(seen, (std::vector<int>{plat::BST_CHECKED, plat::BST_INDETERMINATE, plat::BST_UNCHECKED}));
+        // The manual box reports the click and keeps its state; indeterminate shows checked.
+        d.ClickDlgButton(1205);
+        EXPECT_EQ(d.manualClicks, 1);
+        EXPECT_EQ(plat::GetCheckState(d, 1205), plat::BST_UNCHECKED);
+        plat::SetCheckState(d, 1205, plat::BST_INDETERMINATE);
+        EXPECT_EQ(plat::GetCheckState(d, 1205), plat::BST_CHECKED);
+    });
+}
+
+TEST(CommonControls, ListViewRowsAndSelection) {
+    RunControls([](ControlsDlg& d) {
+        d.InsertColumn(1206, 0, "Kind", plat::ListTextWidth(d, 1206, "xxxx"));
+        plat::SetColumnCentred(d, 1206, 0);
+        int values[3] = {10, 20, 30};
+        for (int i = 0; i < 3; ++i) {
+            d.InsertRow(1206, i, std::to_string(values[i]));
+            plat::SetRowData(d, 1206, i, &values[i]);
+        }
+        plat::SetRowSelected(d, 1206, 0, true);
+        plat::SetRowSelected(d, 1206, 2, true);
+        EXPECT_EQ(plat::GetSelectedRows(d, 1206), (std::vector<int>{0, 2}));
+        EXPECT_EQ(plat::GetRowData(d, 1206, 2), &values[2]);
+        EXPECT_EQ(plat::GetRowData(d, 1206, 5), nullptr);
+        EXPECT_GT(plat::ListTextWidth(d, 1206, "xxxxxxxx"), plat::ListTextWidth(d, 1206, "xxxx"));
+    });
+}
+
+TEST(CommonControls, TabsCheckListsAndDragLists) {
+    RunControls([](ControlsDlg& d) {
+        for (const char* t : {"Pager", "Voice", "Notice"}) plat::InsertTab(d, 1207, 9, t);
+        plat::SetCurTab(d, 1207, 2);
+        EXPECT_EQ(plat::GetCurTab(d, 1207), 2);
+        EXPECT_TRUE(d.changes.empty()) << "the program's changes are not the user's";
+        QTest::mouseClick(d.GetDlgItem(1207), Qt::LeftButton, {}, QPoint(8, 6));
+        EXPECT_EQ(plat::GetCurTab(d, 1207), 0);
+        EXPECT_EQ(d.changes, std::vector<int>{1207});
+
+        plat::AddCheckItem(d, 1208, "CH1", true);
+        plat::AddCheckItem(d, 1208, "CH2", false);
+        EXPECT_TRUE(plat::IsItemChecked(d, 1208, 0));
+        EXPECT_FALSE(plat::IsItemChecked(d, 1208, 1));
+        plat::SetItemChecked(d, 1208, 1, true);
+        EXPECT_TRUE(plat::IsItemChecked(d, 1208, 1));
+        EXPECT_FALSE(plat::IsItemChecked(d, 1208, 7));
+
+        for (const char* t : {"A", "B", "C", "D"}) d.AddItemString(1210, t);
+        d.changes.clear();
+        plat::DragListItem(d, 1210, 0, 2);
+        plat::DragListItem(d, 1210, 3, 0);
+        std::string order;
+        for (int i = 0; i < 4; ++i) order += d.GetItemText(1210, i);
+        EXPECT_EQ(order, "DBCA");
+        EXPECT_EQ(d.changes, (std::vector<int>{1210, 1210}));
+    });
+}
+
+TEST(CommonControls, IpAddresses) {
+    RunControls([](ControlsDlg& d) {
+        plat::SetIpAddress(d, 1209, 0xC0A80A05);
+        uint32_t a = 0;
+        ASSERT_TRUE(plat::GetIpAddress(d, 1209, a));
+        EXPECT_EQ(a, 0xC0A80A05u);
+        struct Case {
+            const char* typed;
+            bool valid;
+            uint32_t address;
+        };
+        const std::vector<Case> cases = {
+            {"10.0.0.1", true, 0x0A000001}, {"255.255.255.255", true, 0xFFFFFFFF},
+            {"256.1.1.1", false, 0},         {"10..0.1", false, 0},
+            {"", false, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            d.SetDlgItemText(1209, c.typed);
+            uint32_t got = 0;
+            EXPECT_EQ(plat::GetIpAddress(d, 1209, got), c.valid);
+            if (c.valid) {
+                EXPECT_EQ(got, c.address);
+            }
+        }
+    });
+}
+
+TEST(CommonDialogs, ColourAndFolderThroughTheHook) {
+    plat::ModalScript script;
+    script.Colour(plat::Rgb(10, 20, 30)).Colour(std::nullopt).Folder("/srv/video").Folder("");
+    plat::COLORREF colour = plat::Rgb(1, 2, 3);
+    EXPECT_TRUE(plat::ChooseColour(nullptr, colour));
+    EXPECT_EQ(colour, plat::Rgb(10, 20, 30));
+    EXPECT_FALSE(plat::ChooseColour(nullptr, colour));
+    EXPECT_EQ(colour, plat::Rgb(10, 20, 30)) << "a cancelled choice changes nothing";
+    std::string folder = "/home";
+    EXPECT_TRUE(plat::BrowseForFolder(nullptr, "Recording folder", folder));
+    EXPECT_EQ(folder, "/srv/video");
+    EXPECT_FALSE(plat::BrowseForFolder(nullptr, "Recording folder", folder));
+    EXPECT_EQ(folder, "/srv/video");
+    EXPECT_EQ(script.pending(), 0u);
+}
+
+}  // namespace

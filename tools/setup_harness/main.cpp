@@ -1,0 +1,157 @@
+// setup_harness <screen> [--grab file.png] [--page N]
+//   screens: recording, alarm, time, rule, region-info
+// Opens the screen over a channel set whose cameras show synthetic scenes, with a few
+// schedule entries and a region to show. Without --grab it runs as the user would see it.
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/base/systime.h"
+#include "platform/capture/synthetic_camera.h"
+#include "platform/resources/language_id.h"
+#include "platform/resources/language_loader.h"
+#include "platform/ui/modal_hook.h"
+#include "platform/ui/property_sheet.h"
+#include "server/capture/capture_card_set.h"
+#include "server/channels/camera.h"
+#include "server/channels/channel_bank.h"
+#include "server/setup/region_info_dlg.h"
+#include "server/setup/schedule_pages.h"
+#include "server/setup/schedule_rule_dlg.h"
+#include "server/setup/time_setup_page.h"
+
+namespace {
+
+// Saves what the modal shows and closes it (the rule dialog first shows page `page`).
+class GrabHook : public plat::ModalHook {
+public:
+    GrabHook(std::string path, int page) : path_(std::move(path)), page_(page) {}
+    std::optional<plat::ModalReply> Answer(plat::ModalRequest& request) override {
+        QWidget* w = request.dialog ? request.dialog->widget() : request.sheet ? request.sheet->widget() : nullptr;
+        if (!w) return plat::ModalReply{plat::IDCANCEL, {}};
+        if (auto* rule = dynamic_cast<CScheduleRuleDlg*>(request.dialog); rule && page_ > 0)
+            rule->ClickDlgButton(1068 + page_);
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        bool saved = w->grab().save(QString::fromStdString(path_));
+        std::printf("%s %s (%dx%d)\n", saved ? "saved" : "could not save", path_.c_str(), w->width(), w->height());
+        return plat::ModalReply{plat::IDCANCEL, {}};
+    }
+
+private:
+    std::string path_;
+    int page_;
+};
+
+void FillCameras(CChannelBank& bank) {
+    std::vector<uint8_t> frame(CCamera::kFrameBytes);
+    for (int i = 0; i < g_nChannels; ++i) {
+        plat::SyntheticCamera camera(i % 4, i / 4, i);
+        int levels[plat::kPictureControls];
+        plat::SyntheticCamera::DefaultLevels(levels);
+        camera.SetLevels(levels);
+        camera.Render(frame.data(), 0.0, "2026/12/14 09:30:00", 0);
+        bank.GetCamera(i)->StoreFrame(frame.data());
+    }
+}
+
+// A schedule with one entry of each kind, so the list shows every row form.
+void FillSchedule(CScheduleTable& s) {
+    auto dated = std::make_unique<ScheduleEntry>();
+    dated->kind = ScheduleEntry::kDated;
+    dated->value = 0;
+    dated->start = plat::MakeLocalTime(2026, 12, 24, 18, 0, 0);
+    dated->end = plat::MakeLocalTime(2026, 12, 26, 8, 0, 0);
+    s.AddEntry(std::move(dated));
+    auto day = std::make_unique<ScheduleEntry>();
+    day->kind = ScheduleEntry::kDayOfMonth;
+    day->start = plat::MakeLocalTime(1999, 1, 15, 1, 1, 1);
+    s.AddEntry(std::move(day));
+    auto rule = std::make_unique<ScheduleEntry>();
+    rule->kind = ScheduleEntry::kRecurring;
+    rule->patternType = SchedulePattern::kMonthly;
+    rule->pattern = std::make_unique<SchedulePattern>();
+    rule->pattern->type = SchedulePattern::kMonthly;
+    rule->pattern->allDay = 0;
+    rule->pattern->windowStart = plat::MakeLocalTime(2026, 1, 1, 8, 30, 0);
+    rule->pattern->windowEnd = plat::MakeLocalTime(2026, 1, 1, 17, 0, 0);
+    rule->pattern->dayOrWeekday = 2;
+    rule->pattern->weekOfMonth = 2;
+    s.AddEntry(std::move(rule));
+    for (int h = 8; h < 18; ++h) s.SetHour(1, h, 0);
+}
+
+int RunSheet(plat::PropertyPage& page, const char* caption) {
+    plat::PropertySheet sheet(caption);
+    sheet.AddPage(&page);
+    return sheet.DoModal();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: setup_harness recording|alarm|time|rule|region-info [--grab file.png] [--page N]\n");
+        return 2;
+    }
+    std::string screen = argv[1], grab;
+    int page = 0;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--grab") == 0) grab = argv[i + 1];
+        if (std::strcmp(argv[i], "--page") == 0) page = std::atoi(argv[i + 1]);
+    }
+    plat::SetSystemLanguageForTest([] { return plat::kLangEnglishUS; });
+    if (!plat::LoadLanguageResourceDll(plat::kAppServer, KOVA_PROGRAM_DIR)) {
+        std::fprintf(stderr, "no language library in %s\n", KOVA_PROGRAM_DIR);
+        return 1;
+    }
+    std::unique_ptr<GrabHook> hook;
+    if (!grab.empty()) {
+        hook = std::make_unique<GrabHook>(grab, page);
+        plat::SetModalHook(hook.get());
+    }
+    g_nChannels = 16;
+    CChannelBank bank(nullptr);
+    FillCameras(bank);
+    FillSchedule(bank.GetCamera(0)->GetRecordSchedule());
+    FillSchedule(bank.GetCamera(0)->GetAlarmSchedule());
+
+    if (screen == "recording" || screen == "alarm") {
+        std::unique_ptr<CCameraSchedulePage> p;
+        if (screen == "recording")
+            p = std::make_unique<CRecSchedulePage>();
+        else
+            p = std::make_unique<CAlrmSchedulePage>();
+        p->SetChannelSet(&bank);
+        RunSheet(*p, "Recording and Alarm Setup");
+    } else if (screen == "time") {
+        CTimeSetupPage p;
+        p.SetCamera(bank.GetCamera(0));
+        RunSheet(p, bank.GetCamera(0)->GetName().c_str());
+    } else if (screen == "rule") {
+        CScheduleRuleDlg dlg;
+        dlg.DoModal();
+    } else if (screen == "region-info") {
+        std::vector<uint8_t> frame = [&] {
+            CCamera::FrameView v = bank.GetCamera(1)->GetFrame();
+            return std::vector<uint8_t>(v.data(), v.data() + CCamera::kFrameBytes);
+        }();
+        MotionRegion region;
+        region.id = 4;
+        region.sensitivity = 20;
+        region.duration = 3;
+        for (int c = 6; c < 12; ++c)
+            for (int r = 8; r < 14; ++r) region.cells.push_back({c, r});
+        CRegionInfoDlg dlg;
+        SetRegionInfo(dlg, region, frame.data());
+        dlg.DoModal();
+    } else {
+        std::fprintf(stderr, "unknown screen %s\n", screen.c_str());
+        return 2;
+    }
+    plat::SetModalHook(nullptr);
+    return 0;
+}

@@ -178,7 +178,9 @@ void CCamera::EvaluateAlarm(int tick) {
 
     CRecorder& recorder = members_.recorder;
     const RecorderSettings rec = recorder.GetSettings();
-    const bool recordOn = members_.recordSchedule.Process(tick) != 0;
+    // A disabled camera never records, whatever its recorder still holds (a refused or
+    // disabled configuration leaves the recorder's settings as they were).
+    const bool recordOn = enabled_ != 0 && members_.recordSchedule.Process(tick) != 0;
     bool recordMotion = false;
     if (recordOn) {
         if (rec.continuous) lastRecordingTick_ = tick;

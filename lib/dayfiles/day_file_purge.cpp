@@ -48,13 +48,36 @@ std::vector<DayFile> ListDayFiles(const std::string& folder, int64_t today) {
     return files;
 }
 
+// Temporary files of an index rebuild that never finished: "<index>.XXXXXX" beside it.
+void RemoveIndexLeftovers(const std::string& indexPath) {
+    const size_t slash = indexPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : indexPath.substr(0, slash + 1);
+    const std::string prefix = indexPath.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    constexpr size_t kTempSuffix = 6;  // the XXXXXX of mkostemp
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> leftovers;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + kTempSuffix && name.compare(0, prefix.size(), prefix) == 0)
+            leftovers.push_back(folder + (folder.back() == '/' ? "" : "/") + name);
+    }
+    closedir(dir);
+    for (const std::string& path : leftovers) unlink(path.c_str());
+}
+
 }  // namespace
 
 namespace dayfile {
 void DeleteDayFile(const std::string& dataPath) {
     // Holding the lock waits out an append in progress; the lock goes with the descriptor.
     UniqueFd held = OpenLocked(dataPath, O_RDONLY);
-    unlink(IndexFilePath(dataPath).c_str());
+    const std::string hidden = IndexFilePath(dataPath);
+    const std::string plain = PlainIndexFilePath(dataPath);
+    RemoveIndexLeftovers(hidden);
+    RemoveIndexLeftovers(plain);
+    unlink(hidden.c_str());
+    unlink(plain.c_str());
     unlink(dataPath.c_str());
 }
 }  // namespace dayfile

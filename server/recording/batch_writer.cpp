@@ -150,10 +150,20 @@ void CBatchWriter::Write(Batch& batch) {
     }
     // The chosen folder's day file of the date the records bear, which differs from today's
     // when the batch is written just after midnight.
-    if (ok)
-        ok = CRecordFile::AppendQd20Records(
-            dayfile::DayFilePath(folder, batch.camera, batch.firstTime), batch.bytes.get(),
-            batch.records, batch.size);
+    if (ok) {
+        const std::string dayFile = dayfile::DayFilePath(folder, batch.camera, batch.firstTime);
+        std::string written;
+        ok = dayfile::AppendToDayFile(dayFile, batch.bytes.get(), batch.records, batch.size,
+                                      &written) == dayfile::AppendResult::kWritten;
+        // A damaged day file is kept as it is and the day goes on in another file: said once.
+        if (ok && written != dayFile && written != continuedIn_) {
+            const std::string line = "Recording of camera " + batch.camera + ": the day file " +
+                                     dayFile + " is damaged and kept as it is; recording goes on in " +
+                                     written;
+            AppendLogLine("Control.log", line.c_str());
+        }
+        if (ok) continuedIn_ = written;
+    }
     if (!ok && !dropLogged_) {
         const std::string line = "Recording of camera " + batch.camera +
                                  ": a batch could not be written (no folder with room, or a write failed) and was dropped";

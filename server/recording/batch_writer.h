@@ -80,6 +80,7 @@ private:
     // Used by the writer thread only (and by Stop after the join).
     int currentFolder_ = 0;
     bool dropLogged_ = false;
+    std::string continuedIn_;  // the day file last written
     bool fullLogged_ = false;
     std::thread thread_;
 };

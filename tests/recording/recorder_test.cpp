@@ -419,6 +419,28 @@ TEST_F(RecorderTest, StopAndScheduleOffWriteWhatWasGathered) {
     EXPECT_TRUE(dayfile::IsKeyRecord(records[3].header)) << "the batch after the schedule pause";
 }
 
+// A damaged day file of today is kept as it is; recording goes on in the day's next file,
+// batch after batch, and the log says so once.
+TEST_F(RecorderTest, ADamagedDayFileNeverStopsRecording) {
+    const std::string damaged = std::string("QD20\0", 5) + std::string("\x08\0\0\0", 4) + std::string(300, 'x');
+    ASSERT_TRUE(kova_test::WriteWholeFile(Today(), damaged));
+    auto r = Make(true);
+    for (int tick = 500; tick <= 30000; tick += 500) Step(*r, tick);
+    r->Stop();
+    r->WaitForWrites();
+    EXPECT_EQ(kova_test::ReadWholeFile(Today()), damaged);
+    const std::string next = dir_.path() + "/20240505(CH1)_2.QDR";
+    CQd20Reader reader;
+    ASSERT_EQ(reader.Open(next), 1);
+    EXPECT_EQ(reader.GetFrameCount(), 60);
+    const char* data = std::getenv("KOVA_DATA_DIR");
+    ASSERT_NE(data, nullptr) << "run through tests/isolate.sh";
+    const std::string log = kova_test::ReadWholeFile(std::string(data) + "/Control.log");
+    size_t lines = 0;
+    for (size_t at = log.find("is damaged"); at != std::string::npos; at = log.find("is damaged", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+}
+
 TEST_F(RecorderTest, NoFolderGathersNothingAndSaysSoOnce) {
     auto r = Make(true);
     RecorderSettings s = r->GetSettings();

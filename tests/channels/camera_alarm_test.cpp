@@ -180,6 +180,16 @@ TEST_F(CameraAlarmTest, AMissingSoundFilePlaysNothingAndTheAlarmGoesOn) {
 
 class CameraRecordingTest : public camera_test::CameraTestBase {
 protected:
+    // Continuous recording into the test folder at `frameRate`.
+    RecorderSettings Continuous(int frameRate) const {
+        RecorderSettings s;
+        s.enabled = 1;
+        s.continuous = 1;
+        s.frameRate = frameRate;
+        s.reserveMb = 0;
+        s.folders = {dir_.path()};
+        return s;
+    }
     kova_test::TempDir dir_;
 };
 
@@ -223,13 +233,7 @@ TEST_F(CameraRecordingTest, RecordingMotionMarksTheCameraAndBoostsTheRecorder) {
 TEST_F(CameraRecordingTest, TheRecorderWritesWhatItGatheredWhenTheScheduleTurnsOff) {
     CCamera cam(0);
     cam.SetEnabled(1);
-    RecorderSettings s;
-    s.enabled = 1;
-    s.continuous = 1;
-    s.frameRate = 1;
-    s.reserveMb = 0;
-    s.folders = {dir_.path()};
-    ASSERT_TRUE(cam.GetRecorder().SetSettings(s));
+    ASSERT_TRUE(cam.GetRecorder().SetSettings(Continuous(1)));
     const std::string dayFile = dayfile::DayFilePath(dir_.path(), "CH1", plat::TimeNow());
     const int t = static_cast<int>(kStartTick + 1000);
     SetTick(static_cast<uint32_t>(t));
@@ -248,12 +252,7 @@ TEST_F(CameraRecordingTest, TheRecorderWritesWhatItGatheredWhenTheScheduleTurnsO
 // gathered before it was disabled still reaches the disk.
 TEST_F(CameraRecordingTest, ADisabledCameraNeverRecords) {
     CCamera cam(0);
-    RecorderSettings s;
-    s.enabled = 1;
-    s.continuous = 1;
-    s.frameRate = 8;
-    s.reserveMb = 0;
-    s.folders = {dir_.path()};
+    const RecorderSettings s = Continuous(8);
     ASSERT_TRUE(cam.GetRecorder().SetSettings(s));
     const std::string dayFile = dayfile::DayFilePath(dir_.path(), "CH1", plat::TimeNow());
     int t = static_cast<int>(kStartTick + 1000);

@@ -3,8 +3,9 @@
 // server does. After every kill, every day file reads whole, and every frame older than ten
 // seconds at the moment of the kill is on disk.
 //
-// The child runs on its own clock, five times faster than real time, so the ten rounds
-// take seconds; the random moments come from a fixed seed.
+// The child runs on its own clock, at most five times faster than real time (slower when
+// the machine is busy, which only leaves the writes more time), so the ten rounds take
+// seconds; the random moments come from a fixed seed.
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -34,7 +35,7 @@ namespace {
 
 constexpr int kCameras = 16;
 constexpr int kRounds = 10;
-constexpr int kFramePeriodMs = 500;  // two frames a second, the default recording rate
+constexpr int kFramePeriodMs = 1000;  // few frames: the cost is in coding them
 constexpr int kSpeed = 5;            // child time runs this much faster than real time
 
 struct Shared {
@@ -100,10 +101,12 @@ TEST(RecorderKill, KilledAtRandomMomentsLosesAtMostTheLastTenSeconds) {
     ASSERT_NE(shared, MAP_FAILED);
     new (shared) Shared{};
     std::mt19937 random(20241214);
-    std::uniform_int_distribution<int> killAfterMs(2000, 3600);
+    // The kill comes once the child's clock passed a random point past the first ten seconds
+    // (so every round has frames that must be on disk), after a random real moment more.
+    std::uniform_int_distribution<int> killPastMs(10500, 15000);
+    std::uniform_int_distribution<int> thenMs(0, 200);
 
     int64_t roundStart = 0;
-    int checkedRounds = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
         shared->presenting = roundStart;
@@ -112,12 +115,16 @@ TEST(RecorderKill, KilledAtRandomMomentsLosesAtMostTheLastTenSeconds) {
         ASSERT_GE(child, 0);
         if (child == 0) RecordUntilKilled(dir.path(), baseSeconds, roundStart, shared);
         while (!shared->started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
+        const int64_t target = roundStart + killPastMs(random);
+        const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (shared->presenting < target && std::chrono::steady_clock::now() < hangGuard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(thenMs(random)));
         ASSERT_EQ(0, kill(child, SIGKILL));
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
         const int64_t killedAt = shared->presenting;
-        if (killedAt - roundStart > CRecorder::kMaxBatchAgeMs) ++checkedRounds;
+        ASSERT_GE(killedAt, target) << "the child stalled";
 
         // Every frame presented ten seconds or more before the kill is on disk.
         const int64_t mustHave = killedAt - CRecorder::kMaxBatchAgeMs;
@@ -143,7 +150,6 @@ TEST(RecorderKill, KilledAtRandomMomentsLosesAtMostTheLastTenSeconds) {
         roundStart = killedAt + 1000;
     }
     munmap(shared, sizeof(Shared));
-    EXPECT_GE(checkedRounds, kRounds / 2) << "most kills come after the first batches were due";
 }
 
 }  // namespace

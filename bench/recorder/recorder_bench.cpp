@@ -1,5 +1,6 @@
-// The recorder's whole cost per recorded frame (colour conversion, block coding, batching and
-// the appends to the day file) against one plain JPEG compression of the same picture.
+// The recorder's cost per recorded frame on the camera's alarm thread (colour conversion,
+// block coding, batching, and handing full batches to the writer thread that appends them)
+// against one plain JPEG compression of the same picture.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,21 +16,30 @@
 
 namespace {
 
-// A camera picture with a moving square, so every frame differs in part.
+// Camera pictures with a moving square, so every frame differs in part. They are all made
+// before the timed loops: the figures measure coding and recording, not making pictures.
 class Frames {
 public:
-    const uint8_t* Next() {
-        for (size_t i = 0; i < frame_.size(); ++i) frame_[i] = static_cast<uint8_t>((i / 3 % 320) / 2 + (i / 960) / 3);
-        const int x0 = (step_ * 16) % 288, y0 = (step_ * 8) % 208;
-        for (int y = y0; y < y0 + 32; ++y) std::memset(frame_.data() + (y * 320 + x0) * 3, 230, 32 * 3);
-        ++step_;
-        return frame_.data();
+    static constexpr int kCount = 64;  // more than a key interval, and squares that wrap
+
+    Frames() {
+        for (int step = 0; step < kCount; ++step) {
+            std::vector<uint8_t>& frame = frames_[static_cast<size_t>(step)];
+            frame.resize(kFrameBytes);
+            for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>((i / 3 % 320) / 2 + (i / 960) / 3);
+            const int x0 = (step * 16) % 288, y0 = (step * 8) % 208;
+            for (int y = y0; y < y0 + 32; ++y) std::memset(frame.data() + (y * 320 + x0) * 3, 230, 32 * 3);
+        }
     }
-    const uint8_t* Current() const { return frame_.data(); }
+    const uint8_t* Next() {
+        const uint8_t* frame = frames_[static_cast<size_t>(next_)].data();
+        next_ = (next_ + 1) % kCount;
+        return frame;
+    }
 
 private:
-    std::vector<uint8_t> frame_ = std::vector<uint8_t>(kFrameBytes);
-    int step_ = 0;
+    std::vector<std::vector<uint8_t>> frames_ = std::vector<std::vector<uint8_t>>(kCount);
+    int next_ = 0;
 };
 
 std::string MakeFolder() {
@@ -68,13 +78,13 @@ void BM_RecorderFrame(benchmark::State& state) {
         s.folders = {folder};
         recorder.SetSettings(s);
         recorder.SetCameraName([] { return std::string("CH1"); });
-        recorder.SetFrameSource(frames.Current());
         int tick = 0;
         for (auto _ : state) {
-            frames.Next();
+            recorder.SetFrameSource(frames.Next());
             recorder.Process(tick += 125);  // every call passes the 8-per-second gate
         }
         recorder.Stop();
+        recorder.WaitForWrites();
     }
     std::filesystem::remove_all(folder);
 }

@@ -1,6 +1,7 @@
 #include "lib/dayfiles/day_file_name.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <ctime>
 
@@ -47,13 +48,45 @@ std::string DayFilePath(const std::string& folder, const std::string& camera, in
     return path;
 }
 
+namespace {
+// Where the file name starts and where its title ends (before the extension).
+void SplitName(const std::string& path, size_t* nameStart, size_t* titleEnd) {
+    size_t slash = path.rfind('/');
+    *nameStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    *titleEnd = dot == std::string::npos || dot < *nameStart ? path.size() : dot;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
 std::string IndexFilePath(const std::string& dataPath) {
-    size_t slash = dataPath.rfind('/');
-    size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    size_t dot = dataPath.rfind('.');
-    size_t titleEnd = dot == std::string::npos || dot < nameStart ? dataPath.size() : dot;
+    size_t nameStart, titleEnd;
+    SplitName(dataPath, &nameStart, &titleEnd);
     return dataPath.substr(0, nameStart) + "." + dataPath.substr(nameStart, titleEnd - nameStart) +
            kIndexExtension;
+}
+
+std::string PlainIndexFilePath(const std::string& dataPath) {
+    size_t nameStart, titleEnd;
+    SplitName(dataPath, &nameStart, &titleEnd);
+    return dataPath.substr(0, titleEnd) + kIndexExtension;
+}
+
+std::string ExistingIndexFilePath(const std::string& dataPath) {
+    const std::string hidden = IndexFilePath(dataPath);
+    if (IsRegularFile(hidden)) return hidden;
+    const std::string plain = PlainIndexFilePath(dataPath);
+    return IsRegularFile(plain) ? plain : hidden;
+}
+
+std::string ContinuationFilePath(const std::string& dataPath, int n) {
+    size_t nameStart, titleEnd;
+    SplitName(dataPath, &nameStart, &titleEnd);
+    return dataPath.substr(0, titleEnd) + "_" + std::to_string(n) + kDataExtension;
 }
 
 int64_t CivilDayNumber(int year, int month, int day) {

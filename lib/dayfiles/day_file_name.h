@@ -1,8 +1,10 @@
 #pragma once
 // Names of the recording day files. A day file is "<folder>/<YYYYMMDD>(<camera>).QDR"; its
 // index file lies beside it as a hidden (dot) file with the extension ".IDX":
-// "<folder>/.<YYYYMMDD>(<camera>).IDX". Titles that begin with a date tell the purges a
-// file's day.
+// "<folder>/.<YYYYMMDD>(<camera>).IDX". Recordings of older installations (every QD10 file
+// among them) keep the index under the plain name "<folder>/<YYYYMMDD>(<camera>).IDX";
+// readers, appenders and purges accept either, the hidden name first. Titles that begin with
+// a date tell the purges a file's day.
 #include <cstdint>
 #include <string>
 
@@ -19,6 +21,16 @@ std::string DayFilePath(const std::string& folder, const std::string& camera, in
 
 // The index file of a data file: same folder, a dot before the title, extension ".IDX".
 std::string IndexFilePath(const std::string& dataPath);
+// The index under the plain name: same path, extension ".IDX".
+std::string PlainIndexFilePath(const std::string& dataPath);
+// The index file to use: the hidden one when it is a regular file, else the plain one when
+// that is, else the hidden name (where a new index goes).
+std::string ExistingIndexFilePath(const std::string& dataPath);
+
+// Day file number `n` (2 and up) of the same day and camera, taken when the first cannot be
+// written (a damaged file is kept as it is): "<folder>/<title>_<n>.QDR". Its title still
+// begins with the date, so purges, catalogues and readers treat it like any day file.
+std::string ContinuationFilePath(const std::string& dataPath, int n);
 
 // A calendar date as a day number (days since 1970-01-01), free of time zones and DST.
 int64_t CivilDayNumber(int year, int month, int day);

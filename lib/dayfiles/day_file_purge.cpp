@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <tuple>
 
+#include "lib/dayfiles/clock_jump_guard.h"
 #include "lib/dayfiles/day_file_io.h"
 #include "lib/dayfiles/day_file_name.h"
+#include "lib/persistence/log_writer.h"
 
 namespace {
 
@@ -48,23 +50,59 @@ std::vector<DayFile> ListDayFiles(const std::string& folder, int64_t today) {
     return files;
 }
 
+// Temporary files of an index rebuild that never finished: "<index>.XXXXXX" beside it.
+void RemoveIndexLeftovers(const std::string& indexPath) {
+    const size_t slash = indexPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : indexPath.substr(0, slash + 1);
+    const std::string prefix = indexPath.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    constexpr size_t kTempSuffix = 6;  // the XXXXXX of mkostemp
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> leftovers;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + kTempSuffix && name.compare(0, prefix.size(), prefix) == 0)
+            leftovers.push_back(folder + (folder.back() == '/' ? "" : "/") + name);
+    }
+    closedir(dir);
+    for (const std::string& path : leftovers) unlink(path.c_str());
+}
+
+void DeleteLogged(const std::string& path, const char* why);
+
 }  // namespace
 
 namespace dayfile {
 void DeleteDayFile(const std::string& dataPath) {
     // Holding the lock waits out an append in progress; the lock goes with the descriptor.
     UniqueFd held = OpenLocked(dataPath, O_RDONLY);
-    unlink(IndexFilePath(dataPath).c_str());
+    const std::string hidden = IndexFilePath(dataPath);
+    const std::string plain = PlainIndexFilePath(dataPath);
+    RemoveIndexLeftovers(hidden);
+    RemoveIndexLeftovers(plain);
+    unlink(hidden.c_str());
+    unlink(plain.c_str());
     unlink(dataPath.c_str());
 }
 }  // namespace dayfile
 
+namespace {
+// Every file a purge takes is named in the log, with the reason.
+void DeleteLogged(const std::string& path, const char* why) {
+    dayfile::DeleteDayFile(path);
+    const std::string line = "Purged the day file " + path + " (" + why + ")";
+    AppendLogLine("Control.log", line.c_str());
+}
+}  // namespace
+
 void PurgeOldDayFiles(const std::string& folder, const std::string&, int keepDays, int enabled) {
     if (!enabled) return;
     const int64_t keep = std::max(keepDays, 1);
+    // After a jump of the clock, the new date must hold before files count as old by it.
+    if (!dayfile::AgePurgesAllowed()) return;
     const int64_t today = dayfile::TodayDayNumber();
     for (const DayFile& f : ListDayFiles(folder, today)) {
-        if (today - f.day >= keep) dayfile::DeleteDayFile(f.path);
+        if (today - f.day >= keep) DeleteLogged(f.path, "older than the keep days");
     }
 }
 
@@ -72,7 +110,7 @@ void PurgeOldestDayFile(const std::string& folder, const std::string&, int enabl
     if (!enabled) return;
     std::vector<DayFile> files = ListDayFiles(folder, dayfile::TodayDayNumber());
     if (files.empty()) return;
-    dayfile::DeleteDayFile(std::min_element(files.begin(), files.end(), Older)->path);
+    DeleteLogged(std::min_element(files.begin(), files.end(), Older)->path, "to make room");
 }
 
 void PurgeOldestDayAllFolders(const std::vector<std::string>& folders, const std::string&,
@@ -88,11 +126,11 @@ void PurgeOldestDayAllFolders(const std::vector<std::string>& folders, const std
     if (files.empty()) return;
     const DayFile& oldest = *std::min_element(files.begin(), files.end(), Older);
     if (oldest.day == today) {
-        dayfile::DeleteDayFile(oldest.path);
+        DeleteLogged(oldest.path, "to make room");
         return;
     }
     const int64_t day = oldest.day;
     for (const DayFile& f : files) {
-        if (f.day == day) dayfile::DeleteDayFile(f.path);
+        if (f.day == day) DeleteLogged(f.path, "to make room");
     }
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -97,7 +98,7 @@ uint64_t ReadRecord(bool qd20, int dataFd, int indexFd, void* header, uint8_t* d
 bool RecordEnd(int dataFd, uint64_t offset, uint64_t fileSize, uint64_t* end) {
     Qd20FrameHeader h;
     if (offset < kQd20HeadSize || !ReadAt(dataFd, &h, sizeof h, offset)) return false;
-    if (h.jpegBytes < 0 || h.jpegBytes > kMaxRecordData) return false;
+    if (h.jpegBytes < 0 || h.jpegBytes > kMaxRecordData || !PlausibleDate(h.time)) return false;
     uint64_t expected = offset + sizeof h + static_cast<uint64_t>(h.jpegBytes);
     if (h.nextOffset != expected || expected > fileSize) return false;
     *end = expected;
@@ -120,6 +121,25 @@ bool WriteIndexFile(const std::string& indexPath, const std::vector<uint64_t>& e
     return false;
 }
 
+// Walks the records from the head by their next-record offsets, at most `count` of them,
+// and stops at the first that is not whole and well formed. Returns the offsets of those
+// walked; `*end` gets where the last ends.
+std::vector<uint64_t> WalkRecords(int dataFd, uint32_t count, uint64_t dataSize, uint64_t* end) {
+    std::vector<uint64_t> entries;
+    uint64_t offset = kQd20HeadSize;
+    // A damaged count cannot make the walk reserve more than the file could hold.
+    const uint64_t fit = dataSize > kQd20HeadSize ? (dataSize - kQd20HeadSize) / sizeof(Qd20FrameHeader) : 0;
+    entries.reserve(static_cast<size_t>(std::min<uint64_t>(count, fit)));
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t next;
+        if (!RecordEnd(dataFd, offset, dataSize, &next)) break;
+        entries.push_back(offset);
+        offset = next;
+    }
+    *end = offset;
+    return entries;
+}
+
 // With the data file locked: finds where the `count` committed records end, and makes sure
 // the index file holds an entry for each of them, rebuilding it from the records when it is
 // missing, short or does not point at the last record. False when the records themselves do
@@ -140,16 +160,21 @@ bool CheckCommitted(int dataFd, const std::string& indexPath, uint32_t count, ui
         return true;
 
     // Rebuild: walk the records from the head by their next-record offsets.
-    if (uint64_t{count} > (dataSize - kQd20HeadSize) / sizeof(Qd20FrameHeader)) return false;
-    std::vector<uint64_t> entries;
-    entries.reserve(count);
-    uint64_t offset = kQd20HeadSize;
-    for (uint32_t i = 0; i < count; ++i) {
-        entries.push_back(offset);
-        if (!RecordEnd(dataFd, offset, dataSize, &offset)) return false;
+    std::vector<uint64_t> entries = WalkRecords(dataFd, count, dataSize, end);
+    return entries.size() == count && WriteIndexFile(indexPath, entries);
+}
+
+// Records past the committed ones that are whole and well formed were appended by an append
+// that synced its data and index but was cut off before it wrote the count: they are kept.
+// Returns their offsets; `*end` moves past them.
+std::vector<uint64_t> TailToAdopt(int dataFd, uint32_t count, uint64_t dataSize, uint64_t* end) {
+    std::vector<uint64_t> adopted;
+    uint64_t next;
+    while (uint64_t{count} + adopted.size() < UINT32_MAX && RecordEnd(dataFd, *end, dataSize, &next)) {
+        adopted.push_back(*end);
+        *end = next;
     }
-    *end = offset;
-    return WriteIndexFile(indexPath, entries);
+    return adopted;
 }
 
 // The batch must be `records` records that fill exactly `bytes` bytes, each with its
@@ -207,69 +232,103 @@ int CRecordFile::RepairIndex(const std::string& path) {
     if (!data || !IsQd20Handle(data.get()) || !dayfile::FileSize(data.get(), &size) ||
         !ReadAt(data.get(), &count, sizeof count, kQd20CountOffset))
         return 0;
-    return CheckCommitted(data.get(), dayfile::IndexFilePath(path), count, size, &end) ? 1 : 0;
+    return CheckCommitted(data.get(), dayfile::ExistingIndexFilePath(path), count, size, &end) ? 1 : 0;
 }
 
 int CRecordFile::AppendQd20Records(const std::string& path, uint8_t* batch, int records,
                                    int bytes) {
-    if (!batch || records <= 0 || bytes <= 0 || !BatchIsWellFormed(batch, records, bytes))
-        return 0;
-    std::unique_ptr<uint64_t[]> entries(new (std::nothrow) uint64_t[records]);
-    if (!entries) return 0;
+    return dayfile::AppendBatch(path, batch, records, bytes) == dayfile::AppendResult::kWritten ? 1 : 0;
+}
 
-    UniqueFd data = dayfile::OpenLocked(path, O_RDWR | O_CREAT);
-    if (!data) return 0;
-    const std::string indexPath = dayfile::IndexFilePath(path);
+namespace dayfile {
+
+std::vector<uint64_t> ReadableRecordOffsets(int dataFd) {
+    uint32_t count = 0;
+    uint64_t size = 0, end = 0;
+    if (!CRecordFile::IsQd20Handle(dataFd) || !FileSize(dataFd, &size) ||
+        !ReadAt(dataFd, &count, sizeof count, kQd20CountOffset))
+        return {};
+    return WalkRecords(dataFd, count, size, &end);
+}
+
+AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, int bytes) {
+    if (!batch || records <= 0 || bytes <= 0 || !BatchIsWellFormed(batch, records, bytes))
+        return AppendResult::kFailed;
+
+    UniqueFd data = OpenLocked(path, O_RDWR | O_CREAT);
+    if (!data) return AppendResult::kFailed;
+    const std::string indexPath = ExistingIndexFilePath(path);
     uint64_t size = 0;
-    if (!dayfile::FileSize(data.get(), &size)) return 0;
+    if (!FileSize(data.get(), &size)) return AppendResult::kFailed;
 
     // What is committed: `count` records ending at `end`. A file that is not empty must be a
-    // sound QD20 file; old-format and foreign files are never written.
+    // sound QD20 file; old-format, foreign and damaged files are never written.
     const bool fresh = size == 0;
     uint32_t count = 0;
     uint64_t end = kQd20HeadSize;
     if (!fresh) {
-        if (!IsQd20Handle(data.get()) ||
+        if (!CRecordFile::IsQd20Handle(data.get()) ||
             !ReadAt(data.get(), &count, sizeof count, kQd20CountOffset) ||
             !CheckCommitted(data.get(), indexPath, count, size, &end))
-            return 0;
+            return AppendResult::kRefused;
     }
     UniqueFd index(open(indexPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (!index) return 0;
+    if (!index) return AppendResult::kRefused;
     const uint64_t indexEnd = uint64_t{count} * kIndexEntrySize;
-    if (uint64_t{count} + static_cast<uint64_t>(records) > UINT32_MAX) return 0;
 
-    // Drop what an append that never committed may have left behind.
+    // Complete records past the count are adopted; only an incomplete tail is dropped.
+    const std::vector<uint64_t> adopted = fresh ? std::vector<uint64_t>() : TailToAdopt(data.get(), count, size, &end);
+    const uint64_t total = uint64_t{count} + adopted.size() + static_cast<uint64_t>(records);
+    if (total > UINT32_MAX) return AppendResult::kRefused;
+    std::unique_ptr<uint64_t[]> entries(new (std::nothrow) uint64_t[adopted.size() + static_cast<size_t>(records)]);
+    if (!entries) return AppendResult::kFailed;
     if ((!fresh && size > end && ftruncate(data.get(), static_cast<off_t>(end)) != 0) ||
         ftruncate(index.get(), static_cast<off_t>(indexEnd)) != 0)
-        return 0;
+        return AppendResult::kFailed;
 
     // Relative next-record offsets become absolute; each is the index entry of the record
     // after it.
+    std::copy(adopted.begin(), adopted.end(), entries.get());
+    uint64_t* batchEntries = entries.get() + adopted.size();
     uint64_t at = 0;
     for (int i = 0; i < records; ++i) {
-        entries[i] = end + at;
+        batchEntries[i] = end + at;
         at = ShiftNextOffset(batch + at, end) - end;
     }
 
-    const uint32_t newCount = count + static_cast<uint32_t>(records);
+    const uint32_t newCount = static_cast<uint32_t>(total);
     static const char kHead[kQd20HeadSize] = {'Q', 'D', '2', '0', 0, 0, 0, 0, 0};
     bool countWritten = false;
+    const size_t entryCount = adopted.size() + static_cast<size_t>(records);
     bool ok = (!fresh || Write("head", data.get(), kHead, sizeof kHead, 0)) &&
               Write("data", data.get(), batch, static_cast<size_t>(bytes), end) &&
-              Write("index", index.get(), entries.get(),
-                    static_cast<size_t>(records) * kIndexEntrySize, indexEnd) &&
+              Write("index", index.get(), entries.get(), entryCount * kIndexEntrySize, indexEnd) &&
               Sync(data.get()) && Sync(index.get()) &&
               (countWritten = true,
                Write("count", data.get(), &newCount, sizeof newCount, kQd20CountOffset)) &&
               Sync(data.get());
-    if (ok) return 1;
+    if (ok) return AppendResult::kWritten;
 
-    // Roll back: the files go back to what they held before this append.
-    if (countWritten) dayfile::WriteAt(data.get(), &count, sizeof count, kQd20CountOffset);
+    // Roll back: the files go back to what they held before this append (adopted records
+    // stay where they were; the next append adopts them again).
+    if (countWritten) WriteAt(data.get(), &count, sizeof count, kQd20CountOffset);
     if (ftruncate(data.get(), static_cast<off_t>(fresh ? 0 : end)) == 0) fdatasync(data.get());
     if (ftruncate(index.get(), static_cast<off_t>(indexEnd)) == 0) fdatasync(index.get());
     // The caller's batch gets its relative offsets back.
-    for (int i = 0; i < records; ++i) ShiftNextOffset(batch + (entries[i] - end), 0 - end);
-    return 0;
+    for (int i = 0; i < records; ++i) ShiftNextOffset(batch + (batchEntries[i] - end), 0 - end);
+    return AppendResult::kFailed;
 }
+
+AppendResult AppendToDayFile(const std::string& path, uint8_t* batch, int records, int bytes,
+                             std::string* written) {
+    std::string target = path;
+    AppendResult result = AppendBatch(target, batch, records, bytes);
+    for (int n = 2; result == AppendResult::kRefused && n <= kMaxContinuationFiles; ++n) {
+        target = ContinuationFilePath(path, n);
+        result = AppendBatch(target, batch, records, bytes);
+    }
+    if (written) *written = result == AppendResult::kWritten ? target : std::string();
+    return result;
+}
+
+}  // namespace dayfile

@@ -5,12 +5,15 @@
 // order data, index entries, record count (each synced before the next), so a reader that
 // trusts the count always finds complete records and their index entries. When any step
 // fails, the data and index files are cut back to their old lengths and the old count is
-// kept. Before appending, leftovers of an append that never committed (bytes past the last
-// counted record, index entries past the count) are dropped, and a missing or short index is
-// rebuilt by walking the records' next-record offsets.
+// kept. Before appending, whole and well-formed records past the count (an append cut off
+// after its data was synced but before its count) are adopted, what is left past them (an
+// incomplete tail, index entries past the count) is dropped, and a missing or short index is
+// rebuilt by walking the records' next-record offsets. The index is found under either of its
+// names (day_file_name.h).
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "lib/dayfiles/qd20_format.h"
 
@@ -54,6 +57,26 @@ public:
 };
 
 namespace dayfile {
+enum class AppendResult {
+    kWritten,
+    kRefused,  // the file is not a sound QD20 day file (damaged, old format, foreign): untouched
+    kFailed,   // a malformed batch, or the disk failed (a file could not be opened or written)
+};
+// AppendQd20Records that tells a refused file from a failed write.
+AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, int bytes);
+
+// Appends to the day file at `path`; when that file is refused (damaged, old format,
+// foreign), to its continuation files of the same day (_2, _3, ... up to
+// kMaxContinuationFiles) instead, so one damaged file never stops a camera's recording and
+// is itself never touched. `*written` gets the file the batch went to.
+inline constexpr int kMaxContinuationFiles = 9;
+AppendResult AppendToDayFile(const std::string& path, uint8_t* batch, int records, int bytes,
+                             std::string* written);
+
+// The offsets of the records of an open QD20 data file that can be reached from its head,
+// up to its count, stopping at the first that is damaged. Empty for anything else.
+std::vector<uint64_t> ReadableRecordOffsets(int dataFd);
+
 // Test seam: called before each write step of an append or an index rebuild with the step's
 // name ("head", "data", "index", "sync", "count"); returning true makes that step fail.
 void SetAppendFaultForTest(std::function<bool(const char* step)> fault);

@@ -1,14 +1,42 @@
 #include "lib/dayfiles/record_locator.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "lib/dayfiles/day_file_name.h"
+#include "lib/dayfiles/qd20_format.h"
 #include "lib/dayfiles/record_file.h"
 
 namespace dayfile {
+
+namespace {
+
+// The index file of a data file under either name, read only; empty when there is no regular
+// file to read.
+UniqueFd OpenIndex(const std::string& dataPath) {
+    UniqueFd index(open(ExistingIndexFilePath(dataPath).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (index && (fstat(index.get(), &st) != 0 || !S_ISREG(st.st_mode))) index.reset();
+    return index;
+}
+
+// An anonymous file holding the index entries of the readable records of `dataFd`.
+UniqueFd IndexInMemory(int dataFd) {
+    const std::vector<uint64_t> entries = ReadableRecordOffsets(dataFd);
+    UniqueFd index(memfd_create("day-file-index", MFD_CLOEXEC));
+    if (!index) return index;
+    if (!entries.empty() &&
+        !WriteAt(index.get(), entries.data(), entries.size() * kIndexEntrySize, 0))
+        index.reset();
+    return index;
+}
+
+}  // namespace
 
 RecordLocator::RecordLocator(DayFileFormat format)
     : format_(format), slots_(new Slot[kCacheSlots]) {
@@ -26,10 +54,11 @@ bool RecordLocator::Open(const std::string& path) {
     if (!data) return false;
     if (!(qd20 ? CRecordFile::IsQd20Handle(data.get()) : CRecordFile::IsQd10Handle(data.get())))
         return false;
-    const std::string indexPath = IndexFilePath(path);
-    UniqueFd index(open(indexPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!index && qd20 && CRecordFile::RepairIndex(path))
-        index.reset(open(indexPath.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd index = OpenIndex(path);
+    if (!index && qd20 && CRecordFile::RepairIndex(path)) index = OpenIndex(path);
+    // The index could not be written (a damaged file, a folder the reader may not write):
+    // the records that can be reached from the head are still shown, from an index in memory.
+    if (!index && qd20) index = IndexInMemory(data.get());
     if (!index) return false;
     data_ = std::move(data);
     index_ = std::move(index);

@@ -29,6 +29,26 @@ bool SocketAddress(const std::string& path, sockaddr_un& addr) {
     return true;
 }
 
+// Takes the exclusive lock of `path` without waiting. -1 with `*held` true when another
+// holds it; -1 with `*held` false and `*error` set when the lock cannot be had at all.
+int TakeLock(const std::string& path, bool* held, std::string* error) {
+    *held = false;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        *error = path + ": " + std::strerror(errno);
+        return -1;
+    }
+    int rc;
+    do {
+        rc = flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) return fd;
+    *held = errno == EWOULDBLOCK;
+    if (!*held) *error = path + ": " + std::strerror(errno);
+    close(fd);
+    return -1;
+}
+
 }  // namespace
 
 std::string SingleInstance::GuardFolder() {
@@ -44,23 +64,39 @@ std::string SingleInstance::GuardFolder() {
     return PrivateFolderOfUser(folder) ? folder : std::string();
 }
 
-SingleInstance::SingleInstance(const std::string& programName) {
-    const std::string folder = GuardFolder();
-    if (folder.empty() || programName.empty() || programName.find('/') != std::string::npos) return;
-    const std::string base = folder + "/" + programName;
-    lockFd_ = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd_ < 0) return;
-    int rc;
-    do {
-        rc = flock(lockFd_, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    socketPath_ = base + ".sock";
-    if (rc != 0) {
-        first_ = errno != EWOULDBLOCK;  // a lock that fails for another reason guards nothing
-        close(lockFd_);
-        lockFd_ = -1;
+
+SingleInstance::SingleInstance(const std::string& programName, const std::string& dataFolder) {
+    if (programName.empty() || programName.find('/') != std::string::npos) {
+        problem_ = "no valid program name";
         return;
     }
+    // The data folder's lock first: it is what keeps two instances off the same files.
+    if (dataFolder.empty()) {
+        problem_ = "no data folder";
+        return;
+    }
+    bool held = false;
+    dataLockFd_ = TakeLock(dataFolder + (dataFolder.back() == '/' ? "." : "/.") + programName + ".lock",
+                           &held, &problem_);
+    if (dataLockFd_ < 0) {
+        first_ = false;
+        if (!held) return;  // problem_ says why
+    }
+    const std::string folder = GuardFolder();
+    if (folder.empty()) return;
+    SetUpRaise(folder + "/" + programName);
+}
+
+void SingleInstance::SetUpRaise(const std::string& base) {
+    socketPath_ = base + ".sock";
+    bool held = false;
+    std::string error;
+    lockFd_ = TakeLock(base + ".lock", &held, &error);
+    // Another instance of the same runtime folder: the one to ask to raise its window.
+    if (held) first_ = false;
+    // The second of two instances with different runtime folders, or one whose runtime lock
+    // fails: it may not take over the socket of the first.
+    if (lockFd_ < 0 || !first_) return;
     // Holding the lock: a socket file left there belongs to an instance that has ended.
     sockaddr_un addr;
     if (!SocketAddress(socketPath_, addr)) return;
@@ -79,6 +115,7 @@ SingleInstance::~SingleInstance() {
         unlink(socketPath_.c_str());
     }
     if (lockFd_ >= 0) close(lockFd_);  // the lock goes with the descriptor
+    if (dataLockFd_ >= 0) close(dataLockFd_);
 }
 
 bool SingleInstance::AskFirstToRaise() const {

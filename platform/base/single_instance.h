@@ -8,22 +8,34 @@
 // once per request. No thread of our own is involved.
 //
 // Folder: $XDG_RUNTIME_DIR, else /tmp/kova-<uid>, created 0700 and used only when it is a
-// real folder owned by the user and closed to others. When no folder can be had, the
-// guard cannot work and the instance counts as the first, so the program still runs.
+// real folder owned by the user and closed to others. When no such folder can be had, there
+// is no raising, but the instance is still guarded by the second lock:
+//
+// The first instance also holds a lock file in the program's data folder
+// ("<data folder>/.<program>.lock"), so two instances started with different runtime
+// folders (another XDG_RUNTIME_DIR, or none) still never share one data folder and write the
+// same files. When that lock cannot be taken for a reason other than another instance
+// holding it, the guard has failed (NoGuard()) and the program must not run unguarded.
 #include <functional>
 #include <string>
+
+#include "platform/base/folders.h"
 
 namespace plat {
 
 class SingleInstance {
 public:
-    explicit SingleInstance(const std::string& programName);
+    // `dataFolder`: where the program keeps its files.
+    explicit SingleInstance(const std::string& programName, const std::string& dataFolder = DataFolder());
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // True when this process holds the guard: no other instance runs.
-    bool IsFirst() const { return first_; }
+    bool IsFirst() const { return first_ && problem_.empty(); }
+    // True when the guard could not be taken at all; Problem() says why.
+    bool NoGuard() const { return !problem_.empty(); }
+    const std::string& Problem() const { return problem_; }
 
     // Second instance: asks the first to raise its window. True when it was asked.
     bool AskFirstToRaise() const;
@@ -40,8 +52,12 @@ public:
     static std::string GuardFolder();
 
 private:
+    void SetUpRaise(const std::string& base);
+
     bool first_ = true;
     int lockFd_ = -1;
+    int dataLockFd_ = -1;
+    std::string problem_;
     int listenFd_ = -1;
     std::string socketPath_;
     std::function<void()> handler_;

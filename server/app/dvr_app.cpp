@@ -1,5 +1,8 @@
 #include "server/app/dvr_app.h"
 
+#include <cstdio>
+#include <string>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
@@ -49,6 +52,16 @@ bool CDvrApp::InitInstance(const std::string& languageFolder) {
     }
 
     m_pInstance = std::make_unique<plat::SingleInstance>(m_profileKey);
+    if (m_pInstance->NoGuard()) {
+        // Without the guard a second server could write the same files: no start.
+        const std::string text = "KOVA cannot make sure that it is the only server using its data folder (" +
+                                 m_pInstance->Problem() + "), so it does not start.";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        AppendLogLine("Control.log", text.c_str());
+        plat::MessageBox(nullptr, text, "KOVA", plat::MB_OK | plat::MB_ICONSTOP);
+        m_pInstance.reset();
+        return false;
+    }
     if (!m_pInstance->IsFirst()) {
         m_pInstance->AskFirstToRaise();
         plat::MessageBoxById(nullptr, IDS_ALREADY_RUNNING, 0, plat::MB_OK | plat::MB_ICONSTOP);

@@ -178,7 +178,9 @@ void CCamera::EvaluateAlarm(int tick) {
 
     CRecorder& recorder = members_.recorder;
     const RecorderSettings rec = recorder.GetSettings();
-    const bool recordOn = CScheduleTable::IsOn(members_.recordSchedule.Process(tick));
+    // A disabled camera never records, whatever its recorder still holds (a refused or
+    // disabled configuration leaves the recorder's settings as they were).
+    const bool recordOn = enabled_ != 0 && CScheduleTable::IsOn(members_.recordSchedule.Process(tick));
     bool recordMotion = false;
     if (recordOn) {
         if (rec.continuous) lastRecordingTick_ = tick;

@@ -267,9 +267,10 @@ CLiveDisplay::Look CLiveDisplay::LookOf(CCamera& camera, int tick) const {
     look.name = camera.GetName();
     look.colour = camera.GetColor();
     look.alarm = camera.IsAlarmActive(tick) && camera.GetAlarmBorder();
-    const RecorderSettings recorder = camera.GetRecorder().GetSettings();
-    if (recorder.enabled) {
-        look.recording = recorder.continuous ? "Full Time Rec   " : "Dyn Rec   ";
+    // The published flags: drawing never waits for the recorder's lock.
+    const CRecorder& recorder = camera.GetRecorder();
+    if (recorder.IsEnabled()) {
+        look.recording = recorder.IsContinuous() ? "Full Time Rec   " : "Dyn Rec   ";
         look.recordingMark = ((tick >> 9) & 1) && camera.IsRecordingActive(tick);
     }
     return look;

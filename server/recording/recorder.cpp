@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/base/tick.h"
 #include "lib/persistence/blob.h"
@@ -38,14 +39,25 @@ CRecorder::CRecorder()
     : batch_(new uint8_t[kBatchBytes]()),
       coded_(new uint8_t[kFrameBytes]()),
       picture_(new uint8_t[kFrameBytes]()),
-      lastTick_(static_cast<int>(plat::TickCount())) {
+      lastTick_(static_cast<int>(plat::TickCount())),
+      writer_(std::make_unique<CBatchWriter>(kBatchBytes, [this] { FlushIfDue(); })) {
     for (HeldFrame& h : held_) h.pixels.reset(new uint8_t[kFrameBytes]());
     codec_.SetQuality(kQuality);
     codec_.SetKeyInterval(kKeyInterval);
     codec_.Reset();
 }
 
-CRecorder::~CRecorder() = default;
+CRecorder::~CRecorder() {
+    // Whatever is still gathered goes to disk; the writer's thread ends before the buffers
+    // and settings it may call back into.
+    Flush();
+    writer_->Stop();
+}
+
+void CRecorder::PublishFlagsLocked() {
+    enabledFlag_.store(settings_.enabled != 0, std::memory_order_relaxed);
+    continuousFlag_.store(settings_.continuous != 0, std::memory_order_relaxed);
+}
 
 int CRecorder::Load(const uint8_t* data, size_t size) {
     BlobReader in(data, size);
@@ -67,6 +79,7 @@ int CRecorder::Load(const uint8_t* data, size_t size) {
         }
     }
     settings_ = std::move(s);
+    PublishFlagsLocked();
     boost_ = 0;
     boostCounter_ = 0;
     if (!settings_.folders.empty()) noFolderLogged_ = false;
@@ -91,7 +104,12 @@ int CRecorder::Save(uint8_t* data, size_t capacity) {
 
 int CRecorder::Process(int tick) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (batchRecords_ > 0 && TickDistance(tick, batchFirstTick_) >= static_cast<unsigned>(kMaxBatchAgeMs))
+    // Frames held before a pause do not lead into what follows it.
+    if (hasLastCall_ && TickDistance(tick, lastCallTick_) > static_cast<unsigned>(kPauseMs))
+        heldCount_ = 0;
+    lastCallTick_ = tick;
+    hasLastCall_ = true;
+    if (batchRecords_ > 0 && TickDistance(tick, batchFirstTick_) >= static_cast<unsigned>(kHandOverAgeMs))
         FlushLocked();
     if (!settings_.enabled || !frame_) return 1;
     if (NoFolderLocked()) return 1;
@@ -109,7 +127,7 @@ int CRecorder::Process(int tick) {
         HoldFrame(tick);
     } else {
         if (postMotionFrames_ > 0) --postMotionFrames_;
-        WriteHeldFrames(tick);
+        WriteHeldFrames();
         WriteFrame(frame_, plat::GetLocalTime(), tick);
     }
     lastTick_ = tick;
@@ -141,13 +159,11 @@ void CRecorder::HoldFrame(int tick) {
     nextHeld_ = (nextHeld_ + 1) % 2;
 }
 
-void CRecorder::WriteHeldFrames(int tick) {
-    // Held frames are at most one idle gate interval apart; one older than two intervals was
-    // held before a pause (schedule off, camera stalled) and does not lead into this motion.
-    const unsigned maxAge = 2u * (1000u / static_cast<unsigned>(settings_.frameRate));
+void CRecorder::WriteHeldFrames() {
+    // Frames held before a pause were already dropped by Process or OnScheduleOff.
     while (heldCount_ > 0) {
         HeldFrame& h = held_[heldFirst_];
-        if (TickDistance(tick, h.tick) <= maxAge) WriteFrame(h.pixels.get(), h.time, h.tick);
+        WriteFrame(h.pixels.get(), h.time, h.tick);
         heldFirst_ = (heldFirst_ + 1) % 2;
         --heldCount_;
     }
@@ -186,6 +202,9 @@ void CRecorder::WriteFrame(const uint8_t* frame, const plat::SYSTEMTIME& time, i
     std::memcpy(batch_.get() + batchBytes_ + kHeaderBytes, coded_.get(), static_cast<size_t>(bytes));
     if (batchRecords_ == 0) {
         batchFirstTick_ = tick;
+        batchFirstSeen_ = std::chrono::steady_clock::now();
+        // Hands the batch over in time even when no further frame comes.
+        writer_->SetDeadline(batchFirstSeen_ + std::chrono::milliseconds(kHandOverAgeMs));
         batchDay_ = day;
         batchTime_ = plat::SystemTimeToTime(time);
     }
@@ -198,35 +217,28 @@ void CRecorder::Flush() {
     FlushLocked();
 }
 
+void CRecorder::WaitForWrites() { writer_->WaitIdle(); }
+
+void CRecorder::FlushIfDue() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (batchRecords_ > 0 && std::chrono::steady_clock::now() - batchFirstSeen_ >=
+                                 std::chrono::milliseconds(kHandOverAgeMs))
+        FlushLocked();
+}
+
 void CRecorder::FlushLocked() {
     if (batchRecords_ > 0) {
-        const std::string camera = cameraName_ ? cameraName_() : std::string();
-        const std::vector<std::string>& folders = settings_.folders;
-        std::string path;
-        int ok = 0;
-        std::string folder;
-        if (folders.size() == 1) {
-            ok = GetRecordFilePath(folders[0], camera, path, static_cast<uint64_t>(batchBytes_),
-                                   settings_.keepDays, 1, settings_.reserveMb);
-            folder = folders[0];
-        } else if (folders.size() >= 2) {
-            ok = GetRecordFilePathMulti(folders, camera, currentFolder_, path, static_cast<uint64_t>(batchBytes_),
-                                        settings_.keepDays, 1, settings_.reserveMb);
-            if (currentFolder_ >= 0 && static_cast<size_t>(currentFolder_) < folders.size())
-                folder = folders[static_cast<size_t>(currentFolder_)];
-            else
-                ok = 0;
-        }
-        // The chosen folder's day file of the date the records bear, which differs from
-        // today's when the batch is appended just after midnight.
-        if (ok) ok = CRecordFile::AppendQd20Records(dayfile::DayFilePath(folder, camera, batchTime_),
-                                                    batch_.get(), batchRecords_, batchBytes_);
-        if (!ok && !dropLogged_) {
-            const std::string line = "Recording of camera " + camera +
-                                     ": a batch could not be written (no folder with room, or a write failed) and was dropped";
-            AppendLogLine("Control.log", line.c_str());
-        }
-        dropLogged_ = !ok;
+        CBatchWriter::Batch batch;
+        batch.bytes = std::exchange(batch_, writer_->TakeBuffer());
+        batch.size = batchBytes_;
+        batch.records = batchRecords_;
+        batch.firstTime = batchTime_;
+        batch.camera = cameraName_ ? cameraName_() : std::string();
+        batch.folders = settings_.folders;
+        batch.keepDays = settings_.keepDays;
+        batch.reserveMb = settings_.reserveMb;
+        writer_->ClearDeadline();
+        writer_->Hand(std::move(batch));
     }
     batchBytes_ = 0;
     batchRecords_ = 0;
@@ -235,7 +247,7 @@ void CRecorder::FlushLocked() {
 
 int CRecorder::Start() {
     std::lock_guard<std::mutex> hold(lock_);
-    currentFolder_ = 0;
+    writer_->ResetFolder();
     batchBytes_ = 0;
     batchRecords_ = 0;
     codec_.Reset();
@@ -245,7 +257,7 @@ int CRecorder::Start() {
 int CRecorder::Stop() {
     std::lock_guard<std::mutex> hold(lock_);
     FlushLocked();
-    currentFolder_ = 0;
+    writer_->ResetFolder();
     boost_ = 0;
     boostCounter_ = 0;
     settings_.folders.clear();
@@ -280,7 +292,11 @@ void CRecorder::BoostFrameRate() {
     if (boost_ < kMaxBoost) ++boost_;
 }
 
-void CRecorder::OnScheduleOff() { Flush(); }
+void CRecorder::OnScheduleOff() {
+    std::lock_guard<std::mutex> hold(lock_);
+    FlushLocked();
+    heldCount_ = 0;  // frames held before the pause do not lead into what follows it
+}
 
 RecorderSettings CRecorder::GetSettings() const {
     std::lock_guard<std::mutex> hold(lock_);
@@ -291,6 +307,7 @@ bool CRecorder::SetSettings(const RecorderSettings& settings) {
     if (!settings.Valid()) return false;
     std::lock_guard<std::mutex> hold(lock_);
     settings_ = settings;
+    PublishFlagsLocked();
     if (!settings_.folders.empty()) noFolderLogged_ = false;
     return true;
 }

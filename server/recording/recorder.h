@@ -3,12 +3,18 @@
 // or on motion, at a base frame rate that rises while motion goes on. Records gather in a
 // 1 MB batch that is appended to the day file as a whole.
 //
-// Every batch starts with a key frame and holds the records of one local date only, and a
-// batch is appended at the latest 10 seconds after its oldest record, so a crash loses at
-// most that much of a camera's recording.
+// Every batch starts with a key frame and holds the records of one local date only. A batch
+// is handed to the recorder's writer thread once its oldest record is kHandOverAgeMs old (by
+// the next frame, or by the writer's own timer when no frame comes), which leaves the write
+// two seconds to land before that record is 10 seconds old: a crash loses at most the last
+// 10 seconds of a camera's recording.
 //
 // All operations take the recorder's lock: the alarm thread's Process and the user-interface
-// thread's Load, Save, Start, Stop, Reset and settings never overlap.
+// thread's Load, Save, Start, Stop, Reset and settings never overlap. The lock is never held
+// across a disk operation: the writer thread does the purges, appends and syncs, so no
+// caller waits for the disk. The flags that drawing reads are published apart from the lock.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +25,7 @@
 #include "platform/base/systime.h"
 #include "lib/codec/block_frame_codec.h"
 #include "lib/persistence/persistent.h"
+#include "server/recording/batch_writer.h"
 
 struct RecorderSettings {
     static constexpr int kMinFrameRate = 1;
@@ -48,6 +55,10 @@ public:
     static constexpr int kMaxBoost = 5;
     static constexpr int kPostMotionFrames = 4;
     static constexpr int kMaxBatchAgeMs = 10000;
+    static constexpr int kHandOverAgeMs = 8000;
+    // A gap between two frames longer than this is a pause (camera stalled, schedule off):
+    // the frames held before it no longer lead into what comes after.
+    static constexpr int kPauseMs = 2000;
 
     CRecorder();
     ~CRecorder() override;
@@ -60,7 +71,8 @@ public:
     // One frame step at `tick` (ms); returns 1.
     int Process(int tick) override;
     int Start() override;
-    // Appends the pending batch, then forgets the folders (Load fills them again).
+    // Hands the pending batch to the writer, then forgets the folders (Load fills them
+    // again). Does not wait for the disk.
     int Stop() override;
     int Reset() override;
 
@@ -74,8 +86,15 @@ public:
     // The camera's recording schedule turned off: the recorder is not called until it turns
     // on again, so what it gathered goes to disk now.
     void OnScheduleOff();
-    // Appends the pending batch to the day file.
+    // Hands the pending batch to the writer, which appends it to the day file.
     void Flush();
+    // Waits until every batch handed over so far is in its day file (or was dropped). For
+    // tests and shutdown; never called on a capture, alarm or UI path.
+    void WaitForWrites();
+
+    // Published for drawing, which must never wait for the recorder's lock.
+    bool IsEnabled() const { return enabledFlag_.load(std::memory_order_relaxed); }
+    bool IsContinuous() const { return continuousFlag_.load(std::memory_order_relaxed); }
 
     RecorderSettings GetSettings() const;
     // False, changing nothing, for values out of range.
@@ -90,9 +109,11 @@ private:
     };
 
     void FlushLocked();
+    void FlushIfDue();
+    void PublishFlagsLocked();
     void WriteFrame(const uint8_t* frame, const plat::SYSTEMTIME& time, int tick);
     bool EncodeFrame(FrameCodecHeader& header, int& bytes);
-    void WriteHeldFrames(int tick);
+    void WriteHeldFrames();
     void HoldFrame(int tick);
     bool NoFolderLocked();
 
@@ -102,7 +123,6 @@ private:
     std::function<std::string()> cameraName_;
     int boost_ = 0;
     int boostCounter_ = 0;
-    int currentFolder_ = 0;
     CBlockFrameCodec codec_;
 
     HeldFrame held_[2];
@@ -110,17 +130,24 @@ private:
     int heldFirst_ = 0;
     int nextHeld_ = 0;   // buffer to fill next
 
-    std::unique_ptr<uint8_t[]> batch_;
+    std::unique_ptr<uint8_t[]> batch_;  // never null
     int batchBytes_ = 0;
     int batchRecords_ = 0;
     int batchFirstTick_ = 0;         // Process tick of the oldest record
+    std::chrono::steady_clock::time_point batchFirstSeen_{};  // when it was coded
     int64_t batchDay_ = 0;           // local date of the batch's records (day number)
     int64_t batchTime_ = 0;          // time of the oldest record, names the day file
     std::unique_ptr<uint8_t[]> coded_;
     std::unique_ptr<uint8_t[]> picture_;
 
     int lastTick_;
+    int lastCallTick_ = 0;   // tick of the previous Process call
+    bool hasLastCall_ = false;
     int postMotionFrames_ = 0;
     bool noFolderLogged_ = false;
-    bool dropLogged_ = false;
+    std::atomic<bool> enabledFlag_{false};
+    std::atomic<bool> continuousFlag_{false};
+
+    // Last member: its thread stops (writing what is queued) before the rest goes.
+    std::unique_ptr<CBatchWriter> writer_;
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/base/single_instance.h"
 
@@ -79,6 +80,52 @@ TEST(SingleInstance, FallbackFolderIsPrivate) {
     ASSERT_EQ(lstat(folder.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+// Two instances with different runtime folders (or none) still never share a data folder;
+// with different data folders both run; a data folder where no lock can be made ends the
+// start instead of running unguarded.
+TEST(SingleInstance, TheDataFolderIsGuardedWhateverTheRuntimeFolder) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* dataDir = std::getenv("KOVA_DATA_DIR");
+    ASSERT_NE(runtime, nullptr);
+    ASSERT_NE(dataDir, nullptr) << "run through tests/isolate.sh";
+    const std::string data = dataDir;
+    const std::string otherRuntime = std::string(runtime) + "/other";
+    const std::string otherData = data + "/other";
+    ASSERT_EQ(0, mkdir(otherRuntime.c_str(), 0700));
+    ASSERT_EQ(0, mkdir(otherData.c_str(), 0700));
+
+    const struct {
+        const char* what;
+        const char* secondRuntime;  // null: none
+        std::string secondData;
+        bool secondFirst;
+    } cases[] = {
+        {"same runtime folder", runtime, data, false},
+        {"another runtime folder", otherRuntime.c_str(), data, false},
+        {"no runtime folder", nullptr, data, false},
+        {"another runtime and data folder", otherRuntime.c_str(), otherData, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("XDG_RUNTIME_DIR", runtime, 1);
+        plat::SingleInstance first("kova-data", data);
+        ASSERT_TRUE(first.IsFirst());
+        if (c.secondRuntime)
+            setenv("XDG_RUNTIME_DIR", c.secondRuntime, 1);
+        else
+            setenv("XDG_RUNTIME_DIR", "relative/is/refused", 1);
+        plat::SingleInstance second("kova-data", c.secondData);
+        EXPECT_FALSE(second.NoGuard());
+        EXPECT_EQ(second.IsFirst(), c.secondFirst);
+    }
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
+
+    plat::SingleInstance unguarded("kova-data", data + "/no/such/folder");
+    EXPECT_TRUE(unguarded.NoGuard());
+    EXPECT_FALSE(unguarded.IsFirst());
+    EXPECT_NE(unguarded.Problem().find("no/such/folder"), std::string::npos) << unguarded.Problem();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A camera's evaluation of its frames: alarm state, the alarm interval, the jobs an alarm
 // posts and their order, the alarm log line, the snapshot file, recording state.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "camera_fixture.h"
 #include "platform/base/folders.h"
 #include "lib/dayfiles/day_file_name.h"
+#include "lib/dayfiles/qd20_format.h"
 #include "temp_dir.h"
 
 namespace {
@@ -195,11 +198,22 @@ TEST_F(CameraAlarmTest, AMissingSoundFilePlaysNothingAndTheAlarmGoesOn) {
 
 class CameraRecordingTest : public camera_test::CameraTestBase {
 protected:
+    // Continuous recording into the test folder at `frameRate`.
+    RecorderSettings Continuous(int frameRate) const {
+        RecorderSettings s;
+        s.enabled = 1;
+        s.continuous = 1;
+        s.frameRate = frameRate;
+        s.reserveMb = 0;
+        s.folders = {dir_.path()};
+        return s;
+    }
     kova_test::TempDir dir_;
 };
 
 TEST_F(CameraRecordingTest, ContinuousRecordingMarksTheCameraForTenSeconds) {
     CCamera cam(0);
+    cam.SetEnabled(1);
     RecorderSettings s;
     s.continuous = 1;  // the recorder itself stays off: no files
     ASSERT_TRUE(cam.GetRecorder().SetSettings(s));
@@ -233,6 +247,7 @@ TEST_F(CameraRecordingTest, OnlyAScheduleValueOfExactlyOneTurnsRecordingOn) {
 
 TEST_F(CameraRecordingTest, RecordingMotionMarksTheCameraAndBoostsTheRecorder) {
     CCamera cam(0);
+    cam.SetEnabled(1);
     RecorderSettings s;
     s.enabled = 1;
     s.continuous = 0;
@@ -249,13 +264,8 @@ TEST_F(CameraRecordingTest, RecordingMotionMarksTheCameraAndBoostsTheRecorder) {
 
 TEST_F(CameraRecordingTest, TheRecorderWritesWhatItGatheredWhenTheScheduleTurnsOff) {
     CCamera cam(0);
-    RecorderSettings s;
-    s.enabled = 1;
-    s.continuous = 1;
-    s.frameRate = 1;
-    s.reserveMb = 0;
-    s.folders = {dir_.path()};
-    ASSERT_TRUE(cam.GetRecorder().SetSettings(s));
+    cam.SetEnabled(1);
+    ASSERT_TRUE(cam.GetRecorder().SetSettings(Continuous(1)));
     const std::string dayFile = dayfile::DayFilePath(dir_.path(), "CH1", plat::TimeNow());
     const int t = static_cast<int>(kStartTick + 1000);
     SetTick(static_cast<uint32_t>(t));
@@ -265,7 +275,44 @@ TEST_F(CameraRecordingTest, TheRecorderWritesWhatItGatheredWhenTheScheduleTurnsO
     cam.GetRecordSchedule().SetHour(1, 12, 0);
     SetTick(static_cast<uint32_t>(t + 100));
     cam.EvaluateAlarm(t + 100);
+    cam.GetRecorder().WaitForWrites();
     EXPECT_FALSE(kova_test::ReadWholeFile(dayFile).empty());
+}
+
+// The camera's flag decides, not what its recorder still holds: a disabled camera whose
+// recorder keeps the folders of an earlier configuration writes nothing, and what it
+// gathered before it was disabled still reaches the disk.
+TEST_F(CameraRecordingTest, ADisabledCameraNeverRecords) {
+    CCamera cam(0);
+    const RecorderSettings s = Continuous(8);
+    ASSERT_TRUE(cam.GetRecorder().SetSettings(s));
+    const std::string dayFile = dayfile::DayFilePath(dir_.path(), "CH1", plat::TimeNow());
+    int t = static_cast<int>(kStartTick + 1000);
+    for (int i = 0; i < 40; ++i, t += 125) {
+        SetTick(static_cast<uint32_t>(t));
+        cam.EvaluateAlarm(t);
+    }
+    cam.Stop();
+    cam.GetRecorder().WaitForWrites();
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << "never enabled";
+
+    cam.SetEnabled(1);
+    ASSERT_TRUE(cam.GetRecorder().SetSettings(s));  // Stop emptied the folders
+    for (int i = 0; i < 4; ++i, t += 125) {
+        SetTick(static_cast<uint32_t>(t));
+        cam.EvaluateAlarm(t);
+    }
+    cam.SetEnabled(0);
+    for (int i = 0; i < 40; ++i, t += 125) {
+        SetTick(static_cast<uint32_t>(t));
+        cam.EvaluateAlarm(t);
+    }
+    cam.GetRecorder().WaitForWrites();
+    const std::string file = kova_test::ReadWholeFile(dayFile);
+    ASSERT_GE(file.size(), dayfile::kQd20HeadSize);
+    uint32_t count = 0;
+    std::memcpy(&count, file.data() + dayfile::kQd20CountOffset, sizeof count);
+    EXPECT_EQ(count, 4u) << "the frames of the enabled moments, and nothing after";
 }
 
 TEST_F(CameraAlarmTest, TheAlarmThreadEvaluatesPulsedFramesUntilStopped) {

@@ -3,12 +3,17 @@
 // batch-relative next-record offset, followed by its JPEG bytes.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/base/systime.h"
 #include "lib/dayfiles/qd20_format.h"
 
 namespace kova_test {
+
+// Little-endian integers as the bytes of a file.
+inline std::string Le32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+inline std::string Le64(uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
 
 inline plat::SYSTEMTIME TestTime(int second = 0) {
     plat::SYSTEMTIME t{};

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/systime.h"
+#include "platform/base/tick.h"
+#include "lib/dayfiles/clock_jump_guard.h"
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/day_file_purge.h"
 #include "lib/dayfiles/folder_space.h"
@@ -47,6 +50,7 @@ protected:
     static void SetNow(int y, int mo, int d, int h = 12, int mi = 0) {
         int64_t t = plat::MakeLocalTime(y, mo, d, h, mi, 0);
         plat::SetClockForTest([t] { return plat::WallTime{t, 0}; });
+        dayfile::ResetClockJumpGuardForTest();  // a new date for the test, not a jump
     }
     // Creates each day file with a one-byte index beside it; `age` seconds in the past as
     // its modification time when given.
@@ -306,6 +310,75 @@ TEST_F(BerlinClock, SeveralFoldersTakeTheFirstWithRoomFromTheCurrentOne) {
     current = 0;
     EXPECT_EQ(0, GetRecordFilePathMulti(folders, "CH1", current, path, 20000, 3, 1, 0));
     EXPECT_EQ(0, GetRecordFilePathMulti({}, "CH1", current, path, 1, 3, 1, 0));
+}
+
+// Looks at both clocks: a move of the wall clock that the monotonic clock does not share is
+// a jump, after which age purges wait for an hour of steady time.
+TEST(ClockJumpGuard, AgePurgesWaitAnHourAfterAJump) {
+    dayfile::ClockJumpGuard guard;
+    const int64_t day = 86400000;
+    const struct {
+        const char* what;
+        int64_t wallStep;  // ms the wall clock moved since the last look
+        int64_t tickStep;  // ms the monotonic clock moved
+        bool allowed;
+        bool jump;
+    } steps[] = {
+        {"first look", 0, 0, true, false},
+        {"both move together", 5000, 5000, true, false},
+        {"a small correction", 30000, 0, true, false},
+        {"thirty days ahead", 30 * day, 1000, false, true},
+        {"59 minutes held", 59 * 60000, 59 * 60000, false, false},
+        {"the hour is full", 60000, 60000, true, false},
+        {"back by a day", -day, 1000, false, true},
+        {"ahead again before the hour", 2 * day, 30 * 60000, false, true},
+        {"an hour held", 3600000, 3600000, true, false},
+    };
+    int64_t wall = 1094472000000;
+    plat::Tick tick = 4000000000u;  // the monotonic count wraps on the way
+    for (const auto& s : steps) {
+        wall += s.wallStep;
+        tick += static_cast<plat::Tick>(s.tickStep);
+        int64_t jump = -1;
+        EXPECT_EQ(guard.Observe(wall, tick, &jump), s.allowed) << s.what;
+        EXPECT_EQ(jump != 0, s.jump) << s.what;
+    }
+}
+
+// A wall clock set thirty days ahead purges nothing by age and says why; once the new time
+// has held for an hour the purge runs, naming each file it deletes, as the room purges do.
+TEST_F(BerlinClock, AClockJumpDoesNotPurgeByItself) {
+    TempDir dir;
+    SetNow(2004, 9, 6);
+    std::atomic<plat::Tick> tick{1000};
+    plat::SetTickSourceForTest([&] { return tick.load(); });
+    MakeDayFile(dir.path(), "20040906(CH1).QDR");
+    MakeDayFile(dir.path(), "20040905(CH1).QDR");
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);  // the first look: nothing is old
+    const int64_t ahead = plat::MakeLocalTime(2004, 10, 6, 12, 0, 0);
+    std::atomic<int64_t> wall{ahead};
+    plat::SetClockForTest([&] { return plat::WallTime{wall.load(), 0}; });
+    tick += 1000;
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    tick += 59 * 60000;
+    wall += 59 * 60;
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    EXPECT_EQ(Names(dir.path()).size(), 4u) << "nothing purged within the hour";
+    tick += 60000;
+    wall += 60;
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    EXPECT_TRUE(Names(dir.path()).empty());
+    MakeDayFile(dir.path(), "20041006(CH1).QDR");
+    PurgeOldestDayFile(dir.path(), "CH1", 1);
+    plat::SetTickSourceForTest(nullptr);
+
+    const char* data = std::getenv("KOVA_DATA_DIR");
+    ASSERT_NE(data, nullptr) << "run through tests/isolate.sh";
+    const std::string log = kova_test::ReadWholeFile(std::string(data) + "/Control.log");
+    EXPECT_NE(log.find("The clock jumped by 2591999 s"), std::string::npos) << log;
+    for (const char* line : {"Purged the day file " , "20040905(CH1).QDR (older than the keep days)",
+                             "20040906(CH1).QDR (older than the keep days)", "20041006(CH1).QDR (to make room)"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 }  // namespace

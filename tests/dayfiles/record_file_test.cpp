@@ -22,14 +22,14 @@
 #include "temp_dir.h"
 
 using kova_test::BatchBuilder;
+using kova_test::Le32;
+using kova_test::Le64;
 using kova_test::ReadWholeFile;
 using kova_test::TempDir;
 using kova_test::WriteWholeFile;
 
 namespace {
 
-std::string Le32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string Le64(uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
 
 // The header bytes of record `i` of a batch as they must appear in the file: the batch's
 // header with its next-record field moved by `base`.

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +31,7 @@ using kova_test::SaveAll;
 // Ticks and the wall clock move together: wall = start + tick ms.
 struct TestTime {
     static inline int64_t startSeconds = 0;
-    static inline int tick = 0;
+    static inline std::atomic<int> tick{0};
     static plat::WallTime Wall() {
         const int64_t ms = static_cast<int64_t>(tick);
         return plat::WallTime{startSeconds + ms / 1000, static_cast<int>(ms % 1000)};
@@ -135,6 +137,7 @@ protected:
         TestTime::tick = tick;
         frames_.Next();
         r.Process(tick);
+        r.WaitForWrites();  // what the step handed to the writer is on disk
     }
 
     std::string DayFile(int y, int m, int d) const {
@@ -153,6 +156,7 @@ TEST_F(RecorderTest, ContinuousRecordingAtTheDefaultRate) {
     auto r = Make(true);
     for (int tick = 40; tick <= 9000; tick += 40) Step(*r, tick);
     r->Stop();
+    r->WaitForWrites();
     const auto records = ReadRecords(Today());
     // Every 520 ms: the first frame at least 500 ms after the last that passed.
     ASSERT_EQ(records.size(), 17u);
@@ -207,11 +211,41 @@ TEST_F(RecorderTest, StaleHeldFramesAreDroppedWhenRecordingStarts) {
     r->BoostFrameRate();
     Step(*r, 61360);
     r->Stop();
+    r->WaitForWrites();
     const auto records = ReadRecords(Today());
     ASSERT_EQ(records.size(), 2u) << "the frame held at 1,040 ms is a minute old";
     EXPECT_EQ(Ms(records[0].header.time), WallMs(61000));
     EXPECT_EQ(Ms(records[1].header.time), WallMs(61360));
     EXPECT_TRUE(dayfile::IsKeyRecord(records[0].header));
+}
+
+// A detection at any point of the gate's cycle, at any camera frame rate, records both held
+// frames: ordinary gate timing never makes the older one look stale.
+TEST_F(RecorderTest, EveryDetectionKeepsBothHeldFrames) {
+    for (const int period : {40, 67, 100}) {  // cameras at 25, 15 and 10 frames per second
+        const int cycle = (500 + period - 1) / period + 1;  // frames between two gated ones, and then some
+        for (int position = 0; position < cycle; ++position) {
+            SCOPED_TRACE(::testing::Message() << "frame period " << period << " ms, position " << position);
+            TestTime::tick = 0;
+            auto r = Make(false);
+            int tick = period;
+            for (; tick < 3000; tick += period) Step(*r, tick);
+            for (int i = 0; i < position; ++i, tick += period) Step(*r, tick);
+            Step(*r, tick);  // the detector fires on this frame
+            r->SetPostMotionFrames(CRecorder::kPostMotionFrames);
+            r->BoostFrameRate();
+            for (const int end = tick + 4000; tick < end;) Step(*r, tick += period);
+            r->Stop();
+            r->WaitForWrites();
+            const auto records = ReadRecords(Today());
+            ASSERT_EQ(records.size(), 6u) << "two held frames and four after the detection";
+            EXPECT_TRUE(dayfile::IsKeyRecord(records[0].header));
+            for (size_t i = 1; i < records.size(); ++i)
+                EXPECT_LT(Ms(records[i - 1].header.time), Ms(records[i].header.time)) << i;
+            std::filesystem::remove(Today());
+            std::filesystem::remove(dayfile::IndexFilePath(Today()));
+        }
+    }
 }
 
 TEST_F(RecorderTest, BoostRaisesTheRateAndDecaysEveryFourFrames) {
@@ -220,6 +254,7 @@ TEST_F(RecorderTest, BoostRaisesTheRateAndDecaysEveryFourFrames) {
     EXPECT_EQ(r->GetBoost(), 5);
     for (int tick = 10; tick <= 5500; tick += 10) Step(*r, tick);
     r->Stop();
+    r->WaitForWrites();
     const auto records = ReadRecords(Today());
     // Gates of 1000 / (2 + boost) ms, met on the 10 ms frame grid; each boost level lasts
     // four gated frames.
@@ -246,6 +281,7 @@ TEST_F(RecorderTest, EveryBatchOfALongNoisyRunStartsWithAKeyFrame) {
         }
     }
     r->Stop();
+    r->WaitForWrites();
     const auto records = ReadRecords(path);
     if (records.size() != onDisk) batchStarts.push_back(onDisk);  // what Stop appended
     ASSERT_GT(batchStarts.size(), 3u);
@@ -279,6 +315,7 @@ TEST_F(RecorderTest, RecordingAcrossMidnightGivesTwoDayFiles) {
     auto r = Make(true);
     for (int tick = 50; tick <= 16000; tick += 50) Step(*r, tick);
     r->Stop();
+    r->WaitForWrites();
     const auto before = ReadRecords(DayFile(2024, 5, 5));
     const auto after = ReadRecords(DayFile(2024, 5, 6));
     ASSERT_FALSE(before.empty());
@@ -300,6 +337,69 @@ TEST_F(RecorderTest, DayFilesHoldEveryFrameOlderThanTenSeconds) {
     }
 }
 
+// Until the next frame comes, nothing gathered may be older than ten seconds and still
+// only in memory, whatever the camera's frame rate.
+TEST_F(RecorderTest, NoRecordOlderThanTenSecondsIsOnlyInMemory) {
+    for (const int period : {40, 125, 500}) {
+        SCOPED_TRACE(::testing::Message() << "frame period " << period << " ms");
+        TestTime::tick = 0;
+        auto r = Make(true, 8);
+        for (int tick = period; tick <= 40000; tick += period) {
+            Step(*r, tick);
+            // Before the frame after this one arrives, every record of that age is on disk.
+            const int64_t oldestAllowed = WallMs(tick + period) - CRecorder::kMaxBatchAgeMs;
+            size_t inMemory = 0;
+            const auto records = ReadRecords(Today());
+            const int64_t lastOnDisk = records.empty() ? 0 : Ms(records.back().header.time);
+            for (int t = period; t <= tick; t += period)
+                if (WallMs(t) > lastOnDisk && WallMs(t) <= oldestAllowed) ++inMemory;
+            ASSERT_EQ(inMemory, 0u) << "at tick " << tick;
+        }
+        r->Stop();
+        r->WaitForWrites();
+        std::filesystem::remove(Today());
+        std::filesystem::remove(dayfile::IndexFilePath(Today()));
+    }
+}
+
+// With a disk that takes its time, the alarm thread goes on gathering frames at full pace;
+// the batches land later, complete and in order.
+TEST_F(RecorderTest, ASlowDiskNeverHoldsUpTheFrames) {
+    std::mutex gate;
+    std::unique_lock<std::mutex> closed(gate);
+    std::atomic<int> writesStarted{0};
+    CBatchWriter::SetBeforeWriteForTest([&] {
+        ++writesStarted;
+        std::lock_guard<std::mutex> wait(gate);  // the disk answers only when the test allows
+    });
+    auto r = Make(true, 8);
+    const int lastTick = 30000;
+    std::atomic<bool> done{false};
+    std::thread alarm([&] {
+        for (int tick = 125; tick <= lastTick; tick += 125) {
+            TestTime::tick = tick;
+            frames_.Next();
+            r->Process(tick);
+        }
+        r->Flush();
+        done = true;
+    });
+    // A generous bound: the steps need well under a second; a step that waited for the
+    // blocked disk would never finish.
+    for (int i = 0; i < 600 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool finished = done.load();
+    EXPECT_TRUE(finished) << "a frame step waited for the disk";
+    EXPECT_GE(writesStarted.load(), 1);
+    closed.unlock();
+    alarm.join();
+    r->WaitForWrites();
+    CBatchWriter::SetBeforeWriteForTest(nullptr);
+    const auto records = ReadRecords(Today());
+    ASSERT_EQ(records.size(), static_cast<size_t>(lastTick / 125));
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(Ms(records[i].header.time), WallMs(static_cast<int>(125 * (i + 1)))) << i;
+}
+
 TEST_F(RecorderTest, StopAndScheduleOffWriteWhatWasGathered) {
     auto r = Make(false);
     Step(*r, 520);
@@ -308,13 +408,37 @@ TEST_F(RecorderTest, StopAndScheduleOffWriteWhatWasGathered) {
     Step(*r, 900);
     Step(*r, 1240);
     r->OnScheduleOff();
+    r->WaitForWrites();
     EXPECT_EQ(ReadRecords(Today()).size(), 3u);
     r->SetPostMotionFrames(4);
     Step(*r, 1600);
     r->Stop();
+    r->WaitForWrites();
     const auto records = ReadRecords(Today());
     ASSERT_EQ(records.size(), 4u);
     EXPECT_TRUE(dayfile::IsKeyRecord(records[3].header)) << "the batch after the schedule pause";
+}
+
+// A damaged day file of today is kept as it is; recording goes on in the day's next file,
+// batch after batch, and the log says so once.
+TEST_F(RecorderTest, ADamagedDayFileNeverStopsRecording) {
+    const std::string damaged = std::string("QD20\0", 5) + std::string("\x08\0\0\0", 4) + std::string(300, 'x');
+    ASSERT_TRUE(kova_test::WriteWholeFile(Today(), damaged));
+    auto r = Make(true);
+    for (int tick = 500; tick <= 30000; tick += 500) Step(*r, tick);
+    r->Stop();
+    r->WaitForWrites();
+    EXPECT_EQ(kova_test::ReadWholeFile(Today()), damaged);
+    const std::string next = dir_.path() + "/20240505(CH1)_2.QDR";
+    CQd20Reader reader;
+    ASSERT_EQ(reader.Open(next), 1);
+    EXPECT_EQ(reader.GetFrameCount(), 60);
+    const char* data = std::getenv("KOVA_DATA_DIR");
+    ASSERT_NE(data, nullptr) << "run through tests/isolate.sh";
+    const std::string log = kova_test::ReadWholeFile(std::string(data) + "/Control.log");
+    size_t lines = 0;
+    for (size_t at = log.find("is damaged"); at != std::string::npos; at = log.find("is damaged", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << log;
 }
 
 TEST_F(RecorderTest, NoFolderGathersNothingAndSaysSoOnce) {
@@ -324,6 +448,7 @@ TEST_F(RecorderTest, NoFolderGathersNothingAndSaysSoOnce) {
     ASSERT_TRUE(r->SetSettings(s));
     for (int tick = 500; tick <= 5000; tick += 500) Step(*r, tick);
     r->Flush();
+    r->WaitForWrites();
     EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
     const char* data = std::getenv("KOVA_DATA_DIR");
     ASSERT_NE(data, nullptr) << "run through tests/isolate.sh";
@@ -434,6 +559,7 @@ TEST_F(RecorderTest, RecorderConcurrencyProcessWhileSettingsChange) {
         ASSERT_TRUE(r->SetSettings(s));
         r->BoostFrameRate();
         r->Flush();
+        r->WaitForWrites();
         r->Stop();
         ASSERT_EQ(r->Load(blob.data(), blob.size()), static_cast<int>(blob.size()));
         r->Start();

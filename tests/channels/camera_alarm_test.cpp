@@ -235,6 +235,7 @@ TEST_F(CameraRecordingTest, OnlyAScheduleValueOfExactlyOneTurnsRecordingOn) {
     for (int value : {1, 0, 2, -1}) {
         SCOPED_TRACE(value);
         CCamera cam(0);
+        cam.SetEnabled(1);
         RecorderSettings s;
         s.continuous = 1;
         ASSERT_TRUE(cam.GetRecorder().SetSettings(s));

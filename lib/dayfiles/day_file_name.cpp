@@ -28,12 +28,8 @@ std::string CleanCameraName(const std::string& camera) {
     std::string out = camera;
     for (char& c : out)
         if (c == '/' || plat::IsControlByte(c)) c = '_';
-    if (out.size() > kMaxCameraNameBytes) {
-        size_t cut = kMaxCameraNameBytes;
-        // Back up over UTF-8 continuation bytes so no character is split.
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-        out.resize(cut);
-    }
+    // Cut at a character boundary so no character is split.
+    out.resize(plat::Utf8PrefixLength(out, kMaxCameraNameBytes));
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHeaderView>
@@ -121,15 +122,71 @@ private:
 QTreeWidget* ListView(const Dialog& dialog, int id) { return qobject_cast<QTreeWidget*>(dialog.GetDlgItem(id)); }
 QListWidget* List(const Dialog& dialog, int id) { return qobject_cast<QListWidget*>(dialog.GetDlgItem(id)); }
 
-QWidget* NewListControl(Dialog& dialog, int id, ControlKind kind, QWidget* parent) {
-    auto* l = new QListWidget(parent);
-    if (kind == ControlKind::CheckList) {
-        QObject::connect(l, &QListWidget::itemChanged, [&dialog, id] { dialog.OnSelChange(id); });
-    } else {
-        l->setDragDropMode(QAbstractItemView::InternalMove);
-        l->setDefaultDropAction(Qt::MoveAction);
-        QObject::connect(l->model(), &QAbstractItemModel::rowsMoved, [&dialog, id] { dialog.OnSelChange(id); });
+// Entry `from` moves to position `to`, through the model as a drop would move it, so the
+// dialog hears every move the same way.
+void MoveListRow(QListWidget& l, int from, int to) {
+    if (from < 0 || from >= l.count() || to < 0 || to >= l.count() || from == to) return;
+    l.model()->moveRow(QModelIndex(), from, QModelIndex(), to > from ? to + 1 : to);
+}
+
+// A list whose entries the user reorders with the left button: press on an entry, drag it
+// and let go over the entry whose place it takes (above the list: the first place; below the
+// last entry: the last place). The pointer is held by the list while the button is down, so
+// the move needs no drag-and-drop service from the display.
+class DragListWidget : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        QListWidget::mousePressEvent(e);
+        dragging_ = false;
+        from_ = e->button() == Qt::LeftButton ? indexAt(e->position().toPoint()).row() : -1;
+        pressedAt_ = e->position().toPoint();
     }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (from_ < 0 || !(e->buttons() & Qt::LeftButton)) return QListWidget::mouseMoveEvent(e);
+        if (!dragging_ && (e->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragging_ = true;
+            viewport()->setCursor(Qt::DragMoveCursor);
+        }
+        // While an entry is dragged, the selection stays on it.
+        if (!dragging_) QListWidget::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const bool drop = dragging_ && e->button() == Qt::LeftButton;
+        const int from = from_;
+        dragging_ = false;
+        from_ = -1;
+        viewport()->unsetCursor();
+        if (!drop) return QListWidget::mouseReleaseEvent(e);
+        const int to = TargetRow(e->position().toPoint());
+        MoveListRow(*this, from, to);
+        setCurrentRow(to);
+        e->accept();
+    }
+
+private:
+    int TargetRow(QPoint p) const {
+        const int row = indexAt(p).row();
+        if (row >= 0) return row;
+        const QRect first = visualRect(model()->index(0, 0));
+        return p.y() < first.top() ? 0 : count() - 1;
+    }
+
+    int from_ = -1;
+    QPoint pressedAt_;
+    bool dragging_ = false;
+};
+
+QWidget* NewListControl(Dialog& dialog, int id, ControlKind kind, QWidget* parent) {
+    if (kind == ControlKind::CheckList) {
+        auto* l = new QListWidget(parent);
+        QObject::connect(l, &QListWidget::itemChanged, [&dialog, id] { dialog.OnSelChange(id); });
+        return l;
+    }
+    auto* l = new DragListWidget(parent);
+    QObject::connect(l->model(), &QAbstractItemModel::rowsMoved, [&dialog, id] { dialog.OnSelChange(id); });
     return l;
 }
 
@@ -326,10 +383,7 @@ bool GetIpAddress(const Dialog& dialog, int id, uint32_t& address) {
 }
 
 void DragListItem(Dialog& dialog, int id, int from, int to) {
-    QListWidget* l = List(dialog, id);
-    if (!l || from < 0 || from >= l->count() || to < 0 || to >= l->count() || from == to) return;
-    // Moved through the model, as a drop moves it, so the dialog hears it the same way.
-    l->model()->moveRow(QModelIndex(), from, QModelIndex(), to > from ? to + 1 : to);
+    if (QListWidget* l = List(dialog, id)) MoveListRow(*l, from, to);
 }
 
 bool SetButtonIcon(Dialog& dialog, int id, uint32_t iconId) {

@@ -403,6 +403,10 @@ void Dialog::EnableDlgItem(int id, bool enable) {
     if (QWidget* w = GetDlgItem(id)) w->setEnabled(enable);
 }
 
+void Dialog::EnableDlgItems(std::span<const int> ids, bool enable) {
+    for (int id : ids) EnableDlgItem(id, enable);
+}
+
 bool Dialog::IsDlgItemEnabled(int id) const {
     QWidget* w = GetDlgItem(id);
     return w && w->isEnabled();

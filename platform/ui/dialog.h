@@ -4,7 +4,9 @@
 // Enter presses the default button, Esc cancels, tab order is the template's order. Every
 // modal run asks the modal hook first (modal_hook.h).
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/resources/resource_table.h"
@@ -60,6 +62,10 @@ public:
     // Checks `id` and clears the other radio buttons from `first` to `last`.
     void CheckRadioButton(int first, int last, int id);
     void EnableDlgItem(int id, bool enable);
+    // A group of controls that follow one switch (a check box, a radio choice) together;
+    // ids the template lacks are passed over.
+    void EnableDlgItems(std::span<const int> ids, bool enable);
+    void EnableDlgItems(std::initializer_list<int> ids, bool enable) { EnableDlgItems(std::span(ids.begin(), ids.size()), enable); }
     bool IsDlgItemEnabled(int id) const;
     void ShowDlgItem(int id, bool show);
     bool IsDlgItemVisible(int id) const;

@@ -15,8 +15,8 @@ bool CTwoFormPage::OnInitDialog() {
 
 void CTwoFormPage::ShowForm() {
     CheckRadioButton(forms_.firstRadio, forms_.secondRadio, form_ == 0 ? forms_.firstRadio : forms_.secondRadio);
-    for (int id : forms_.firstControls) EnableDlgItem(id, form_ == 0);
-    for (int id : forms_.secondControls) EnableDlgItem(id, form_ == 1);
+    EnableDlgItems(forms_.firstControls, form_ == 0);
+    EnableDlgItems(forms_.secondControls, form_ == 1);
 }
 
 bool CTwoFormPage::OnCommand(int id) {

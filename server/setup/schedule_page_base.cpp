@@ -38,9 +38,8 @@ void CSchedulePageBase::Edit(std::unique_ptr<CScheduleTable> schedule) {
 }
 
 void CSchedulePageBase::SetModeControls() {
-    for (int id : kPickers) EnableDlgItem(id, mode_ != 1);
-    EnableDlgItem(IDC_DAY_OF_MONTH, mode_ != 0);
-    EnableDlgItem(IDC_DAY_OF_MONTH_SPIN, mode_ != 0);
+    EnableDlgItems(kPickers, mode_ != 1);
+    EnableDlgItems({IDC_DAY_OF_MONTH, IDC_DAY_OF_MONTH_SPIN}, mode_ != 0);
     static constexpr int kRadios[] = {IDC_MODE_PERIOD, IDC_MODE_DAY, IDC_MODE_RULE};
     for (int i = 0; i < 3; ++i) CheckDlgButton(kRadios[i], i == mode_);
 }

@@ -52,8 +52,7 @@ void CScheduleRuleDlg::ShowPage(int radioId) {
 void CScheduleRuleDlg::SetAllDay(bool allDay) {
     allDay_ = allDay ? 1 : 0;
     CheckRadioButton(IDC_RULE_ALL_DAY, IDC_RULE_TIME_RANGE, allDay ? IDC_RULE_ALL_DAY : IDC_RULE_TIME_RANGE);
-    EnableDlgItem(IDC_START_TIME, !allDay);
-    EnableDlgItem(IDC_END_TIME, !allDay);
+    EnableDlgItems({IDC_START_TIME, IDC_END_TIME}, !allDay);
 }
 
 bool CScheduleRuleDlg::OnCommand(int id) {

@@ -2,6 +2,8 @@
 // several selected rows, tabs, check lists, IP addresses, drag lists, and the colour chooser
 // and folder browser through the modal hook.
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QWidget>
 
 #include "platform/ui/common_controls.h"
@@ -125,6 +127,71 @@ TEST(CommonControls, TabsCheckListsAndDragLists) {
         for (int i = 0; i < 4; ++i) order += d.GetItemText(1210, i);
         EXPECT_EQ(order, "DBCA");
         EXPECT_EQ(d.changes, (std::vector<int>{1210, 1210}));
+    });
+}
+
+TEST(CommonControls, DragListReordersUnderTheMouse) {
+    // The user's drag: press on an entry, move past the drag distance, let go over the entry
+    // whose place it takes; below the last entry is the last place.
+    struct Case {
+        int from;
+        int to;  // -1: below the last entry
+        bool move;
+        const char* order;
+    };
+    const Case cases[] = {
+        {0, 2, true, "BCAD"},
+        {3, 0, true, "DABC"},
+        {1, -1, true, "ACDB"},
+        {2, 2, false, "ABCD"},  // a click is no drag
+        {1, 1, true, "ABCD"},   // let go where it started
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        RunControls([&c](ControlsDlg& d) {
+            for (const char* t : {"A", "B", "C", "D"}) d.AddItemString(1210, t);
+            auto* list = qobject_cast<QListWidget*>(d.GetDlgItem(1210));
+            ASSERT_NE(list, nullptr);
+            QWidget* port = list->viewport();
+            auto centre = [list](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+            const QPoint from = centre(c.from);
+            const QPoint to = c.to >= 0 ? centre(c.to) : centre(3) + QPoint(0, list->visualRect(list->model()->index(3, 0)).height());
+            ASSERT_LT(to.y(), port->height()) << "the list has room below its last entry";
+            d.changes.clear();
+            QTest::mousePress(port, Qt::LeftButton, {}, from);
+            if (c.move) {
+                // Through a point between, as a hand moves, so the drag starts before it arrives.
+                QTest::mouseMove(port, (from + to) / 2 + QPoint(0, c.from == c.to ? QApplication::startDragDistance() + 1 : 0));
+                QTest::mouseMove(port, to);
+            }
+            QTest::mouseRelease(port, Qt::LeftButton, {}, c.move ? to : from);
+            std::string order;
+            for (int i = 0; i < 4; ++i) order += d.GetItemText(1210, i);
+            EXPECT_EQ(order, c.order);
+            const bool moved = std::string(c.order) != "ABCD";
+            EXPECT_EQ(d.changes, moved ? std::vector<int>{1210} : std::vector<int>{}) << "the dialog hears each move once";
+            if (moved) {
+                EXPECT_EQ(d.GetItemText(1210, list->currentRow()), std::string(1, "ABCD"[c.from]))
+                    << "the dragged entry stays selected";
+            }
+        });
+    }
+}
+
+TEST(CommonControls, GroupEnabling) {
+    RunControls([](ControlsDlg& d) {
+        // A group follows its switch together; an id the template lacks is passed over.
+        const int group[] = {1204, 1205, 1202, 1203, 4711};
+        d.EnableDlgItems(group, false);
+        for (int id : {1204, 1205, 1202, 1203}) EXPECT_FALSE(d.IsDlgItemEnabled(id)) << id;
+        EXPECT_TRUE(d.IsDlgItemEnabled(1208)) << "controls outside the group keep their state";
+        // A disabled member takes no input from the user.
+        QTest::mouseClick(d.GetDlgItem(1205), Qt::LeftButton);
+        EXPECT_EQ(d.manualClicks, 0);
+        d.EnableDlgItems({1204, 1205, 1202, 1203}, true);
+        for (int id : {1204, 1205, 1202, 1203}) EXPECT_TRUE(d.IsDlgItemEnabled(id)) << id;
+        QTest::mouseClick(d.GetDlgItem(1205), Qt::LeftButton);
+        EXPECT_EQ(d.manualClicks, 1);
     });
 }
 

@@ -29,6 +29,10 @@ constexpr int IDC_PASSWORD_EDIT = 1011;
 // Clock overlay of the full-screen mode
 constexpr int IDD_CLOCK_OVERLAY = 225;
 
+// Serial port of the pan/tilt/zoom pad
+constexpr int IDD_PTZ_PORT = 250;
+constexpr int IDC_PTZ_PORT = 1025;
+
 // Popup menu of a display cell
 constexpr int IDR_CHANNEL_MENU = 162;
 constexpr int ID_CHANNEL_RENAME = 1093;

@@ -20,6 +20,7 @@
 #include "lib/alerts/alert_job_queue.h"
 #include "server/net/remote_server.h"
 #include "server/net/remote_video_source.h"
+#include "server/serial/ptz_controller.h"
 
 class BlobReader;
 class CCaptureCardSet;
@@ -100,6 +101,13 @@ public:
     // Starts the remote viewing server when RemoteControl is on (a second start is harmless).
     void StartRemoteServers();
     plat::Profile& GetProfile() { return m_profile; }
+    // The one pan/tilt/zoom sender of the server, shared by the main window's pad and the
+    // command server, so their commands never overlap on a port. Any thread; never waits:
+    // the command is queued for the sender's worker (see CPtzController::SendCommand).
+    int SendPtzCommand(int protocol, int portIndex, int code, int speed) {
+        return m_ptz.SendCommand(protocol, portIndex, code, speed);
+    }
+    CPtzController& GetPtzController() { return m_ptz; }
     CMainWindow* GetMainWindow() const { return m_pMainWindow; }
     // Core tick runs so far (not the calls the throttle skipped).
     int GetTickRuns() const { return m_nTickRuns.load(); }
@@ -168,6 +176,8 @@ private:
     bool m_bTickStarted = false;        // core tick thread only
     plat::Tick m_nLastRun = 0;          // core tick thread only
     std::atomic<int> m_nTickRuns{0};
+
+    CPtzController m_ptz;  // its worker touches nothing else of the core
 
     // Destroyed in reverse: user list, job queue, then the channel set (stops the cameras).
     CDvrSystem m_system;

@@ -24,6 +24,7 @@
 #include "platform/ui/pictures.h"
 #include "resources/ids/kova_server.h"
 #include "resources/server/server_resources.h"
+#include "server/app/clock_overlay_dlg.h"
 #include "server/app/dvr_core.h"
 #include "server/app/free_space.h"
 #include "server/app/picture_defaults.h"
@@ -32,6 +33,7 @@
 #include "lib/persistence/log_writer.h"
 #include "lib/skin/password_dlg.h"
 #include "server/app/server_skin_layout.h"
+#include "server/setup/com_port_dlg.h"
 #include "lib/skin/skin_button.h"
 
 namespace {
@@ -225,7 +227,7 @@ int CMainWindow::OnCreate() {
     ApplyPictureDefaults();
     m_captureSet.SetVideoStandard(signal);
 
-    m_pClockOverlay = std::make_unique<plat::Dialog>(IDD_CLOCK_OVERLAY);
+    m_pClockOverlay = std::make_unique<CClockOverlayDlg>();
     if (m_pClockOverlay->Create(this)) m_pClockOverlay->ShowWindow(plat::SW_HIDE);
 
     WriteHeartbeat(m_heartbeat.Start());
@@ -544,9 +546,21 @@ void CMainWindow::OnPtzCommand(int id) {
         m_pCore->m_nPtzSpeed = m_slider.GetPos();
         return;
     }
-    // Lens and direction codes (PtzCode) go to the serial pan/tilt/zoom sender, and 492 opens
-    // the port dialog, once those come with the serial services.
-    (void)PtzCode(id);
+    if (id == 492) {
+        RunPtzPortDialog();
+        return;
+    }
+    // Queued for the sender's worker: the frames and their pauses never hold this thread.
+    const int code = PtzCode(id);
+    if (code > 0) m_pCore->SendPtzCommand(m_pCore->m_nPtzProtocol, m_pCore->m_nPtzPort, code, m_pCore->m_nPtzSpeed);
+}
+
+void CMainWindow::RunPtzPortDialog() {
+    CComPortDlg dlg(this);
+    dlg.m_nPort = m_pCore->m_nPtzSelectedPort;
+    if (dlg.DoModal() != plat::IDOK || !m_pCore) return;
+    m_pCore->m_nPtzSelectedPort = dlg.m_nPort;
+    m_pCore->RewriteConfigFile();
 }
 
 void CMainWindow::ShowAbout() {

@@ -19,6 +19,7 @@
 #include "lib/skin/skin_slider.h"
 #include "lib/skin/skin_window.h"
 
+class CClockOverlayDlg;
 class CDvrCore;
 class CDvrSystem;
 class CSkinButton;
@@ -73,6 +74,7 @@ public:
     const std::string& GetFreeSpaceText() const { return m_strFreeSpace; }
     // The screen's view of the video area while in full screen (null otherwise).
     QWidget* FullScreenWidget() const;
+    CClockOverlayDlg* GetClockOverlay() const { return m_pClockOverlay.get(); }
 
     // IDvrSystemHost.
     plat::Wnd* GetOwnerWindow() override { return this; }
@@ -118,6 +120,7 @@ private:
     void OnCameraButton(int id);
     void OnTour();
     void OnPtzCommand(int id);
+    void RunPtzPortDialog();
     void ShowAbout();
     void StartProgram(const char* name);
     void UpdateFreeSpace();
@@ -145,7 +148,7 @@ private:
     std::vector<std::unique_ptr<CSkinButton>> m_buttons;
     CSkinSlider m_slider;
     std::vector<uint8_t> m_logo;  // 96x54 DIB, empty when none
-    std::unique_ptr<plat::Dialog> m_pClockOverlay;
+    std::unique_ptr<CClockOverlayDlg> m_pClockOverlay;
     std::unique_ptr<FullScreenView> m_pFullScreen;
     std::string m_strFreeSpace;
 

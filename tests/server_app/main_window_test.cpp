@@ -24,12 +24,16 @@
 #include "reboot_fake.h"
 #include "resources/server/server_resources.h"
 #include "server/app/dvr_app.h"
+#include "server/app/clock_overlay_dlg.h"
 #include "server/app/dvr_core.h"
 #include "server/app/free_space.h"
 #include "server/app/main_window.h"
 #include "lib/skin/password_dlg.h"
 #include "lib/skin/skin_picture.h"
 #include "server/app/server_skin_layout.h"
+#include "server/setup/com_port_dlg.h"
+#include "pty_head.h"
+#include "resources/ids/kova_server.h"
 #include "server_fixture.h"
 #include "ui_support.h"
 
@@ -338,6 +342,108 @@ TEST_F(MainWindowTest, RightClickInFullScreenReturnsAndKeepsTheClockPosition) {
     plat::Profile profile(ServerProfileKey());
     EXPECT_EQ(profile.GetInt("", "ZoomDlgPosX", -1), Core().m_nZoomDlgPosX);
     EXPECT_EQ(profile.GetInt("", "ZoomDlgPosY", -1), Core().m_nZoomDlgPosY);
+}
+
+TEST_F(MainWindowTest, PtzPadSendsOnTheChosenPortInItsProtocol) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    kova_test::PtyHead heads[2];
+    ASSERT_TRUE(heads[0].ok() && heads[1].ok());
+    Core().GetPtzController().SetSeams(
+        [&heads] {
+            return std::vector<plat::ComPort>{{"COM1", heads[0].path()}, {"COM2", heads[1].path()}};
+        },
+        [](int, plat::Event& stop) { return !stop.IsSet(); });  // pauses are not waited out here
+    Core().m_nPtzPortProtocol = {0, 1, 0, 0};
+    Core().m_nPtzSelectedPort = 1;
+    w->OnCommand(501);
+    Core().GetPtzController().WaitIdle();
+    EXPECT_TRUE(heads[1].Drain().empty()) << "the pad is off until the general page switches it on";
+
+    Core().m_bPtzEnable = 1;
+    w->GetSpeedSlider().SetPos(6);
+    w->OnCommand(511);
+    EXPECT_EQ(Core().m_nPtzSpeed, 6);
+    struct Case {
+        int selected, button;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {1, 501, {0x01, 0x04, 0xB6}},  // up, three-byte frames at speed 6
+        {1, 509, {0x01, 0x00, 0xC7}},  // centre
+        {0, 507, {0x06, 0xF1, 0x18, 0x01, 0x06, 0xE8, 0x06, 0xF1, 0x13, 0x00, 0x00, 0xE4}},  // left
+        {0, 491, {0x06, 0xF1, 0x24, 0x00, 0x00, 0xD3, 0x06, 0xF1, 0x24, 0x04, 0x00, 0xD7}},  // lens
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Core().m_nPtzSelectedPort = c.selected;
+        w->OnCommand(c.button);
+        Core().GetPtzController().WaitIdle();
+        EXPECT_EQ(heads[c.selected].Read(c.bytes.size()), c.bytes);
+        EXPECT_TRUE(heads[1 - c.selected].Drain().empty());
+        EXPECT_EQ(Core().m_nPtzPort, c.selected);
+        EXPECT_EQ(Core().m_nPtzProtocol, Core().m_nPtzPortProtocol[static_cast<size_t>(c.selected)]);
+    }
+}
+
+TEST_F(MainWindowTest, PtzPortDialogStoresTheChoiceOnlyOnOk) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    const std::string path = Core().m_strConfigFilePath;
+    ASSERT_FALSE(path.empty());
+    Core().m_nPtzSelectedPort = 2;
+    {
+        plat::ModalScript script;  // no answer: the dialog must not open while the pad is off
+        w->OnCommand(492);
+    }
+    Core().m_bPtzEnable = 1;
+    struct Case {
+        const char* what;
+        std::function<void(plat::Dialog&)> act;
+        int port;
+        bool rewrites;
+    };
+    const std::vector<Case> cases = {
+        {"cancel", [](plat::Dialog& d) { d.OnCancel(); }, 2, false},
+        {"choose", [](plat::Dialog& d) {
+             EXPECT_EQ(d.GetCurSel(IDC_PTZ_PORT), 2) << "the stored port is shown";
+             EXPECT_EQ(d.GetItemCount(IDC_PTZ_PORT), 4);
+             d.ChooseItem(IDC_PTZ_PORT, 3);
+             d.OnOK();
+         }, 3, true},
+        {"nothing chosen", [](plat::Dialog& d) {
+             d.SetCurSel(IDC_PTZ_PORT, -1);
+             d.OnOK();
+         }, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(path.c_str());
+        plat::ModalScript script;
+        script.Dialog(IDD_PTZ_PORT, c.act);
+        w->OnCommand(492);
+        EXPECT_EQ(script.pending(), 0u);
+        EXPECT_EQ(Core().m_nPtzSelectedPort, c.port);
+        EXPECT_EQ(!ReadWholeFile(path).empty(), c.rewrites);
+    }
+}
+
+TEST_F(MainWindowTest, FullScreenShowsTheClockOverlayWithTheTime) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    CClockOverlayDlg* clock = w->GetClockOverlay();
+    ASSERT_NE(clock, nullptr);
+    EXPECT_FALSE(clock->IsWindowVisible());
+    Core().m_nZoomDlgPosX = 40;
+    Core().m_nZoomDlgPosY = 30;
+    w->OnCommand(238);
+    ASSERT_TRUE(w->IsFullScreen());
+    EXPECT_TRUE(clock->IsWindowVisible());
+    EXPECT_EQ(clock->GetWindowRect().left, 40);
+    EXPECT_EQ(clock->GetWindowRect().top, 30);
+    EXPECT_THAT(clock->GetWindowText(), testing::MatchesRegex("[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
+    w->OnLayoutKey(0);
+    EXPECT_FALSE(clock->IsWindowVisible());
 }
 
 TEST(FullScreenVideo, LargestWholeScaleCentred) {

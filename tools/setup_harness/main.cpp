@@ -1,5 +1,5 @@
 // setup_harness <screen> [--grab file.png] [--page N]
-//   screens: recording, alarm, time, rule, region-info
+//   screens: recording, alarm, time, rule, region-info, ptz-port
 // Opens the screen over a channel set whose cameras show synthetic scenes, with a few
 // schedule entries and a region to show. Without --grab it runs as the user would see it.
 #include <QtCore/QTimer>
@@ -18,6 +18,7 @@
 #include "server/capture/capture_card_set.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"
+#include "server/setup/com_port_dlg.h"
 #include "server/setup/region_info_dlg.h"
 #include "server/setup/schedule_pages.h"
 #include "server/setup/schedule_rule_dlg.h"
@@ -94,7 +95,7 @@ int RunSheet(plat::PropertyPage& page, const char* caption) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: setup_harness recording|alarm|time|rule|region-info [--grab file.png] [--page N]\n");
+        std::fprintf(stderr, "usage: setup_harness recording|alarm|time|rule|region-info|ptz-port [--grab file.png] [--page N]\n");
         return 2;
     }
     std::string screen = argv[1], grab;
@@ -147,6 +148,10 @@ int main(int argc, char** argv) {
             for (int r = 8; r < 14; ++r) region.cells.push_back({c, r});
         CRegionInfoDlg dlg;
         SetRegionInfo(dlg, region, frame.data());
+        dlg.DoModal();
+    } else if (screen == "ptz-port") {
+        CComPortDlg dlg;
+        dlg.m_nPort = 1;
         dlg.DoModal();
     } else {
         std::fprintf(stderr, "unknown screen %s\n", screen.c_str());

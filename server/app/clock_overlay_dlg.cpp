@@ -1,0 +1,68 @@
+#include "server/app/clock_overlay_dlg.h"
+
+#include <QtWidgets/QWidget>
+
+#include "platform/base/systime.h"
+#include "platform/draw/dc.h"
+#include "resources/ids/kova_server.h"
+
+CClockOverlayDlg::CClockOverlayDlg(plat::Wnd* parent) : plat::Dialog(IDD_CLOCK_OVERLAY, parent) {}
+
+std::string CClockOverlayDlg::ClockText(int64_t seconds) { return plat::FormatLocalTime("%m/%d %H:%M:%S", seconds); }
+
+bool CClockOverlayDlg::OnInitDialog() {
+    plat::Dialog::OnInitDialog();
+    // A floating window above the full-screen view that never takes the keyboard from it. A
+    // see-through background is fixed when the native window is made, so it is made again.
+    QWidget* w = widget();
+    const bool shown = w->isVisible();
+    w->hide();
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    w->setAttribute(Qt::WA_TranslucentBackground);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (shown) w->show();
+    ShowTime();
+    SetTimer(kClockTimer, 1000);
+    return true;
+}
+
+void CClockOverlayDlg::OnTimer(uint32_t id) {
+    if (id == kClockTimer) ShowTime();
+}
+
+void CClockOverlayDlg::ShowTime() {
+    SetWindowText(ClockText(plat::TimeNow()));
+    Invalidate();
+}
+
+void CClockOverlayDlg::OnPaint(plat::Dc& dc) {
+    // White with a black rim: readable over any picture, bright or dark.
+    dc.SelectFont(plat::Font{"Microsoft Sans Serif", 16, 0, 700});
+    dc.SetBkMode(plat::TRANSPARENT);
+    dc.SetTextColor(plat::Rgb(255, 255, 255));
+    const plat::Rect client = GetClientRect();
+    const int top = (client.Height() - dc.GetTextExtent("0").cy) / 2;
+    dc.DrawOutlinedText(GetWindowText(), {client.left, client.top + top, client.right, client.bottom},
+                        plat::DT_CENTER | plat::DT_SINGLELINE, plat::Rgb(0, 0, 0));
+}
+
+void CClockOverlayDlg::OnLButtonDown(uint32_t, plat::Point p) {
+    m_dragFrom = p;
+    SetCapture();
+}
+
+void CClockOverlayDlg::OnMouseMove(uint32_t, plat::Point p) {
+    if (!HasCapture()) return;
+    const plat::Rect r = GetWindowRect();
+    const int dx = p.x - m_dragFrom.x, dy = p.y - m_dragFrom.y;
+    if (dx != 0 || dy != 0) MoveWindow({r.left + dx, r.top + dy, r.right + dx, r.bottom + dy});
+}
+
+void CClockOverlayDlg::OnLButtonUp(uint32_t, plat::Point) {
+    if (HasCapture()) ReleaseCapture();
+}
+
+void CClockOverlayDlg::OnDestroy() {
+    plat::Dialog::OnDestroy();
+    KillTimer(kClockTimer);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The clock over the full-screen picture: a small window that shows the date and time,
+// refreshed every second whether it is shown or not. Only the text is drawn: where the display
+// can show see-through windows the picture shows round it; elsewhere it sits on black, as the
+// full screen's border does. The window has no frame (there may be no window manager to draw
+// one), so it is moved by dragging the text; the main window keeps where it was left.
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/dialog.h"
+
+class CClockOverlayDlg : public plat::Dialog {
+public:
+    static constexpr uint32_t kClockTimer = 1034;
+
+    explicit CClockOverlayDlg(plat::Wnd* parent = nullptr);
+
+    // "%m/%d %H:%M:%S" of the local time of `seconds`: "03/07 09:05:03".
+    static std::string ClockText(int64_t seconds);
+
+    bool OnInitDialog() override;
+    void OnTimer(uint32_t id) override;
+    bool OnEraseBkgnd(plat::Dc&) override { return true; }
+    void OnPaint(plat::Dc& dc) override;
+    void OnLButtonDown(uint32_t flags, plat::Point p) override;
+    void OnMouseMove(uint32_t flags, plat::Point p) override;
+    void OnLButtonUp(uint32_t flags, plat::Point p) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void ShowTime();
+
+    plat::Point m_dragFrom{};  // where the pointer took the window, in its client coordinates
+};

@@ -39,7 +39,7 @@ bool UartPresent(const std::string& sysfs, const std::string& name) {
 
 }  // namespace
 
-std::vector<ComPort> ListComPorts(const ComPortRoots& roots) {
+int EnumComPorts(std::vector<ComPort>& ports, const ComPortRoots& roots) {
     std::vector<std::tuple<int, int, std::string>> found;  // family, number, name
     if (DIR* d = opendir(roots.sysfs.c_str())) {
         while (dirent* e = readdir(d)) {
@@ -55,14 +55,14 @@ std::vector<ComPort> ListComPorts(const ComPortRoots& roots) {
         closedir(d);
     }
     std::sort(found.begin(), found.end());
-    std::vector<ComPort> ports;
+    ports.clear();
     for (const auto& [family, number, name] : found) {
         ComPort p;
         p.name = kFamilies[family].onBoard ? "COM" + std::to_string(number + 1) : name;
         p.path = roots.dev + "/" + name;
         ports.push_back(std::move(p));
     }
-    return ports;
+    return static_cast<int>(ports.size());
 }
 
 std::string ComPortPath(const std::string& name, const std::string& devRoot) {

@@ -22,8 +22,9 @@ struct ComPortRoots {
 
 // Ports that have hardware behind them, in a stable order: on-board ports by number, then
 // USB adapters, then USB modems, each by number. An on-board port whose UART type is 0 is a
-// placeholder the driver keeps for hardware that is not there, and is left out.
-std::vector<ComPort> ListComPorts(const ComPortRoots& roots = {});
+// placeholder the driver keeps for hardware that is not there, and is left out. `ports`
+// is replaced; returns how many there are (0 also when the system lists none).
+int EnumComPorts(std::vector<ComPort>& ports, const ComPortRoots& roots = {});
 
 // The device path of a port name: "COM<n>" (n from 1), "ttyS<n>", "ttyUSB<n>", "ttyACM<n>",
 // or a path under /dev given whole. Empty for anything else, so no name can reach another

@@ -13,7 +13,11 @@ constexpr const char* kLog = "Control.log";
 
 bool WaitOnStop(int ms, plat::Event& stop) { return !stop.Wait(static_cast<uint32_t>(ms)); }
 
-std::vector<plat::ComPort> SystemPorts() { return plat::ListComPorts(); }
+std::vector<plat::ComPort> SystemPorts() {
+    std::vector<plat::ComPort> ports;
+    plat::EnumComPorts(ports);
+    return ports;
+}
 
 }  // namespace
 

@@ -32,7 +32,7 @@ public:
     // Waits `ms` milliseconds; returns false at once when `stop` is set (the sender is going).
     using Waiter = std::function<bool(int ms, plat::Event& stop)>;
 
-    // The system's ports (plat::ListComPorts) and real waits.
+    // The system's ports (plat::EnumComPorts) and real waits.
     CPtzController();
     CPtzController(PortLister lister, Waiter waiter);
     // Commands still queued are dropped; one being sent ends at its next pause.

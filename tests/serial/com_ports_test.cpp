@@ -20,12 +20,14 @@ TEST(ComPorts, ListedFromTheTerminalTree) {
             ASSERT_TRUE(kova_test::WriteWholeFile(sysfs + "/" + name + "/type", std::string(type) + "\n"));
         }
     }
-    const std::vector<plat::ComPort> ports = plat::ListComPorts({sysfs, "/dev"});
+    std::vector<plat::ComPort> ports = {{"stale", "/dev/stale"}};
+    EXPECT_EQ(plat::EnumComPorts(ports, {sysfs, "/dev"}), 6);
     std::vector<std::string> got;
     for (const plat::ComPort& p : ports) got.push_back(p.name + "=" + p.path);
     EXPECT_EQ(got, (std::vector<std::string>{"COM1=/dev/ttyS0", "COM3=/dev/ttyS2", "COM12=/dev/ttyS11",
                                              "ttyUSB0=/dev/ttyUSB0", "ttyUSB10=/dev/ttyUSB10", "ttyACM1=/dev/ttyACM1"}));
-    EXPECT_TRUE(plat::ListComPorts({dir.file("missing"), "/dev"}).empty());
+    EXPECT_EQ(plat::EnumComPorts(ports, {dir.file("missing"), "/dev"}), 0);
+    EXPECT_TRUE(ports.empty());
 }
 
 TEST(ComPorts, NamesToDevicePaths) {

@@ -4,6 +4,7 @@
 
 #include "platform/base/systime.h"
 #include "platform/draw/dc.h"
+#include "platform/draw/see_through.h"
 #include "resources/ids/kova_server.h"
 
 CClockOverlayDlg::CClockOverlayDlg(plat::Wnd* parent) : plat::Dialog(IDD_CLOCK_OVERLAY, parent) {}
@@ -33,6 +34,12 @@ void CClockOverlayDlg::OnTimer(uint32_t id) {
 void CClockOverlayDlg::ShowTime() {
     SetWindowText(ClockText(plat::TimeNow()));
     Invalidate();
+}
+
+bool CClockOverlayDlg::OnEraseBkgnd(plat::Dc& dc) {
+    // Only the text is drawn; the last second's digits must not show under this one's.
+    plat::ClearToSeeThrough(dc, GetClientRect());
+    return true;
 }
 
 void CClockOverlayDlg::OnPaint(plat::Dc& dc) {

@@ -20,7 +20,7 @@ public:
 
     bool OnInitDialog() override;
     void OnTimer(uint32_t id) override;
-    bool OnEraseBkgnd(plat::Dc&) override { return true; }
+    bool OnEraseBkgnd(plat::Dc& dc) override;
     void OnPaint(plat::Dc& dc) override;
     void OnLButtonDown(uint32_t flags, plat::Point p) override;
     void OnMouseMove(uint32_t flags, plat::Point p) override;

@@ -59,6 +59,19 @@ TEST_F(ClockOverlayTest, TimerRefreshesTheTextDrawnOnASeeThroughWindow) {
     EXPECT_GT(white, 40) << "the digits";
     EXPECT_GT(black, 40) << "their rim";
     EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
+
+    // Painted again over what it showed a second before (as a window's buffer keeps it), the
+    // new time looks exactly as it does on a fresh buffer: no earlier digit shows under it.
+    QImage kept(dlg.widget()->size(), QImage::Format_ARGB32_Premultiplied);
+    kept.fill(Qt::transparent);
+    dlg.widget()->render(&kept, QPoint(), QRegion(), QWidget::DrawChildren);
+    SetNow(start + 62);
+    dlg.OnTimer(CClockOverlayDlg::kClockTimer);
+    dlg.widget()->render(&kept, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage fresh(dlg.widget()->size(), QImage::Format_ARGB32_Premultiplied);
+    fresh.fill(Qt::transparent);
+    dlg.widget()->render(&fresh, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_TRUE(kept == fresh);
     dlg.DestroyWindow();
 }
 

@@ -281,6 +281,106 @@ TEST(BackBuffer, FramesStretchIntoCellsOfEverySize) {
     }
 }
 
+TEST(BackBuffer, HalvingAveragesEveryBlockWhateverTheClip) {
+    // Bytes from a fixed generator, with the extremes 0 and 255 among them, so every rounding
+    // case of the 2x2 average turns up.
+    constexpr int W = 320, H = 240;
+    std::vector<uint8_t> dib(static_cast<size_t>(W) * H * 3);
+    uint32_t s = 12345;
+    for (uint8_t& v : dib) {
+        s = s * 1103515245u + 12345u;
+        const uint32_t r = (s >> 16) % 300;
+        v = static_cast<uint8_t>(r < 20 ? 0 : r < 40 ? 255 : r);
+    }
+    auto at = [&](int x, int y) { return dib.data() + (static_cast<size_t>(H - 1 - y) * W + x) * 3; };
+    auto halved = [&](int x, int y) {
+        int sum[3] = {0, 0, 0};
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+                for (int c = 0; c < 3; ++c) sum[c] += at(2 * x + i, 2 * y + j)[c];
+        return plat::Rgb((sum[2] + 2) / 4, (sum[1] + 2) / 4, (sum[0] + 2) / 4);
+    };
+    struct Case {
+        plat::Rect cell, clip;
+    };
+    const Case cases[] = {
+        {{480, 360, 640, 480}, {}},                    // the last cell, up to the buffer's edge
+        {{0, 0, 160, 120}, {1, 3, 158, 119}},          // odd edges, a width no group divides
+        {{160, 120, 320, 240}, {163, 120, 170, 122}},  // fewer pixels than one group
+        {{560, 400, 720, 520}, {}},                    // partly outside the buffer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clip.left) + "," + std::to_string(c.clip.top));
+        plat::BackBuffer buffer;
+        std::lock_guard<std::mutex> guard(buffer.lock());
+        plat::Dc dc(buffer.surface());
+        dc.FillSolidRect({0, 0, 640, 480}, plat::Rgb(1, 2, 3));
+        dc.SetClipRect(c.clip);
+        dc.StretchDib(c.cell, W, H, dib.data());
+        const plat::Rect drawn = (c.clip.IsEmpty() ? c.cell : c.cell.Intersect(c.clip)).Intersect({0, 0, 640, 480});
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const bool inside = drawn.Contains({x, y});
+                const plat::COLORREF want = inside ? halved(x - c.cell.left, y - c.cell.top) : plat::Rgb(1, 2, 3);
+                if (buffer.surface().PixelAt(x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << (inside ? " inside" : " outside");
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A context over a surface draws pictures and cached texts without a painter until something
+// needs one; the pixels must be those the painter gives. Each case draws the same things on
+// two buffers, one whose context has begun its painter first (a fill far from the text).
+TEST(BackBuffer, TextsOverPicturesAreTheSameWithOrWithoutAPainter) {
+    constexpr int W = 320, H = 240;
+    std::vector<uint8_t> dib(static_cast<size_t>(W) * H * 3);
+    uint32_t seed = 777;
+    for (uint8_t& v : dib) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<uint8_t>(seed >> 24);
+    }
+    struct Case {
+        const char* text;
+        plat::Rect box, clip;
+        uint32_t flags;
+        plat::COLORREF colour;
+    } cases[] = {
+        {"CH1 Gate", {4, 4, 160, 120}, {}, plat::DT_LEFT, plat::Rgb(153, 255, 51)},
+        {"Full Time Rec   ", {4, 4, 160, 120}, {0, 0, 160, 120}, plat::DT_RIGHT, plat::Rgb(255, 255, 0)},
+        {"Dyn Rec   ", {100, 10, 200, 40}, {150, 0, 640, 13}, plat::DT_RIGHT, plat::Rgb(255, 0, 0)},
+        {"centred", {300, 200, 400, 260}, {}, plat::DT_CENTER, plat::Rgb(10, 20, 30)},
+        {"over the edge", {600, 470, 700, 500}, {}, plat::DT_LEFT, plat::Rgb(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        plat::BackBuffer direct, painted;
+        for (bool first : {true, false}) {
+            plat::BackBuffer& buffer = first ? direct : painted;
+            std::lock_guard<std::mutex> guard(buffer.lock());
+            plat::Dc dc(buffer.surface());
+            dc.StretchDib({0, 0, 640, 480}, W, H, dib.data());
+            if (!first) dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
+            dc.SetClipRect(c.clip);
+            dc.SelectFont(plat::Font{"Microsoft Sans Serif", 13, 0, 400});
+            dc.SetTextColor(c.colour);
+            dc.DrawOutlinedText(c.text, c.box, c.flags, plat::Rgb(0, 0, 0));
+            dc.SetClipRect({});
+            if (first) dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
+        }
+        EXPECT_TRUE(direct.surface().image() == painted.surface().image());
+        EXPECT_FALSE(painted.surface().image() == [&] {
+            plat::BackBuffer bare;
+            std::lock_guard<std::mutex> guard(bare.lock());
+            plat::Dc dc(bare.surface());
+            dc.StretchDib({0, 0, 640, 480}, W, H, dib.data());
+            dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
+            return bare.surface().image();
+        }()) << "the text was drawn";
+    }
+}
+
 TEST(KeyFilter, SeesPressesAndReleasesOfEveryWindow) {
     Recorder a, b;
     ASSERT_TRUE(a.CreateWnd("", plat::WS_POPUP | plat::WS_VISIBLE, {0, 0, 50, 50}, nullptr, 0));

@@ -224,6 +224,27 @@ TEST(BackBuffer, WorkerDrawingReachesTheWindow) {
     w.DestroyWindow();
 }
 
+// A 320x240 bottom-up BGR frame of bytes from a fixed generator; with `extremes` many of them
+// are 0 or 255, so every rounding case of an average turns up.
+std::vector<uint8_t> NoiseFrame(uint32_t seed, bool extremes) {
+    std::vector<uint8_t> dib(320 * 240 * 3);
+    for (uint8_t& v : dib) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t r = (seed >> 16) % 300;
+        v = static_cast<uint8_t>(!extremes ? seed >> 24 : r < 20 ? 0 : r < 40 ? 255 : r);
+    }
+    return dib;
+}
+
+// Pixel (x, y) of a 320x240 frame halved: the rounded average of its 2x2 block.
+plat::COLORREF HalvedPixel(const std::vector<uint8_t>& dib, int x, int y) {
+    int sum[3] = {0, 0, 0};
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            for (int c = 0; c < 3; ++c) sum[c] += dib[(static_cast<size_t>(239 - 2 * y - j) * 320 + 2 * x + i) * 3 + c];
+    return plat::Rgb((sum[2] + 2) / 4, (sum[1] + 2) / 4, (sum[0] + 2) / 4);
+}
+
 TEST(BackBuffer, FramesStretchIntoCellsOfEverySize) {
     // A 320x240 bottom-up BGR frame whose pixel (x, y) (top-down) holds x, y and x ^ y.
     constexpr int W = 320, H = 240;
@@ -239,13 +260,6 @@ TEST(BackBuffer, FramesStretchIntoCellsOfEverySize) {
     auto source = [&](int x, int y) {
         const uint8_t* p = at(x, y);
         return plat::Rgb(p[2], p[1], p[0]);
-    };
-    auto halved = [&](int x, int y) {
-        int sum[3] = {0, 0, 0};
-        for (int j = 0; j < 2; ++j)
-            for (int i = 0; i < 2; ++i)
-                for (int c = 0; c < 3; ++c) sum[c] += at(2 * x + i, 2 * y + j)[c];
-        return plat::Rgb((sum[2] + 2) / 4, (sum[1] + 2) / 4, (sum[0] + 2) / 4);
     };
     struct Case {
         plat::Rect cell;
@@ -271,7 +285,7 @@ TEST(BackBuffer, FramesStretchIntoCellsOfEverySize) {
         for (auto [dx, dy] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{w / 3, h / 2 - 1}, std::pair{w - 1, h / 4}}) {
             const int sx = dx * W / w, sy = dy * H / h;
             EXPECT_EQ(buffer.surface().PixelAt(c.cell.left + dx, c.cell.top + dy),
-                      c.halving ? halved(dx, dy) : source(sx, sy))
+                      c.halving ? HalvedPixel(dib, dx, dy) : source(sx, sy))
                 << dx << "," << dy;
         }
         EXPECT_EQ(buffer.surface().PixelAt(c.cell.left + 1, c.cell.top + h / 2), plat::Rgb(1, 2, 3));
@@ -282,24 +296,7 @@ TEST(BackBuffer, FramesStretchIntoCellsOfEverySize) {
 }
 
 TEST(BackBuffer, HalvingAveragesEveryBlockWhateverTheClip) {
-    // Bytes from a fixed generator, with the extremes 0 and 255 among them, so every rounding
-    // case of the 2x2 average turns up.
-    constexpr int W = 320, H = 240;
-    std::vector<uint8_t> dib(static_cast<size_t>(W) * H * 3);
-    uint32_t s = 12345;
-    for (uint8_t& v : dib) {
-        s = s * 1103515245u + 12345u;
-        const uint32_t r = (s >> 16) % 300;
-        v = static_cast<uint8_t>(r < 20 ? 0 : r < 40 ? 255 : r);
-    }
-    auto at = [&](int x, int y) { return dib.data() + (static_cast<size_t>(H - 1 - y) * W + x) * 3; };
-    auto halved = [&](int x, int y) {
-        int sum[3] = {0, 0, 0};
-        for (int j = 0; j < 2; ++j)
-            for (int i = 0; i < 2; ++i)
-                for (int c = 0; c < 3; ++c) sum[c] += at(2 * x + i, 2 * y + j)[c];
-        return plat::Rgb((sum[2] + 2) / 4, (sum[1] + 2) / 4, (sum[0] + 2) / 4);
-    };
+    const std::vector<uint8_t> dib = NoiseFrame(12345, true);
     struct Case {
         plat::Rect cell, clip;
     };
@@ -316,13 +313,14 @@ TEST(BackBuffer, HalvingAveragesEveryBlockWhateverTheClip) {
         plat::Dc dc(buffer.surface());
         dc.FillSolidRect({0, 0, 640, 480}, plat::Rgb(1, 2, 3));
         dc.SetClipRect(c.clip);
-        dc.StretchDib(c.cell, W, H, dib.data());
+        dc.StretchDib(c.cell, 320, 240, dib.data());
         const plat::Rect drawn = (c.clip.IsEmpty() ? c.cell : c.cell.Intersect(c.clip)).Intersect({0, 0, 640, 480});
         int wrong = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
                 const bool inside = drawn.Contains({x, y});
-                const plat::COLORREF want = inside ? halved(x - c.cell.left, y - c.cell.top) : plat::Rgb(1, 2, 3);
+                const plat::COLORREF want =
+                    inside ? HalvedPixel(dib, x - c.cell.left, y - c.cell.top) : plat::Rgb(1, 2, 3);
                 if (buffer.surface().PixelAt(x, y) != want && ++wrong <= 3)
                     ADD_FAILURE() << "pixel " << x << "," << y << (inside ? " inside" : " outside");
             }
@@ -334,13 +332,7 @@ TEST(BackBuffer, HalvingAveragesEveryBlockWhateverTheClip) {
 // needs one; the pixels must be those the painter gives. Each case draws the same things on
 // two buffers, one whose context has begun its painter first (a fill far from the text).
 TEST(BackBuffer, TextsOverPicturesAreTheSameWithOrWithoutAPainter) {
-    constexpr int W = 320, H = 240;
-    std::vector<uint8_t> dib(static_cast<size_t>(W) * H * 3);
-    uint32_t seed = 777;
-    for (uint8_t& v : dib) {
-        seed = seed * 1103515245u + 12345u;
-        v = static_cast<uint8_t>(seed >> 24);
-    }
+    const std::vector<uint8_t> dib = NoiseFrame(777, false);
     struct Case {
         const char* text;
         plat::Rect box, clip;
@@ -360,7 +352,7 @@ TEST(BackBuffer, TextsOverPicturesAreTheSameWithOrWithoutAPainter) {
             plat::BackBuffer& buffer = first ? direct : painted;
             std::lock_guard<std::mutex> guard(buffer.lock());
             plat::Dc dc(buffer.surface());
-            dc.StretchDib({0, 0, 640, 480}, W, H, dib.data());
+            dc.StretchDib({0, 0, 640, 480}, 320, 240, dib.data());
             if (!first) dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
             dc.SetClipRect(c.clip);
             dc.SelectFont(plat::Font{"Microsoft Sans Serif", 13, 0, 400});
@@ -374,7 +366,7 @@ TEST(BackBuffer, TextsOverPicturesAreTheSameWithOrWithoutAPainter) {
             plat::BackBuffer bare;
             std::lock_guard<std::mutex> guard(bare.lock());
             plat::Dc dc(bare.surface());
-            dc.StretchDib({0, 0, 640, 480}, W, H, dib.data());
+            dc.StretchDib({0, 0, 640, 480}, 320, 240, dib.data());
             dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
             return bare.surface().image();
         }()) << "the text was drawn";

@@ -21,7 +21,6 @@
 
 #include "bench/support/ratio_reporter.h"
 #include "platform/base/periodic_timer.h"
-#include "platform/base/tick.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/resources/language_loader.h"
 #include "platform/resources/resource_module.h"
@@ -139,7 +138,7 @@ void BM_Server(benchmark::State& state) {
         plat::PeriodicTimer tick;
         const double cpu0 = ProcessCpuSeconds();
         capture.OpenAll();
-        tick.Start(std::chrono::milliseconds(1), [&] { core.Process(static_cast<int>(plat::TickCount())); });
+        tick.Start(std::chrono::milliseconds(1), [&] { core.TimerTick(tick); });
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         capture.CloseAll();
         tick.Stop();

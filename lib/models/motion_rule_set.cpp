@@ -133,8 +133,10 @@ int CMotionRuleSet::Save(uint8_t* data, size_t capacity) {
     return out.ok() ? static_cast<int>(out.offset()) : 0;
 }
 
+bool CMotionRuleSet::ChecksAt(int tick) const { return TickDistance(tick, lastCheck_) >= kCheckIntervalMs; }
+
 int CMotionRuleSet::Process(int tick) {
-    if (TickDistance(tick, lastCheck_) < kCheckIntervalMs) {
+    if (!ChecksAt(tick)) {
         sched_yield();
         return 0;
     }

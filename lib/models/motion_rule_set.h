@@ -48,6 +48,8 @@ public:
     int Save(uint8_t* data, size_t capacity) override;
     // 1 when the detector fires at this check.
     int Process(int tick) override;
+    // True when Process at `tick` would look at the frame (a check is due).
+    bool ChecksAt(int tick) const;
     int Start() override { return ResetRegions(); }
     int Stop() override { return NothingToDo(); }
     int Reset() override { return ResetRegions(); }

@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "lib/pictures/grey_weights.h"
 
 namespace {
@@ -11,17 +15,48 @@ namespace {
 constexpr size_t RowBytes(int width) { return static_cast<size_t>(width) * 3; }
 
 // Flips the row order and swaps the first and third byte of every pixel.
+// From byte `x` of a row on: the first and third byte of every pixel swapped.
+void SwapRedBluePlain(const uint8_t* s, uint8_t* d, size_t x, size_t row) {
+    for (; x < row; x += 3) {
+        d[x] = s[x + 2];
+        d[x + 1] = s[x + 1];
+        d[x + 2] = s[x];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Five pixels (15 bytes) a step with one byte shuffle; each step also writes one byte past
+// its pixels, which the next step (or the plain loop at the end) writes again, so no step
+// writes past the row.
+__attribute__((target("ssse3"))) void SwapRedBlueSsse3(const uint8_t* s, uint8_t* d, size_t row) {
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    size_t x = 0;
+    for (; x + 16 <= row; x += 15) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_shuffle_epi8(v, swap));
+    }
+    SwapRedBluePlain(s, d, x, row);
+}
+#endif
+
 void FlipRowsSwapRedBlue(int width, int height, const uint8_t* src, uint8_t* dst) {
     if (width <= 0 || height <= 0 || !src || !dst) return;
     const size_t row = RowBytes(width);
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+#else
+    constexpr bool ssse3 = false;
+#endif
     for (int y = 0; y < height; ++y) {
         const uint8_t* s = src + static_cast<size_t>(height - 1 - y) * row;
         uint8_t* d = dst + static_cast<size_t>(y) * row;
-        for (size_t x = 0; x < row; x += 3) {
-            d[x] = s[x + 2];
-            d[x + 1] = s[x + 1];
-            d[x + 2] = s[x];
+#if defined(__x86_64__) || defined(__i386__)
+        if (ssse3) {
+            SwapRedBlueSsse3(s, d, row);
+            continue;
         }
+#endif
+        SwapRedBluePlain(s, d, 0, row);
     }
 }
 

@@ -12,6 +12,14 @@ PeriodicTimer::Clock::time_point NextDeadline(PeriodicTimer::Clock::time_point l
     return next + skipped * std::chrono::duration_cast<PeriodicTimer::Clock::duration>(period);
 }
 
+PeriodicTimer::Clock::time_point SkipDeadlines(PeriodicTimer::Clock::time_point next,
+                                               PeriodicTimer::Clock::time_point until,
+                                               std::chrono::milliseconds period) {
+    if (until <= next) return next;
+    const auto step = std::chrono::duration_cast<PeriodicTimer::Clock::duration>(period);
+    return next + ((until - next) / step) * step;
+}
+
 PeriodicTimer::~PeriodicTimer() { Stop(); }
 
 bool PeriodicTimer::Start(std::chrono::milliseconds period, std::function<void()> callback) {
@@ -48,15 +56,18 @@ bool PeriodicTimer::IsRunning() const {
 
 PeriodicTimer::Clock::time_point PeriodicTimer::CurrentDeadline() const { return deadline_; }
 
+void PeriodicTimer::SkipUntil(Clock::time_point t) { skipUntil_ = t; }
+
 void PeriodicTimer::Run(std::chrono::milliseconds period) {
     std::unique_lock<std::mutex> l(lock_);
     deadline_ = Clock::now() + period;
     for (;;) {
         if (wake_.wait_until(l, deadline_, [this] { return stopping_; })) return;
         l.unlock();
+        skipUntil_ = {};
         callback_();  // only this thread touches callback_ while it runs
         l.lock();
-        deadline_ = NextDeadline(deadline_, Clock::now(), period);
+        deadline_ = SkipDeadlines(NextDeadline(deadline_, Clock::now(), period), skipUntil_, period);
     }
 }
 

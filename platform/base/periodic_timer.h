@@ -36,6 +36,10 @@ public:
 
     // The deadline the running callback was scheduled for; meaningful only inside it.
     Clock::time_point CurrentDeadline() const;
+    // Called inside the callback: the calls due before `t` have nothing to do, so the timer
+    // sleeps through them; the next call comes at the last deadline not after `t` (or later,
+    // when that has passed already). The grid of deadlines stays as it was.
+    void SkipUntil(Clock::time_point t);
 
 private:
     void Run(std::chrono::milliseconds period);
@@ -46,6 +50,7 @@ private:
     std::function<void()> callback_;
     std::thread thread_;
     Clock::time_point deadline_{};  // written and read on the timer thread only
+    Clock::time_point skipUntil_{};  // likewise
 };
 
 // The first deadline after `now` on the grid `last + k * period` (k >= 1); the grid points
@@ -53,5 +58,11 @@ private:
 PeriodicTimer::Clock::time_point NextDeadline(PeriodicTimer::Clock::time_point last,
                                               PeriodicTimer::Clock::time_point now,
                                               std::chrono::milliseconds period);
+
+// `next` moved on by whole periods to the last grid point not after `until` (`next` itself
+// when `until` is not later).
+PeriodicTimer::Clock::time_point SkipDeadlines(PeriodicTimer::Clock::time_point next,
+                                               PeriodicTimer::Clock::time_point until,
+                                               std::chrono::milliseconds period);
 
 }  // namespace plat

@@ -77,7 +77,9 @@ void SyntheticCaptureDevice::Stream(Event& stop) {
     while (!stop.IsSet()) {
         const auto now = Clock::now();
         if (now < next) {
-            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+            // Rounded up: a wait cut short would wake the thread a second time for the same
+            // frame, which costs more than coming a fraction of a millisecond late.
+            auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
             if (stop.Wait(static_cast<uint32_t>(std::max<int64_t>(wait, 1)))) break;
             if (Clock::now() < next) continue;
         } else if (now - next > 4 * period) {

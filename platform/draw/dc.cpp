@@ -29,22 +29,18 @@ QFont ToQFont(const Font& f) {
     return font;
 }
 
-Dc::Dc(Surface& surface) : impl_(std::make_unique<Impl>(nullptr)) {
-    impl_->owned = std::make_unique<QPainter>(&surface.image());
-    impl_->painter = impl_->owned.get();
-    impl_->font = ToQFont(Font{});
-}
+Dc::Dc(Surface& surface) : impl_(std::make_unique<Impl>(&surface.image())) {}
 
-Dc::Dc(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->font = ToQFont(Font{}); }
+Dc::Dc(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Dc::~Dc() = default;
 
 static QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
-void Dc::FillSolidRect(const Rect& r, COLORREF colour) { impl_->painter->fillRect(ToQRect(r), ToQColor(colour)); }
+void Dc::FillSolidRect(const Rect& r, COLORREF colour) { impl_->Painter().fillRect(ToQRect(r), ToQColor(colour)); }
 
 void Dc::FrameRect(const Rect& r, COLORREF colour) {
-    QPainter& p = *impl_->painter;
+    QPainter& p = impl_->Painter();
     QColor c = ToQColor(colour);
     p.fillRect(QRect(r.left, r.top, r.Width(), 1), c);
     p.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), c);
@@ -53,11 +49,15 @@ void Dc::FrameRect(const Rect& r, COLORREF colour) {
 }
 
 void Dc::Line(Point from, Point to, COLORREF colour, int width) {
-    impl_->painter->setPen(QPen(ToQColor(colour), width));
-    impl_->painter->drawLine(from.x, from.y, to.x, to.y);
+    QPainter& p = impl_->Painter();
+    p.setPen(QPen(ToQColor(colour), width));
+    p.drawLine(from.x, from.y, to.x, to.y);
 }
 
-void Dc::SelectFont(const Font& font) { impl_->font = ToQFont(font); }
+void Dc::SelectFont(const Font& font) {
+    impl_->fontSpec = font;
+    impl_->fontReady = false;
+}
 
 COLORREF Dc::SetTextColor(COLORREF colour) {
     COLORREF old = impl_->textColour;
@@ -78,12 +78,12 @@ int Dc::SetBkMode(int mode) {
 }
 
 void Dc::DrawText(const std::string& text, const Rect& r, uint32_t flags) {
-    QPainter& p = *impl_->painter;
+    QPainter& p = impl_->Painter();
     if (impl_->bkMode == OPAQUE) p.fillRect(ToQRect(r), ToQColor(impl_->bkColour));
     int align = (flags & DT_CENTER) ? Qt::AlignHCenter : (flags & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     align |= (flags & DT_VCENTER) ? Qt::AlignVCenter : (flags & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
     if (!(flags & DT_SINGLELINE)) align |= Qt::TextWordWrap;
-    p.setFont(impl_->font);
+    p.setFont(impl_->QtFont());
     p.setPen(ToQColor(impl_->textColour));
     p.save();
     if (!(flags & DT_NOCLIP)) p.setClipRect(ToQRect(r), Qt::IntersectClip);
@@ -92,9 +92,9 @@ void Dc::DrawText(const std::string& text, const Rect& r, uint32_t flags) {
 }
 
 void Dc::TextOut(int x, int y, const std::string& text) {
-    QPainter& p = *impl_->painter;
-    p.setFont(impl_->font);
-    QFontMetrics m(impl_->font);
+    QPainter& p = impl_->Painter();
+    p.setFont(impl_->QtFont());
+    QFontMetrics m(impl_->QtFont());
     QString s = QString::fromStdString(text);
     if (impl_->bkMode == OPAQUE)
         p.fillRect(QRect(x, y, m.horizontalAdvance(s), m.height()), ToQColor(impl_->bkColour));
@@ -103,7 +103,7 @@ void Dc::TextOut(int x, int y, const std::string& text) {
 }
 
 Size Dc::GetTextExtent(const std::string& text) {
-    QFontMetrics m(impl_->font);
+    QFontMetrics m(impl_->QtFont());
     return {m.horizontalAdvance(QString::fromStdString(text)), m.height()};
 }
 
@@ -129,10 +129,16 @@ void DrawImage(QPainter& p, const QRect& dest, const QImage& img, RasterOp op) {
 // A plain copy into an image with no transform and at most a rectangular clip goes the
 // direct way (stretch.h); anything else through the painter.
 bool Dc::StretchDibFast(const Rect& dest, int width, int height, const uint8_t* dib, RasterOp op) {
+    if (op != RasterOp::Copy) return false;
+    const QRect target = ToQRect(dest);
+    if (!impl_->painter) {
+        QRect area = target.intersected(impl_->image->rect());
+        if (!impl_->clip.isNull()) area = area.intersected(impl_->clip);
+        return StretchBgrInto(*impl_->image, target, area, width, height, dib);
+    }
     QPainter& p = *impl_->painter;
     auto* image = dynamic_cast<QImage*>(p.device());
-    if (op != RasterOp::Copy || !image || p.transform().type() != QTransform::TxNone) return false;
-    const QRect target = ToQRect(dest);
+    if (!image || p.transform().type() != QTransform::TxNone) return false;
     QRect area = target.intersected(image->rect());
     if (p.hasClipping()) {
         const QRegion clip = p.clipRegion();
@@ -151,7 +157,7 @@ void Dc::StretchDib(const Rect& dest, int width, int height, const uint8_t* dib,
         auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < width; ++x) out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     }
-    DrawImage(*impl_->painter, ToQRect(dest), img, op);
+    DrawImage(impl_->Painter(), ToQRect(dest), img, op);
 }
 
 void Dc::DrawRgb(int x, int y, int width, int height, const uint8_t* rgb, RasterOp op) {
@@ -162,11 +168,11 @@ void Dc::DrawRgb(int x, int y, int width, int height, const uint8_t* rgb, Raster
         auto* out = reinterpret_cast<QRgb*>(img.scanLine(j));
         for (int i = 0; i < width; ++i) out[i] = qRgb(row[3 * i], row[3 * i + 1], row[3 * i + 2]);
     }
-    DrawImage(*impl_->painter, QRect(x, y, width, height), img, op);
+    DrawImage(impl_->Painter(), QRect(x, y, width, height), img, op);
 }
 
 void Dc::DrawSurface(int x, int y, const Surface& surface, RasterOp op) {
-    QPainter& p = *impl_->painter;
+    QPainter& p = impl_->Painter();
     p.save();
     p.setCompositionMode(ModeOf(op));
     p.drawImage(QPoint(x, y), surface.image());
@@ -176,10 +182,13 @@ void Dc::DrawSurface(int x, int y, const Surface& surface, RasterOp op) {
 Rect Dc::GetClipBox() const { return impl_->paintBox; }
 
 void Dc::SetClipRect(const Rect& r) {
-    if (r.IsEmpty())
+    if (!impl_->painter) {
+        impl_->clip = r.IsEmpty() ? QRect() : ToQRect(r);
+    } else if (r.IsEmpty()) {
         impl_->painter->setClipping(false);
-    else
+    } else {
         impl_->painter->setClipRect(ToQRect(r));
+    }
 }
 
 }  // namespace plat

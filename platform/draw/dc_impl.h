@@ -8,18 +8,43 @@
 
 namespace plat {
 
+QFont ToQFont(const Font& f);
+
 struct Dc::Impl {
     explicit Impl(QPainter* p) : painter(p) {}
+    // A context over a surface begins its painter only when a drawing needs one: pictures
+    // and cached texts go straight into the image, and they are what comes with every frame.
+    explicit Impl(QImage* target) : painter(nullptr), image(target) {}
+
+    QPainter& Painter() {
+        if (!painter) {
+            owned = std::make_unique<QPainter>(image);
+            painter = owned.get();
+            if (!clip.isNull()) painter->setClipRect(clip);
+        }
+        return *painter;
+    }
+    // The selected font, converted when first asked for.
+    const QFont& QtFont() {
+        if (!fontReady) {
+            font = ToQFont(fontSpec);
+            fontReady = true;
+        }
+        return font;
+    }
+
     QPainter* painter;
     std::unique_ptr<QPainter> owned;
+    QImage* image = nullptr;  // the surface of a context made over one
+    QRect clip;               // its clip while it has no painter (null: none)
     COLORREF textColour = 0;
     COLORREF bkColour = Rgb(255, 255, 255);
     int bkMode = OPAQUE;
+    Font fontSpec;
     QFont font;
+    bool fontReady = false;
     Rect paintBox;  // set while a window paints
 };
-
-QFont ToQFont(const Font& f);
 QColor ToQColor(COLORREF c);
 
 }  // namespace plat

@@ -7,26 +7,31 @@
 #include <mutex>
 #include <tuple>
 
+#include "platform/draw/blend.h"
 #include "platform/draw/dc.h"
 #include "platform/draw/dc_impl.h"
 
 namespace plat {
 namespace {
 
-using SpriteKey = std::tuple<QString, QString, COLORREF, COLORREF>;
+// Text, face, height, width, weight, colour, outline: the font as selected, so a hit needs
+// neither a converted font nor a converted text.
+using SpriteKey = std::tuple<std::string, std::string, int, int, int, COLORREF, COLORREF>;
 
 class SpriteCache {
 public:
     // The picture of `text` with one pixel of outline on every side; its advance is the
     // width less two.
-    QImage Get(const QString& text, const QFont& font, COLORREF colour, COLORREF outline) {
-        SpriteKey key{text, font.key(), colour, outline};
+    QImage Get(const std::string& text, Dc::Impl& dc, COLORREF outline) {
+        const Font& f = dc.fontSpec;
+        SpriteKey key{text, f.face, f.height, f.width, f.weight, dc.textColour, outline};
         std::lock_guard<std::mutex> hold(lock_);
         auto it = sprites_.find(key);
         if (it != sprites_.end()) return it->second;
         // Names and labels are few; a program that draws ever new texts only rebuilds.
         if (sprites_.size() >= kMaxSprites) sprites_.clear();
-        return sprites_.emplace(key, Render(text, font, colour, outline)).first->second;
+        QImage sprite = Render(QString::fromStdString(text), dc.QtFont(), dc.textColour, outline);
+        return sprites_.emplace(std::move(key), std::move(sprite)).first->second;
     }
 
 private:
@@ -61,7 +66,7 @@ SpriteCache& Sprites() {
 
 void Dc::DrawOutlinedText(const std::string& text, const Rect& r, uint32_t flags, COLORREF outline) {
     if (text.empty() || r.IsEmpty()) return;
-    const QImage sprite = Sprites().Get(QString::fromStdString(text), impl_->font, impl_->textColour, outline);
+    const QImage sprite = Sprites().Get(text, *impl_, outline);
     // The text itself starts one pixel into the picture, where DrawText would put it.
     const int advance = sprite.width() - 2;
     int x = r.left;
@@ -69,9 +74,14 @@ void Dc::DrawOutlinedText(const std::string& text, const Rect& r, uint32_t flags
         x = r.right - advance;
     else if (flags & DT_CENTER)
         x = r.left + (r.Width() - advance) / 2;
-    QPainter& p = *impl_->painter;
+    const QRect box(r.left, r.top, r.Width(), r.Height());
+    if (!impl_->painter) {
+        const QRect area = impl_->clip.isNull() ? box : box.intersected(impl_->clip);
+        if (BlendPremultipliedInto(*impl_->image, QPoint(x - 1, r.top - 1), sprite, area)) return;
+    }
+    QPainter& p = impl_->Painter();
     p.save();
-    p.setClipRect(QRect(r.left, r.top, r.Width(), r.Height()), Qt::IntersectClip);
+    p.setClipRect(box, Qt::IntersectClip);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.drawImage(QPoint(x - 1, r.top - 1), sprite);
     p.restore();

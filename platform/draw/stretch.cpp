@@ -5,6 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KOVA_STRETCH_SSSE3 1
+#endif
+
 namespace plat {
 namespace {
 
@@ -18,6 +23,54 @@ inline uint32_t Average(const uint8_t* a, const uint8_t* b) {
     const uint32_t green = (a[1] + a[4] + b[1] + b[4] + 2u) >> 2;
     const uint32_t red = (a[2] + a[5] + b[2] + b[5] + 2u) >> 2;
     return 0xFF000000u | (red << 16) | (green << 8) | blue;
+}
+
+// One output row of a halving: pixel i averages source pixels 2i and 2i + 1 of rows `a`
+// and `b`.
+void HalveRowPlain(const uint8_t* a, const uint8_t* b, uint32_t* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = Average(a + 6 * i, b + 6 * i);
+}
+
+#ifdef KOVA_STRETCH_SSSE3
+// The same, four pixels at a time: the byte shuffle puts the two blues, greens and reds of
+// each output pixel side by side, a multiply-add by one sums each pair, and the two rows are
+// added before rounding; the result is bit for bit that of HalveRowPlain. Every group reads
+// 28 bytes from its first source pixel, so the last pixels (whose group would read past the
+// row) are left to the plain loop.
+// Blue, green and red sums of source pixels 0 + 1 and 2 + 3 at `p`, as eight 16-bit lanes.
+__attribute__((target("ssse3"))) inline __m128i PairSums(const uint8_t* p) {
+    const __m128i pairs = _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1);
+    const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), pairs);
+    return _mm_maddubs_epi16(v, _mm_set1_epi8(1));
+}
+
+__attribute__((target("ssse3"))) void HalveRowSsse3(const uint8_t* a, const uint8_t* b, uint32_t* out,
+                                                   int count) {
+    const __m128i two = _mm_set1_epi16(2);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto sums = PairSums;
+    int i = 0;
+    for (; i + 5 <= count; i += 4) {
+        const uint8_t* pa = a + 6 * i;
+        const uint8_t* pb = b + 6 * i;
+        const __m128i first = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sums(pa), sums(pb)), two), 2);
+        const __m128i second = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sums(pa + 12), sums(pb + 12)), two), 2);
+        const __m128i pixels = _mm_or_si128(_mm_packus_epi16(first, second), opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
+    }
+    HalveRowPlain(a + 6 * i, b + 6 * i, out + i, count - i);
+}
+#endif
+
+void HalveRow(const uint8_t* a, const uint8_t* b, uint32_t* out, int count) {
+#ifdef KOVA_STRETCH_SSSE3
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        HalveRowSsse3(a, b, out, count);
+        return;
+    }
+#endif
+    HalveRowPlain(a, b, out, count);
 }
 
 }  // namespace
@@ -46,7 +99,7 @@ bool StretchBgrInto(QImage& image, const QRect& dest, const QRect& area, int wid
             // Bottom-up rows: source row 2dy lies at height-1-2dy, its pair just below it.
             const uint8_t* top = dib + static_cast<size_t>(height - 1 - 2 * dy) * rowBytes;
             const uint8_t* below = top - rowBytes;
-            for (size_t i = 0; i < columns.size(); ++i) out[i] = Average(top + columns[i], below + columns[i]);
+            HalveRow(top + columns[0], below + columns[0], out, area.width());
         } else {
             const int sy = static_cast<int>(static_cast<int64_t>(dy) * height / dest.height());
             if (sy == previousSource) {

@@ -497,6 +497,23 @@ int CDvrCore::Process(int tick) {
     return 1;
 }
 
+int CDvrCore::QuietMs(int tick) const {
+    if (!m_bTickStarted) return 0;
+    const int64_t d = plat::TickDiff(static_cast<plat::Tick>(tick), m_nLastRun);
+    // The next run comes at the first tick more than the throttle after the last run; the
+    // tick may be near the end of its millisecond, so one millisecond less is sure to be quiet.
+    if (d < 0 || d > kTickThrottleMs) return 0;
+    return kTickThrottleMs - static_cast<int>(d);
+}
+
+void CDvrCore::TimerTick(plat::PeriodicTimer& timer) {
+    const int tick = static_cast<int>(plat::TickCount());
+    Process(tick);
+    // 1,000 wake-ups a second cost more than the runs themselves; the deadline is not later
+    // than now, so the timer wakes no later than the first tick that can run.
+    if (const int quiet = QuietMs(tick)) timer.SkipUntil(timer.CurrentDeadline() + std::chrono::milliseconds(quiet));
+}
+
 bool CDvrCore::IsRestartDue(int64_t now) const {
     if (!m_bAutoReBoot || m_nPerHour < 1) return false;
     if (now - m_nCreatedAt < kRestartWindowSeconds) return false;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/periodic_timer.h"
 #include "platform/base/tick.h"
 #include "platform/profile/profile.h"
 #include "server/display/dvr_system.h"
@@ -66,6 +67,12 @@ public:
     int Save(uint8_t* data, size_t capacity) override;
     // The core tick; at most one run per more than 20 ms. Returns 1.
     int Process(int tick) override;
+    // Milliseconds after `tick` (the last Process tick) in which Process certainly does
+    // nothing; 0 when it may run at the next tick. Core tick thread only.
+    int QuietMs(int tick) const;
+    // One call of the 1 ms timer: Process at the current tick, then let `timer` sleep
+    // through the ticks that could not run.
+    void TimerTick(plat::PeriodicTimer& timer);
     int Start() override { return NothingToDo(); }
     int Stop() override { return NothingToDo(); }
     int Reset() override { return NothingToDo(); }

@@ -294,7 +294,7 @@ bool CMainWindow::CreateButtons() {
 bool CMainWindow::StartCoreTimer() {
     m_pTickCore.store(m_pCore.get());
     return m_coreTimer.Start(std::chrono::milliseconds(1), [this] {
-        if (CDvrCore* core = m_pTickCore.load()) core->Process(static_cast<int>(plat::TickCount()));
+        if (CDvrCore* core = m_pTickCore.load()) core->TimerTick(m_coreTimer);
     });
 }
 

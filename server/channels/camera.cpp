@@ -174,9 +174,12 @@ void CCamera::AlarmThread() {
 
 void CCamera::EvaluateAlarm(int tick) {
     std::lock_guard<std::recursive_mutex> hold(settingsLock_);
-    CopyFrame(evaluated_.get());
-
     CRecorder& recorder = members_.recorder;
+    // Most frames are read by nobody: the detectors look twice a second and the recorder at
+    // its own rate. The copy is taken only for a frame one of them will read.
+    if (members_.recordMotion.ChecksAt(tick) || members_.alarmMotion.ChecksAt(tick) || recorder.TakesFrameAt(tick))
+        CopyFrame(evaluated_.get());
+
     const RecorderSettings rec = recorder.GetSettings();
     // A disabled camera never records, whatever its recorder still holds (a refused or
     // disabled configuration leaves the recorder's settings as they were).

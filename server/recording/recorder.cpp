@@ -114,8 +114,7 @@ int CRecorder::Process(int tick) {
     if (!settings_.enabled || !frame_) return 1;
     if (NoFolderLocked()) return 1;
 
-    const unsigned interval = 1000u / static_cast<unsigned>(settings_.frameRate + boost_);
-    if (TickDistance(tick, lastTick_) < interval) return 1;
+    if (!FrameDueLocked(tick)) return 1;
 
     if (boost_ > 0 && ++boostCounter_ >= 4) {
         --boost_;
@@ -132,6 +131,16 @@ int CRecorder::Process(int tick) {
     }
     lastTick_ = tick;
     return 1;
+}
+
+bool CRecorder::FrameDueLocked(int tick) const {
+    const unsigned interval = 1000u / static_cast<unsigned>(settings_.frameRate + boost_);
+    return TickDistance(tick, lastTick_) >= interval;
+}
+
+bool CRecorder::TakesFrameAt(int tick) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return settings_.enabled && frame_ && !settings_.folders.empty() && FrameDueLocked(tick);
 }
 
 bool CRecorder::NoFolderLocked() {

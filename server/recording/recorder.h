@@ -70,6 +70,9 @@ public:
     int Save(uint8_t* data, size_t capacity) override;
     // One frame step at `tick` (ms); returns 1.
     int Process(int tick) override;
+    // True when Process at `tick` would read the frame (recording is on, has a folder and
+    // the frame interval has passed).
+    bool TakesFrameAt(int tick) const;
     int Start() override;
     // Hands the pending batch to the writer, then forgets the folders (Load fills them
     // again). Does not wait for the disk.
@@ -116,6 +119,7 @@ private:
     void WriteHeldFrames();
     void HoldFrame(int tick);
     bool NoFolderLocked();
+    bool FrameDueLocked(int tick) const;
 
     mutable std::mutex lock_;
     RecorderSettings settings_;

@@ -31,6 +31,23 @@ TEST(PeriodicTimer, NextDeadlineSkipsWholePeriodsThatPassed) {
             << std::chrono::duration_cast<std::chrono::microseconds>(c.now).count() << " us";
 }
 
+TEST(PeriodicTimer, SkippedDeadlinesStayOnTheGridAndNeverPassTheTarget) {
+    const Clock::time_point next{10ms};
+    struct Case {
+        Clock::duration until;
+        Clock::duration result;
+    } cases[] = {
+        {0ms, 10ms},       // nothing to skip: no target, or one already behind
+        {10ms, 10ms},      // the target is the next deadline itself
+        {19999us, 10ms},   // short of the following one
+        {20ms, 20ms},
+        {125ms, 120ms},    // between grid points: the one before
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::SkipDeadlines(next, Clock::time_point{c.until}, 10ms).time_since_epoch(), c.result)
+            << std::chrono::duration_cast<std::chrono::microseconds>(c.until).count() << " us";
+}
+
 TEST(PeriodicTimerConcurrency, NoCallbackAfterStopReturns) {
     std::atomic<int> calls{0};
     std::atomic<bool> inside{false};

@@ -211,6 +211,29 @@ protected:
     kova_test::TempDir dir_;
 };
 
+// Frames between two checks are not read, but a check reads the frame stored last, even one
+// that came with an evaluation that skipped it.
+TEST_F(CameraRecordingTest, EachCheckReadsTheLatestFrame) {
+    CCamera cam(0);
+    cam.SetEnabled(1);
+    camera_test::WatchWholePicture(cam.GetAlarmMotion());
+    const std::vector<uint8_t> grey(CCamera::kFrameBytes, 100);
+    cam.StoreFrame(grey.data());
+    const int t = static_cast<int>(kStartTick + 1000);
+    SetTick(static_cast<uint32_t>(t));
+    cam.EvaluateAlarm(t);
+    EXPECT_FALSE(cam.IsAlarmActive(t));
+
+    cam.StoreFrame(camera_test::MotionFrame().data());  // the test pattern alarms at a check
+    SetTick(static_cast<uint32_t>(t + 100));
+    cam.EvaluateAlarm(t + 100);
+    EXPECT_FALSE(cam.IsAlarmActive(t + 100)) << "no check is due 100 ms after the last";
+
+    SetTick(static_cast<uint32_t>(t + 600));
+    cam.EvaluateAlarm(t + 600);
+    EXPECT_TRUE(cam.IsAlarmActive(t + 600));
+}
+
 TEST_F(CameraRecordingTest, ContinuousRecordingMarksTheCameraForTenSeconds) {
     CCamera cam(0);
     cam.SetEnabled(1);

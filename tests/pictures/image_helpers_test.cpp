@@ -97,6 +97,31 @@ TEST(DibConversion, FlipsRowsAndSwapsRedAndBlue) {
     EXPECT_EQ(again, picture);
 }
 
+TEST(DibConversion, EveryPixelOfWideRowsIsConvertedAndNothingPastTheEnd) {
+    for (int width : {5, 6, 11, 21, 320}) {
+        SCOPED_TRACE(width);
+        const int height = 3;
+        const size_t bytes = static_cast<size_t>(width) * height * 3;
+        Bytes dib(bytes);
+        uint32_t seed = static_cast<uint32_t>(width);
+        for (uint8_t& v : dib) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<uint8_t>(seed >> 24);
+        }
+        Bytes out(bytes + 16, 0xEE);  // the tail must stay untouched
+        DibToRgb24(width, height, dib.data(), out.data());
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const uint8_t want = dib[(static_cast<size_t>(height - 1 - y) * width + x) * 3 + (2 - c)];
+                    if (out[(static_cast<size_t>(y) * width + x) * 3 + c] != want) ++wrong;
+                }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(Bytes(out.begin() + static_cast<ptrdiff_t>(bytes), out.end()), Bytes(16, 0xEE));
+    }
+}
+
 TEST(DibConversion, BitmapInfoIsABottomUp24BitHeader) {
     BitmapInfo24 info;
     std::memset(&info, 0xAB, sizeof info);

@@ -229,6 +229,31 @@ TEST_F(DvrCoreTest, TickRunsOncePerMoreThanTwentyMillisecondsAcrossTheWrap) {
     }
 }
 
+// The timer sleeps through the quiet ticks: none of them may be one that runs.
+TEST_F(DvrCoreTest, QuietTicksAreThoseTheThrottleRefuses) {
+    kova_test::SetChannelCount(4);
+    for (uint32_t t : {1000u, 0xFFFFFFF0u}) {
+        SCOPED_TRACE(t);
+        auto core = MakeCore();
+        EXPECT_EQ(core->QuietMs(static_cast<int>(t)), 0) << "before the first call";
+        core->Process(static_cast<int>(t));
+        const struct {
+            uint32_t at;  // after t
+            int quiet;
+        } cases[] = {{0, 20}, {5, 15}, {20, 0}, {21, 0}};
+        for (const auto& c : cases) EXPECT_EQ(core->QuietMs(static_cast<int>(t + c.at)), c.quiet) << c.at;
+        // From a tick in the middle: every quiet tick is refused, the one after runs.
+        const uint32_t from = t + 7;
+        const int quiet = core->QuietMs(static_cast<int>(from));
+        for (int k = 1; k <= quiet; ++k) {
+            core->Process(static_cast<int>(from + static_cast<uint32_t>(k)));
+            EXPECT_EQ(core->GetTickRuns(), 0) << k;
+        }
+        core->Process(static_cast<int>(from + static_cast<uint32_t>(quiet) + 1));
+        EXPECT_EQ(core->GetTickRuns(), 1);
+    }
+}
+
 TEST_F(DvrCoreTest, RestartIsDueInTheThirtySecondsAfterEachPeriod) {
     const int64_t T = 1'700'000'000;
     const struct {

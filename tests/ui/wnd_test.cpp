@@ -224,6 +224,27 @@ TEST(BackBuffer, WorkerDrawingReachesTheWindow) {
     w.DestroyWindow();
 }
 
+// A 320x240 bottom-up BGR frame of bytes from a fixed generator; with `extremes` many of them
+// are 0 or 255, so every rounding case of an average turns up.
+std::vector<uint8_t> NoiseFrame(uint32_t seed, bool extremes) {
+    std::vector<uint8_t> dib(320 * 240 * 3);
+    for (uint8_t& v : dib) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t r = (seed >> 16) % 300;
+        v = static_cast<uint8_t>(!extremes ? seed >> 24 : r < 20 ? 0 : r < 40 ? 255 : r);
+    }
+    return dib;
+}
+
+// Pixel (x, y) of a 320x240 frame halved: the rounded average of its 2x2 block.
+plat::COLORREF HalvedPixel(const std::vector<uint8_t>& dib, int x, int y) {
+    int sum[3] = {0, 0, 0};
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            for (int c = 0; c < 3; ++c) sum[c] += dib[(static_cast<size_t>(239 - 2 * y - j) * 320 + 2 * x + i) * 3 + c];
+    return plat::Rgb((sum[2] + 2) / 4, (sum[1] + 2) / 4, (sum[0] + 2) / 4);
+}
+
 TEST(BackBuffer, FramesStretchIntoCellsOfEverySize) {
     // A 320x240 bottom-up BGR frame whose pixel (x, y) (top-down) holds x, y and x ^ y.
     constexpr int W = 320, H = 240;
@@ -239,13 +260,6 @@ TEST(BackBuffer, FramesStretchIntoCellsOfEverySize) {
     auto source = [&](int x, int y) {
         const uint8_t* p = at(x, y);
         return plat::Rgb(p[2], p[1], p[0]);
-    };
-    auto halved = [&](int x, int y) {
-        int sum[3] = {0, 0, 0};
-        for (int j = 0; j < 2; ++j)
-            for (int i = 0; i < 2; ++i)
-                for (int c = 0; c < 3; ++c) sum[c] += at(2 * x + i, 2 * y + j)[c];
-        return plat::Rgb((sum[2] + 2) / 4, (sum[1] + 2) / 4, (sum[0] + 2) / 4);
     };
     struct Case {
         plat::Rect cell;
@@ -271,13 +285,91 @@ TEST(BackBuffer, FramesStretchIntoCellsOfEverySize) {
         for (auto [dx, dy] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{w / 3, h / 2 - 1}, std::pair{w - 1, h / 4}}) {
             const int sx = dx * W / w, sy = dy * H / h;
             EXPECT_EQ(buffer.surface().PixelAt(c.cell.left + dx, c.cell.top + dy),
-                      c.halving ? halved(dx, dy) : source(sx, sy))
+                      c.halving ? HalvedPixel(dib, dx, dy) : source(sx, sy))
                 << dx << "," << dy;
         }
         EXPECT_EQ(buffer.surface().PixelAt(c.cell.left + 1, c.cell.top + h / 2), plat::Rgb(1, 2, 3));
         if (c.cell.right < 640) {
             EXPECT_EQ(buffer.surface().PixelAt(c.cell.right, c.cell.top), plat::Rgb(1, 2, 3));
         }
+    }
+}
+
+TEST(BackBuffer, HalvingAveragesEveryBlockWhateverTheClip) {
+    const std::vector<uint8_t> dib = NoiseFrame(12345, true);
+    struct Case {
+        plat::Rect cell, clip;
+    };
+    const Case cases[] = {
+        {{480, 360, 640, 480}, {}},                    // the last cell, up to the buffer's edge
+        {{0, 0, 160, 120}, {1, 3, 158, 119}},          // odd edges, a width no group divides
+        {{160, 120, 320, 240}, {163, 120, 170, 122}},  // fewer pixels than one group
+        {{560, 400, 720, 520}, {}},                    // partly outside the buffer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clip.left) + "," + std::to_string(c.clip.top));
+        plat::BackBuffer buffer;
+        std::lock_guard<std::mutex> guard(buffer.lock());
+        plat::Dc dc(buffer.surface());
+        dc.FillSolidRect({0, 0, 640, 480}, plat::Rgb(1, 2, 3));
+        dc.SetClipRect(c.clip);
+        dc.StretchDib(c.cell, 320, 240, dib.data());
+        const plat::Rect drawn = (c.clip.IsEmpty() ? c.cell : c.cell.Intersect(c.clip)).Intersect({0, 0, 640, 480});
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const bool inside = drawn.Contains({x, y});
+                const plat::COLORREF want =
+                    inside ? HalvedPixel(dib, x - c.cell.left, y - c.cell.top) : plat::Rgb(1, 2, 3);
+                if (buffer.surface().PixelAt(x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << (inside ? " inside" : " outside");
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A context over a surface draws pictures and cached texts without a painter until something
+// needs one; the pixels must be those the painter gives. Each case draws the same things on
+// two buffers, one whose context has begun its painter first (a fill far from the text).
+TEST(BackBuffer, TextsOverPicturesAreTheSameWithOrWithoutAPainter) {
+    const std::vector<uint8_t> dib = NoiseFrame(777, false);
+    struct Case {
+        const char* text;
+        plat::Rect box, clip;
+        uint32_t flags;
+        plat::COLORREF colour;
+    } cases[] = {
+        {"CH1 Gate", {4, 4, 160, 120}, {}, plat::DT_LEFT, plat::Rgb(153, 255, 51)},
+        {"Full Time Rec   ", {4, 4, 160, 120}, {0, 0, 160, 120}, plat::DT_RIGHT, plat::Rgb(255, 255, 0)},
+        {"Dyn Rec   ", {100, 10, 200, 40}, {150, 0, 640, 13}, plat::DT_RIGHT, plat::Rgb(255, 0, 0)},
+        {"centred", {300, 200, 400, 260}, {}, plat::DT_CENTER, plat::Rgb(10, 20, 30)},
+        {"over the edge", {600, 470, 700, 500}, {}, plat::DT_LEFT, plat::Rgb(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        plat::BackBuffer direct, painted;
+        for (bool first : {true, false}) {
+            plat::BackBuffer& buffer = first ? direct : painted;
+            std::lock_guard<std::mutex> guard(buffer.lock());
+            plat::Dc dc(buffer.surface());
+            dc.StretchDib({0, 0, 640, 480}, 320, 240, dib.data());
+            if (!first) dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
+            dc.SetClipRect(c.clip);
+            dc.SelectFont(plat::Font{"Microsoft Sans Serif", 13, 0, 400});
+            dc.SetTextColor(c.colour);
+            dc.DrawOutlinedText(c.text, c.box, c.flags, plat::Rgb(0, 0, 0));
+            dc.SetClipRect({});
+            if (first) dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
+        }
+        EXPECT_TRUE(direct.surface().image() == painted.surface().image());
+        EXPECT_FALSE(painted.surface().image() == [&] {
+            plat::BackBuffer bare;
+            std::lock_guard<std::mutex> guard(bare.lock());
+            plat::Dc dc(bare.surface());
+            dc.StretchDib({0, 0, 640, 480}, 320, 240, dib.data());
+            dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
+            return bare.surface().image();
+        }()) << "the text was drawn";
     }
 }
 

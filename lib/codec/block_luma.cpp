@@ -43,54 +43,8 @@ constexpr ShuffleMasks MakeShuffleMasks() {
 
 constexpr ShuffleMasks kMasks = MakeShuffleMasks();
 
-__attribute__((target("ssse3"))) __m128i Gather(__m128i x0, __m128i x1, __m128i x2, int channel) {
-    const auto* m = kMasks.mask[channel];
-    const __m128i a = _mm_shuffle_epi8(x0, _mm_load_si128(reinterpret_cast<const __m128i*>(m[0])));
-    const __m128i b = _mm_shuffle_epi8(x1, _mm_load_si128(reinterpret_cast<const __m128i*>(m[1])));
-    const __m128i c = _mm_shuffle_epi8(x2, _mm_load_si128(reinterpret_cast<const __m128i*>(m[2])));
-    return _mm_or_si128(_mm_or_si128(a, b), c);
-}
-
-// floor(fraction x v / 125) for eight 16-bit values.
-__attribute__((target("ssse3"))) __m128i FractionPart(__m128i v, int fraction) {
-    const __m128i x = _mm_mullo_epi16(v, _mm_set1_epi16(static_cast<int16_t>(fraction)));
-    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<int16_t>(kReciprocal125))), 6);
-}
-
-// The luma of eight pixels whose three bytes are in 16-bit lanes.
-__attribute__((target("ssse3"))) __m128i EightLuma(__m128i first, __m128i second, __m128i third) {
-    const __m128i fractions = _mm_add_epi16(_mm_add_epi16(FractionPart(first, kFraction[0]), FractionPart(second, kFraction[1])),
-                                            FractionPart(third, kFraction[2]));
-    const __m128i wholeFirstSecond = _mm_set1_epi32(kWhole[0] | (kWhole[1] << 16));
-    const __m128i wholeThirdOne = _mm_set1_epi32(kWhole[2] | (1 << 16));
-    const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(first, second), wholeFirstSecond),
-                                     _mm_madd_epi16(_mm_unpacklo_epi16(third, fractions), wholeThirdOne));
-    const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(first, second), wholeFirstSecond),
-                                     _mm_madd_epi16(_mm_unpackhi_epi16(third, fractions), wholeThirdOne));
-    return _mm_packs_epi32(_mm_srli_epi32(lo, 11), _mm_srli_epi32(hi, 11));
-}
-
-__attribute__((target("ssse3"))) void RowLumaBy16(const uint8_t* row, int pixels, uint8_t* luma) {
-    const __m128i zero = _mm_setzero_si128();
-    int x = 0;
-    for (; x + 16 <= pixels; x += 16, row += 48, luma += 16) {
-        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
-        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 32));
-        const __m128i first = Gather(x0, x1, x2, 0);
-        const __m128i second = Gather(x0, x1, x2, 1);
-        const __m128i third = Gather(x0, x1, x2, 2);
-        const __m128i lo = EightLuma(_mm_unpacklo_epi8(first, zero), _mm_unpacklo_epi8(second, zero),
-                                     _mm_unpacklo_epi8(third, zero));
-        const __m128i hi = EightLuma(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(second, zero),
-                                     _mm_unpackhi_epi8(third, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(luma), _mm_packus_epi16(lo, hi));
-    }
-    RowLumaByTables(row, pixels - x, luma);
-}
-
-// The same with 32-byte registers: each 128-bit half takes 16 pixels as above (the
-// shuffles work within halves), the low half pixels 0-15 and the high half 16-31.
+// 32 pixels a step: each 128-bit half of a register takes 16 pixels (byte shuffles work
+// within halves), the low half pixels 0-15 and the high half 16-31.
 __attribute__((target("avx2"))) __m256i BothHalves(const int8_t* bytes) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
@@ -143,15 +97,13 @@ __attribute__((target("avx2"))) void RowLumaBy32(const uint8_t* row, int pixels,
                                        _mm256_unpackhi_epi8(third, zero));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(luma), _mm256_packus_epi16(lo, hi));
     }
-    RowLumaBy16(row, pixels - x, luma);
+    RowLumaByTables(row, pixels - x, luma);
 }
 #endif
 
 LumaPath FastestPath() {
 #if KOVA_LUMA_X86
-    static const LumaPath fastest = __builtin_cpu_supports("avx2")    ? LumaPath::By32
-                                    : __builtin_cpu_supports("ssse3") ? LumaPath::By16
-                                                                      : LumaPath::Tables;
+    static const LumaPath fastest = __builtin_cpu_supports("avx2") ? LumaPath::By32 : LumaPath::Tables;
     return fastest;
 #else
     return LumaPath::Tables;
@@ -160,19 +112,11 @@ LumaPath FastestPath() {
 
 }  // namespace
 
-bool HasLumaPath(LumaPath path) {
-    switch (path) {
-        case LumaPath::Tables: return true;
-        case LumaPath::By16: return FastestPath() != LumaPath::Tables;
-        case LumaPath::By32: return FastestPath() == LumaPath::By32;
-    }
-    return false;
-}
+bool HasLumaPath(LumaPath path) { return path == LumaPath::Tables || FastestPath() == path; }
 
 void RowLumaBy(LumaPath path, const uint8_t* row, int pixels, uint8_t* luma) {
 #if KOVA_LUMA_X86
     if (path == LumaPath::By32 && HasLumaPath(path)) return RowLumaBy32(row, pixels, luma);
-    if (path != LumaPath::Tables && HasLumaPath(LumaPath::By16)) return RowLumaBy16(row, pixels, luma);
 #else
     (void)path;
 #endif

@@ -1,9 +1,9 @@
 #pragma once
 // The brightness the block frame codec compares, computed a row of blocks at a time: for
 // each pixel exactly GreyOfPixel (the grey weights' three look-ups, added and shifted), so
-// every coder decides the same blocks, only faster. Where the processor has byte shuffles,
-// sixteen or thirty-two pixels are done at once with the weights split into a whole part and
-// a fraction that integer multiplies give exactly; elsewhere it is the look-ups.
+// every coder decides the same blocks, only faster. Where the processor has 32-byte integer
+// vectors, thirty-two pixels are done at once with the weights split into a whole part and a
+// fraction that integer multiplies give exactly; elsewhere it is the look-ups.
 #include <cstdint>
 
 #include "lib/codec/frame_codec_header.h"
@@ -22,7 +22,7 @@ struct BlockRowLuma {
 void RowLuma(const uint8_t* row, int pixels, uint8_t* luma);
 
 // The ways RowLuma may take, so tests can check each one this processor has.
-enum class LumaPath { Tables, By16, By32 };
+enum class LumaPath { Tables, By32 };
 bool HasLumaPath(LumaPath path);
 void RowLumaBy(LumaPath path, const uint8_t* row, int pixels, uint8_t* luma);
 

@@ -384,12 +384,12 @@ TEST(BlockFrameCodec, FailedEncodeMakesTheNextFrameAKeyFrame) {
 }  // namespace
 
 // The coder's luma is the motion detector's grey for every one of the 2^24 colours, by every
-// way this processor has (the fast ones take 32 or 16 pixels at a time and the rest of a row
-// one by one, so the rows here are of an odd length).
+// way this processor has (the fast one takes 32 pixels at a time and the rest of a row one by
+// one, so the rows here are of an odd length).
 TEST(BlockLuma, EveryColourHasTheGreyOfTheWeightTablesByEveryPath) {
     constexpr int kRow = 333;
     std::vector<uint8_t> row(kRow * 3), luma(kRow);
-    for (LumaPath path : {LumaPath::Tables, LumaPath::By16, LumaPath::By32}) {
+    for (LumaPath path : {LumaPath::Tables, LumaPath::By32}) {
         if (!HasLumaPath(path)) continue;
         SCOPED_TRACE(static_cast<int>(path));
         for (uint32_t first = 0; first < (1u << 24); first += kRow) {

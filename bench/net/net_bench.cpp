@@ -7,10 +7,15 @@
 //
 // "viewers": rising numbers of viewers, each one connection that asks for the sixteen
 // channels in turn, one request in flight, starting a round every 100 ms, while a capture
-// thread changes every picture ten times a second. A number of viewers is served when no
-// reply took longer than 200 ms from its request (after the first half second, in which the
-// connections make their coders); the largest such number is printed. Each step runs a few
-// seconds and the steps stop at the first failure, so the run is bounded.
+// thread changes every picture ten times a second. A number of viewers is served when their
+// rounds keep their pace (the replies of the rounds due in the timed part all came before
+// the end, within 1 %) and no reply took longer than 200 ms from its request. A viewer the server cannot
+// keep up with falls behind its rounds without any one reply being slow, so both are
+// needed. The first half second, in which the connections make their coders, is not
+// counted. The largest such number is printed. Each step runs a few seconds and the steps
+// stop at the first failure, so the run is bounded.
+//
+// "reply, server only" is "reply" without the client's own sends and reads.
 //
 // "no-frame reply" is the round trip of a request answered without a frame: the part of a
 // reply's CPU that is sockets, loop and client rather than coding.
@@ -31,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -114,15 +120,16 @@ Rig& TheRig() {
     return rig;
 }
 
-// Connects from 127.<group>.x.y: eight connections per address are allowed, so each eight
-// viewers share one address, and each step of the measurement uses a group of its own, clear
-// of connections of the step before that the server may not have seen end yet.
+// Connects from 127.<group>.x.y: as many viewers share one address as the server allows
+// from one, and each step of the measurement uses a group of its own, clear of connections
+// of the step before that the server may not have seen end yet.
 int Connect(int port, int viewer, int group = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const uint32_t perAddress = static_cast<uint32_t>(RemoteServerOptions().maxSessionsPerPeer);
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr =
-        htonl(0x7F000000u + (static_cast<uint32_t>(group) << 16) + 1u + static_cast<uint32_t>(viewer / 8));
+    local.sin_addr.s_addr = htonl(0x7F000000u + (static_cast<uint32_t>(group) << 16) + 1u +
+                                  static_cast<uint32_t>(viewer) / perAddress);
     ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -140,46 +147,68 @@ int Connect(int port, int viewer, int group = 0) {
 // length is complete.
 struct Viewer {
     int fd = -1;
-    std::vector<uint8_t> in;
+    // One request is in flight at a time, so nothing of a next reply can follow the bytes
+    // of this one: each read may take as much as the buffer holds.
+    std::vector<uint8_t> in = std::vector<uint8_t>(video_protocol::kReplyBufferBytes);
+    size_t have = 0;
+    uint8_t request[video_protocol::kRequestBytes] = {};
+    int requestChannel = -1;  // the channel `request` asks for
     int channel = 0;
     bool waiting = false;
     Clock::time_point asked{};
     Clock::time_point roundStart{};
+    Clock::time_point roundDue{};  // when the round in progress was due
 
     void Ask(Clock::time_point now) {
-        uint8_t request[video_protocol::kRequestBytes];
-        video_protocol::WriteRequest(request, "viewer", "password", channel);
+        if (requestChannel != channel) {
+            video_protocol::WriteRequest(request, "viewer", "password", channel);
+            requestChannel = channel;
+        }
         ::send(fd, request, sizeof request, MSG_NOSIGNAL);
         asked = now;
         waiting = true;
     }
-    // Reads what is there; true when a whole reply is in.
+    // One read of what is there; true when the reply is whole.
     bool Read() {
-        uint8_t buffer[65536];
-        for (;;) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            in.insert(in.end(), buffer, buffer + n);
-        }
-        if (in.size() < video_protocol::kHeadBytes) return false;
-        video_protocol::ReplyHead head;
-        video_protocol::ReadReplyHead(in.data(), in.size(), &head);
-        const size_t whole = video_protocol::kNoFrameReplyBytes + static_cast<size_t>(std::max(head.length, 0));
-        if (in.size() < whole) return false;
-        in.erase(in.begin(), in.begin() + static_cast<long>(whole));
+        const ssize_t n = ::recv(fd, in.data() + have, in.size() - have, 0);
+        if (n > 0) have += static_cast<size_t>(n);
+        if (have < video_protocol::kHeadBytes) return false;
+        int32_t length = 0;
+        std::memcpy(&length, in.data() + video_protocol::kReplyLength, sizeof length);
+        const size_t whole = std::min(in.size(), video_protocol::kNoFrameReplyBytes + static_cast<size_t>(std::max(length, 0)));
+        if (have < whole) return false;
+        have = 0;
         return true;
     }
 };
 
-// Drives `viewers` connections for `seconds` on this thread; the largest reply time in ms.
-double RunViewers(std::vector<Viewer>& viewers, double seconds, std::atomic<long>* replies) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+// What one step of viewers got.
+struct StepResult {
+    double worstMs = 0;  // slowest reply of the timed part
+    long asked = 0;      // replies of the rounds due in the timed part
+    long received = 0;   // of those, the replies that came before the end
+    long replies = 0;    // every reply, counted part or not
+
+    bool KeptPace() const { return asked > 0 && static_cast<double>(received) >= 0.99 * static_cast<double>(asked); }
+    bool Served() const { return KeptPace() && worstMs <= 200.0; }
+};
+
+// Drives `viewers` connections for `seconds` on this thread.
+StepResult RunViewers(std::vector<Viewer>& viewers, double seconds) {
     const auto start = Clock::now();
-    for (size_t i = 0; i < viewers.size(); ++i)  // spread the rounds over the 100 ms
-        viewers[i].roundStart = start + std::chrono::microseconds(100000 * static_cast<long>(i) / static_cast<long>(viewers.size()));
-    double worst = 0;
-    // The first round sets up each connection's coders with key frames; it is not timed.
+    const auto end = start + std::chrono::duration<double>(seconds);
+    constexpr auto kRound = std::chrono::milliseconds(100);
+    // The first rounds set up each connection's coders with key frames; they are not
+    // counted. A round counts when it falls due in the timed part and has its whole 100 ms
+    // before the end.
     const auto timedFrom = start + std::chrono::milliseconds(500);
+    StepResult result;
+    for (size_t i = 0; i < viewers.size(); ++i) {  // spread the rounds over the 100 ms
+        Viewer& v = viewers[i];
+        v.roundStart = start + std::chrono::microseconds(100000 * static_cast<long>(i) / static_cast<long>(viewers.size()));
+        for (auto due = v.roundStart; due + kRound <= end; due += kRound)
+            if (due >= timedFrom) result.asked += kChannels;
+    }
     std::vector<pollfd> fds(viewers.size());
     while (Clock::now() < end) {
         const auto now = Clock::now();
@@ -187,7 +216,8 @@ double RunViewers(std::vector<Viewer>& viewers, double seconds, std::atomic<long
             Viewer& v = viewers[i];
             if (!v.waiting && now >= v.roundStart) {
                 v.channel = 0;
-                v.roundStart += std::chrono::milliseconds(100);
+                v.roundDue = v.roundStart;
+                v.roundStart += kRound;
                 v.Ask(now);
             }
             fds[i] = {v.fd, POLLIN, 0};
@@ -198,13 +228,16 @@ double RunViewers(std::vector<Viewer>& viewers, double seconds, std::atomic<long
             if (!(fds[i].revents & POLLIN) || !v.waiting || !v.Read()) continue;
             const auto got = Clock::now();
             if (v.asked >= timedFrom)
-                worst = std::max(worst, std::chrono::duration<double, std::milli>(got - v.asked).count());
-            replies->fetch_add(1);
+                result.worstMs = std::max(result.worstMs, std::chrono::duration<double, std::milli>(got - v.asked).count());
+            // A viewer the server cannot keep up with starts its rounds later and later, so the
+            // last rounds due never get their replies.
+            if (v.roundDue >= timedFrom && v.roundDue + kRound <= end) ++result.received;
+            ++result.replies;
             v.waiting = false;
             if (++v.channel < kChannels) v.Ask(got);
         }
     }
-    return worst;
+    return result;
 }
 
 int g_viewersServed = 0;
@@ -231,33 +264,52 @@ static void BM_PlainEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainEncode)->Name("encode")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// One request and its whole reply on the loop, for `channel`; CPU seconds per iteration.
-static void RunRequests(benchmark::State& state, int channel) {
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// One request and its whole reply on the loop, for `channel`; CPU seconds per iteration:
+// of the whole process, or with `serverOnly` without the client's own sends and reads
+// (measured on its thread, the loop's, around them).
+static void RunRequests(benchmark::State& state, int channel, bool serverOnly) {
     Rig& rig = TheRig();
     Viewer v;
     v.fd = Connect(rig.server->VideoPort(), 0);
     v.channel = channel;
     bool done = false;
+    double client = 0;
     // The client's socket is watched by the same loop, so waiting for the reply sleeps.
-    plat::FdWatch watch(v.fd, plat::FdWatch::Kind::Read, [&] { done = v.Read(); });
+    plat::FdWatch watch(v.fd, plat::FdWatch::Kind::Read, [&] {
+        const double before = ThreadCpuSeconds();
+        done = v.Read();
+        client += ThreadCpuSeconds() - before;
+    });
     int n = 0;
     for (auto _ : state) {
         rig.bank.DeliverCameraFrame(0, rig.pictures[0][static_cast<size_t>(n++ % kPictures)].data());
+        client = 0;
         const double before = ProcessCpuSeconds();
         done = false;
+        const double askBefore = ThreadCpuSeconds();
         v.Ask(Clock::now());
+        client += ThreadCpuSeconds() - askBefore;
         while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        state.SetIterationTime(ProcessCpuSeconds() - before);
+        state.SetIterationTime(ProcessCpuSeconds() - before - (serverOnly ? client : 0.0));
     }
     ::close(v.fd);
 }
 
-static void BM_ServerReply(benchmark::State& state) { RunRequests(state, 0); }
+static void BM_ServerReply(benchmark::State& state) { RunRequests(state, 0, false); }
 BENCHMARK(BM_ServerReply)->Name("reply")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+static void BM_ServerReplyServerOnly(benchmark::State& state) { RunRequests(state, 0, true); }
+BENCHMARK(BM_ServerReplyServerOnly)->Name("reply, server only")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same round trip for the title channel, which is answered without a frame: what the
 // sockets, the loop and the client cost without any coding.
-static void BM_ServerNoFrame(benchmark::State& state) { RunRequests(state, CChannelBank::kCaptureCameras); }
+static void BM_ServerNoFrame(benchmark::State& state) { RunRequests(state, CChannelBank::kCaptureCameras, false); }
 BENCHMARK(BM_ServerNoFrame)->Name("no-frame reply")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 static void BM_Viewers(benchmark::State& state) {
@@ -278,13 +330,12 @@ static void BM_Viewers(benchmark::State& state) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 }
             });
-            std::atomic<long> replies{0};
-            double worst = 0;
+            StepResult result;
             // The clients connect from their own thread: the server accepts on this one.
             const int port = rig.server->VideoPort();
             std::thread clients([&] {
                 for (int i = 0; i < count; ++i) viewers[static_cast<size_t>(i)].fd = Connect(port, i, group);
-                worst = RunViewers(viewers, seconds, &replies);
+                result = RunViewers(viewers, seconds);
             });
             QEventLoop loop;
             std::atomic<bool> finished{false};
@@ -305,19 +356,68 @@ static void BM_Viewers(benchmark::State& state) {
             // Let the server see the ends before the next step.
             for (int i = 0; i < 50 && rig.server->ConnectionCount() > 0; ++i)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::printf("  %d viewers: %ld replies, slowest %.1f ms\n", count, replies.load(), worst);
-            if (worst > 200.0 || replies.load() == 0) break;
+            std::printf("  %d viewers: %ld of %ld replies of the rounds due, %ld in all, slowest %.1f ms%s\n", count,
+                        result.received, result.asked, result.replies, result.worstMs,
+                        result.Served() ? "" : (result.KeptPace() ? " (too slow)" : " (rounds fell behind)"));
+            if (!result.Served()) break;
             g_viewersServed = count;
-            g_worstAtServed = worst;
+            g_worstAtServed = result.worstMs;
         }
     }
     state.counters["viewers"] = g_viewersServed;
-    std::printf("viewers served with every reply within 200 ms: %d (goal: at least 64), slowest %.1f ms\n",
+    std::printf("viewers served, every round within its 100 ms and every reply within 200 ms: %d (goal: at least 64), slowest %.1f ms\n",
                 g_viewersServed, g_worstAtServed);
 }
 BENCHMARK(BM_Viewers)->Name("viewers")->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Memory a connection holds at its worst: it has asked for every channel, so all eighteen
+// coders exist. Measured as the growth of the resident set over a number of such
+// connections; printed, not timed.
+static void BM_SessionMemory(benchmark::State& state) {
+    Rig& rig = TheRig();
+    const int sessions = Smoke() ? 2 : 16;
+    for (auto _ : state) {
+        const auto resident = [] {
+            long pages = 0, rss = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld %ld", &pages, &rss) != 2) rss = 0;
+                std::fclose(f);
+            }
+            return static_cast<double>(rss) * static_cast<double>(sysconf(_SC_PAGESIZE));
+        };
+        const double before = resident();
+        std::vector<Viewer> viewers(static_cast<size_t>(sessions));
+        // One at a time, each accepted before the next: the listener's backlog is short.
+        for (int i = 0; i < sessions; ++i) {
+            viewers[static_cast<size_t>(i)].fd = Connect(rig.server->VideoPort(), i, 200);
+            while (rig.server->ConnectionCount() < static_cast<size_t>(i + 1))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        for (int channel = 0; channel <= video_protocol::kPlaybackRequest; ++channel) {
+            if (channel == CChannelBank::kCaptureCameras) continue;  // the title channel is never coded
+            for (Viewer& v : viewers) {
+                v.channel = channel;
+                v.Ask(Clock::now());
+            }
+            for (Viewer& v : viewers)
+                while (!v.Read()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        const double perSession = (resident() - before) / sessions;
+        for (Viewer& v : viewers) ::close(v.fd);
+        for (int i = 0; i < 50 && rig.server->ConnectionCount() > 0; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        state.counters["MB per session"] = perSession / 1e6;
+        std::printf("memory per connection that asked every channel: %.2f MB; %d such connections: %.0f MB\n",
+                    perSession / 1e6, RemoteServerOptions().maxSessions,
+                    perSession * RemoteServerOptions().maxSessions / 1e6);
+    }
+}
+BENCHMARK(BM_SessionMemory)->Name("session memory")->Iterations(1)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    return kova_bench::RunWithRatios(argc, argv, {{"CPU per reply against a plain encode", "reply/manual_time", "encode/manual_time"}});
+    return kova_bench::RunWithRatios(argc, argv,
+                                     {{"CPU per reply against a plain encode", "reply/manual_time", "encode/manual_time"},
+                                      {"server CPU per reply against a plain encode", "reply, server only/manual_time",
+                                       "encode/manual_time"}});
 }

@@ -1,10 +1,9 @@
 #include "lib/codec/block_frame_codec.h"
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 
-#include "lib/pictures/grey_weights.h"
+#include "lib/codec/block_luma.h"
 
 namespace {
 
@@ -22,22 +21,6 @@ constexpr std::array<int, kBlockCount> MakeBlockOffsets() {
 
 constexpr std::array<int, kBlockCount> kBlockOffsets = MakeBlockOffsets();
 
-void BlockLuma(const uint8_t* picture, int block, uint8_t luma[64]) {
-    const uint8_t* row = picture + kBlockOffsets[block];
-    for (int y = 0; y < kBlockSize; ++y, row += kFrameRowBytes) {
-        const uint8_t* pixel = row;
-        for (int x = 0; x < kBlockSize; ++x, pixel += kFramePixelBytes) {
-            luma[y * kBlockSize + x] = GreyOfPixel(pixel);
-        }
-    }
-}
-
-int SumOfDifferences(const uint8_t a[64], const uint8_t b[64]) {
-    int sum = 0;
-    for (int i = 0; i < 64; ++i) sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-    return sum;
-}
-
 // Copies one block's 8 rows of 24 bytes from a picture into 192 contiguous strip bytes.
 void BlockToStrip(const uint8_t* picture, int block, uint8_t* strip) {
     const uint8_t* row = picture + kBlockOffsets[block];
@@ -53,10 +36,18 @@ void StripToBlock(const uint8_t* strip, int block, uint8_t* picture) {
     }
 }
 
+// Room for one call's strip of changed blocks, or for a decoded picture before it is known
+// to be whole. Nothing in it outlives the call, so one per thread serves every coder the
+// thread runs: a server with hundreds of coders keeps one strip per coding thread, warm in
+// the cache, instead of 230,400 cold bytes per coder.
+uint8_t* ThreadStrip() {
+    thread_local const std::unique_ptr<uint8_t[]> strip(new uint8_t[kFrameBytes]());
+    return strip.get();
+}
+
 }  // namespace
 
-CBlockFrameCodec::CBlockFrameCodec()
-    : m_lumaReference(new uint8_t[kLumaBytes]()), m_strip(new uint8_t[kFrameBytes]()) {}
+CBlockFrameCodec::CBlockFrameCodec() : m_lumaReference(new uint8_t[kLumaBytes]()) {}
 
 CBlockFrameCodec::~CBlockFrameCodec() = default;
 
@@ -80,7 +71,6 @@ void CBlockFrameCodec::Reset() {
     m_frameCounter = 0;
     m_framesSinceKey = 0;
     std::memset(m_lumaReference.get(), 0, kLumaBytes);
-    std::memset(m_strip.get(), 0, kFrameBytes);
 }
 
 bool CBlockFrameCodec::Encode(FrameCodecHeader* header, const uint8_t* picture, uint8_t* output,
@@ -98,28 +88,36 @@ bool CBlockFrameCodec::Encode(FrameCodecHeader* header, const uint8_t* picture, 
 
     header->keyFrame = 0;
     std::memset(header->blockMap, 0, sizeof header->blockMap);
+    uint8_t* strip = ThreadStrip();
     int changed = 0;
-    for (int block = 0; block < kBlockCount; ++block) {
-        uint8_t luma[64];
-        BlockLuma(picture, block, luma);
-        uint8_t* reference = m_lumaReference.get() + block * 64;
-        // Unchanged blocks keep their old reference, so slow drift adds up until it shows.
-        if (SumOfDifferences(luma, reference) <= kChangeThreshold) continue;
-        std::memcpy(reference, luma, 64);
-        BlockToStrip(picture, block, m_strip.get() + changed * kBlockBytes);
-        header->SetBlock(block);
-        if (++changed >= kForceKeyBlocks) {
-            // Nearly everything changed: a key frame is cheaper. The counter stays at 0, so
-            // the frame after it is a key frame as well.
-            m_framesSinceKey = 0;
-            m_frameCounter = 0;
-            return EncodeKeyFrame(header, picture, output, outputCapacity, bytesProduced);
+    // A row of blocks at a time: its luma is computed in one go, then block by block in
+    // block order as before.
+    BlockRowLuma rowLuma;
+    for (int blockRow = 0; blockRow < kBlocksDown; ++blockRow) {
+        rowLuma.Compute(picture, blockRow);
+        for (int column = 0; column < kBlocksAcross; ++column) {
+            const int block = blockRow * kBlocksAcross + column;
+            uint8_t luma[64];
+            rowLuma.CopyBlock(column, luma);
+            uint8_t* reference = m_lumaReference.get() + block * 64;
+            // Unchanged blocks keep their old reference, so slow drift adds up until it shows.
+            if (BlockLumaDifference(luma, reference) <= kChangeThreshold) continue;
+            std::memcpy(reference, luma, 64);
+            BlockToStrip(picture, block, strip + changed * kBlockBytes);
+            header->SetBlock(block);
+            if (++changed >= kForceKeyBlocks) {
+                // Nearly everything changed: a key frame is cheaper. The counter stays at 0, so
+                // the frame after it is a key frame as well.
+                m_framesSinceKey = 0;
+                m_frameCounter = 0;
+                return EncodeKeyFrame(header, picture, output, outputCapacity, bytesProduced);
+            }
         }
     }
     header->codedHeight = changed * kBlockSize;
     if (changed == 0) return Finish(true, header, 0, bytesProduced);
     int bytes = 0;
-    const bool ok = Compress(kBlockSize, changed * kBlockSize, m_quality, m_strip.get(), output, outputCapacity,
+    const bool ok = Compress(kBlockSize, changed * kBlockSize, m_quality, strip, output, outputCapacity,
                              &bytes, kRgbColorSpace);
     return Finish(ok, header, bytes, bytesProduced);
 }
@@ -129,7 +127,12 @@ bool CBlockFrameCodec::EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* p
     header->keyFrame = 1;
     header->codedHeight = kFrameHeight;
     std::memset(header->blockMap, 0xFF, sizeof header->blockMap);
-    for (int block = 0; block < kBlockCount; ++block) BlockLuma(picture, block, m_lumaReference.get() + block * 64);
+    BlockRowLuma rowLuma;
+    for (int blockRow = 0; blockRow < kBlocksDown; ++blockRow) {
+        rowLuma.Compute(picture, blockRow);
+        for (int column = 0; column < kBlocksAcross; ++column)
+            rowLuma.CopyBlock(column, m_lumaReference.get() + (blockRow * kBlocksAcross + column) * 64);
+    }
     int bytes = 0;
     const bool ok = Compress(kFrameWidth, kFrameHeight, m_quality, picture, output, outputCapacity, &bytes,
                              kRgbColorSpace);
@@ -153,7 +156,7 @@ bool CBlockFrameCodec::Decode(const FrameCodecHeader* header, int quality, uint8
     if (header == nullptr || reference == nullptr || output == nullptr) return false;
     const int bytes = header->dataBytes;
     if (bytes < 0 || bytes > dataSize || (bytes > 0 && data == nullptr)) return false;
-    uint8_t* strip = m_strip.get();
+    uint8_t* strip = ThreadStrip();
 
     if (header->keyFrame == 1) {
         // Into the strip buffer first, so a picture that breaks off half way changes nothing.

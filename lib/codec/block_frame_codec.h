@@ -50,7 +50,7 @@ public:
     // frame after it is coded as a delta frame whatever the new interval.
     int SetQuality(int quality);
     int SetKeyInterval(int interval);
-    // Next frame a key frame, key interval 15, luma reference and strip cleared.
+    // Next frame a key frame, key interval 15, luma reference cleared.
     void Reset();
     // 0 for a key frame, else the frame's position after the last key frame.
     int GetFramesSinceKey() const { return m_framesSinceKey; }
@@ -60,8 +60,8 @@ private:
                         int* bytesProduced);
     bool Finish(bool ok, FrameCodecHeader* header, int bytes, int* bytesProduced);
 
-    std::unique_ptr<uint8_t[]> m_lumaReference;  // 1200 blocks x 64 luma values
-    std::unique_ptr<uint8_t[]> m_strip;          // up to 1200 blocks as an 8 x 9,600 strip
+    // 1200 blocks x 64 luma values. The strip a call builds lives per thread, not here.
+    std::unique_ptr<uint8_t[]> m_lumaReference;
     int m_quality = kDefaultQuality;
     int m_keyInterval = kDefaultKeyInterval;
     int m_frameCounter = 0;  // 0: the next frame is a key frame

@@ -1,16 +1,26 @@
 #include "server/net/coding_pool.h"
 
-CCodingPool::CCodingPool(int threads) {
-    for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) threads_.emplace_back([this] { Run(); });
+CCodingPool::CCodingPool(int threads) : count_(threads < 1 ? 1 : threads) {}
+
+CCodingPool::~CCodingPool() { Stop(); }
+
+void CCodingPool::Start() {
+    if (!threads_.empty()) return;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stopping_ = false;
+    }
+    for (int i = 0; i < count_; ++i) threads_.emplace_back([this] { Run(); });
 }
 
-CCodingPool::~CCodingPool() {
+void CCodingPool::Stop() {
     {
         std::lock_guard<std::mutex> hold(lock_);
         stopping_ = true;
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
+    threads_.clear();
 }
 
 void CCodingPool::Submit(std::function<void()> job) {

@@ -31,6 +31,8 @@ bool CRemoteServer::Start(const CRemoteVideoSource* source) {
     if (started_) return true;
     source_ = source;
     if (!sessions_.empty()) return true;
+    // The coding threads live only while the server does, so a server switched off holds none.
+    pool_.Start();
     const int port = options_.videoPort >= 0 ? options_.videoPort : plat::PortNumber(kVideoPort);
     if (!Listen(port, kBacklog)) {
         const std::string line = "Remote video server: cannot listen on TCP port " + std::to_string(port) + ": " +
@@ -39,8 +41,10 @@ bool CRemoteServer::Start(const CRemoteVideoSource* source) {
                                  " KOVA_PORT_OFFSET moves the ports)";
         std::fprintf(stderr, "%s\n", line.c_str());
         Log(kControlLog, line);
-        // Whatever was opened before the failure is closed again: all or nothing.
+        // Whatever was opened before the failure is closed again: all or nothing. Stopping
+        // the threads writes the line first.
         Close();
+        pool_.Stop();
         return false;
     }
     timers_.SetTimer(kIdleTimer, options_.idleCheckMs);
@@ -56,6 +60,9 @@ void CRemoteServer::Stop() {
     std::list<std::shared_ptr<CRemoteVideoSession>> ending;
     ending.swap(sessions_);
     ending.clear();
+    // Replies being coded finish and are dropped on their way back; log lines still queued
+    // are written.
+    pool_.Stop();
     started_ = false;
 }
 

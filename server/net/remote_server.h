@@ -3,9 +3,10 @@
 // connections. Sessions run on the UI thread; their replies are coded on a small pool of
 // coding threads and handed back through the UI loop.
 //
-// Limits that keep it safe on an open network: at most 64 connections in all and 8 from one
-// address (more are closed as they are accepted), a connection idle for 120 s is closed,
-// and logins are throttled per address.
+// Limits that keep it safe on an open network: at most 128 connections in all and 32 from
+// one address (more are closed as they are accepted), a connection idle for 120 s is closed,
+// and logins are throttled per address. The browser viewer opens one connection per channel,
+// so 32 lets two of them share an address behind one router.
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -25,8 +26,8 @@ class CVideoReplyCoder;
 
 struct RemoteServerOptions {
     int videoPort = -1;  // -1: 912 shifted by KOVA_PORT_OFFSET; 0: any free port (tests)
-    int maxSessions = 64;
-    int maxSessionsPerPeer = 8;
+    int maxSessions = 128;
+    int maxSessionsPerPeer = 32;
     uint32_t idleMs = 120000;
     uint32_t idleCheckMs = 1000;
     CLoginThrottle::Limits throttle;
@@ -57,6 +58,8 @@ public:
     size_t ConnectionCount() const { return sessions_.size(); }
     // Coders the connections have made (none before a served request).
     int CoderCount() const;
+    // Coding threads running (none while stopped).
+    int CodingThreadCount() const { return pool_.ThreadCount(); }
     // The port listened on (0 when stopped).
     int VideoPort() const { return LocalPort(); }
     // Addresses with a logged-in viewer, for the command and audio servers.

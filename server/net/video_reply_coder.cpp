@@ -5,7 +5,18 @@
 
 using namespace video_protocol;
 
-CVideoReplyCoder::CVideoReplyCoder() : frame_(new uint8_t[kFrameBytes]()), reply_(new uint8_t[kReplyBufferBytes]()) {}
+namespace {
+
+// The private copy of the picture being coded. It is needed only during one CodeReply, so
+// each coding thread keeps one, warm in its cache, instead of every connection one.
+uint8_t* ThreadFrame() {
+    thread_local const std::unique_ptr<uint8_t[]> frame(new uint8_t[kFrameBytes]());
+    return frame.get();
+}
+
+}  // namespace
+
+CVideoReplyCoder::CVideoReplyCoder() : reply_(new uint8_t[kReplyBufferBytes]()) {}
 
 CVideoReplyCoder::~CVideoReplyCoder() = default;
 
@@ -32,9 +43,10 @@ size_t CVideoReplyCoder::CodeReply(const CRemoteVideoSource& source, int index, 
     head.name = source.ChannelName(index);
     head.channel = index;
     // Coded from a private copy: the capture thread may write the camera's buffer meanwhile.
-    source.CopyChannel(index, frame_.get(), &head.time);
+    uint8_t* frame = ThreadFrame();
+    source.CopyChannel(index, frame, &head.time);
     int produced = 0;
-    const bool coded = CoderFor(index).Encode(&head.header, frame_.get(), reply_.get() + kHeadBytes,
+    const bool coded = CoderFor(index).Encode(&head.header, frame, reply_.get() + kHeadBytes,
                                               static_cast<int>(kMaxCodedBytes), &produced);
     if (!coded || produced < 0 || static_cast<size_t>(produced) > kMaxCodedBytes)
         return WriteNoFrameReply(reply_.get(), kReplyBufferBytes, index);

@@ -1,7 +1,7 @@
 #pragma once
 // The coding half of one video connection: its eighteen coders (key interval 32, quality
-// 50), each made on the channel's first served request, the copy of the frame being coded
-// and the reply buffer. One request at a time, on any one thread.
+// 50), each made on the channel's first served request, and the reply buffer. One request
+// at a time, on any one thread.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +33,5 @@ private:
     CBlockFrameCodec& CoderFor(int index);
 
     std::array<std::unique_ptr<CBlockFrameCodec>, 18> coders_;
-    std::unique_ptr<uint8_t[]> frame_;
     std::unique_ptr<uint8_t[]> reply_;
 };

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include <random>
+
 #include "lib/codec/block_frame_codec.h"
+#include "lib/codec/block_luma.h"
+#include "lib/pictures/grey_weights.h"
 #include "tests/codec/codec_fixtures.h"
 
 namespace {
@@ -376,3 +382,86 @@ TEST(BlockFrameCodec, FailedEncodeMakesTheNextFrameAKeyFrame) {
 }
 
 }  // namespace
+
+// The coder's luma is the motion detector's grey for every one of the 2^24 colours, by every
+// way this processor has (the fast one takes 32 pixels at a time and the rest of a row one by
+// one, so the rows here are of an odd length).
+TEST(BlockLuma, EveryColourHasTheGreyOfTheWeightTablesByEveryPath) {
+    constexpr int kRow = 333;
+    std::vector<uint8_t> row(kRow * 3), luma(kRow);
+    for (LumaPath path : {LumaPath::Tables, LumaPath::By32}) {
+        if (!HasLumaPath(path)) continue;
+        SCOPED_TRACE(static_cast<int>(path));
+        for (uint32_t first = 0; first < (1u << 24); first += kRow) {
+            const int pixels = static_cast<int>(std::min<uint32_t>(kRow, (1u << 24) - first));
+            for (int x = 0; x < pixels; ++x) {
+                const uint32_t colour = first + static_cast<uint32_t>(x);
+                for (int c = 0; c < 3; ++c) row[static_cast<size_t>(x * 3 + c)] = static_cast<uint8_t>(colour >> (8 * c));
+            }
+            RowLumaBy(path, row.data(), pixels, luma.data());
+            for (int x = 0; x < pixels; ++x)
+                ASSERT_EQ(luma[static_cast<size_t>(x)], GreyOfPixel(&row[static_cast<size_t>(x) * 3])) << first + x;
+        }
+    }
+}
+
+TEST(BlockLuma, DifferenceIsTheSumOfAbsoluteDifferences) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        uint8_t a[64], b[64];
+        int expected = 0;
+        for (int i = 0; i < 64; ++i) {
+            // The first rounds take the extremes: all 0 against all 255.
+            a[i] = round == 0 ? 0 : static_cast<uint8_t>(random());
+            b[i] = round == 0 ? 255 : static_cast<uint8_t>(random());
+            expected += std::abs(a[i] - b[i]);
+        }
+        ASSERT_EQ(BlockLumaDifference(a, b), expected) << round;
+        ASSERT_EQ(BlockLumaDifference(b, a), expected) << round;
+    }
+}
+
+// The blocks a delta frame marks are those whose per-pixel grey moved by more than 255 in
+// all against the reference: checked against a plain model of the rule over pictures whose
+// blocks take noise of strengths from none to far over the threshold, many near it.
+TEST(BlockFrameCodec, DeltaFramesMarkTheBlocksThePlainRuleMarks) {
+    std::mt19937 random(11);
+    Bytes picture = MakeScene(0);
+    CBlockFrameCodec coder;
+    EncodeFrame(coder, picture);  // key frame: the model's reference is its luma
+    std::vector<uint8_t> reference(kBlockCount * 64);
+    const auto lumaOf = [](const Bytes& p, int block, int i) {
+        const int top = (block / kBlocksAcross) * kBlockSize, left = (block % kBlocksAcross) * kBlockSize;
+        return GreyOfPixel(p.data() + (top + i / 8) * kFrameRowBytes + (left + i % 8) * 3);
+    };
+    for (int b = 0; b < kBlockCount; ++b)
+        for (int i = 0; i < 64; ++i) reference[static_cast<size_t>(b * 64 + i)] = lumaOf(picture, b, i);
+    constexpr int kStrengths[] = {0, 3, 9, 14, 30};
+    for (int round = 0; round < 4; ++round) {
+        for (int b = 0; b < kBlockCount; ++b) {
+            const int strength = kStrengths[random() % 5];
+            const int top = (b / kBlocksAcross) * kBlockSize, left = (b % kBlocksAcross) * kBlockSize;
+            for (int y = 0; y < kBlockSize; ++y)
+                for (int x = 0; x < kBlockRowBytes; ++x) {
+                    uint8_t& byte = picture[static_cast<size_t>((top + y) * kFrameRowBytes + left * 3 + x)];
+                    const int noise = static_cast<int>(random() % static_cast<unsigned>(2 * strength + 1)) - strength;
+                    byte = static_cast<uint8_t>(std::clamp(byte + noise, 0, 255));
+                }
+        }
+        const Coded c = EncodeFrame(coder, picture);
+        ASSERT_TRUE(c.ok);
+        ASSERT_EQ(c.header.keyFrame, 0) << round;
+        int changed = 0;
+        for (int b = 0; b < kBlockCount; ++b) {
+            int sum = 0;
+            for (int i = 0; i < 64; ++i) sum += std::abs(lumaOf(picture, b, i) - reference[static_cast<size_t>(b * 64 + i)]);
+            const bool marked = sum > CBlockFrameCodec::kChangeThreshold;
+            ASSERT_EQ(c.header.IsBlockSet(b), marked) << "round " << round << " block " << b;
+            if (!marked) continue;
+            ++changed;
+            for (int i = 0; i < 64; ++i) reference[static_cast<size_t>(b * 64 + i)] = lumaOf(picture, b, i);
+        }
+        EXPECT_EQ(c.header.codedHeight, changed * kBlockSize);
+        EXPECT_GT(changed, 0) << round;
+    }
+}

@@ -32,6 +32,8 @@ TEST_F(CoreRemoteSwitchTest, TheProfileSwitchStartsTheServerOnTheShiftedPortAndT
     auto off = MakeCore();
     off->LoadServerSettings();
     EXPECT_FALSE(off->GetRemoteServer().IsStarted());
+    // A switched-off server holds no coding threads.
+    EXPECT_EQ(off->GetRemoteServer().CodingThreadCount(), 0);
     off.reset();
 
     {
@@ -43,6 +45,7 @@ TEST_F(CoreRemoteSwitchTest, TheProfileSwitchStartsTheServerOnTheShiftedPortAndT
     core->GetDvrSystem().EnableChannel(0, 1);
     core->LoadServerSettings();
     ASSERT_TRUE(core->GetRemoteServer().IsStarted());
+    EXPECT_GT(core->GetRemoteServer().CodingThreadCount(), 0);
     EXPECT_EQ(core->GetRemoteServer().VideoPort(), plat::PortNumber(912));
     EXPECT_NE(plat::PortNumber(912), 912);  // tests never take the real port
 

@@ -318,19 +318,22 @@ TEST_F(RemoteServerTest, AViewerThatStopsReadingCostsNoCpuAndIsServedOnceItReads
 
 TEST_F(RemoteServerTest, ConnectionsOverTheLimitsAreClosedAtAccept) {
     StartServer();
+    const RemoteServerOptions limits;
+    ASSERT_EQ(limits.maxSessions, 128);
+    ASSERT_EQ(limits.maxSessionsPerPeer, 32);
     std::vector<std::unique_ptr<LoopbackClient>> clients;
-    // Eight from each of eight addresses: 64 in all.
+    // Thirty-two from each of four addresses: 128 in all.
     // One at a time, so the short backlog never makes a connect wait for a retry.
-    for (int a = 1; a <= 8; ++a)
-        for (int i = 0; i < 8; ++i) {
+    for (int a = 1; a <= 4; ++a)
+        for (int i = 0; i < 32; ++i) {
             clients.push_back(std::make_unique<LoopbackClient>(port_, "127.0.0." + std::to_string(a)));
             ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == clients.size(); }));
         }
-    LoopbackClient ninthFromOne(port_, "127.0.0.1");
-    EXPECT_TRUE(ninthFromOne.SeesEnd());
-    LoopbackClient sixtyFifth(port_, "127.0.0.9");
-    EXPECT_TRUE(sixtyFifth.SeesEnd());
-    EXPECT_EQ(server_->ConnectionCount(), 64u);
+    LoopbackClient thirtyThirdFromOne(port_, "127.0.0.1");
+    EXPECT_TRUE(thirtyThirdFromOne.SeesEnd());
+    LoopbackClient oneHundredTwentyNinth(port_, "127.0.0.9");
+    EXPECT_TRUE(oneHundredTwentyNinth.SeesEnd());
+    EXPECT_EQ(server_->ConnectionCount(), 128u);
     // Those within the limits are served.
     EXPECT_EQ(LoopbackClient::Head(Ask(*clients.back(), "alice", "secret", 0)).imageFlag, 1);
 }
@@ -383,14 +386,24 @@ TEST_F(RemoteServerTest, StopEndsEveryConnectionAndAStoppedServerStartsAgain) {
     EXPECT_EQ(LoopbackClient::Head(Ask(a, "alice", "secret", 0)).imageFlag, 1);
     ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == 2; }));
     EXPECT_TRUE(server_->HasConnections());
+    EXPECT_EQ(server_->CodingThreadCount(), RemoteServerOptions().codingThreads);
     server_->Stop();
     EXPECT_TRUE(a.SeesEnd());
     EXPECT_TRUE(b.SeesEnd());
     EXPECT_FALSE(server_->HasConnections());
     EXPECT_FALSE(server_->GetViewerPeers().Contains("127.0.0.1"));
+    EXPECT_EQ(server_->CodingThreadCount(), 0);
     ASSERT_TRUE(server_->Start(source_.get()));
+    EXPECT_EQ(server_->CodingThreadCount(), RemoteServerOptions().codingThreads);
     LoopbackClient c(server_->VideoPort());
     EXPECT_EQ(LoopbackClient::Head(Ask(c, "alice", "secret", 0)).imageFlag, 1);
+}
+
+TEST_F(RemoteServerTest, NoCodingThreadRunsBeforeStart) {
+    CRemoteServer server;
+    EXPECT_EQ(server.CodingThreadCount(), 0);
+    server.Stop();
+    EXPECT_EQ(server.CodingThreadCount(), 0);
 }
 
 TEST_F(RemoteServerTest, APortInUseFailsTheStartAndSaysWhichPort) {
@@ -402,6 +415,7 @@ TEST_F(RemoteServerTest, APortInUseFailsTheStartAndSaysWhichPort) {
     EXPECT_FALSE(server.Start(source_.get()));
     EXPECT_FALSE(server.IsStarted());
     EXPECT_FALSE(server.IsOpen());
+    EXPECT_EQ(server.CodingThreadCount(), 0);
     const std::string port = std::to_string(holder.LocalPort());
     const std::string control = plat::JoinPath(plat::DataFolder(), "Control.log");
     ASSERT_TRUE(PumpUntil([&] { return kova_test::ReadWholeFile(control).find("port " + port) != std::string::npos; }));

@@ -58,6 +58,7 @@ TEST(ReplyCoderConcurrencyTest, CodedPicturesAreWholeFramesWhileCaptureAndPlayba
     std::atomic<int> whole{0}, torn{0}, playbackTimes{0};
     {
         CCodingPool pool(3);
+        pool.Start();
         for (int job = 0; job < 3; ++job) {
             pool.Submit([&] {
                 CVideoReplyCoder coder;
@@ -87,4 +88,26 @@ TEST(ReplyCoderConcurrencyTest, CodedPicturesAreWholeFramesWhileCaptureAndPlayba
     EXPECT_EQ(torn.load(), 0);
     EXPECT_EQ(whole.load(), 120);
     EXPECT_EQ(playbackTimes.load(), 120);
+}
+
+TEST(CodingPoolConcurrencyTest, ThreadsLiveFromStartToStopAndRunEveryJobGivenMeanwhile) {
+    CCodingPool pool(3);
+    EXPECT_EQ(pool.ThreadCount(), 0);
+    std::atomic<int> ran{0};
+    // Given while stopped: dropped, nothing holds it for a later start.
+    pool.Submit([&] { ran += 1000; });
+    for (int round = 0; round < 3; ++round) {
+        pool.Start();
+        pool.Start();
+        EXPECT_EQ(pool.ThreadCount(), 3);
+        std::vector<std::thread> givers;
+        for (int g = 0; g < 4; ++g)
+            givers.emplace_back([&] {
+                for (int i = 0; i < 50; ++i) pool.Submit([&] { ran += 1; });
+            });
+        for (std::thread& t : givers) t.join();
+        pool.Stop();
+        EXPECT_EQ(pool.ThreadCount(), 0);
+        EXPECT_EQ(ran.load(), 200 * (round + 1));
+    }
 }

@@ -1,0 +1,124 @@
+#include "noticedesk/alarm_notice_app.h"
+
+#include <cstdio>
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include "noticedesk/alarm_log.h"
+#include "noticedesk/alarm_notice_dlg.h"
+#include "platform/base/folders.h"
+#include "platform/base/ports.h"
+#include "platform/base/signals.h"
+#include "platform/base/single_instance.h"
+#include "platform/loop/fd_watch.h"
+#include "platform/resources/language_loader.h"
+#include "platform/ui/message_box.h"
+#include "resources/ids/noticedesk.h"
+
+namespace {
+
+constexpr int kNoticePort = 914;
+
+}  // namespace
+
+CAlarmNoticeApp::CAlarmNoticeApp() : m_listener([this](const AlarmNotice& notice) { OnNotice(notice); }) {}
+
+CAlarmNoticeApp::~CAlarmNoticeApp() {
+    m_listener.Stop();
+    if (m_pDialog) m_pDialog->DestroyWindow();  // deletes itself
+}
+
+bool CAlarmNoticeApp::InitInstance(const std::string& languageFolder, const Options& options) {
+    if (!plat::LoadLanguageResourceDll(plat::kAppNoticeDesk, languageFolder)) return false;
+
+    // SIGINT and SIGTERM end the program as its Exit button does.
+    if (plat::CloseRequestFd() >= 0) {
+        plat::SetCloseRequestHandler([this] {
+            if (m_pDialog) {
+                m_pDialog->DestroyWindow();
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();  // the second start's message: end as if answered
+            } else {
+                QCoreApplication::quit();
+            }
+        });
+        m_pCloseWatch = std::make_unique<plat::FdWatch>(plat::CloseRequestFd(), plat::FdWatch::Kind::Read,
+                                                        [] { plat::DispatchCloseRequest(); });
+    }
+
+    std::string logFolder = options.logFolder;
+    if (logFolder.empty()) {
+        const std::string beside = plat::DataFolder();
+        logFolder = AlarmLogFolder(beside, IsWritableFolder(beside));
+    }
+    const std::string logPath = logFolder.empty() ? std::string() : plat::JoinPath(logFolder, kAlarmLogName);
+
+    // The guard lies beside the log, so two receivers never append to one log.
+    m_pInstance = std::make_unique<plat::SingleInstance>(
+        kInstanceName, logFolder.empty() ? plat::SingleInstance::GuardFolder() : logFolder);
+    if (m_pInstance->NoGuard()) {
+        std::fprintf(stderr, "NoticeDesk cannot make sure that it runs only once (%s), so it does not start.\n",
+                     m_pInstance->Problem().c_str());
+        m_pInstance.reset();
+        return false;
+    }
+    if (!m_pInstance->IsFirst()) {
+        m_pInstance->AskFirstToRaise();
+        plat::MessageBoxById(nullptr, noticedesk::IDS_ALREADY_RUNNING, 0, plat::MB_OK | plat::MB_ICONSTOP);
+        m_pInstance.reset();
+        return false;
+    }
+    if (m_pInstance->RaiseRequestFd() >= 0) {
+        m_pInstance->SetRaiseHandler([this] {
+            if (m_pDialog) m_pDialog->Raise();
+        });
+        m_pRaiseWatch = std::make_unique<plat::FdWatch>(m_pInstance->RaiseRequestFd(), plat::FdWatch::Kind::Read,
+                                                        [this] { m_pInstance->HandleRaiseRequests(); });
+    }
+
+    auto* dialog = new CAlarmNoticeDlg(logPath, [this] { OnDialogEnded(); });
+    if (!dialog->Create()) {
+        delete dialog;  // no window was made, so it cannot end itself
+        return false;
+    }
+    m_pDialog = dialog;
+
+    const int port = options.port >= 0 ? options.port : plat::PortNumber(kNoticePort);
+    if (!m_listener.Start(port)) {
+        // Most often a recorder on this PC holds the port for its audio.
+        std::fprintf(stderr, "NoticeDesk: cannot listen on TCP port %d: %s\n", port, m_listener.LastError().c_str());
+        m_pDialog->DestroyWindow();
+        return false;
+    }
+
+    if (options.startHidden) {
+        dialog->ShowWindow(plat::SW_MINIMIZE);
+        if (plat::TrayIcon::IsAvailable()) dialog->ShowWindow(plat::SW_HIDE);
+    } else {
+        dialog->ShowWindow(plat::SW_SHOW);
+        dialog->ShowWindow(plat::SW_RESTORE);
+        dialog->CenterWindow();
+    }
+    return true;
+}
+
+void CAlarmNoticeApp::OnNotice(const AlarmNotice& notice) {
+    if (m_pDialog) m_pDialog->AddAlarm(notice);
+}
+
+void CAlarmNoticeApp::OnDialogEnded() {
+    m_pDialog = nullptr;
+    m_listener.Stop();
+    QCoreApplication::quit();
+}
+
+int CAlarmNoticeApp::ExitInstance() {
+    m_listener.Stop();
+    m_pCloseWatch.reset();
+    m_pRaiseWatch.reset();
+    plat::SetCloseRequestHandler({});
+    m_pInstance.reset();
+    return 0;
+}

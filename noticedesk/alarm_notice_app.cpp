@@ -55,9 +55,10 @@ bool CAlarmNoticeApp::InitInstance(const std::string& languageFolder, const Opti
     }
     const std::string logPath = logFolder.empty() ? std::string() : plat::JoinPath(logFolder, kAlarmLogName);
 
-    // The guard lies beside the log, so two receivers never append to one log.
+    // The guard lies beside the log, so two receivers never append to one log; a log that
+    // cannot be written leaves the guard to the user's runtime folder.
     m_pInstance = std::make_unique<plat::SingleInstance>(
-        kInstanceName, logFolder.empty() ? plat::SingleInstance::GuardFolder() : logFolder);
+        kInstanceName, IsWritableFolder(logFolder) ? logFolder : plat::SingleInstance::GuardFolder());
     if (m_pInstance->NoGuard()) {
         std::fprintf(stderr, "NoticeDesk cannot make sure that it runs only once (%s), so it does not start.\n",
                      m_pInstance->Problem().c_str());

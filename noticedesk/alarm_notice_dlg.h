@@ -30,6 +30,10 @@ public:
     // Brings the window to the user (a second start asked for it).
     void Raise();
 
+    // Timer 8192, every second: while blinking, icon 128 in odd seconds of the tick count
+    // and icon 130 in even ones.
+    void OnTimer(uint32_t id) override;
+
     bool IsBlinking() const { return m_bBlinking; }
     const plat::TrayIcon& GetTrayIcon() const { return m_tray; }
     plat::TrayIcon& GetTrayIcon() { return m_tray; }
@@ -42,7 +46,6 @@ protected:
     // To the tray (minimised only where the desktop has none); the program keeps listening.
     void OnCancel() override;
     bool OnCommand(int id) override;
-    void OnTimer(uint32_t id) override;
     // The window menu, with the About box.
     void OnRButtonUp(uint32_t flags, plat::Point point) override;
     void OnDestroy() override;

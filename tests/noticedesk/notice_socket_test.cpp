@@ -1,5 +1,7 @@
 // The listener over loopback: how a connection's bytes become at most one notice, when the
 // receiver ends a connection, and the bound on connections.
+#include <QtCore/QCoreApplication>
+
 #include "noticedesk/notice_socket.h"
 #include "notice_record_bytes.h"
 #include "notice_sender.h"
@@ -85,7 +87,7 @@ TEST_F(NoticeListenerTest, AConnectionIsReadForTenSecondsAtMost) {
     NoticeSender slow(port_);
     ASSERT_TRUE(idle.connected() && slow.connected());
     ASSERT_TRUE(ProcessEventsUntil([&] { return listener_.ConnectionCount() == 2; }));
-    ASSERT_TRUE(slow.Send(record, 0, 30));
+    ASSERT_TRUE(slow.Send(record, 0, 26));
 
     now_ += CNoticeListener::kReadLimitMs - 1;
     listener_.CloseExpiredConnections();

@@ -14,6 +14,7 @@
 #include "platform/base/single_instance.h"
 #include "platform/loop/fd_watch.h"
 #include "platform/resources/language_loader.h"
+#include "platform/ui/desktop_windows.h"
 #include "platform/ui/message_box.h"
 #include "resources/ids/noticedesk.h"
 
@@ -32,6 +33,8 @@ CAlarmNoticeApp::~CAlarmNoticeApp() {
 
 bool CAlarmNoticeApp::InitInstance(const std::string& languageFolder, const Options& options) {
     if (!plat::LoadLanguageResourceDll(plat::kAppNoticeDesk, languageFolder)) return false;
+    // Where a receiver's warning window is up, notices already have a receiver on this desktop.
+    if (plat::TopLevelWindowTitled(kWarningWindowTitle)) return false;
 
     // SIGINT and SIGTERM end the program as its Exit button does.
     if (plat::CloseRequestFd() >= 0) {

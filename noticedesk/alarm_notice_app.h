@@ -17,6 +17,9 @@ class SingleInstance;
 class CAlarmNoticeApp {
 public:
     static constexpr const char* kInstanceName = "VISK Alarm Notice";
+    // "Warning message" in traditional Chinese (UTF-8 of the Big5 bytes C4 B5 A7 69 B0 54
+    // AE A7): the title of the alarm window of a receiver of this kind.
+    static constexpr const char* kWarningWindowTitle = "\xE8\xAD\xA6\xE5\x91\x8A\xE8\xA8\x8A\xE6\x81\xAF";
 
     struct Options {
         // Start in the tray (the program was given an argument).
@@ -34,7 +37,8 @@ public:
     CAlarmNoticeApp& operator=(const CAlarmNoticeApp&) = delete;
 
     // The whole start-up, the language library taken from `languageFolder`. False ends the
-    // process: no language library (silently), another receiver running (string 107, after
+    // process: no language library or a warning window on the desktop (silently), another
+    // receiver running (string 107, after
     // asking it to show its window), no window, or the port cannot be listened on (one line
     // on the error stream, no message).
     bool InitInstance(const std::string& languageFolder, const Options& options);

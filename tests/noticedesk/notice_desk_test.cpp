@@ -12,6 +12,7 @@
 #include "platform/base/tick.h"
 #include "platform/resources/language_id.h"
 #include "platform/resources/language_loader.h"
+#include "platform/ui/desktop_windows.h"
 #include "platform/ui/modal_script.h"
 #include "platform/ui/tray_icon.h"
 #include "resources/ids/noticedesk.h"
@@ -208,6 +209,25 @@ TEST_F(NoticeDeskTest, WithoutItsLanguageLibraryTheStartEndsSilently) {
     EXPECT_FALSE(app.InitInstance(empty.path(), Options()));
     EXPECT_TRUE(script.shown().empty());
     EXPECT_EQ(app.GetMainDialog(), nullptr);
+}
+
+TEST_F(NoticeDeskTest, AWarningWindowOnTheDesktopEndsTheStartSilently) {
+    plat::SetDesktopWindowTitlesForTest([] {
+        return std::vector<std::string>{"Alarm Notice", CAlarmNoticeApp::kWarningWindowTitle, "Terminal"};
+    });
+    plat::ModalScript script;
+    CAlarmNoticeApp app;
+    EXPECT_FALSE(app.InitInstance(KOVA_PROGRAM_DIR, Options()));
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(app.GetMainDialog(), nullptr);
+
+    // A title that only starts the same, or the same characters in Big5, is another window.
+    plat::SetDesktopWindowTitlesForTest([] {
+        return std::vector<std::string>{std::string(CAlarmNoticeApp::kWarningWindowTitle) + " 2",
+                                        "\xC4\xB5\xA7\x69\xB0\x54\xAE\xA7"};
+    });
+    EXPECT_TRUE(app.InitInstance(KOVA_PROGRAM_DIR, Options()));
+    plat::SetDesktopWindowTitlesForTest({});
 }
 
 // The port a recorder's notices come to: 914 shifted as every program shifts it. A test with

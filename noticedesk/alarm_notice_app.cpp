@@ -3,19 +3,17 @@
 #include <cstdio>
 
 #include <QtCore/QCoreApplication>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
 
 #include "noticedesk/alarm_log.h"
 #include "noticedesk/alarm_notice_dlg.h"
 #include "platform/base/folders.h"
 #include "platform/base/ports.h"
-#include "platform/base/signals.h"
 #include "platform/base/single_instance.h"
 #include "platform/loop/fd_watch.h"
 #include "platform/resources/language_loader.h"
 #include "platform/ui/desktop_windows.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/program_watches.h"
 #include "resources/ids/noticedesk.h"
 
 namespace {
@@ -37,19 +35,11 @@ bool CAlarmNoticeApp::InitInstance(const std::string& languageFolder, const Opti
     if (plat::TopLevelWindowTitled(kWarningWindowTitle)) return false;
 
     // SIGINT and SIGTERM end the program as its Exit button does.
-    if (plat::CloseRequestFd() >= 0) {
-        plat::SetCloseRequestHandler([this] {
-            if (m_pDialog) {
-                m_pDialog->DestroyWindow();
-            } else if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->close();  // the second start's message: end as if answered
-            } else {
-                QCoreApplication::quit();
-            }
-        });
-        m_pCloseWatch = std::make_unique<plat::FdWatch>(plat::CloseRequestFd(), plat::FdWatch::Kind::Read,
-                                                        [] { plat::DispatchCloseRequest(); });
-    }
+    m_pCloseWatch = std::make_unique<plat::CloseRequestWatch>([this] {
+        if (!m_pDialog) return false;
+        m_pDialog->DestroyWindow();
+        return true;
+    });
 
     std::string logFolder = options.logFolder;
     if (logFolder.empty()) {
@@ -74,13 +64,9 @@ bool CAlarmNoticeApp::InitInstance(const std::string& languageFolder, const Opti
         m_pInstance.reset();
         return false;
     }
-    if (m_pInstance->RaiseRequestFd() >= 0) {
-        m_pInstance->SetRaiseHandler([this] {
-            if (m_pDialog) m_pDialog->Raise();
-        });
-        m_pRaiseWatch = std::make_unique<plat::FdWatch>(m_pInstance->RaiseRequestFd(), plat::FdWatch::Kind::Read,
-                                                        [this] { m_pInstance->HandleRaiseRequests(); });
-    }
+    m_pRaiseWatch = plat::WatchRaiseRequests(*m_pInstance, [this] {
+        if (m_pDialog) m_pDialog->Raise();
+    });
 
     auto* dialog = new CAlarmNoticeDlg(logPath, [this] { OnDialogEnded(); });
     if (!dialog->Create()) {
@@ -98,8 +84,7 @@ bool CAlarmNoticeApp::InitInstance(const std::string& languageFolder, const Opti
     }
 
     if (options.startHidden) {
-        dialog->ShowWindow(plat::SW_MINIMIZE);
-        if (plat::TrayIcon::IsAvailable()) dialog->ShowWindow(plat::SW_HIDE);
+        dialog->HideToTray();
     } else {
         dialog->ShowWindow(plat::SW_SHOW);
         dialog->ShowWindow(plat::SW_RESTORE);
@@ -122,7 +107,6 @@ int CAlarmNoticeApp::ExitInstance() {
     m_listener.Stop();
     m_pCloseWatch.reset();
     m_pRaiseWatch.reset();
-    plat::SetCloseRequestHandler({});
     m_pInstance.reset();
     return 0;
 }

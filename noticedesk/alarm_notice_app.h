@@ -10,6 +10,7 @@
 
 class CAlarmNoticeDlg;
 namespace plat {
+class CloseRequestWatch;
 class FdWatch;
 class SingleInstance;
 }  // namespace plat
@@ -58,5 +59,5 @@ private:
     CNoticeListener m_listener;
     std::unique_ptr<plat::SingleInstance> m_pInstance;
     std::unique_ptr<plat::FdWatch> m_pRaiseWatch;
-    std::unique_ptr<plat::FdWatch> m_pCloseWatch;
+    std::unique_ptr<plat::CloseRequestWatch> m_pCloseWatch;
 };

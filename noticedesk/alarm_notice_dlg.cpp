@@ -48,9 +48,7 @@ void CAlarmNoticeDlg::ShowIcon(uint32_t iconId) {
 }
 
 void CAlarmNoticeDlg::OnTrayClick() {
-    ShowWindow(plat::SW_SHOW);
-    ShowWindow(plat::SW_RESTORE);
-    BringToFront();
+    Raise();
     ShowIcon(IDI_MAINFRAME);
     m_bBlinking = false;
 }
@@ -66,7 +64,9 @@ void CAlarmNoticeDlg::OnOK() {
     for (int row = rows - 1; row >= 0; --row) DeleteRow(IDC_NOTICE_LIST, row);
 }
 
-void CAlarmNoticeDlg::OnCancel() {
+void CAlarmNoticeDlg::OnCancel() { HideToTray(); }
+
+void CAlarmNoticeDlg::HideToTray() {
     ShowWindow(plat::SW_MINIMIZE);
     // With nothing in a tray to bring it back, the window stays minimised.
     if (plat::TrayIcon::IsAvailable()) ShowWindow(plat::SW_HIDE);

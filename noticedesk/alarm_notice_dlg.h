@@ -29,6 +29,8 @@ public:
     void OnTrayClick();
     // Brings the window to the user (a second start asked for it).
     void Raise();
+    // Minimises the window and hides it in the tray (where the desktop has one).
+    void HideToTray();
 
     // Timer 8192, every second: while blinking, icon 128 in odd seconds of the tick count
     // and icon 130 in even ones.
@@ -43,7 +45,7 @@ protected:
     bool OnInitDialog() override;
     // Empties the list; the log keeps every notice.
     void OnOK() override;
-    // To the tray (minimised only where the desktop has none); the program keeps listening.
+    // HideToTray; the program keeps listening.
     void OnCancel() override;
     bool OnCommand(int id) override;
     // The window menu, with the About box.

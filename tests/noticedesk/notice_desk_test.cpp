@@ -1,6 +1,7 @@
 // The whole receiver in this process: notices over loopback into the list and the log, the
 // tray icon's blinking, the buttons, the start in the tray, a second start and a port that
 // cannot be had.
+#include <csignal>
 #include <cstdio>
 
 #include "noticedesk/alarm_log.h"
@@ -9,6 +10,7 @@
 #include "notice_record_bytes.h"
 #include "notice_sender.h"
 #include "platform/base/ports.h"
+#include "platform/base/signals.h"
 #include "platform/base/tick.h"
 #include "platform/resources/language_id.h"
 #include "platform/resources/language_loader.h"
@@ -161,6 +163,17 @@ TEST_F(NoticeDeskTest, ExitEndsTheWindowTheTrayIconAndTheListener) {
     dlg.ClickDlgButton(IDC_EXIT);
     EXPECT_EQ(app_->GetMainDialog(), nullptr);
     EXPECT_FALSE(kova_test::NoticeSender(port).connected());
+}
+
+TEST_F(NoticeDeskTest, ATerminationSignalEndsItAsExitDoes) {
+    plat::InitProcessSignals();
+    CAlarmNoticeDlg& dlg = Start();
+    dlg.ClickDlgButton(plat::IDCANCEL);  // in the tray, as it mostly is
+    const int port = app_->ListenPort();
+    std::raise(SIGTERM);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return app_->GetMainDialog() == nullptr; }));
+    EXPECT_FALSE(kova_test::NoticeSender(port).connected());
+    app_->ExitInstance();
 }
 
 TEST_F(NoticeDeskTest, AnUnwritableLogStillListsTheNotice) {

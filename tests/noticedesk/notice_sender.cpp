@@ -1,34 +1,18 @@
 #include "notice_sender.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 
+#include "loopback_connect.h"
 #include "ui_support.h"
 
 namespace kova_test {
 
-NoticeSender::NoticeSender(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) return;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // The listener's backlog takes a loopback connection at once, even before the loop runs.
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-    }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
-}
+NoticeSender::NoticeSender(int port) : fd_(ConnectLoopback(port)) {}
 
 NoticeSender::~NoticeSender() {
     if (fd_ >= 0) ::close(fd_);

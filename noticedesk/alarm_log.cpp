@@ -1,9 +1,12 @@
 #include "noticedesk/alarm_log.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
@@ -42,4 +45,45 @@ std::string AlarmLogFolder(const std::string& programFolder, bool programFolderW
 bool AppendAlarmLog(const std::string& path, const AlarmNotice& notice) {
     if (path.empty()) return false;
     return plat::AppendToFile(path, FormatAlarmLogLine(notice));
+}
+
+AlarmLogWriter::AlarmLogWriter(std::string path) : path_(std::move(path)), thread_([this] { Run(); }) {}
+
+AlarmLogWriter::~AlarmLogWriter() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void AlarmLogWriter::Append(const AlarmNotice& notice) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        queue_.push_back(notice);
+    }
+    wake_.notify_one();
+}
+
+void AlarmLogWriter::Flush() {
+    std::unique_lock<std::mutex> hold(lock_);
+    idle_.wait(hold, [this] { return queue_.empty() && !writing_; });
+}
+
+void AlarmLogWriter::Run() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        wake_.wait(hold, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, and everything is written
+        AlarmNotice notice = std::move(queue_.front());
+        queue_.pop_front();
+        writing_ = true;
+        hold.unlock();
+        if (!AppendAlarmLog(path_, notice))
+            std::fprintf(stderr, "NoticeDesk: a notice could not be written to %s\n", path_.c_str());
+        hold.lock();
+        writing_ = false;
+        if (queue_.empty()) idle_.notify_all();
+    }
 }

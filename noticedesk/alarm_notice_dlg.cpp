@@ -1,9 +1,7 @@
 #include "noticedesk/alarm_notice_dlg.h"
 
-#include <cstdio>
 #include <utility>
 
-#include "noticedesk/alarm_log.h"
 #include "platform/base/tick.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/common_controls.h"
@@ -14,7 +12,9 @@
 using namespace noticedesk;
 
 CAlarmNoticeDlg::CAlarmNoticeDlg(std::string logPath, std::function<void()> onEnded)
-    : plat::Dialog(IDD_NOTICE_DIALOG), m_logPath(std::move(logPath)), m_onEnded(std::move(onEnded)) {}
+    : plat::Dialog(IDD_NOTICE_DIALOG),
+      m_pLog(logPath.empty() ? nullptr : std::make_unique<AlarmLogWriter>(std::move(logPath))),
+      m_onEnded(std::move(onEnded)) {}
 
 bool CAlarmNoticeDlg::OnInitDialog() {
     plat::Dialog::OnInitDialog();
@@ -34,8 +34,7 @@ void CAlarmNoticeDlg::AddAlarm(AlarmNotice notice) {
     if (row < 0) return;
     SetCellText(IDC_NOTICE_LIST, row, 1, FormatNoticeTime(notice.time));
     SetCellText(IDC_NOTICE_LIST, row, 2, notice.text);
-    if (!m_logPath.empty() && !AppendAlarmLog(m_logPath, notice))
-        std::fprintf(stderr, "NoticeDesk: a notice could not be written to %s\n", m_logPath.c_str());
+    if (m_pLog) m_pLog->Append(notice);
     if (IsAwayFromUser()) m_bBlinking = true;
 }
 
@@ -57,6 +56,10 @@ void CAlarmNoticeDlg::Raise() {
     ShowWindow(plat::SW_SHOW);
     ShowWindow(plat::SW_RESTORE);
     BringToFront();
+}
+
+void CAlarmNoticeDlg::FlushLog() {
+    if (m_pLog) m_pLog->Flush();
 }
 
 void CAlarmNoticeDlg::OnOK() {

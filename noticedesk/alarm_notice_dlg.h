@@ -4,8 +4,10 @@
 // log beside it. It is created modeless and deletes itself when its window ends.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "noticedesk/alarm_log.h"
 #include "noticedesk/notice_record.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/tray_icon.h"
@@ -39,7 +41,8 @@ public:
     bool IsBlinking() const { return m_bBlinking; }
     const plat::TrayIcon& GetTrayIcon() const { return m_tray; }
     plat::TrayIcon& GetTrayIcon() { return m_tray; }
-    const std::string& GetLogPath() const { return m_logPath; }
+    // Waits until every notice so far is in the log.
+    void FlushLog();
 
 protected:
     bool OnInitDialog() override;
@@ -58,7 +61,7 @@ private:
     bool IsAwayFromUser() const;
     void ShowIcon(uint32_t iconId);
 
-    std::string m_logPath;
+    std::unique_ptr<AlarmLogWriter> m_pLog;  // null: no log
     std::function<void()> m_onEnded;
     plat::TrayIcon m_tray;
     bool m_bBlinking = false;

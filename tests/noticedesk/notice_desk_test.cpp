@@ -65,7 +65,10 @@ protected:
     std::string Cell(int row, int column) const {
         return app_->GetMainDialog()->GetCellText(IDC_NOTICE_LIST, row, column);
     }
-    std::string Log() const { return ReadWholeFile(logDir_.file(kAlarmLogName)); }
+    std::string Log() const {
+        if (app_ && app_->GetMainDialog()) app_->GetMainDialog()->FlushLog();
+        return ReadWholeFile(logDir_.file(kAlarmLogName));
+    }
 
     plat::Tick now_ = 1000;
     kova_test::TempDir logDir_;

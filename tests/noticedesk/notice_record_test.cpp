@@ -2,6 +2,8 @@
 // line and log file the receiver writes.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "noticedesk/alarm_log.h"
 #include "noticedesk/notice_record.h"
 #include "notice_record_bytes.h"
@@ -128,6 +130,43 @@ TEST(AlarmLog, FolderBesideTheProgramElseTheStateFolder) {
         ScopedEnv homeEnv("HOME", "");
         EXPECT_EQ(AlarmLogFolder(program.path(), false), "");
     }
+}
+
+// The window hands notices to the writer while its thread writes: every line comes whole,
+// once, in the order given, and the end writes what was still queued.
+TEST(AlarmLogConcurrency, LinesComeWholeInOrderAndNoneIsLostAtTheEnd) {
+    kova_test::TempDir dir;
+    const std::string path = dir.file(kAlarmLogName);
+    constexpr int kNotices = 2000;
+    std::string expected;
+    {
+        AlarmLogWriter writer(path);
+        for (int i = 0; i < kNotices; ++i) {
+            AlarmNotice n;
+            n.time = {2026, 1, 4, 1, static_cast<uint16_t>(i / 3600 % 24), static_cast<uint16_t>(i / 60 % 60),
+                      static_cast<uint16_t>(i % 60), 0};
+            n.text = "Alarm : " + std::to_string(i);
+            expected += FormatAlarmLogLine(n);
+            writer.Append(n);
+            if (i == kNotices / 2) {
+                writer.Flush();
+                EXPECT_EQ(kova_test::ReadWholeFile(path), expected);
+            }
+        }
+    }
+    EXPECT_EQ(kova_test::ReadWholeFile(path), expected);
+}
+
+TEST(AlarmLog, AWriterThatCannotWriteGoesOn) {
+    kova_test::TempDir dir;
+    AlarmLogWriter writer(dir.file("missing/" + std::string(kAlarmLogName)));
+    AlarmNotice n = Parse(NoticeRecordBytes(kTime, "Alarm : one"), kNoticeRecordSize);
+    testing::internal::CaptureStderr();
+    writer.Append(n);
+    writer.Append(n);
+    writer.Flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
 }
 
 }  // namespace

@@ -45,20 +45,27 @@ TEST(NoticeRecord, TextIsReadToItsNulAndMadeSafeToShow) {
         std::string field;
         std::string shown;
     };
-    const Case cases[] = {
-        {"empty", "", ""},
-        {"bytes after the NUL carry nothing", std::string("Alarm : Hall\0junk", 17), "Alarm : Hall"},
-        {"no NUL: all 128 bytes", std::string(128, 'A'), std::string(128, 'A')},
-        {"CR LF cannot start a forged line", "Alarm : Gate\r\n01-01-2000 00:00:00 - forged",
-         "Alarm : Gate??01-01-2000 00:00:00 - forged"},
-        {"tab, escape and DEL", "a\tb\x1b[2Jc\x7f", "a?b?[2Jc?"},
-        {"UTF-8 is kept", "Alarm : Kamera S\xC3\xBC" "d", "Alarm : Kamera S\xC3\xBC" "d"},
-        {"a C1 control in UTF-8 (next line)", "a\xC2\x85" "b", "a?b"},
-        {"Western code page", "Alarm : Caf\xE9 \x80", "Alarm : Caf\xC3\xA9 \xE2\x82\xAC"},
-        {"Western C1 gap stays a control", "a\x81" "b\xE9", "a?b\xC3\xA9"},
-        {"overlong UTF-8 is not UTF-8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
-        {"UTF-8 cut by the field end", std::string(127, 'x') + "\xC3", std::string(127, 'x') + "\xC3\x83"},
+    std::vector<Case> cases;
+    auto add = [&](const char* what, std::string field, std::string shown) {
+        cases.push_back({what, std::move(field), std::move(shown)});
     };
+    add("empty", "", "");
+    add("bytes after the NUL carry nothing", std::string("Alarm : Hall\0junk", 17), "Alarm : Hall");
+    add("no NUL: all 128 bytes", std::string(128, 'A'), std::string(128, 'A'));
+    add("CR LF cannot start a forged line", "Alarm : Gate\r\n01-01-2000 00:00:00 - forged",
+        "Alarm : Gate??01-01-2000 00:00:00 - forged");
+    add("tab, escape and DEL", "a\tb\x1b[2Jc\x7f", "a?b?[2Jc?");
+    add("UTF-8 is kept", "Alarm : Kamera S\xC3\xBC" "d", "Alarm : Kamera S\xC3\xBC" "d");
+    add("a C1 control in UTF-8 (next line)", "a\xC2\x85" "b", "a?b");
+    add("Western code page", "Alarm : Caf\xE9 \x80", "Alarm : Caf\xC3\xA9 \xE2\x82\xAC");
+    add("Western C1 gap stays a control", "a\x81" "b\xE9", "a?b\xC3\xA9");
+    add("overlong UTF-8 is not UTF-8", "\xC0\xAF", "\xC3\x80\xC2\xAF");
+    // Built a byte at a time: string concatenation here trips a false bounds warning of GCC 12.
+    std::string cutField(127, 'x'), cutShown(127, 'x');
+    cutField.push_back('\xC3');
+    cutShown.push_back('\xC3');
+    cutShown.push_back('\x83');
+    add("UTF-8 cut by the field end", cutField, cutShown);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Parse(NoticeRecordWithField(kTime, c.field), kNoticeRecordSize).text, c.shown);

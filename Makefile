@@ -1,11 +1,12 @@
-# Thin front end over CMake + Ninja. `make run` starts the server, `make test` runs the
-# test suite in both sanitizer trees, `make bench` runs the benchmarks.
+# Thin front end over CMake + Ninja. `make run` starts the server, `make run-noticedesk` the
+# alarm notice receiver, `make test` runs the test suite in both sanitizer trees, `make bench`
+# runs the benchmarks.
 BUILD   ?= build
 WERROR  := $(if $(CI),ON,OFF)
 JOBS    ?= $(shell nproc)
 CMAKE_COMMON := -G Ninja -DKOVA_WERROR=$(WERROR)
 
-.PHONY: run test bench deps release asan tsan clean
+.PHONY: run run-noticedesk test bench deps release asan tsan clean
 
 deps:
 	@bash scripts/install-deps
@@ -16,6 +17,9 @@ release: deps
 
 run: release
 	@bash scripts/run-server $(BUILD)
+
+run-noticedesk: release
+	@bash scripts/run-noticedesk $(BUILD)
 
 asan: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DKOVA_SANITIZE=address

@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 
 #include "platform/resources/resource_module.h"
+#include "platform/ui/pictures_qt.h"
 #include "platform/ui/wnd.h"
 
 namespace plat {
@@ -33,11 +34,18 @@ std::unique_ptr<Surface> LoadBitmapResource(uint32_t id) { return PictureSurface
 
 std::unique_ptr<Surface> LoadIconResource(uint32_t id) { return PictureSurface(kIconType, id); }
 
-bool SetWindowIcon(Wnd& window, uint32_t id) {
+QIcon LoadQIconResource(uint32_t id) {
     const DataResource* d = FindPicture(kIconType, id);
-    if (!d || !window.widget()) return false;
+    if (!d) return {};
     QImage img(d->data, d->width, d->height, d->width * 3, QImage::Format_RGB888);
-    window.widget()->setWindowIcon(QIcon(QPixmap::fromImage(img.copy())));
+    return QIcon(QPixmap::fromImage(img.copy()));
+}
+
+bool SetWindowIcon(Wnd& window, uint32_t id) {
+    if (!window.widget()) return false;
+    QIcon icon = LoadQIconResource(id);
+    if (icon.isNull()) return false;
+    window.widget()->setWindowIcon(icon);
     return true;
 }
 

@@ -6,10 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
 
-#include "platform/base/signals.h"
 #include "platform/base/single_instance.h"
 #include "platform/loop/fd_watch.h"
 #include "platform/profile/profile.h"
@@ -17,6 +14,7 @@
 #include "platform/resources/resource_module.h"
 #include "platform/ui/key_filter.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/program_watches.h"
 #include "platform/ui/virtual_keys.h"
 #include "resources/ids/kova_server.h"
 #include "resources/server/server_resources.h"
@@ -37,19 +35,11 @@ bool CDvrApp::InitInstance(const std::string& languageFolder) {
     plat::SetProgramResources(&KovaServerResources());
 
     // SIGINT and SIGTERM end the server as closing its window does, without the question.
-    if (plat::CloseRequestFd() >= 0) {
-        plat::SetCloseRequestHandler([this] {
-            if (m_pMainWindow) {
-                m_pMainWindow->DestroyWindow();
-            } else if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->close();  // the second start's message: end as if answered
-            } else {
-                QCoreApplication::quit();
-            }
-        });
-        m_pCloseWatch = std::make_unique<plat::FdWatch>(plat::CloseRequestFd(), plat::FdWatch::Kind::Read,
-                                                        [] { plat::DispatchCloseRequest(); });
-    }
+    m_pCloseWatch = std::make_unique<plat::CloseRequestWatch>([this] {
+        if (!m_pMainWindow) return false;
+        m_pMainWindow->DestroyWindow();
+        return true;
+    });
 
     m_pInstance = std::make_unique<plat::SingleInstance>(m_profileKey);
     if (m_pInstance->NoGuard()) {
@@ -68,15 +58,11 @@ bool CDvrApp::InitInstance(const std::string& languageFolder) {
         m_pInstance.reset();
         return false;
     }
-    if (m_pInstance->RaiseRequestFd() >= 0) {
-        m_pInstance->SetRaiseHandler([this] {
-            if (!m_pMainWindow) return;
-            m_pMainWindow->ShowWindow(plat::SW_RESTORE);
-            m_pMainWindow->BringToFront();
-        });
-        m_pRaiseWatch = std::make_unique<plat::FdWatch>(m_pInstance->RaiseRequestFd(), plat::FdWatch::Kind::Read,
-                                                        [this] { m_pInstance->HandleRaiseRequests(); });
-    }
+    m_pRaiseWatch = plat::WatchRaiseRequests(*m_pInstance, [this] {
+        if (!m_pMainWindow) return;
+        m_pMainWindow->ShowWindow(plat::SW_RESTORE);
+        m_pMainWindow->BringToFront();
+    });
     if (!ShowSplash()) {
         plat::MessageBox(nullptr, kSplashFailed, "", plat::MB_OK | plat::MB_ICONSTOP);
         m_pInstance.reset();
@@ -141,7 +127,6 @@ int CDvrApp::ExitInstance() {
     m_pKeys.reset();
     m_pCloseWatch.reset();
     m_pRaiseWatch.reset();
-    plat::SetCloseRequestHandler({});
     m_pInstance.reset();
     return 0;
 }

@@ -12,6 +12,7 @@
 class CMainWindow;
 class QObject;
 namespace plat {
+class CloseRequestWatch;
 class FdWatch;
 class KeyFilter;
 class ResourceModule;
@@ -55,7 +56,7 @@ private:
     CMainWindow* m_pMainWindow = nullptr;  // deletes itself when its window ends
     std::unique_ptr<plat::SingleInstance> m_pInstance;
     std::unique_ptr<plat::FdWatch> m_pRaiseWatch;
-    std::unique_ptr<plat::FdWatch> m_pCloseWatch;
+    std::unique_ptr<plat::CloseRequestWatch> m_pCloseWatch;
     std::unique_ptr<plat::KeyFilter> m_pKeys;
     std::unique_ptr<class CSplashWnd> m_pSplash;
     int m_nRestarts = 0;

@@ -1,5 +1,6 @@
-// The English library serves every program and holds every id the programs' headers name;
-// the server's own table holds every skin picture at the size its window needs.
+// The English libraries serve every program and hold every id the programs' headers name
+// (the notice receiver's ids mean other things, so it has a library of its own); the server's
+// own table holds every skin picture at the size its window needs.
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,8 @@
 
 extern const plat::ResourceIdEntry kova_server_ids[];
 extern const unsigned kova_server_idsCount;
+extern const plat::ResourceIdEntry noticedesk_ids[];
+extern const unsigned noticedesk_idsCount;
 
 namespace {
 
@@ -39,22 +42,27 @@ bool HasMenuCommand(const plat::ResourceModule& m, long id) {
 }
 
 TEST(EnglishLibrary, ServesEveryProgram) {
-    for (int app : {plat::kAppServer, plat::kAppMonitor, plat::kAppNoticeDesk, plat::kAppWebControl,
-                    plat::kAppViewer}) {
+    const std::pair<int, const char*> programs[] = {
+        {plat::kAppServer, "KovaEnglish.so"},           {plat::kAppMonitor, "KovaEnglish.so"},
+        {plat::kAppWebControl, "KovaEnglish.so"},       {plat::kAppViewer, "KovaEnglish.so"},
+        {plat::kAppNoticeDesk, "NoticeDeskEnglish.so"},
+    };
+    for (const auto& [app, file] : programs) {
         const plat::ResourceModule* m = English(app);
         ASSERT_NE(m, nullptr) << app;
-        EXPECT_NE(m->path().find("KovaEnglish.so"), std::string::npos);
+        EXPECT_NE(m->path().find(file), std::string::npos) << app << ": " << m->path();
     }
     EXPECT_EQ(English(514), nullptr);
 }
 
-TEST(EnglishLibrary, HoldsEveryNamedId) {
-    const plat::ResourceModule* m = English(plat::kAppServer);
+void ExpectEveryNamedId(int app, const plat::ResourceIdEntry* ids, unsigned count) {
+    SCOPED_TRACE("application " + std::to_string(app));
+    const plat::ResourceModule* m = English(app);
     ASSERT_NE(m, nullptr);
     const plat::ResourceModule& program = KovaServerResources();
-    ASSERT_GT(kova_server_idsCount, 0u);
-    for (unsigned i = 0; i < kova_server_idsCount; ++i) {
-        const plat::ResourceIdEntry& e = kova_server_ids[i];
+    ASSERT_GT(count, 0u);
+    for (unsigned i = 0; i < count; ++i) {
+        const plat::ResourceIdEntry& e = ids[i];
         SCOPED_TRACE(std::string(e.header) + ": " + e.name);
         const auto id = static_cast<uint32_t>(e.value);
         if (StartsWith(e.name, "IDS_")) {
@@ -79,6 +87,11 @@ TEST(EnglishLibrary, HoldsEveryNamedId) {
             EXPECT_NE(program.FindData("Origin", id), nullptr);
         }
     }
+}
+
+TEST(EnglishLibrary, HoldsEveryNamedId) {
+    ExpectEveryNamedId(plat::kAppServer, kova_server_ids, kova_server_idsCount);
+    ExpectEveryNamedId(plat::kAppNoticeDesk, noticedesk_ids, noticedesk_idsCount);
 }
 
 TEST(EnglishLibrary, MenuOfTheDisplayCell) {

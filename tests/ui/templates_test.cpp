@@ -1,9 +1,11 @@
-// Every dialog template of the English library fits: no control overlaps another or leaves
+// Every dialog template of the English libraries fits: no control overlaps another or leaves
 // the dialog, and every text (also those the programs set at run time) fits its control in
 // the dialog font.
 #include <QtGui/QFontMetrics>
 #include <map>
 
+#include "platform/resources/language_id.h"
+#include "platform/resources/language_loader.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/dialog_layout.h"
 #include "platform/ui/dialog_layout_font.h"
@@ -77,6 +79,17 @@ TEST(EnglishTemplates, EveryTemplateFits) {
     const plat::ResourceTable* t = plat::ResourceHandle()->table();
     ASSERT_GT(t->dialogCount, 0u);
     for (uint32_t i = 0; i < t->dialogCount; ++i) CheckTemplate(t->dialogs[i]);
+}
+
+TEST(EnglishTemplates, EveryNoticeReceiverTemplateFits) {
+    plat::SetSystemLanguageForTest([] { return plat::kLangEnglishUS; });
+    const plat::ResourceModule* m = plat::LoadLanguageResourceDll(plat::kAppNoticeDesk, KOVA_PROGRAM_DIR);
+    plat::SetSystemLanguageForTest({});
+    ASSERT_NE(m, nullptr);
+    const plat::ResourceTable* t = m->table();
+    ASSERT_GT(t->dialogCount, 0u);
+    for (uint32_t i = 0; i < t->dialogCount; ++i) CheckTemplate(t->dialogs[i]);
+    kova_test::UseEnglishLibrary();  // the other tests' library again
 }
 
 TEST(DialogUnits, FollowTheDialogFont) {

@@ -1,15 +1,16 @@
 // skingen: draws the programs' skin pictures and the language library's pictures at build
-// time.   skingen server <folder>     skingen english <folder>
+// time.   skingen server <folder>     skingen english <folder>     skingen noticedesk <folder>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "language_pictures.h"
+#include "notice_pictures.h"
 #include "server_skin.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: skingen server|english <folder>\n");
+        std::fprintf(stderr, "usage: skingen server|english|noticedesk <folder>\n");
         return 2;
     }
     std::string what = argv[1];
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
             skingen::WriteServerSkin(argv[2]);
         else if (what == "english")
             skingen::WriteLanguagePictures(argv[2]);
+        else if (what == "noticedesk")
+            skingen::WriteNoticePictures(argv[2]);
         else {
             std::fprintf(stderr, "skingen: unknown picture set '%s'\n", what.c_str());
             return 2;

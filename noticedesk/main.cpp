@@ -1,0 +1,23 @@
+// The alarm notice receiver NoticeDesk. Any argument starts it in the tray.
+#include <QtWidgets/QApplication>
+
+#include "noticedesk/alarm_notice_app.h"
+#include "platform/base/folders.h"
+#include "platform/base/signals.h"
+
+int main(int argc, char** argv) {
+    plat::InitProcessSignals();
+    QApplication app(argc, argv);
+    // Hiding the window to the tray must not end the program; the Exit button does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    int status = 1;
+    {
+        CAlarmNoticeApp receiver;
+        CAlarmNoticeApp::Options options;
+        options.startHidden = QCoreApplication::arguments().size() > 1;
+        if (!receiver.InitInstance(plat::ProgramFolder(), options)) return 1;
+        status = QApplication::exec();
+        receiver.ExitInstance();
+    }
+    return status;
+}

@@ -1,0 +1,261 @@
+// The whole receiver in this process: notices over loopback into the list and the log, the
+// tray icon's blinking, the buttons, the start in the tray, a second start and a port that
+// cannot be had.
+#include <csignal>
+#include <cstdio>
+
+#include "noticedesk/alarm_log.h"
+#include "noticedesk/alarm_notice_app.h"
+#include "noticedesk/alarm_notice_dlg.h"
+#include "notice_record_bytes.h"
+#include "notice_sender.h"
+#include "platform/base/ports.h"
+#include "platform/base/signals.h"
+#include "platform/base/tick.h"
+#include "platform/resources/language_id.h"
+#include "platform/resources/language_loader.h"
+#include "platform/ui/desktop_windows.h"
+#include "platform/ui/modal_script.h"
+#include "platform/ui/tray_icon.h"
+#include "resources/ids/noticedesk.h"
+#include "temp_dir.h"
+#include "ui_support.h"
+
+namespace {
+
+using kova_test::NoticeRecordBytes;
+using kova_test::ProcessEventsUntil;
+using kova_test::ReadWholeFile;
+using kova_test::SendNotice;
+using namespace noticedesk;
+
+class NoticeDeskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetSystemLanguageForTest([] { return plat::kLangEnglishUS; });
+        plat::SetTickSourceForTest([this] { return now_; });
+        plat::TrayIcon::SetAvailableForTest(true);
+    }
+    void TearDown() override {
+        app_.reset();
+        plat::TrayIcon::SetAvailableForTest(std::nullopt);
+        plat::SetTickSourceForTest({});
+        plat::SetSystemLanguageForTest({});
+    }
+
+    CAlarmNoticeApp::Options Options(bool hidden = false) {
+        CAlarmNoticeApp::Options o;
+        o.startHidden = hidden;
+        o.port = 0;
+        o.logFolder = logDir_.path();
+        return o;
+    }
+    CAlarmNoticeDlg& Start(bool hidden = false) {
+        app_ = std::make_unique<CAlarmNoticeApp>();
+        EXPECT_TRUE(app_->InitInstance(KOVA_PROGRAM_DIR, Options(hidden)));
+        EXPECT_NE(app_->GetMainDialog(), nullptr);
+        return *app_->GetMainDialog();
+    }
+    void Send(const kova_test::NoticeTime& t, const std::string& text) {
+        const size_t before = Rows();
+        SendNotice(app_->ListenPort(), NoticeRecordBytes(t, text));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Rows() > before; }));
+    }
+    size_t Rows() const { return static_cast<size_t>(app_->GetMainDialog()->GetItemCount(IDC_NOTICE_LIST)); }
+    std::string Cell(int row, int column) const {
+        return app_->GetMainDialog()->GetCellText(IDC_NOTICE_LIST, row, column);
+    }
+    std::string Log() const {
+        if (app_ && app_->GetMainDialog()) app_->GetMainDialog()->FlushLog();
+        return ReadWholeFile(logDir_.file(kAlarmLogName));
+    }
+
+    plat::Tick now_ = 1000;
+    kova_test::TempDir logDir_;
+    std::unique_ptr<CAlarmNoticeApp> app_;
+};
+
+TEST_F(NoticeDeskTest, NoticesAreListedNewestFirstAndLoggedOldestFirstWithTheSendersTime) {
+    CAlarmNoticeDlg& dlg = Start();
+    ASSERT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(dlg.GetWindowText(), "Alarm Notice");
+    Send({2019, 11, 1, 4, 23, 59, 58, 0}, "Alarm : Gate");
+    Send({2019, 11, 1, 5, 0, 0, 1, 0}, "Alarm : Yard\r\n11-05-2019 00:00:02 - Alarm : forged");
+
+    ASSERT_EQ(Rows(), 2u);
+    EXPECT_EQ(Cell(0, 0), "11-05-2019");
+    EXPECT_EQ(Cell(0, 1), "00:00:01");
+    EXPECT_EQ(Cell(0, 2), "Alarm : Yard??11-05-2019 00:00:02 - Alarm : forged");
+    EXPECT_EQ(Cell(1, 0), "11-04-2019");
+    EXPECT_EQ(Cell(1, 1), "23:59:58");
+    EXPECT_EQ(Cell(1, 2), "Alarm : Gate");
+    EXPECT_EQ(Log(),
+              "11-04-2019 23:59:58 - Alarm : Gate\r\n"
+              "11-05-2019 00:00:01 - Alarm : Yard??11-05-2019 00:00:02 - Alarm : forged\r\n");
+    EXPECT_FALSE(dlg.IsBlinking()) << "the window was in sight";
+}
+
+TEST_F(NoticeDeskTest, HiddenWindowBlinksTheTrayIconUntilItIsClicked) {
+    CAlarmNoticeDlg& dlg = Start();
+    ASSERT_TRUE(dlg.GetTrayIcon().IsAdded());
+    EXPECT_EQ(dlg.GetTrayIcon().IconId(), static_cast<uint32_t>(IDI_MAINFRAME));
+    dlg.ClickDlgButton(plat::IDCANCEL);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+
+    Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
+    EXPECT_TRUE(dlg.IsBlinking());
+    // Icon 128 in odd seconds of the tick count, 130 in even ones.
+    for (plat::Tick t : {5000u, 6000u, 7999u, 8000u}) {
+        now_ = t;
+        dlg.OnTimer(CAlarmNoticeDlg::kBlinkTimer);
+        EXPECT_EQ(dlg.GetTrayIcon().IconId(), static_cast<uint32_t>((t / 1000) % 2 ? IDI_MAINFRAME : IDI_ALARM)) << t;
+    }
+
+    dlg.GetTrayIcon().Click();
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_FALSE(dlg.IsBlinking());
+    EXPECT_EQ(dlg.GetTrayIcon().IconId(), static_cast<uint32_t>(IDI_MAINFRAME));
+    now_ = 6000;
+    dlg.OnTimer(CAlarmNoticeDlg::kBlinkTimer);
+    EXPECT_EQ(dlg.GetTrayIcon().IconId(), static_cast<uint32_t>(IDI_MAINFRAME)) << "no blinking once clicked";
+    EXPECT_EQ(Rows(), 1u) << "hidden, the window still listed the notice";
+}
+
+TEST_F(NoticeDeskTest, WithAnArgumentItStartsInTheTrayAndStillListens) {
+    CAlarmNoticeDlg& dlg = Start(true);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_TRUE(dlg.GetTrayIcon().IsAdded());
+    Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
+    EXPECT_TRUE(dlg.IsBlinking());
+}
+
+TEST_F(NoticeDeskTest, WithoutATrayCancelMinimisesAndRestoringEndsTheBlinking) {
+    plat::TrayIcon::SetAvailableForTest(false);
+    CAlarmNoticeDlg& dlg = Start();
+    dlg.ClickDlgButton(plat::IDCANCEL);
+    EXPECT_TRUE(dlg.IsWindowVisible()) << "nothing could bring a hidden window back";
+    EXPECT_TRUE(dlg.IsIconic());
+    Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
+    EXPECT_TRUE(dlg.IsBlinking());
+
+    dlg.ShowWindow(plat::SW_RESTORE);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !dlg.IsIconic(); }));
+    now_ = 8000;
+    dlg.OnTimer(CAlarmNoticeDlg::kBlinkTimer);
+    EXPECT_FALSE(dlg.IsBlinking());
+}
+
+TEST_F(NoticeDeskTest, OkEmptiesTheListButNotTheLog) {
+    CAlarmNoticeDlg& dlg = Start();
+    Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : one");
+    Send({2026, 1, 4, 1, 8, 0, 1, 0}, "Alarm : two");
+    const std::string log = Log();
+    ASSERT_FALSE(log.empty());
+    dlg.ClickDlgButton(plat::IDOK);
+    EXPECT_EQ(Rows(), 0u);
+    EXPECT_TRUE(dlg.IsWindow());
+    EXPECT_EQ(Log(), log);
+    Send({2026, 1, 4, 1, 8, 0, 2, 0}, "Alarm : three");
+    EXPECT_EQ(Rows(), 1u);
+    EXPECT_EQ(Log(), log + "01-01-2026 08:00:02 - Alarm : three\r\n");
+}
+
+TEST_F(NoticeDeskTest, ExitEndsTheWindowTheTrayIconAndTheListener) {
+    CAlarmNoticeDlg& dlg = Start();
+    const int port = app_->ListenPort();
+    dlg.ClickDlgButton(IDC_EXIT);
+    EXPECT_EQ(app_->GetMainDialog(), nullptr);
+    EXPECT_FALSE(kova_test::NoticeSender(port).connected());
+}
+
+TEST_F(NoticeDeskTest, ATerminationSignalEndsItAsExitDoes) {
+    plat::InitProcessSignals();
+    CAlarmNoticeDlg& dlg = Start();
+    dlg.ClickDlgButton(plat::IDCANCEL);  // in the tray, as it mostly is
+    const int port = app_->ListenPort();
+    std::raise(SIGTERM);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return app_->GetMainDialog() == nullptr; }));
+    EXPECT_FALSE(kova_test::NoticeSender(port).connected());
+    app_->ExitInstance();
+}
+
+TEST_F(NoticeDeskTest, AnUnwritableLogStillListsTheNotice) {
+    app_ = std::make_unique<CAlarmNoticeApp>();
+    CAlarmNoticeApp::Options o = Options();
+    o.logFolder = logDir_.file("missing");
+    ASSERT_TRUE(app_->InitInstance(KOVA_PROGRAM_DIR, o));
+    Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
+    EXPECT_EQ(Cell(0, 2), "Alarm : Door");
+}
+
+TEST_F(NoticeDeskTest, ASecondStartIsRefusedAndShowsTheFirst) {
+    CAlarmNoticeDlg& dlg = Start();
+    dlg.ClickDlgButton(plat::IDCANCEL);
+    ASSERT_FALSE(dlg.IsWindowVisible());
+
+    plat::ModalScript script;
+    script.MessageBox(IDS_ALREADY_RUNNING, plat::IDOK);
+    CAlarmNoticeApp second;
+    EXPECT_FALSE(second.InitInstance(KOVA_PROGRAM_DIR, Options()));
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(second.GetMainDialog(), nullptr);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return dlg.IsWindowVisible(); }));
+}
+
+TEST_F(NoticeDeskTest, APortInUseEndsTheStartWithoutAMessage) {
+    CNoticeListener holder({});
+    ASSERT_TRUE(holder.Start(0));
+    plat::ModalScript script;  // any message would fail the test
+    CAlarmNoticeApp::Options o = Options();
+    o.port = holder.LocalPort();
+    app_ = std::make_unique<CAlarmNoticeApp>();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app_->InitInstance(KOVA_PROGRAM_DIR, o));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(std::to_string(o.port)), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(app_->GetMainDialog(), nullptr);
+}
+
+TEST_F(NoticeDeskTest, WithoutItsLanguageLibraryTheStartEndsSilently) {
+    kova_test::TempDir empty;
+    plat::ModalScript script;
+    CAlarmNoticeApp app;
+    EXPECT_FALSE(app.InitInstance(empty.path(), Options()));
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(app.GetMainDialog(), nullptr);
+}
+
+TEST_F(NoticeDeskTest, AWarningWindowOnTheDesktopEndsTheStartSilently) {
+    plat::SetDesktopWindowTitlesForTest([] {
+        return std::vector<std::string>{"Alarm Notice", CAlarmNoticeApp::kWarningWindowTitle, "Terminal"};
+    });
+    plat::ModalScript script;
+    CAlarmNoticeApp app;
+    EXPECT_FALSE(app.InitInstance(KOVA_PROGRAM_DIR, Options()));
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(app.GetMainDialog(), nullptr);
+
+    // A title that only starts the same, or the same characters in Big5, is another window.
+    plat::SetDesktopWindowTitlesForTest([] {
+        return std::vector<std::string>{std::string(CAlarmNoticeApp::kWarningWindowTitle) + " 2",
+                                        "\xC4\xB5\xA7\x69\xB0\x54\xAE\xA7"};
+    });
+    EXPECT_TRUE(app.InitInstance(KOVA_PROGRAM_DIR, Options()));
+    plat::SetDesktopWindowTitlesForTest({});
+}
+
+// The port a recorder's notices come to: 914 shifted as every program shifts it. A test with
+// a recorder's notice job starts the receiver this way.
+TEST_F(NoticeDeskTest, ListensOnTheNoticePortByDefault) {
+    app_ = std::make_unique<CAlarmNoticeApp>();
+    CAlarmNoticeApp::Options o = Options();
+    o.port = -1;
+    ASSERT_TRUE(app_->InitInstance(KOVA_PROGRAM_DIR, o));
+    EXPECT_EQ(app_->ListenPort(), plat::PortNumber(914));
+    Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
+    EXPECT_EQ(Rows(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The alarm notice tab of the alarm pages: whether the camera sends notices, and the
+// computers it sends them to, in order, with the tries for each. It edits a copy of the
+// camera's job; the hosting page's OK writes the copy back (StoreToJob).
+#include <list>
+#include <string>
+
+#include "lib/alerts/alarm_notify_job.h"
+#include "platform/ui/dialog.h"
+
+class CAlarmNotifyDlg : public plat::Dialog {
+public:
+    explicit CAlarmNotifyDlg(plat::Wnd* parent = nullptr);
+    ~CAlarmNotifyDlg() override;
+
+    // The camera's job; set before the dialog is created.
+    void SetJob(CAlarmNotifyJob* job) { job_ = job; }
+    // Enabled with the listed hosts in list order, or disabled and emptied when the box is
+    // clear or no host is listed.
+    void StoreToJob();
+    // Shows the job again (another camera's, after SetJob).
+    void LoadFromJob();
+
+    bool OnInitDialog() override;
+    // A tab never closes itself: Enter and Escape do nothing.
+    void OnOK() override {}
+    void OnCancel() override {}
+    bool OnCommand(int id) override;
+    void DoDataExchange(plat::DataExchange& dx) override;
+
+private:
+    void FillFromJob();
+    void EnableControls();
+    void OnAdd();
+    void OnDelete();
+    void OnMove(int delta);
+
+    CAlarmNotifyJob* job_ = nullptr;
+    int enabled_ = 0;
+    std::string host_;
+    int attempts_ = 0;
+    // The edited copy of the job's hosts; each list entry points at its host here.
+    std::list<NoticeHost> copy_;
+};

@@ -6,15 +6,10 @@
 #include "platform/ui/ddx.h"
 #include "resources/ids/kova_server.h"
 
-namespace {
-
-// The controls that follow the enabled box.
-constexpr int kFollowers[] = {IDC_NOTIFY_HOST,  IDC_NOTIFY_ATTEMPTS, IDC_NOTIFY_ATTEMPTS_SPIN, IDC_NOTIFY_HOSTS,
-                              IDC_NOTIFY_ADD,   IDC_NOTIFY_DELETE,   IDC_NOTIFY_UP,            IDC_NOTIFY_DOWN};
-
-}  // namespace
-
-CAlarmNotifyDlg::CAlarmNotifyDlg(plat::Wnd* parent) : plat::Dialog(IDD_ALARM_NOTIFY, parent) {}
+CAlarmNotifyDlg::CAlarmNotifyDlg(plat::Wnd* parent)
+    : CAlertTabDlg(IDD_ALARM_NOTIFY, parent, IDC_NOTIFY_ENABLE,
+                   {IDC_NOTIFY_HOST, IDC_NOTIFY_ATTEMPTS, IDC_NOTIFY_ATTEMPTS_SPIN, IDC_NOTIFY_HOSTS, IDC_NOTIFY_ADD,
+                    IDC_NOTIFY_DELETE, IDC_NOTIFY_UP, IDC_NOTIFY_DOWN}) {}
 
 CAlarmNotifyDlg::~CAlarmNotifyDlg() = default;
 
@@ -57,19 +52,13 @@ void CAlarmNotifyDlg::LoadFromJob() {
     FillFromJob();
 }
 
-void CAlarmNotifyDlg::EnableControls() {
-    const bool on = IsDlgButtonChecked(IDC_NOTIFY_ENABLE) != 0;
-    for (int id : kFollowers) EnableDlgItem(id, on);
-}
-
 bool CAlarmNotifyDlg::OnCommand(int id) {
     switch (id) {
-        case IDC_NOTIFY_ENABLE: EnableControls(); return true;
         case IDC_NOTIFY_ADD: OnAdd(); return true;
         case IDC_NOTIFY_DELETE: OnDelete(); return true;
         case IDC_NOTIFY_UP: OnMove(-1); return true;
         case IDC_NOTIFY_DOWN: OnMove(1); return true;
-        default: return plat::Dialog::OnCommand(id);
+        default: return CAlertTabDlg::OnCommand(id);
     }
 }
 
@@ -102,7 +91,7 @@ void CAlarmNotifyDlg::OnMove(int delta) {
 void CAlarmNotifyDlg::StoreToJob() {
     if (!job_) return;
     // The box alone: a half-typed host or attempts value is no reason to refuse the page.
-    const bool enabled = IsDlgButtonChecked(IDC_NOTIFY_ENABLE) != 0;
+    const bool enabled = IsEnabledBoxSet();
     AlarmNotifySettings settings;
     const int count = GetItemCount(IDC_NOTIFY_HOSTS);
     for (int i = 0; enabled && i < count; ++i)

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "lib/alerts/alarm_notify_job.h"
-#include "platform/ui/dialog.h"
+#include "server/setup/alert_tab_dlg.h"
 
-class CAlarmNotifyDlg : public plat::Dialog {
+class CAlarmNotifyDlg : public CAlertTabDlg {
 public:
     explicit CAlarmNotifyDlg(plat::Wnd* parent = nullptr);
     ~CAlarmNotifyDlg() override;
@@ -17,20 +17,15 @@ public:
     void SetJob(CAlarmNotifyJob* job) { job_ = job; }
     // Enabled with the listed hosts in list order, or disabled and emptied when the box is
     // clear or no host is listed.
-    void StoreToJob();
-    // Shows the job again (another camera's, after SetJob).
-    void LoadFromJob();
+    void StoreToJob() override;
+    void LoadFromJob() override;
 
     bool OnInitDialog() override;
-    // A tab never closes itself: Enter and Escape do nothing.
-    void OnOK() override {}
-    void OnCancel() override {}
     bool OnCommand(int id) override;
     void DoDataExchange(plat::DataExchange& dx) override;
 
 private:
     void FillFromJob();
-    void EnableControls();
     void OnAdd();
     void OnDelete();
     void OnMove(int delta);

@@ -8,10 +8,6 @@
 
 namespace {
 
-// The controls that follow the enabled box.
-constexpr int kFollowers[] = {IDC_MAIL_SERVER,     IDC_MAIL_SENDER, IDC_MAIL_ADDRESS,
-                              IDC_MAIL_RECIPIENTS, IDC_MAIL_ADD,    IDC_MAIL_REMOVE};
-
 constexpr int kMaxText = static_cast<int>(CAlertJob::kMaxText);
 
 // What the job can store of a text typed without a limit: its first 255 bytes, whole
@@ -20,7 +16,10 @@ std::string Stored(const std::string& text) { return text.substr(0, plat::Utf8Pr
 
 }  // namespace
 
-CMailAlertDlg::CMailAlertDlg(plat::Wnd* parent) : plat::Dialog(IDD_MAIL_ALERT, parent) {}
+CMailAlertDlg::CMailAlertDlg(plat::Wnd* parent)
+    : CAlertTabDlg(IDD_MAIL_ALERT, parent, IDC_MAIL_ENABLE,
+                   {IDC_MAIL_SERVER, IDC_MAIL_SENDER, IDC_MAIL_ADDRESS, IDC_MAIL_RECIPIENTS, IDC_MAIL_ADD,
+                    IDC_MAIL_REMOVE}) {}
 
 CMailAlertDlg::~CMailAlertDlg() = default;
 
@@ -56,17 +55,11 @@ void CMailAlertDlg::LoadFromJob() {
     FillFromJob();
 }
 
-void CMailAlertDlg::EnableControls() {
-    const bool on = IsDlgButtonChecked(IDC_MAIL_ENABLE) != 0;
-    for (int id : kFollowers) EnableDlgItem(id, on);
-}
-
 bool CMailAlertDlg::OnCommand(int id) {
     switch (id) {
-        case IDC_MAIL_ENABLE: EnableControls(); return true;
         case IDC_MAIL_ADD: OnAdd(); return true;
         case IDC_MAIL_REMOVE: OnRemove(); return true;
-        default: return plat::Dialog::OnCommand(id);
+        default: return CAlertTabDlg::OnCommand(id);
     }
 }
 
@@ -92,7 +85,7 @@ void CMailAlertDlg::OnRemove() {
 
 void CMailAlertDlg::StoreToJob() {
     if (!job_) return;
-    const bool enabled = IsDlgButtonChecked(IDC_MAIL_ENABLE) != 0;
+    const bool enabled = IsEnabledBoxSet();
     MailAlertSettings settings = job_->GetSettings();
     settings.recipients.clear();
     const std::string server = Stored(GetDlgItemText(IDC_MAIL_SERVER));

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "lib/alerts/mail_alert_job.h"
-#include "platform/ui/dialog.h"
+#include "server/setup/alert_tab_dlg.h"
 
-class CMailAlertDlg : public plat::Dialog {
+class CMailAlertDlg : public CAlertTabDlg {
 public:
     explicit CMailAlertDlg(plat::Wnd* parent = nullptr);
     ~CMailAlertDlg() override;
@@ -16,20 +16,15 @@ public:
     void SetJob(CMailAlertJob* job) { job_ = job; }
     // Enabled with server, sender and the listed recipients when the box is set and none of
     // them is empty; else disabled with no recipients (server and sender kept).
-    void StoreToJob();
-    // Shows the job again (another camera's, after SetJob).
-    void LoadFromJob();
+    void StoreToJob() override;
+    void LoadFromJob() override;
 
     bool OnInitDialog() override;
-    // A tab never closes itself: Enter and Escape do nothing.
-    void OnOK() override {}
-    void OnCancel() override {}
     bool OnCommand(int id) override;
     void DoDataExchange(plat::DataExchange& dx) override;
 
 private:
     void FillFromJob();
-    void EnableControls();
     void OnAdd();
     void OnRemove();
 

@@ -2,7 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <ctime>
 #include <utility>
+
+#include "lib/mail/multipart_mail.h"
+#include "lib/mail/smtp_connection.h"
+#include "platform/base/systime.h"
 
 bool MailAlertSettings::Valid() const {
     if (server.size() > CAlertJob::kMaxText || sender.size() > CAlertJob::kMaxText ||
@@ -28,9 +34,34 @@ void CMailAlertJob::RemoveAttachment() {
     if (!path.empty()) unlink(path.c_str());
 }
 
-// Sending the mail comes with the SMTP client; until then a run only removes the snapshot,
-// which must not outlive its alarm either way.
-int CMailAlertJob::Run(plat::Event&) {
+std::string CMailAlertJob::Subject(const std::string& cameraName) { return "Camera Alert - " + cameraName; }
+
+std::string CMailAlertJob::Text(int64_t time, const std::string& cameraName) {
+    std::tm tm{};
+    plat::LocalTm(time, tm);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d  %02d:%02d:%02d - ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return text + cameraName;
+}
+
+int CMailAlertJob::Run(plat::Event& stop) {
+    const MailAlertSettings settings = GetSettings();
+    CMultipartMail mail;
+    CSmtpConnection smtp(settings.server, smtpPort_);
+    smtp.SetStopEvent(&stop);
+    smtp.SetTimeouts(timeouts_);
+    mail.SetSender(settings.sender);
+    mail.SetSubject(Subject(CameraName()));
+    mail.SetBody(Text(Time(), CameraName()));
+    for (const std::string& r : settings.recipients) mail.AddRecipient(r, "", COutgoingMail::kTo);
+    const std::string path = AttachmentPath();
+    if (!path.empty()) mail.AddPart(path, MimePartInfo::kFile, "", 4, 1);
+    // Nobody is told of a failure: the alarm itself is in the alarm log already.
+    if (smtp.Connect()) {
+        smtp.SendMail(mail);
+        smtp.Disconnect();
+    }
     RemoveAttachment();
     return 1;
 }
@@ -41,6 +72,8 @@ std::unique_ptr<CMailAlertJob> CMailAlertJob::Clone() const {
     copy->enabled_ = enabled_;
     copy->settings_ = settings_;
     copy->time_ = time_;
+    copy->smtpPort_ = smtpPort_;
+    copy->timeouts_ = timeouts_;
     return copy;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/alerts/alert_job.h"
+#include "platform/net/blocking_socket.h"
 
 struct MailAlertSettings {
     std::string server;                   // SMTP server: host name or dotted address
@@ -25,7 +26,25 @@ public:
     CMailAlertJob();
     ~CMailAlertJob() override;
 
+    // Mails the snapshot through the SMTP server (connect, send, quit; the outcome is not
+    // reported), then deletes the snapshot whatever happened. Every network step is bounded
+    // by the time-outs and ends when the stop event is set. Returns 1.
     int Run(plat::Event& stop) override;
+
+    // The subject and the text of the mail of an alarm at `time` (seconds since 1970, shown
+    // in local time) on camera `cameraName`.
+    static std::string Subject(const std::string& cameraName);
+    static std::string Text(int64_t time, const std::string& cameraName);
+
+    // Mail goes to port 25; tests point copies elsewhere. Copies keep both settings.
+    void SetSmtpPort(int port) {
+        std::lock_guard<std::mutex> hold(lock_);
+        smtpPort_ = port;
+    }
+    void SetTimeouts(const plat::SocketTimeouts& timeouts) {
+        std::lock_guard<std::mutex> hold(lock_);
+        timeouts_ = timeouts;
+    }
 
     // Enabled flag, server, sender, recipients and time; the attachment and the camera name
     // are left empty for the poster (SetAlarm).
@@ -49,6 +68,8 @@ private:
     void RemoveAttachment();
 
     int64_t time_ = 0;
+    int smtpPort_ = kSmtpPort;
+    plat::SocketTimeouts timeouts_;
     std::string attachmentPath_;
     std::string cameraName_;
 };

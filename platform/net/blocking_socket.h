@@ -10,6 +10,13 @@ namespace plat {
 
 class Event;
 
+// The bounds of a client's network steps: making the connection, and each wait for a reply
+// (or for room to send).
+struct SocketTimeouts {
+    uint32_t connectMs = 10000;
+    uint32_t replyMs = 30000;
+};
+
 class BlockingSocket {
 public:
     enum class Result { Ok, TimedOut, Stopped, Closed, Failed };

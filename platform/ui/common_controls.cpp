@@ -305,16 +305,25 @@ void SetRowSelected(Dialog& dialog, int id, int row, bool selected) {
 }
 
 void SetRowData(Dialog& dialog, int id, int row, const void* data) {
+    const QVariant value = QVariant::fromValue(reinterpret_cast<quintptr>(data));
+    if (QListWidget* l = List(dialog, id)) {
+        if (row >= 0 && row < l->count()) l->item(row)->setData(kRowDataRole, value);
+        return;
+    }
     QTreeWidget* t = ListView(dialog, id);
     if (!t || row < 0 || row >= t->topLevelItemCount()) return;
     QTreeWidgetItem* item = t->topLevelItem(row);
-    item->setData(0, kRowDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    item->setData(0, kRowDataRole, value);
     // Rows take the alignment of their columns when they are filled.
     for (int c = 0; c < t->columnCount(); ++c)
         if (t->headerItem()->textAlignment(c) & Qt::AlignHCenter) item->setTextAlignment(c, Qt::AlignCenter);
 }
 
 const void* GetRowData(const Dialog& dialog, int id, int row) {
+    if (QListWidget* l = List(dialog, id)) {
+        if (row < 0 || row >= l->count()) return nullptr;
+        return reinterpret_cast<const void*>(l->item(row)->data(kRowDataRole).value<quintptr>());
+    }
     QTreeWidget* t = ListView(dialog, id);
     if (!t || row < 0 || row >= t->topLevelItemCount()) return nullptr;
     return reinterpret_cast<const void*>(t->topLevelItem(row)->data(0, kRowDataRole).value<quintptr>());

@@ -35,6 +35,8 @@ void SetColumnCentred(Dialog& dialog, int id, int column);
 int ListTextWidth(const Dialog& dialog, int id, const std::string& text);
 std::vector<int> GetSelectedRows(const Dialog& dialog, int id);
 void SetRowSelected(Dialog& dialog, int id, int row, bool selected);
+// A pointer kept with a row of a list view, or with an entry of a list box; it moves with
+// its entry.
 void SetRowData(Dialog& dialog, int id, int row, const void* data);
 const void* GetRowData(const Dialog& dialog, int id, int row);
 

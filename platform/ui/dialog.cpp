@@ -551,6 +551,13 @@ std::string Dialog::GetCellText(int id, int row, int column) const {
 }
 
 void Dialog::DeleteRow(int id, int row) {
+    if (auto* l = qobject_cast<QListWidget*>(GetDlgItem(id))) {
+        if (row < 0 || row >= l->count()) return;
+        ++controls_->programmatic;
+        delete l->takeItem(row);
+        --controls_->programmatic;
+        return;
+    }
     auto* t = qobject_cast<QTreeWidget*>(GetDlgItem(id));
     if (!t || row < 0 || row >= t->topLevelItemCount()) return;
     ++controls_->programmatic;

@@ -85,6 +85,7 @@ public:
     int InsertRow(int id, int row, const std::string& text);
     void SetCellText(int id, int row, int column, const std::string& text);
     std::string GetCellText(int id, int row, int column) const;
+    // A row of a list view, or an entry of a list box.
     void DeleteRow(int id, int row);
 
     // Acts as the user: clicks a button, check box or radio button.

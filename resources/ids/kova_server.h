@@ -161,3 +161,27 @@ constexpr int IDC_REGION_PICTURE = 1041;
 constexpr int IDC_REGION_NUMBER = 1058;
 constexpr int IDC_REGION_SENSITIVITY = 1021;
 constexpr int IDC_REGION_DURATION = 1059;
+
+// Alarm notice dialog (a tab of the alarm pages)
+constexpr int IDD_ALARM_NOTIFY = 156;
+constexpr int IDC_NOTIFY_ENABLE = 1046;
+constexpr int IDC_NOTIFY_HOST = 1048;
+constexpr int IDC_NOTIFY_ATTEMPTS = 1049;
+constexpr int IDC_NOTIFY_ATTEMPTS_SPIN = 1050;
+constexpr int IDC_NOTIFY_HOSTS = 1031;
+constexpr int IDC_NOTIFY_ADD = 1032;
+constexpr int IDC_NOTIFY_DELETE = 1033;
+constexpr int IDC_NOTIFY_UP = 1028;
+constexpr int IDC_NOTIFY_DOWN = 1029;
+constexpr int IDI_MOVE_DOWN = 149;
+constexpr int IDI_MOVE_UP = 150;
+
+// Mail alert dialog (a tab of the alarm pages)
+constexpr int IDD_MAIL_ALERT = 168;
+constexpr int IDC_MAIL_ENABLE = 1085;
+constexpr int IDC_MAIL_SERVER = 1130;
+constexpr int IDC_MAIL_SENDER = 1131;
+constexpr int IDC_MAIL_ADDRESS = 1135;
+constexpr int IDC_MAIL_RECIPIENTS = 1134;
+constexpr int IDC_MAIL_ADD = 1045;
+constexpr int IDC_MAIL_REMOVE = 1098;

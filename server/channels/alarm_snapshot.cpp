@@ -1,6 +1,7 @@
 #include "server/channels/alarm_snapshot.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +83,20 @@ std::string TempFolder() {
     return tmp && *tmp ? tmp : "/tmp";
 }
 
+// This user's own folder for the snapshots inside the temporary folder, made 0700 when
+// missing. A folder of that name that is not a folder, belongs to another user or lets
+// others in is not used: the pictures show what the cameras see.
+std::string PrivateFolder() {
+    std::string folder = TempFolder();
+    if (folder.back() != '/') folder += '/';
+    folder += "kova-alarm-" + std::to_string(geteuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat st{};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+        return {};
+    return folder;
+}
+
 }  // namespace
 
 std::string WriteAlarmSnapshot(const uint8_t* frame) {
@@ -94,9 +109,9 @@ std::string WriteAlarmSnapshot(const uint8_t* frame) {
     std::unique_ptr<unsigned char, decltype(&std::free)> owned(jpeg, &std::free);
     if (!compressed) return {};
 
-    std::string path = TempFolder();
-    if (path.back() != '/') path += '/';
-    path += "alarmXXXXXX.jpg";
+    std::string path = PrivateFolder();
+    if (path.empty()) return {};
+    path += "/alarmXXXXXX.jpg";
     const int fd = mkostemps(path.data(), 4, O_CLOEXEC);  // mode 0600
     if (fd < 0) return {};
     const bool written = WriteAll(fd, jpeg, jpegSize);

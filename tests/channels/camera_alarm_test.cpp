@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -159,12 +160,15 @@ TEST_F(CameraAlarmTest, TheMailCarriesAPrivateJpegSnapshotThatItsRunRemoves) {
     const std::string path = mail[0]->AttachmentPath();
     EXPECT_EQ(mail[0]->CameraName(), "CH1");
     EXPECT_EQ(mail[0]->Time(), plat::TimeNow());
-    EXPECT_EQ(plat::ParentFolder(path), std::string(std::getenv("TMPDIR")));
+    const std::string folder = plat::ParentFolder(path);
+    EXPECT_EQ(folder, std::string(std::getenv("TMPDIR")) + "/kova-alarm-" + std::to_string(geteuid()));
     const std::string name = path.substr(path.rfind('/') + 1);
     EXPECT_EQ(name.substr(0, 5), "alarm");
     EXPECT_EQ(name.substr(name.size() - 4), ".jpg");
 
     struct stat st{};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "a folder of this user's own";
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const std::string jpeg = kova_test::ReadWholeFile(path);
@@ -187,6 +191,15 @@ TEST_F(CameraAlarmTest, WithoutASnapshotTheOtherJobsGoOutAndTheIntervalRestarts)
     EvaluateAt(31000);
     EXPECT_EQ(cam_->Posted().size(), 3u);
     EXPECT_EQ(AlarmLogLines().size(), 1u);
+}
+
+TEST_F(CameraAlarmTest, NoSnapshotGoesIntoASnapshotFolderOthersCanEnter) {
+    const std::string folder = std::string(std::getenv("TMPDIR")) + "/kova-alarm-" + std::to_string(geteuid());
+    mkdir(folder.c_str(), 0700);  // an earlier alarm may have made it
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    EvaluateAt(1000);
+    EXPECT_EQ(cam_->Posted(), (std::vector<std::string>{"pager", "voice", "notice"}));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(CameraAlarmTest, AMissingSoundFilePlaysNothingAndTheAlarmGoesOn) {

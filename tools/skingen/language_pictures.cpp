@@ -46,7 +46,8 @@ Canvas Splash() {
     return c;
 }
 
-// Small button icons of the setup screens: add (a plus), remove (a minus), edit (a pencil).
+// Small button icons of the setup screens: add (a plus), remove (a minus), edit (a pencil),
+// move up and move down (arrows).
 Canvas ButtonIcon(char kind) {
     Canvas c(16, 16, {240, 240, 240});
     const Rgb green{40, 140, 60}, red{190, 50, 40}, blue{50, 90, 160};
@@ -55,6 +56,10 @@ Canvas ButtonIcon(char kind) {
         c.FillRect(7, 3, 2, 10, green);
     } else if (kind == '-') {
         c.FillRect(3, 7, 10, 2, red);
+    } else if (kind == '^' || kind == 'v') {
+        const bool up = kind == '^';
+        c.FillRect(7, up ? 6 : 3, 2, 7, blue);
+        for (int row = 0; row < 5; ++row) c.FillRect(3 + row, up ? 6 - row : 9 + row, 10 - 2 * row, 1, blue);
     } else {
         c.Line(4, 12, 12, 4, 2.5, blue);
         c.Line(3, 13, 4.5, 11.5, 1.5, {40, 40, 40});
@@ -70,6 +75,8 @@ void WriteLanguagePictures(const std::string& folder) {
     WritePpm(folder + "/icon152.ppm", ButtonIcon('-'));
     WritePpm(folder + "/icon153.ppm", ButtonIcon('+'));
     WritePpm(folder + "/icon154.ppm", ButtonIcon('/'));
+    WritePpm(folder + "/icon149.ppm", ButtonIcon('v'));
+    WritePpm(folder + "/icon150.ppm", ButtonIcon('^'));
 }
 
 }  // namespace skingen

@@ -113,7 +113,7 @@ CDvrCore::~CDvrCore() {
 }
 
 void CDvrCore::StartRemoteServers() {
-    if (m_bRemoteControl) m_remoteServer.Start(&m_remoteSource);
+    if (m_bRemoteControl) m_remoteServer.Start(&m_remoteSource, &m_settingsSource);
 }
 
 int CDvrCore::StartCore() {
@@ -491,7 +491,9 @@ int CDvrCore::Process(int tick) {
     const int64_t d = plat::TickDiff(now, m_nLastRun);
     if (d >= -kTickThrottleMs && d <= kTickThrottleMs) return 1;
     m_system.Process(tick);
-    // A pending remote setting and the modem link's step run here once those services exist.
+    // Remote settings change cameras here, on the thread that runs the channel set. The
+    // modem link's step joins here once that service exists.
+    if (m_bRemoteControl) m_remoteServer.ProcessPendingSettings();
     m_nLastRun = now;
     ++m_nTickRuns;
     return 1;

@@ -19,6 +19,7 @@
 #include "lib/models/user_list.h"
 #include "lib/alerts/alert_job_queue.h"
 #include "server/net/remote_server.h"
+#include "server/net/remote_settings_source.h"
 #include "server/net/remote_video_source.h"
 
 class BlobReader;
@@ -97,7 +98,8 @@ public:
     CUserList& GetUserList() { return m_userList; }
     CAlertJobQueue& GetJobQueue() { return m_jobQueue; }
     CRemoteServer& GetRemoteServer() { return m_remoteServer; }
-    // Starts the remote viewing server when RemoteControl is on (a second start is harmless).
+    // Starts the remote servers of TCP 912, 913 and 914 when RemoteControl is on (a second
+    // start is harmless).
     void StartRemoteServers();
     plat::Profile& GetProfile() { return m_profile; }
     CMainWindow* GetMainWindow() const { return m_pMainWindow; }
@@ -175,6 +177,7 @@ private:
     CUserList m_userList;
     // Goes first: its coding threads read the channel set and the user list.
     CRemoteVideoSource m_remoteSource{m_system, m_userList, m_bWebCamera};
+    CRemoteSettingsSource m_settingsSource{m_system, m_userList};
     CRemoteServer m_remoteServer;
 };
 

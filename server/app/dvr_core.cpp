@@ -106,6 +106,7 @@ CDvrCore::CDvrCore(CMainWindow* mainWindow, CCaptureCardSet* captureSet, plat::B
 }
 
 CDvrCore::~CDvrCore() {
+    m_pCommandServer.reset();
     m_remoteServer.Stop();
     // The cameras' alarm threads post to the job queue: both end before either goes.
     m_jobQueue.Stop();
@@ -233,8 +234,14 @@ void CDvrCore::SaveUsers() {
 void CDvrCore::LoadServerSettings() {
     m_bAutorun = m_profile.GetInt("", "Autorun", 0);
     m_bRemoteControl = m_profile.GetInt("", "RemoteControl", 1);
-    // TCP 80, 81, 913 and 914 join the remote viewing server as they are built.
     StartRemoteServers();
+    // Only the profile's switch starts the command port; the configuration file's does not.
+    if (m_bRemoteControl && !m_pCommandServer) {
+        m_pCommandServer = std::make_unique<CRemoteControlServer>(
+            m_system, m_remoteServer.GetViewerPeers(), m_ptzWorker,
+            [this] { return PtzSettings{m_bPtzEnable != 0, m_nPtzProtocol, m_nPtzPort}; });
+        m_pCommandServer->Start();
+    }
     m_bAutoReBoot = m_profile.GetInt("", "AutoReBoot", 0);
     m_bPerHour = m_profile.GetInt("", "bPerHour", 1);
     m_bPerDay = m_profile.GetInt("", "bPerDay", 0);
@@ -497,6 +504,10 @@ int CDvrCore::Process(int tick) {
     m_nLastRun = now;
     ++m_nTickRuns;
     return 1;
+}
+
+void CDvrCore::SendPtzCommand(const PtzCommand&) {
+    // The serial pan/tilt/zoom sender is wired in here; until then commands go nowhere.
 }
 
 bool CDvrCore::IsRestartDue(int64_t now) const {

@@ -18,6 +18,8 @@
 #include "lib/persistence/persistent.h"
 #include "lib/models/user_list.h"
 #include "lib/alerts/alert_job_queue.h"
+#include "server/net/ptz_worker.h"
+#include "server/net/remote_control_server.h"
 #include "server/net/remote_server.h"
 #include "server/net/remote_settings_source.h"
 #include "server/net/remote_video_source.h"
@@ -98,6 +100,14 @@ public:
     CUserList& GetUserList() { return m_userList; }
     CAlertJobQueue& GetJobQueue() { return m_jobQueue; }
     CRemoteServer& GetRemoteServer() { return m_remoteServer; }
+    // The command server on TCP 81; null until the profile's RemoteControl starts it.
+    CRemoteControlServer* GetCommandServer() const { return m_pCommandServer.get(); }
+    // Queues a pan/tilt/zoom command for the worker that sends them one at a time (the main
+    // window's pad and the command port share it); false when the queue is full.
+    bool PostPtzCommand(const PtzCommand& command) { return m_ptzWorker.Post(command); }
+    // Sends one pan/tilt/zoom command to the serial sender, returning when its frames are
+    // out. Runs on the pan/tilt/zoom worker thread only.
+    void SendPtzCommand(const PtzCommand& command);
     // Starts the remote servers of TCP 912, 913 and 914 when RemoteControl is on (a second
     // start is harmless).
     void StartRemoteServers();
@@ -179,6 +189,10 @@ private:
     CRemoteVideoSource m_remoteSource{m_system, m_userList, m_bWebCamera};
     CRemoteSettingsSource m_settingsSource{m_system, m_userList};
     CRemoteServer m_remoteServer;
+    // After the channel set and the remote server, which it reads; ended first by the
+    // destructor, before the worker it posts to.
+    std::unique_ptr<CRemoteControlServer> m_pCommandServer;
+    CPtzWorker m_ptzWorker{[this](const PtzCommand& command) { SendPtzCommand(command); }};
 };
 
 // Layout mode of a first start for `channels` capture channels: four cells up to 4, eight up

@@ -544,9 +544,10 @@ void CMainWindow::OnPtzCommand(int id) {
         m_pCore->m_nPtzSpeed = m_slider.GetPos();
         return;
     }
-    // Lens and direction codes (PtzCode) go to the serial pan/tilt/zoom sender, and 492 opens
-    // the port dialog, once those come with the serial services.
-    (void)PtzCode(id);
+    // Lens and direction codes go to the pan/tilt/zoom worker, never blocking this window;
+    // 492 opens the port dialog once that comes with the serial services.
+    const int code = PtzCode(id);
+    if (code >= 0) m_pCore->PostPtzCommand({m_pCore->m_nPtzProtocol, m_pCore->m_nPtzPort, code, m_pCore->m_nPtzSpeed});
 }
 
 void CMainWindow::ShowAbout() {

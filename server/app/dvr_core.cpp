@@ -106,6 +106,7 @@ CDvrCore::CDvrCore(CMainWindow* mainWindow, CCaptureCardSet* captureSet, plat::B
 }
 
 CDvrCore::~CDvrCore() {
+    m_pHttpServer.reset();
     m_pCommandServer.reset();
     m_remoteServer.Stop();
     // The cameras' alarm threads post to the job queue: both end before either goes.
@@ -114,7 +115,14 @@ CDvrCore::~CDvrCore() {
 }
 
 void CDvrCore::StartRemoteServers() {
-    if (m_bRemoteControl) m_remoteServer.Start(&m_remoteSource, &m_settingsSource);
+    if (!m_bRemoteControl) return;
+    m_remoteServer.Start(&m_remoteSource, &m_settingsSource);
+    if (!m_pHttpServer) {
+        m_pHttpServer = std::make_unique<CHttpServer>(m_remoteServer, m_remoteSource, [this] {
+            return m_bPublicAddress ? m_strPublicAddress : std::string();
+        });
+        m_pHttpServer->Start();
+    }
 }
 
 int CDvrCore::StartCore() {

@@ -18,6 +18,7 @@
 #include "lib/persistence/persistent.h"
 #include "lib/models/user_list.h"
 #include "lib/alerts/alert_job_queue.h"
+#include "server/net/http_server.h"
 #include "server/net/ptz_worker.h"
 #include "server/net/remote_control_server.h"
 #include "server/net/remote_server.h"
@@ -102,13 +103,15 @@ public:
     CRemoteServer& GetRemoteServer() { return m_remoteServer; }
     // The command server on TCP 81; null until the profile's RemoteControl starts it.
     CRemoteControlServer* GetCommandServer() const { return m_pCommandServer.get(); }
+    // The web page server on TCP 80; null until a RemoteControl switch starts it.
+    CHttpServer* GetHttpServer() const { return m_pHttpServer.get(); }
     // Queues a pan/tilt/zoom command for the worker that sends them one at a time (the main
     // window's pad and the command port share it); false when the queue is full.
     bool PostPtzCommand(const PtzCommand& command) { return m_ptzWorker.Post(command); }
     // Sends one pan/tilt/zoom command to the serial sender, returning when its frames are
     // out. Runs on the pan/tilt/zoom worker thread only.
     void SendPtzCommand(const PtzCommand& command);
-    // Starts the remote servers of TCP 912, 913 and 914 when RemoteControl is on (a second
+    // Starts the remote servers of TCP 912, 913, 914 and 80 when RemoteControl is on (a second
     // start is harmless).
     void StartRemoteServers();
     plat::Profile& GetProfile() { return m_profile; }
@@ -192,6 +195,7 @@ private:
     // After the channel set and the remote server, which it reads; ended first by the
     // destructor, before the worker it posts to.
     std::unique_ptr<CRemoteControlServer> m_pCommandServer;
+    std::unique_ptr<CHttpServer> m_pHttpServer;
     CPtzWorker m_ptzWorker{[this](const PtzCommand& command) { SendPtzCommand(command); }};
 };
 

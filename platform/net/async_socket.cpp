@@ -138,6 +138,14 @@ int AsyncSocket::LocalPort() const {
     return ntohs(addr.sin_port);
 }
 
+std::string AsyncSocket::LocalAddress() const {
+    if (fd_ < 0) return std::string();
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return std::string();
+    return DottedAddress(addr);
+}
+
 void AsyncSocket::DispatchRead() {
     const std::shared_ptr<bool> alive = alive_;
     if (listener_) {

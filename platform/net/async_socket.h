@@ -51,6 +51,9 @@ public:
     const std::string& PeerAddress() const { return peer_; }
     // The port this socket is bound to, or 0.
     int LocalPort() const;
+    // The local address of a connection as "a.b.c.d": the one its peer reached (empty when
+    // not open).
+    std::string LocalAddress() const;
     const std::string& LastError() const { return error_; }
 
 protected:

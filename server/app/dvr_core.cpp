@@ -106,6 +106,8 @@ CDvrCore::CDvrCore(CMainWindow* mainWindow, CCaptureCardSet* captureSet, plat::B
 }
 
 CDvrCore::~CDvrCore() {
+    m_pHttpServer.reset();
+    m_pCommandServer.reset();
     m_remoteServer.Stop();
     // The cameras' alarm threads post to the job queue: both end before either goes.
     m_jobQueue.Stop();
@@ -113,7 +115,14 @@ CDvrCore::~CDvrCore() {
 }
 
 void CDvrCore::StartRemoteServers() {
-    if (m_bRemoteControl) m_remoteServer.Start(&m_remoteSource);
+    if (!m_bRemoteControl) return;
+    m_remoteServer.Start(&m_remoteSource, &m_settingsSource);
+    if (!m_pHttpServer) {
+        m_pHttpServer = std::make_unique<CHttpServer>(m_remoteServer, m_remoteSource, [this] {
+            return m_bPublicAddress ? m_strPublicAddress : std::string();
+        });
+        m_pHttpServer->Start();
+    }
 }
 
 int CDvrCore::StartCore() {
@@ -233,8 +242,15 @@ void CDvrCore::SaveUsers() {
 void CDvrCore::LoadServerSettings() {
     m_bAutorun = m_profile.GetInt("", "Autorun", 0);
     m_bRemoteControl = m_profile.GetInt("", "RemoteControl", 1);
-    // TCP 80, 81, 913 and 914 join the remote viewing server as they are built.
     StartRemoteServers();
+    // Only the profile's switch starts the command port; the configuration file's does not.
+    if (m_bRemoteControl && !m_pCommandServer) {
+        m_pCommandServer = std::make_unique<CRemoteControlServer>(
+            m_system, m_remoteServer.GetViewerPeers(),
+            [this](const PtzCommand& c) { SendPtzCommand(c.protocol, c.port, c.code, c.speed); },
+            [this] { return PtzSettings{m_bPtzEnable != 0, m_nPtzProtocol, m_nPtzPort}; });
+        m_pCommandServer->Start();
+    }
     m_bAutoReBoot = m_profile.GetInt("", "AutoReBoot", 0);
     m_bPerHour = m_profile.GetInt("", "bPerHour", 1);
     m_bPerDay = m_profile.GetInt("", "bPerDay", 0);
@@ -491,7 +507,9 @@ int CDvrCore::Process(int tick) {
     const int64_t d = plat::TickDiff(now, m_nLastRun);
     if (d >= -kTickThrottleMs && d <= kTickThrottleMs) return 1;
     m_system.Process(tick);
-    // A pending remote setting and the modem link's step run here once those services exist.
+    // Remote settings change cameras here, on the thread that runs the channel set. The
+    // modem link's step joins here once that service exists.
+    if (m_bRemoteControl) m_remoteServer.ProcessPendingSettings();
     m_nLastRun = now;
     ++m_nTickRuns;
     return 1;

@@ -19,7 +19,10 @@
 #include "lib/persistence/persistent.h"
 #include "lib/models/user_list.h"
 #include "lib/alerts/alert_job_queue.h"
+#include "server/net/http_server.h"
+#include "server/net/remote_control_server.h"
 #include "server/net/remote_server.h"
+#include "server/net/remote_settings_source.h"
 #include "server/net/remote_video_source.h"
 #include "server/serial/ptz_controller.h"
 
@@ -105,7 +108,12 @@ public:
     CUserList& GetUserList() { return m_userList; }
     CAlertJobQueue& GetJobQueue() { return m_jobQueue; }
     CRemoteServer& GetRemoteServer() { return m_remoteServer; }
-    // Starts the remote viewing server when RemoteControl is on (a second start is harmless).
+    // The command server on TCP 81; null until the profile's RemoteControl starts it.
+    CRemoteControlServer* GetCommandServer() const { return m_pCommandServer.get(); }
+    // The web page server on TCP 80; null until a RemoteControl switch starts it.
+    CHttpServer* GetHttpServer() const { return m_pHttpServer.get(); }
+    // Starts the remote servers of TCP 912, 913, 914 and 80 when RemoteControl is on (a second
+    // start is harmless).
     void StartRemoteServers();
     plat::Profile& GetProfile() { return m_profile; }
     // The one pan/tilt/zoom sender of the server, shared by the main window's pad and the
@@ -192,7 +200,12 @@ private:
     CUserList m_userList;
     // Goes first: its coding threads read the channel set and the user list.
     CRemoteVideoSource m_remoteSource{m_system, m_userList, m_bWebCamera};
+    CRemoteSettingsSource m_settingsSource{m_system, m_userList};
     CRemoteServer m_remoteServer;
+    // After the channel set, the remote server and the pan/tilt/zoom sender, which it uses;
+    // ended first by the destructor.
+    std::unique_ptr<CRemoteControlServer> m_pCommandServer;
+    std::unique_ptr<CHttpServer> m_pHttpServer;
 };
 
 // Layout mode of a first start for `channels` capture channels: four cells up to 4, eight up

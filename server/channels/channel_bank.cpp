@@ -151,6 +151,10 @@ void CChannelBank::BuildRecordingList() {
     for (const std::string& folder : RecordingFolders(g_nChannels)) m_catalogue.AddFolder(folder);
 }
 
+void CChannelBank::RebuildRecordingList() {
+    m_catalogue.Rebuild(g_nChannels > 0 ? RecordingFolders(g_nChannels) : std::vector<std::string>());
+}
+
 void CChannelBank::UpdateRecordingDrives() {
     m_drives.Update(RecordingFolders(kCaptureCameras), plat::Drives::Current());
 }

@@ -85,6 +85,8 @@ public:
 
     // Adds the day files of every capture camera's recording folders to the catalogue.
     void BuildRecordingList();
+    // Lists the day files of every capture camera's recording folders afresh.
+    void RebuildRecordingList();
     const CRecordingCatalogue& GetRecordingList() const { return m_catalogue; }
 
     // Flags the drives of cameras 0-15's recording folders.

@@ -5,15 +5,28 @@
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 
-void CRecordingCatalogue::AddFolder(const std::string& folder) {
+void CRecordingCatalogue::AppendFolder(std::vector<std::string>& list, const std::string& folder) {
     if (folder.empty()) return;
-    // The folder is read without the lock; only the list is shared.
-    std::vector<std::string> names = plat::ListFilesByExtension(folder, kExtension);
-    std::lock_guard<std::mutex> l(lock_);
-    for (const std::string& name : names) {
+    for (const std::string& name : plat::ListFilesByExtension(folder, kExtension)) {
         std::string path = plat::JoinPath(folder, name);
-        if (std::find(entries_.begin(), entries_.end(), path) == entries_.end()) entries_.push_back(std::move(path));
+        if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(std::move(path));
     }
+}
+
+void CRecordingCatalogue::AddFolder(const std::string& folder) {
+    // The folder is read without the lock; only the list is shared.
+    std::vector<std::string> found;
+    AppendFolder(found, folder);
+    std::lock_guard<std::mutex> l(lock_);
+    for (std::string& path : found)
+        if (std::find(entries_.begin(), entries_.end(), path) == entries_.end()) entries_.push_back(std::move(path));
+}
+
+void CRecordingCatalogue::Rebuild(const std::vector<std::string>& folders) {
+    std::vector<std::string> fresh;
+    for (const std::string& folder : folders) AppendFolder(fresh, folder);
+    std::lock_guard<std::mutex> l(lock_);
+    entries_.swap(fresh);
 }
 
 std::vector<std::string> CRecordingCatalogue::Entries() const {

@@ -14,6 +14,8 @@ public:
 
     // Adds every day file of `folder` not already listed (exact comparison of the path).
     void AddFolder(const std::string& folder);
+    // Lists the day files of `folders` afresh: files gone since disappear, new ones appear.
+    void Rebuild(const std::vector<std::string>& folders);
 
     std::vector<std::string> Entries() const;
     size_t Count() const;
@@ -21,6 +23,9 @@ public:
     bool GetEntry(size_t n, std::string& path) const;
 
 private:
+    // Adds the day files of `folder` to `list` that it does not hold yet.
+    static void AppendFolder(std::vector<std::string>& list, const std::string& folder);
+
     mutable std::mutex lock_;
     std::vector<std::string> entries_;
 };

@@ -1,13 +1,16 @@
 #pragma once
-// The remote viewing server: the TCP 912 listener (the object itself) and its video
-// connections. Sessions run on the UI thread; their replies are coded on a small pool of
-// coding threads and handed back through the UI loop.
+// The remote server: the TCP 912 listener (the object itself) with its video connections,
+// and, when it serves settings too, the TCP 914 audio and TCP 913 settings listeners and
+// their connections. Sessions run on the UI thread; video replies are coded on a small pool
+// of coding threads and handed back through the UI loop.
 //
-// Limits that keep it safe on an open network: at most 128 connections in all and 32 from
-// one address (more are closed as they are accepted), a connection idle for 120 s is closed,
-// and logins are throttled per address. The browser viewer opens one connection per channel,
-// so 32 lets two of them share an address behind one router.
+// Limits that keep it safe on an open network: at most 128 connections in all, 32 of one
+// kind from one address and 8 audio connections (more are closed as they are accepted); a
+// connection idle for 120 s, or a settings request not complete 10 s after its first byte,
+// is closed; logins of every port are throttled per address. The browser viewer opens one
+// video connection per channel, so 32 lets two of them share an address behind one router.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -15,8 +18,11 @@
 #include "platform/base/tick.h"
 #include "platform/loop/timer_set.h"
 #include "platform/loop/ui_poster.h"
+#include "server/net/audio_fan_out.h"
 #include "server/net/coding_pool.h"
 #include "server/net/login_throttle.h"
+#include "server/net/remote_session.h"
+#include "server/net/remote_settings_source.h"
 #include "server/net/remote_socket.h"
 #include "server/net/viewer_peers.h"
 
@@ -25,18 +31,27 @@ class CRemoteVideoSource;
 class CVideoReplyCoder;
 
 struct RemoteServerOptions {
-    int videoPort = -1;  // -1: 912 shifted by KOVA_PORT_OFFSET; 0: any free port (tests)
+    // -1: the system's port shifted by KOVA_PORT_OFFSET; 0: any free port (tests).
+    int videoPort = -1;
+    int audioPort = -1;
+    int settingsPort = -1;
     int maxSessions = 128;
     int maxSessionsPerPeer = 32;
+    int maxAudioSessions = 8;
     uint32_t idleMs = 120000;
     uint32_t idleCheckMs = 1000;
+    uint32_t requestDeadlineMs = 10000;
     CLoginThrottle::Limits throttle;
     int codingThreads = 3;
+    // Opens the sound input for the audio listeners (default: wave-in device 0).
+    CAudioFanOut::Opener audioInput;
 };
 
 class CRemoteServer : public CRemoteSocket {
 public:
     static constexpr int kVideoPort = 912;
+    static constexpr int kSettingsPort = 913;
+    static constexpr int kAudioPort = 914;
     static constexpr int kBacklog = 5;
     static constexpr const char* kRemoteLog = "Remote.log";
     static constexpr const char* kControlLog = "Control.log";
@@ -46,46 +61,74 @@ public:
     // Closes everything and waits for replies being coded.
     ~CRemoteServer() override;
 
-    // Listens for viewers of `source` (which must outlive the server). True when started
-    // now or before, or when connections still exist (then nothing new is opened); false
-    // when a port could not be listened on, with everything opened closed again and one
-    // line in "Control.log".
-    bool Start(const CRemoteVideoSource* source);
-    // Closes the listener and every connection; their peers see the end.
+    // Listens for viewers of `source` (which must outlive the server) on TCP 912, and, with
+    // `settings`, for audio on TCP 914 and settings on TCP 913. True when started now or
+    // before, or when connections still exist (then nothing new is opened); false when a
+    // port could not be listened on, with everything opened closed again and one line in
+    // "Control.log".
+    bool Start(const CRemoteVideoSource* source, CRemoteSettingsSource* settings = nullptr);
+    // Closes the listeners and every connection; their peers see the end. Queued settings
+    // stay queued.
     void Stop();
     bool IsStarted() const { return started_; }
     bool HasConnections() const { return !sessions_.empty(); }
     size_t ConnectionCount() const { return sessions_.size(); }
+    size_t ConnectionCount(CRemoteSession::Kind kind) const;
     // Coders the connections have made (none before a served request).
     int CoderCount() const;
     // Coding threads running (none while stopped).
     int CodingThreadCount() const { return pool_.ThreadCount(); }
-    // The port listened on (0 when stopped).
+    // The ports listened on (0 when not listening).
     int VideoPort() const { return LocalPort(); }
+    int AudioPort() const;
+    int SettingsPort() const;
     // Addresses with a logged-in viewer, for the command and audio servers.
     const CViewerPeers& GetViewerPeers() const { return peers_; }
 
+    // Applies the oldest queued set request to its camera (core tick thread).
+    void ProcessPendingSettings();
+    size_t PendingSettings() const { return pending_.Count(); }
+
+    // Checks a login from `peer` unless the address is throttled: `check` decides, and a
+    // refusal is logged and counted. True when accepted. UI thread.
+    bool AdmitLogin(const std::string& peer, const std::string& name, const std::function<bool()>& check);
+    // Outside text as it may stand in a log line.
+    static std::string LogText(const std::string& text);
+
     // For the sessions (UI thread).
+    const RemoteServerOptions& Options() const { return options_; }
     const CRemoteVideoSource& Source() const { return *source_; }
-    CLoginThrottle& Throttle() { return throttle_; }
+    CRemoteSettingsSource& Settings() { return *settings_; }
+    CPendingSettings& Pending() { return pending_; }
+    CAudioFanOut& Audio() { return audio_; }
     CViewerPeers& ViewerPeers() { return peers_; }
     void CodeReply(std::weak_ptr<CRemoteVideoSession> session, std::shared_ptr<CVideoReplyCoder> coder, int index);
     // Appends a line to a log on a coding thread, so the UI thread never waits for the disk.
     void Log(const char* file, std::string line);
     // Closes and deletes a session; the caller returns at once (it may be that session).
-    void RemoveSession(CRemoteVideoSession* session);
+    void RemoveSession(CRemoteSession* session);
+    // Takes a pending connection of `kind` from `listener` into a new session.
+    void AcceptSession(CRemoteSession::Kind kind, plat::AsyncSocket& listener);
 
 protected:
     void OnAccept() override;
 
 private:
+    class Listener;
+    bool ListenOn(plat::AsyncSocket& socket, int option, int wellKnown, const char* what);
+    void CloseListeners();
     void CloseIdleSessions();
-    int SessionsFrom(const std::string& address) const;
+    int SessionsFrom(const std::string& address, CRemoteSession::Kind kind) const;
 
     RemoteServerOptions options_;
     const CRemoteVideoSource* source_ = nullptr;
+    CRemoteSettingsSource* settings_ = nullptr;
     bool started_ = false;
-    std::list<std::shared_ptr<CRemoteVideoSession>> sessions_;
+    std::unique_ptr<Listener> audioListener_;
+    std::unique_ptr<Listener> settingsListener_;
+    std::list<std::shared_ptr<CRemoteSession>> sessions_;
+    CPendingSettings pending_;
+    CAudioFanOut audio_;
     CLoginThrottle throttle_;
     CViewerPeers peers_;
     plat::UiPoster poster_;

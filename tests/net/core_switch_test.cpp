@@ -48,6 +48,10 @@ TEST_F(CoreRemoteSwitchTest, TheProfileSwitchStartsTheServerOnTheShiftedPortAndT
     EXPECT_GT(core->GetRemoteServer().CodingThreadCount(), 0);
     EXPECT_EQ(core->GetRemoteServer().VideoPort(), plat::PortNumber(912));
     EXPECT_NE(plat::PortNumber(912), 912);  // tests never take the real port
+    EXPECT_EQ(core->GetRemoteServer().SettingsPort(), plat::PortNumber(913));
+    EXPECT_EQ(core->GetRemoteServer().AudioPort(), plat::PortNumber(914));
+    ASSERT_NE(core->GetCommandServer(), nullptr);
+    EXPECT_EQ(core->GetCommandServer()->Port(), plat::PortNumber(81));
 
     kova_test::LoopbackClient client(plat::PortNumber(912));
     client.SendRequest("alice", "secret", 0);
@@ -76,4 +80,7 @@ TEST_F(CoreRemoteSwitchTest, TheConfigurationFileSwitchStartsTheServer) {
     ASSERT_FALSE(core->GetRemoteServer().IsStarted());
     ASSERT_GT(core->Load(blob.data(), static_cast<size_t>(size)), 0);
     EXPECT_TRUE(core->GetRemoteServer().IsStarted());
+    EXPECT_EQ(core->GetRemoteServer().SettingsPort(), plat::PortNumber(913));
+    // The command port answers only to the profile's switch.
+    EXPECT_EQ(core->GetCommandServer(), nullptr);
 }

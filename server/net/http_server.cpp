@@ -1,0 +1,134 @@
+#include "server/net/http_server.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "lib/persistence/log_writer.h"
+#include "platform/base/ports.h"
+#include "platform/base/systime.h"
+#include "platform/base/tick.h"
+#include "server/net/http_request.h"
+#include "server/net/remote_server.h"
+#include "server/net/remote_video_source.h"
+
+namespace {
+constexpr uint32_t kCheckTimer = 1;
+}
+
+class CHttpServer::Connection : public CRemoteSocket {
+public:
+    explicit Connection(CHttpServer& server) : server_(server), accepted_(plat::TickCount()) {}
+
+    bool IsLate(plat::Tick now) const {
+        return plat::TicksSince(now, accepted_) >= server_.options_.headDeadlineMs;
+    }
+
+protected:
+    void OnReceive() override {
+        if (answered_) return;
+        uint8_t bytes[2048];
+        const long n = Receive(bytes, sizeof bytes);
+        if (n <= 0) return;  // nothing now, or the end (OnClose follows)
+        size_t used = 0;
+        switch (head_.Add(bytes, static_cast<size_t>(n), &used)) {
+            case http_request::HeadReader::State::NeedMore: return;
+            case http_request::HeadReader::State::TooLarge: server_.Remove(this); return;
+            case http_request::HeadReader::State::Complete: Answer(); return;
+        }
+    }
+    void OnSend() override { SendRest(); }
+    void OnClose() override { server_.Remove(this); }
+
+private:
+    void Answer() {
+        answered_ = true;
+        SuspendReceive(true);
+        const std::string peer = PeerAddress();
+        http_request::Context context;
+        const std::string configured = server_.publicAddress_ ? server_.publicAddress_() : std::string();
+        context.serverAddress = configured.empty() ? LocalAddress() : configured;
+        context.now = static_cast<time_t>(plat::TimeNow());
+        context.login = [&](const std::string& name, const std::string& password) {
+            return server_.logins_.AdmitLogin(peer, name, [&] { return server_.users_.MayView(name, password); });
+        };
+        reply_ = http_request::Answer(head_.Lines(), context);
+        SendRest();
+    }
+
+    void SendRest() {
+        const long n = SendAll(reinterpret_cast<const uint8_t*>(reply_.data()) + sent_, reply_.size() - sent_);
+        if (n < 0) {
+            server_.Remove(this);
+            return;
+        }
+        sent_ += static_cast<size_t>(n);
+        if (sent_ < reply_.size()) {
+            WantSend(true);
+            return;
+        }
+        // Every answer ends with the server closing the connection.
+        server_.Remove(this);
+    }
+
+    CHttpServer& server_;
+    plat::Tick accepted_;
+    http_request::HeadReader head_;
+    bool answered_ = false;
+    std::string reply_;
+    size_t sent_ = 0;
+};
+
+CHttpServer::CHttpServer(CRemoteServer& logins, const CRemoteVideoSource& users, PublicAddress publicAddress,
+                         const HttpServerOptions& options)
+    : logins_(logins),
+      users_(users),
+      publicAddress_(std::move(publicAddress)),
+      options_(options),
+      timers_([this](uint32_t) { CloseLate(); }) {}
+
+CHttpServer::~CHttpServer() {
+    timers_.KillAll();
+    Close();
+    connections_.clear();
+}
+
+bool CHttpServer::Start() {
+    if (IsOpen()) return true;
+    const int port = options_.port >= 0 ? options_.port : plat::PortNumber(kPort);
+    if (!Listen(port, kBacklog)) {
+        const std::string line = "Web page server: cannot listen on TCP port " + std::to_string(port) + ": " +
+                                 LastError() +
+                                 " (another program holds the port, or ports below 1024 need permission;"
+                                 " KOVA_PORT_OFFSET moves the ports)";
+        std::fprintf(stderr, "%s\n", line.c_str());
+        AppendLogLine("Control.log", line.c_str());
+        return false;
+    }
+    timers_.SetTimer(kCheckTimer, options_.checkMs);
+    return true;
+}
+
+void CHttpServer::OnAccept() {
+    auto connection = std::make_unique<Connection>(*this);
+    if (!Accept(*connection)) return;
+    if (static_cast<int>(connections_.size()) >= options_.maxConnections) return;
+    connections_.push_back(std::move(connection));
+}
+
+void CHttpServer::Remove(Connection* connection) {
+    auto it = std::find_if(connections_.begin(), connections_.end(),
+                           [connection](const auto& c) { return c.get() == connection; });
+    if (it == connections_.end()) return;
+    std::unique_ptr<Connection> ending = std::move(*it);
+    connections_.erase(it);
+    ending->Close();
+}
+
+void CHttpServer::CloseLate() {
+    const plat::Tick now = plat::TickCount();
+    std::vector<Connection*> late;
+    for (const auto& c : connections_)
+        if (c->IsLate(now)) late.push_back(c.get());
+    for (Connection* c : late) Remove(c);
+}

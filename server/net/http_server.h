@@ -1,0 +1,57 @@
+#pragma once
+// The web page server on TCP 80: the listener (the object itself) and its connections, each
+// answering one request and closing. The head of a request must arrive whole, within 8 KB,
+// within 10 s of the accept; otherwise the connection is closed. Logins are those of the
+// video port, through its throttle. The page names the address the browser reached, or the
+// configured public address.
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "platform/loop/timer_set.h"
+#include "server/net/remote_socket.h"
+
+class CRemoteServer;
+class CRemoteVideoSource;
+
+struct HttpServerOptions {
+    int port = -1;  // -1: 80 shifted by KOVA_PORT_OFFSET; 0: any free port (tests)
+    int maxConnections = 32;
+    uint32_t headDeadlineMs = 10000;
+    uint32_t checkMs = 500;
+};
+
+class CHttpServer : public CRemoteSocket {
+public:
+    static constexpr int kPort = 80;
+    static constexpr int kBacklog = 5;
+
+    // The public address of the moment: empty when the option is off.
+    using PublicAddress = std::function<std::string()>;
+
+    // Everything given must outlive the server. Call on the UI thread.
+    CHttpServer(CRemoteServer& logins, const CRemoteVideoSource& users, PublicAddress publicAddress,
+                const HttpServerOptions& options = HttpServerOptions());
+    ~CHttpServer() override;
+
+    bool Start();
+    int Port() const { return LocalPort(); }
+    size_t ConnectionCount() const { return connections_.size(); }
+
+protected:
+    void OnAccept() override;
+
+private:
+    class Connection;
+    void Remove(Connection* connection);
+    void CloseLate();
+
+    CRemoteServer& logins_;
+    const CRemoteVideoSource& users_;
+    PublicAddress publicAddress_;
+    HttpServerOptions options_;
+    std::list<std::unique_ptr<Connection>> connections_;
+    plat::TimerSet timers_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// One TCP 914 connection: every 8-byte request is answered with the GSM sound recorded since
+// the previous one, from the server's shared microphone. Only an address that holds a
+// logged-in video session hears anything; any other gets N = 0 (checked per request).
+#include <cstdint>
+#include <memory>
+
+#include "server/capture/audio_codec.h"
+#include "server/net/remote_session.h"
+
+class CRemoteAudioSession : public CRemoteSession {
+public:
+    static constexpr size_t kRequestBytes = 8;
+    static constexpr size_t kReplyBytes = 230432;
+
+    explicit CRemoteAudioSession(CRemoteServer& server);
+    ~CRemoteAudioSession() override;
+
+protected:
+    void OnReceive() override;
+
+private:
+    void Answer();
+
+    int listener_;
+    size_t have_ = 0;
+    std::unique_ptr<uint8_t[]> reply_;  // made with the first reply
+    CAudioCodec codec_;
+};

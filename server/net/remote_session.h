@@ -1,0 +1,49 @@
+#pragma once
+// What every connection of the remote server shares: its kind, when it last moved, and one
+// reply at a time going out from a buffer the session keeps. While a reply goes out, reads
+// are suspended (the next request waits in the socket); once it has gone they resume. A
+// session ends through its server, which owns it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/base/tick.h"
+#include "server/net/remote_socket.h"
+
+class CRemoteServer;
+
+class CRemoteSession : public CRemoteSocket, public std::enable_shared_from_this<CRemoteSession> {
+public:
+    enum class Kind { Video, Audio, Settings };
+
+    CRemoteSession(CRemoteServer& server, Kind kind);
+    Kind GetKind() const { return kind_; }
+    // True when the session should be closed at `now`: idle for `idleMs` and not busy, or
+    // past a deadline of its own.
+    virtual bool IsIdle(plat::Tick now, uint32_t idleMs) const;
+
+protected:
+    void OnSend() override;
+    void OnClose() override { End(); }
+
+    // Sends a reply kept in `data` until it has gone; false when the connection ended (the
+    // object may be gone then).
+    bool StartSend(const uint8_t* data, size_t size);
+    bool IsSending() const { return sent_ < toSend_; }
+    // Something came or went now.
+    void Touch() { lastActivity_ = plat::TickCount(); }
+    plat::Tick LastActivity() const { return lastActivity_; }
+    // Ends the connection through the server; the caller returns at once.
+    void End();
+
+    CRemoteServer& server_;
+
+private:
+    bool SendRest();
+
+    Kind kind_;
+    const uint8_t* sending_ = nullptr;
+    size_t toSend_ = 0;
+    size_t sent_ = 0;
+    plat::Tick lastActivity_;
+};

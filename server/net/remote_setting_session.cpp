@@ -1,0 +1,84 @@
+#include "server/net/remote_setting_session.h"
+
+#include <algorithm>
+
+#include "server/net/remote_server.h"
+#include "server/net/remote_settings_check.h"
+#include "server/net/remote_settings_source.h"
+
+using namespace settings_protocol;
+
+CRemoteSettingSession::CRemoteSettingSession(CRemoteServer& server) : CRemoteSession(server, Kind::Settings) {}
+
+bool CRemoteSettingSession::IsIdle(plat::Tick now, uint32_t idleMs) const {
+    if (gatherer_.Started() && plat::TicksSince(now, requestStart_) >= server_.Options().requestDeadlineMs) return true;
+    return !IsSending() && CRemoteSession::IsIdle(now, idleMs);
+}
+
+void CRemoteSettingSession::OnReceive() {
+    uint8_t buffer[16384];
+    const size_t wanted = std::min(sizeof buffer, gatherer_.Wanted());
+    const long n = Receive(buffer, wanted);
+    if (n <= 0) return;  // nothing now, or the end (OnClose follows)
+    Touch();
+    if (!gatherer_.Started()) requestStart_ = plat::TickCount();
+    switch (gatherer_.Add(buffer, static_cast<size_t>(n))) {
+        case SettingsGatherer::State::NeedMore:
+            return;
+        case SettingsGatherer::State::Bad:
+            server_.Log(CRemoteServer::kRemoteLog, "Remote Setting refused - IP Address: " + PeerAddress() + ", " +
+                                                       gatherer_.Reason());
+            End();
+            return;
+        case SettingsGatherer::State::Complete:
+            if (HandleRequest()) gatherer_.Reset();
+            return;
+    }
+}
+
+bool CRemoteSettingSession::HandleRequest() {
+    const SettingsHead& head = gatherer_.Head();
+    CRemoteSettingsSource& source = server_.Settings();
+    if (reply_.empty()) reply_.resize(kBufferBytes);
+    const bool accepted =
+        server_.AdmitLogin(PeerAddress(), head.name, [&] { return source.MaySetup(head.name, head.password); });
+    if (!accepted) {
+        const size_t size = WriteNoSettingsReply(reply_.data(), reply_.size(), kRefused);
+        return StartSend(reply_.data(), size);
+    }
+    if (!source.IsSlotEnabled(head.slot)) {
+        const size_t size = WriteNoSettingsReply(reply_.data(), reply_.size(), head.slot);
+        return StartSend(reply_.data(), size);
+    }
+    if (head.IsSet()) {
+        HandleSet();
+        return false;
+    }
+    size_t size = source.WriteGetReply(head.slot, reply_.data(), reply_.size());
+    if (size == 0) {
+        server_.Log(CRemoteServer::kRemoteLog,
+                    "Remote Setting - the settings of camera " + std::to_string(head.slot) + " do not fit a reply");
+        size = WriteNoSettingsReply(reply_.data(), reply_.size(), head.slot);
+    }
+    return StartSend(reply_.data(), size);
+}
+
+void CRemoteSettingSession::HandleSet() {
+    const SettingsHead& head = gatherer_.Head();
+    const std::string name = CRemoteServer::LogText(head.name);
+    const std::string peer = PeerAddress();
+    std::string reason;
+    if (!CheckRemoteCameraBlob(gatherer_.Blob(), static_cast<size_t>(head.length), &reason)) {
+        server_.Log(CRemoteServer::kRemoteLog, "Remote Setting refused - Name :" + name + ", IP Address: " + peer +
+                                                   ", Camera Index:" + std::to_string(head.slot) + ", " + reason);
+    } else if (!server_.Pending().Push(gatherer_.Bytes(), gatherer_.Size())) {
+        server_.Log(CRemoteServer::kRemoteLog, "Remote Setting refused - Name :" + name + ", IP Address: " + peer +
+                                                   ", Camera Index:" + std::to_string(head.slot) +
+                                                   ", too many settings waiting");
+    } else {
+        server_.Log(CRemoteServer::kRemoteLog, "Remote Setting - Name :" + name + ", IP Address: " + peer +
+                                                   ", Camera Index:" + std::to_string(head.slot));
+    }
+    // A set is never answered: the client learns of the end of the connection.
+    End();
+}

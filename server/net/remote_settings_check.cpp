@@ -1,0 +1,63 @@
+#include "server/net/remote_settings_check.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "platform/base/text.h"
+#include "server/channels/camera_settings_blob.h"
+
+namespace {
+
+bool IsKind(const std::string& path, mode_t kind) {
+    struct stat st {};
+    return !path.empty() && path[0] == '/' && ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+}  // namespace
+
+bool IsSingleNameComponent(const std::string& name) {
+    if (name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || plat::IsControlByte(c)) return false;
+    return true;
+}
+
+bool CheckRemoteCameraBlob(const uint8_t* blob, size_t size, std::string* reason) {
+    std::vector<std::string> folders;
+    std::vector<std::string> clips;
+    CameraSettingsBlob parsed;
+    const int used = parsed.Parse(blob, size, [&](CameraMembers& members) {
+        folders = members.recorder.GetSettings().folders;
+        for (const VoiceEntry& e : members.voiceCallJob.GetSettings().entries) clips.push_back(e.clipPath);
+    });
+    if (used <= 0) {
+        *reason = "the settings cannot be read";
+        return false;
+    }
+    if (static_cast<size_t>(used) != size) {
+        *reason = "the settings take " + std::to_string(used) + " of the " + std::to_string(size) + " bytes sent";
+        return false;
+    }
+    const CameraBlobValues& v = parsed.Values();
+    if (v.enabled == 0) return true;
+    if (!IsSingleNameComponent(v.name)) {
+        *reason = "the camera name is not a plain name";
+        return false;
+    }
+    for (const std::string& f : folders)
+        if (!IsKind(f, S_IFDIR)) {
+            *reason = "the recording folder " + plat::ReplaceControlBytes(f, '?') + " is not an existing folder";
+            return false;
+        }
+    if (v.alarmSound != 0 && !IsKind(v.soundFile, S_IFREG)) {
+        *reason = "the alarm sound " + plat::ReplaceControlBytes(v.soundFile, '?') + " is not an existing file";
+        return false;
+    }
+    for (const std::string& c : clips)
+        if (!IsKind(c, S_IFREG)) {
+            *reason = "the voice clip " + plat::ReplaceControlBytes(c, '?') + " is not an existing file";
+            return false;
+        }
+    return true;
+}

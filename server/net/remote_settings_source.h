@@ -1,0 +1,62 @@
+#pragma once
+// What the settings server reads and changes of the core: the logins of the user list and
+// the cameras of the channel set, and the queue of accepted set requests that the core tick
+// applies one at a time. Qt-free; the queue may be used from any thread.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CChannelBank;
+class CUserList;
+
+class CRemoteSettingsSource {
+public:
+    // Names of the voice-capable modem lines, sent after a camera's settings.
+    using VoiceDevices = std::function<std::vector<std::string>()>;
+
+    CRemoteSettingsSource(CChannelBank& bank, const CUserList& users);
+
+    // A login that may change settings: the password matches and the account has the
+    // remote-setting right (never the guest).
+    bool MaySetup(const std::string& name, const std::string& password) const;
+    bool CanView(const std::string& name) const;
+    // Slot 0 to 17 whose camera is enabled.
+    bool IsSlotEnabled(int slot) const;
+
+    // Writes the reply to a get for an enabled `slot` into `buffer`: the camera's settings
+    // blob, then the count and names of the voice modem lines. The reply's size, or 0 when
+    // it does not fit `capacity` (nothing usable is in the buffer then).
+    size_t WriteGetReply(int slot, uint8_t* buffer, size_t capacity) const;
+
+    // Loads `blob` into camera `slot`; false when the camera refuses it.
+    bool Apply(int slot, const uint8_t* blob, size_t size);
+
+    void SetVoiceDevices(VoiceDevices devices) { voiceDevices_ = std::move(devices); }
+
+private:
+    CChannelBank& bank_;
+    const CUserList& users_;
+    VoiceDevices voiceDevices_;
+};
+
+// Set requests waiting for the core tick: each the whole request as received (head, blob, 3
+// trailing bytes), applied in order of arrival.
+class CPendingSettings {
+public:
+    static constexpr size_t kMaxPending = 32;
+
+    // Queues a copy of `request` (263 + N bytes); false, queuing nothing, when full.
+    bool Push(const uint8_t* request, size_t size);
+    // Applies the oldest request to the camera in its slot and frees it; false when none
+    // was waiting. A request whose camera refuses it is logged and dropped.
+    bool ApplyOne(CRemoteSettingsSource& source);
+    size_t Count() const;
+
+private:
+    mutable std::mutex lock_;
+    std::deque<std::vector<uint8_t>> queue_;
+};

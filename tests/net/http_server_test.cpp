@@ -1,0 +1,150 @@
+// The web page server on TCP 80 with curl as the browser, and the head reader alone: the page
+// with its addresses filled in, the 400, 401 and 501 answers, the scheme's name in any case,
+// credentials without a colon, the head bound and the deadline of a slow head.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "lib/models/user_list.h"
+#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_bank.h"
+#include "server/net/http_request.h"
+#include "server/net/http_server.h"
+#include "server/net/remote_server.h"
+#include "server/net/remote_video_source.h"
+#include "tests/net/loopback_client.h"
+
+using kova_test::LoopbackClient;
+using kova_test::PumpUntil;
+
+namespace {
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = g_nChannels;
+        g_nChannels = 2;
+        bank_ = std::make_unique<CChannelBank>(nullptr);
+        web_.fill(1);
+        users_.AddUser("alice", "secret", UserAccount::kRemoteView);
+        users_.AddUser("setter", "pw", UserAccount::kRemoteSetup);
+        users_.SetGuestSettings(GuestSettings{true, "LOOKONLY"});
+        source_ = std::make_unique<CRemoteVideoSource>(*bank_, users_, web_);
+        RemoteServerOptions remote;
+        remote.videoPort = 0;
+        remote.throttle.maxFailures = 1000;
+        logins_ = std::make_unique<CRemoteServer>(remote);
+        HttpServerOptions options;
+        options.port = 0;
+        options.headDeadlineMs = 400;
+        options.checkMs = 50;
+        server_ = std::make_unique<CHttpServer>(*logins_, *source_, [this] { return publicAddress_; }, options);
+        ASSERT_TRUE(server_->Start());
+    }
+    void TearDown() override {
+        server_.reset();
+        logins_.reset();
+        g_nChannels = saved_;
+    }
+
+    // Sends `request` raw and returns all the server answers before it closes.
+    std::string Raw(const std::string& request) {
+        LoopbackClient c(server_->Port());
+        c.Send(reinterpret_cast<const uint8_t*>(request.data()), request.size());
+        std::vector<uint8_t> got;
+        EXPECT_TRUE(PumpUntil([&] { return !c.Drain(&got); }));
+        return std::string(got.begin(), got.end());
+    }
+
+    int saved_ = 0;
+    std::string publicAddress_;
+    std::unique_ptr<CChannelBank> bank_;
+    CUserList users_;
+    std::array<int, 18> web_{};
+    std::unique_ptr<CRemoteVideoSource> source_;
+    std::unique_ptr<CRemoteServer> logins_;
+    std::unique_ptr<CHttpServer> server_;
+};
+
+}  // namespace
+
+TEST_F(HttpServerTest, AnswersByRequestLineAndCredentials) {
+    const std::string alice = "Authorization: Basic YWxpY2U6c2VjcmV0\r\n";  // alice:secret
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string begins;
+    } cases[] = {
+        {"two tokens", "GET /\r\n" + alice + "\r\n", " 400 Bad Request\nServer: KOVA\nConnection: close\n\n"},
+        {"no credentials", "GET / HTTP/1.0\r\n\r\n",
+         "HTTP/1.0 401 Unauthorized\nServer: KOVA\nWWW-Authenticate: Basic realm=\"KOVA\"\nConnection: close\n\n"},
+        {"wrong password", "GET / HTTP/1.0\nAuthorization: Basic YWxpY2U6d3Jvbmc=\n\n", "HTTP/1.0 401"},
+        {"no view right", "GET / HTTP/1.0\nAuthorization: Basic c2V0dGVyOnB3\n\n", "HTTP/1.0 401"},
+        {"header name in small letters", "GET / HTTP/1.0\nauthorization: Basic YWxpY2U6c2VjcmV0\n\n", "HTTP/1.0 401"},
+        {"POST", "POST / HTTP/1.1\r\n" + alice + "\r\n", "HTTP/1.1 501 Not Implemented\nServer: KOVA\nConnection: close\n\n"},
+        {"picture path", "GET /Zelt.jpg HTTP/1.1\r\n" + alice + "\r\n", ""},
+        {"page", "GET / HTTP/1.1\r\n" + alice + "\r\n", "HTTP/1.1 200 OK\nServer: KOVA\nConnection: close\nLast-Modified: "},
+        {"scheme in capitals, bare line feeds", "GET / HTTP/1.1\nAuthorization: BASIC YWxpY2U6c2VjcmV0\n\n", "HTTP/1.1 200 OK"},
+        {"guest without a colon", "GET / HTTP/1.1\nAuthorization: basic bG9va29ubHk=\n\n", "HTTP/1.1 200 OK"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string answer = Raw(k.request);
+        EXPECT_EQ(answer.substr(0, k.begins.size()), k.begins);
+        if (k.begins.empty()) {
+            EXPECT_TRUE(answer.empty());
+        }
+    }
+}
+
+TEST_F(HttpServerTest, CurlGetsThePageWithTheAddressItReached) {
+    const std::string out = ::testing::TempDir() + "/page.html";
+    const std::string command = "curl -s -0 --max-time 20 -u alice:secret -o " + out + " http://127.0.0.1:" +
+                                std::to_string(server_->Port()) + "/ &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string page;
+    ASSERT_TRUE(PumpUntil([&] {
+        FILE* f = std::fopen(out.c_str(), "rb");
+        if (!f) return false;
+        char buffer[4096];
+        const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        std::fclose(f);
+        page.assign(buffer, n);
+        return page.find("</html>") != std::string::npos;
+    }, 20000));
+    EXPECT_EQ(page, http_request::Page("127.0.0.1"));
+    EXPECT_NE(page.find("CODEBASE=\"http://127.0.0.1:7741/Okarin.cab\""), std::string::npos);
+    EXPECT_NE(page.find("Connection1.RemoteIPAddr = \"127.0.0.1\""), std::string::npos);
+
+    publicAddress_ = "203.0.113.9";
+    const std::string answer = Raw("GET / HTTP/1.0\nAuthorization: Basic YWxpY2U6c2VjcmV0\n\n");
+    EXPECT_NE(answer.find(http_request::Page("203.0.113.9")), std::string::npos);
+}
+
+TEST_F(HttpServerTest, ASlowOrOversizedHeadIsClosedWithoutAnAnswer) {
+    LoopbackClient slow(server_->Port());
+    const std::string part = "GET / HTTP/1.0\r\nX: ";
+    slow.Send(reinterpret_cast<const uint8_t*>(part.data()), part.size());
+    std::vector<uint8_t> got;
+    EXPECT_TRUE(PumpUntil([&] { return !slow.Drain(&got); }, 3000));
+    EXPECT_TRUE(got.empty());
+
+    const std::string big = "GET / HTTP/1.0\r\nX: " + std::string(9000, 'a') + "\r\n\r\n";
+    EXPECT_TRUE(Raw(big).empty());
+}
+
+TEST(HttpHeadReaderTest, LinesEndAtTheEmptyLineAndCarriageReturnsAreDropped) {
+    for (const std::string head : {"GET / HTTP/1.0\r\nA: b\r\n\r\nbody", "GET / HTTP/1.0\nA: b\n\nbody"}) {
+        http_request::HeadReader reader;
+        size_t used = 0;
+        ASSERT_EQ(reader.Add(reinterpret_cast<const uint8_t*>(head.data()), head.size(), &used),
+                  http_request::HeadReader::State::Complete);
+        EXPECT_EQ(head.substr(used), "body");
+        EXPECT_EQ(reader.Lines(), (std::vector<std::string>{"GET / HTTP/1.0\n", "A: b\n"}));
+    }
+    EXPECT_EQ(http_request::DecodeBase64("YWxpY2U6c2VjcmV0"), "alice:secret");
+    EXPECT_EQ(http_request::DecodeBase64("YQ"), "a");
+    EXPECT_EQ(http_request::DecodeBase64("YWI="), "ab");
+}

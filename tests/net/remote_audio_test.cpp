@@ -1,0 +1,162 @@
+// The audio server on TCP 914 over loopback with a fake microphone: whole GSM blocks as the
+// GSM coder makes them, the part block kept for the next reply, one input shared by every
+// listener, nothing for an address without a logged-in viewer, and the limit of listeners.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "lib/models/user_list.h"
+#include "platform/audio/gsm_codec.h"
+#include "platform/base/little_endian.h"
+#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_bank.h"
+#include "server/net/remote_server.h"
+#include "server/net/remote_settings_source.h"
+#include "server/net/remote_video_source.h"
+#include "tests/net/loopback_client.h"
+
+using kova_test::LoopbackClient;
+using kova_test::PumpUntil;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+struct FakeMicrophone {
+    std::mutex lock;
+    Bytes recorded;
+    int opened = 0;
+    int closed = 0;
+};
+
+class FakeSource : public IPcmSource {
+public:
+    explicit FakeSource(std::shared_ptr<FakeMicrophone> mic) : mic_(std::move(mic)) { ++mic_->opened; }
+    ~FakeSource() override { ++mic_->closed; }
+    void Take(const std::function<void(const uint8_t*, size_t)>& use) override {
+        std::lock_guard<std::mutex> hold(mic_->lock);
+        use(mic_->recorded.data(), mic_->recorded.size());
+        mic_->recorded.clear();
+    }
+
+private:
+    std::shared_ptr<FakeMicrophone> mic_;
+};
+
+Bytes Pcm(size_t bytes, unsigned seed) {
+    Bytes b(bytes);
+    for (size_t i = 0; i < bytes; ++i) b[i] = static_cast<uint8_t>((i * 37 + seed * 11) ^ (i >> 3));
+    return b;
+}
+
+Bytes Gsm(const uint8_t* pcm, size_t bytes) {
+    plat::GsmEncoder encoder;
+    Bytes out(bytes / plat::kGsmPcmBlockBytes * plat::kGsmBlockBytes);
+    out.resize(encoder.Encode(pcm, bytes, out.data()));
+    return out;
+}
+
+class RemoteAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = g_nChannels;
+        g_nChannels = 2;
+        bank_ = std::make_unique<CChannelBank>(nullptr);
+        web_.fill(1);
+        video_ = std::make_unique<CRemoteVideoSource>(*bank_, users_, web_);
+        settings_ = std::make_unique<CRemoteSettingsSource>(*bank_, users_);
+        RemoteServerOptions options;
+        options.videoPort = options.audioPort = options.settingsPort = 0;
+        options.maxSessionsPerPeer = 20;  // the audio limit is the one that counts here
+        options.audioInput = [mic = mic_] { return std::make_unique<FakeSource>(mic); };
+        server_ = std::make_unique<CRemoteServer>(options);
+        ASSERT_TRUE(server_->Start(video_.get(), settings_.get()));
+        port_ = server_->AudioPort();
+    }
+    void TearDown() override {
+        server_.reset();
+        g_nChannels = saved_;
+    }
+
+    void Record(const Bytes& pcm) {
+        std::lock_guard<std::mutex> hold(mic_->lock);
+        mic_->recorded.insert(mic_->recorded.end(), pcm.begin(), pcm.end());
+    }
+
+    // One request and the GSM bytes of its reply.
+    Bytes Ask(LoopbackClient& c) {
+        const uint8_t request[8] = {};
+        c.Send(request, sizeof request);
+        Bytes got;
+        EXPECT_TRUE(PumpUntil([&] {
+            c.Drain(&got);
+            return got.size() >= 4 && got.size() >= plat::LoadLe32(got.data()) + 7;
+        }));
+        if (got.size() < 7) return {};
+        const size_t n = plat::LoadLe32(got.data());
+        EXPECT_EQ(got.size(), n + 7);
+        return Bytes(got.begin() + 4, got.begin() + 4 + static_cast<long>(n));
+    }
+
+    int saved_ = 0;
+    std::shared_ptr<FakeMicrophone> mic_ = std::make_shared<FakeMicrophone>();
+    std::unique_ptr<CChannelBank> bank_;
+    CUserList users_;
+    std::array<int, 18> web_{};
+    std::unique_ptr<CRemoteVideoSource> video_;
+    std::unique_ptr<CRemoteSettingsSource> settings_;
+    std::unique_ptr<CRemoteServer> server_;
+    int port_ = 0;
+};
+
+}  // namespace
+
+TEST_F(RemoteAudioTest, WholeBlocksGoOutAndThePartBlockWaitsForTheNextReply) {
+    server_->ViewerPeers().Add("127.0.0.1");
+    LoopbackClient c(port_);
+    const Bytes pcm = Pcm(1000 + 280 + 600, 1);
+    Record(Bytes(pcm.begin(), pcm.begin() + 1000));
+    EXPECT_EQ(Ask(c), Gsm(pcm.data(), 640));
+    Record(Bytes(pcm.begin() + 1000, pcm.begin() + 1280));
+    // The 360 bytes kept and the 280 new ones make the second block.
+    EXPECT_EQ(Ask(c), Gsm(pcm.data() + 640, 640));
+    EXPECT_TRUE(Ask(c).empty());  // nothing new: N = 0, 7 bytes
+    Record(Bytes(pcm.begin() + 1280, pcm.end()));
+    EXPECT_TRUE(Ask(c).empty());  // 600 bytes: not yet a block
+}
+
+TEST_F(RemoteAudioTest, AnAddressWithoutAViewerHearsNothing) {
+    LoopbackClient c(port_);
+    Record(Pcm(6400, 2));
+    EXPECT_TRUE(Ask(c).empty());
+    // What was recorded meanwhile is not saved up for later either.
+    server_->ViewerPeers().Add("127.0.0.1");
+    EXPECT_TRUE(Ask(c).empty());
+    Record(Pcm(640, 3));
+    EXPECT_EQ(Ask(c).size(), 65u);
+}
+
+TEST_F(RemoteAudioTest, ListenersShareOneInputAndEachHearsEverything) {
+    server_->ViewerPeers().Add("127.0.0.1");
+    LoopbackClient a(port_);
+    LoopbackClient b(port_);
+    ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount(CRemoteSession::Kind::Audio) == 2; }));
+    const Bytes pcm = Pcm(1280, 4);
+    Record(pcm);
+    const Bytes expected = Gsm(pcm.data(), pcm.size());
+    EXPECT_EQ(Ask(a), expected);
+    EXPECT_EQ(Ask(b), expected);
+    EXPECT_EQ(mic_->opened, 1);
+
+    // Beyond eight listeners a connection is closed at once; the input closes with the last.
+    std::vector<std::unique_ptr<LoopbackClient>> more;
+    for (int i = 0; i < 7; ++i) {
+        more.push_back(std::make_unique<LoopbackClient>(port_));
+        kova_test::PumpFor(20);  // the listener's backlog is short
+    }
+    ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount(CRemoteSession::Kind::Audio) >= 8; }));
+    EXPECT_EQ(server_->ConnectionCount(CRemoteSession::Kind::Audio), 8u);
+    server_->Stop();
+    EXPECT_EQ(mic_->closed, 1);
+}

@@ -1,0 +1,339 @@
+// The remote settings server on TCP 913 over loopback, with the test as the client: a get
+// returns the camera's blob, a set sent in pieces is applied whole on the next core step,
+// refusals by login, right and slot, damaged and unsafe sets that never reach a camera, the
+// queue bound and the deadline of a request that never completes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "lib/models/user_list.h"
+#include "lib/persistence/blob.h"
+#include "platform/base/folders.h"
+#include "platform/base/little_endian.h"
+#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_bank.h"
+#include "server/net/remote_server.h"
+#include "server/net/remote_settings_source.h"
+#include "server/net/remote_video_source.h"
+#include "server/net/settings_protocol.h"
+#include "temp_dir.h"
+#include "tests/net/loopback_client.h"
+#include "tests/support/blob_bytes.h"
+
+using kova_test::BlobBytes;
+using kova_test::LoopbackClient;
+using kova_test::PumpUntil;
+using Bytes = std::vector<uint8_t>;
+namespace sp = settings_protocol;
+
+namespace {
+
+std::string RemoteLog() { return kova_test::ReadWholeFile(plat::JoinPath(plat::DataFolder(), "Remote.log")); }
+
+Bytes SaveCamera(CCamera& camera) {
+    Bytes blob(sp::kMaxBlobBytes);
+    const int n = camera.Save(blob.data(), blob.size());
+    EXPECT_GT(n, 0);
+    blob.resize(static_cast<size_t>(n > 0 ? n : 0));
+    return blob;
+}
+
+// Offset of member `index` (blob order) inside the blob of an enabled camera whose members
+// are all at their defaults.
+size_t DefaultMemberOffset(int index) {
+    CameraMembers members;
+    size_t at = 4;  // the enabled flag
+    Bytes scratch(65536);
+    const auto order = members.InBlobOrder();
+    for (int i = 0; i < index; ++i) at += static_cast<size_t>(order[static_cast<size_t>(i)]->Save(scratch.data(), scratch.size()));
+    return at;
+}
+
+class RemoteSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = g_nChannels;
+        g_nChannels = 4;
+        bank_ = std::make_unique<CChannelBank>(nullptr);
+        for (int i = 0; i < 4; ++i) bank_->EnableChannel(i, 1);
+        web_.fill(1);
+        users_.AddUser("admin", "secret", UserAccount::kRemoteView | UserAccount::kRemoteSetup);
+        users_.AddUser("viewer", "pw", UserAccount::kRemoteView);
+        users_.SetGuestSettings(GuestSettings{true, "LOOKONLY"});
+        video_ = std::make_unique<CRemoteVideoSource>(*bank_, users_, web_);
+        settings_ = std::make_unique<CRemoteSettingsSource>(*bank_, users_);
+        RemoteServerOptions options;
+        options.videoPort = options.audioPort = options.settingsPort = 0;
+        options.idleCheckMs = 50;
+        options.requestDeadlineMs = 400;
+        options.audioInput = [] { return std::unique_ptr<IPcmSource>(); };
+        options.throttle.maxFailures = 1000;  // the refusal table is not a guessing attack
+        server_ = std::make_unique<CRemoteServer>(options);
+        ASSERT_TRUE(server_->Start(video_.get(), settings_.get()));
+        port_ = server_->SettingsPort();
+        ASSERT_GT(port_, 0);
+    }
+    void TearDown() override {
+        server_.reset();
+        g_nChannels = saved_;
+    }
+
+    // A blob for camera 2 named `name`, made by a camera of its own.
+    Bytes GateBlob(const std::string& name = "Gate", int pagerEntries = 0) {
+        CCamera scratch(2);
+        scratch.SetEnabled(1);
+        scratch.SetName(name);
+        PagerAlertSettings pager;
+        pager.modem = "modem";
+        for (int i = 0; i < pagerEntries; ++i)
+            pager.entries.push_back({std::string(200, static_cast<char>('0' + i % 10)), "11", "22"});
+        EXPECT_TRUE(scratch.GetPagerJob().SetSettings(pager));
+        scratch.GetPagerJob().SetEnabled(pagerEntries > 0);
+        return SaveCamera(scratch);
+    }
+
+    Bytes SetRequest(const Bytes& blob, int slot = 2, const std::string& user = "admin",
+                     const std::string& password = "secret") {
+        return sp::BuildRequest(sp::kSetKind, user, password, slot, blob);
+    }
+
+    // Sends a set and waits for the server to close the connection.
+    void SendSet(const Bytes& request) {
+        LoopbackClient c(port_);
+        c.Send(request.data(), request.size());
+        EXPECT_TRUE(c.SeesEnd());
+    }
+
+    Bytes Get(LoopbackClient& c, int slot, const std::string& user = "admin", const std::string& password = "secret") {
+        const Bytes request = sp::BuildRequest(sp::kGetKind, user, password, slot);
+        c.Send(request.data(), request.size());
+        Bytes reply;
+        EXPECT_TRUE(c.ReadReply(&reply)) << user << " slot " << slot;
+        return reply;
+    }
+
+    static int32_t Field(const Bytes& reply, size_t offset) {
+        return static_cast<int32_t>(plat::LoadLe32(reply.data() + offset));
+    }
+
+    int saved_ = 0;
+    std::unique_ptr<CChannelBank> bank_;
+    CUserList users_;
+    std::array<int, 18> web_{};
+    std::unique_ptr<CRemoteVideoSource> video_;
+    std::unique_ptr<CRemoteSettingsSource> settings_;
+    std::unique_ptr<CRemoteServer> server_;
+    int port_ = 0;
+};
+
+}  // namespace
+
+TEST_F(RemoteSettingsTest, AGetReturnsTheCameraBlobThenTheVoiceModemNames) {
+    bank_->GetCamera(1)->SetName("Yard");
+    settings_->SetVoiceDevices([] { return std::vector<std::string>{"Modem A", "Modem B"}; });
+    const Bytes blob = SaveCamera(*bank_->GetCamera(1));
+    LoopbackClient c(port_);
+    const Bytes reply = Get(c, 1);
+    ASSERT_GE(reply.size(), sp::kGetRequestBytes + blob.size());
+    EXPECT_EQ(Field(reply, 0), 1);
+    EXPECT_EQ(Field(reply, 252), 1);
+    const Bytes tail = BlobBytes().Int(2).Str("Modem A").Str("Modem B");
+    EXPECT_EQ(static_cast<size_t>(Field(reply, 256)), blob.size() + tail.size());
+    EXPECT_EQ(reply.size(), 263 + blob.size() + tail.size());
+    EXPECT_TRUE(std::equal(blob.begin(), blob.end(), reply.begin() + 260));
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), reply.begin() + 260 + static_cast<long>(blob.size())));
+
+    // The connection stays for the next request.
+    settings_->SetVoiceDevices({});
+    const Bytes again = Get(c, 1);
+    EXPECT_EQ(again.size(), 263 + blob.size() + 4);
+}
+
+TEST_F(RemoteSettingsTest, ASetSentInSevenPiecesIsAppliedWholeOnOneCoreStep) {
+    const Bytes blob = GateBlob("Gate", 25);
+    const Bytes request = SetRequest(blob);
+    ASSERT_GT(request.size(), 6 * 1024u);
+    ASSERT_LE(request.size(), 7 * 1024u);
+    LoopbackClient c(port_);
+    for (size_t at = 0; at < request.size(); at += 1024) {
+        c.Send(request.data() + at, std::min<size_t>(1024, request.size() - at));
+        kova_test::PumpFor(20);
+    }
+    ASSERT_TRUE(c.SeesEnd());
+    EXPECT_EQ(server_->PendingSettings(), 1u);
+    EXPECT_EQ(bank_->GetCamera(2)->GetName(), "CH3");  // nothing changes before the core step
+
+    server_->ProcessPendingSettings();
+    EXPECT_EQ(server_->PendingSettings(), 0u);
+    EXPECT_EQ(SaveCamera(*bank_->GetCamera(2)), blob);
+    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("Remote Setting - Name :admin, IP Address: 127.0.0.1, Camera Index:2") != std::string::npos; }));
+}
+
+TEST_F(RemoteSettingsTest, TwoSetsAreAppliedInTheirOrderOnePerStep) {
+    SendSet(SetRequest(GateBlob("First")));
+    SendSet(SetRequest(GateBlob("Second")));
+    ASSERT_EQ(server_->PendingSettings(), 2u);
+    server_->ProcessPendingSettings();
+    EXPECT_EQ(bank_->GetCamera(2)->GetName(), "First");
+    server_->ProcessPendingSettings();
+    EXPECT_EQ(bank_->GetCamera(2)->GetName(), "Second");
+}
+
+TEST_F(RemoteSettingsTest, RefusalsByLoginRightAndSlotKeepTheConnection) {
+    bank_->EnableChannel(3, 0);
+    struct Case {
+        const char* what;
+        const char* user;
+        const char* password;
+        int slot;
+        int32_t replySlot;
+    } cases[] = {
+        {"bad password", "admin", "wrong", 1, -1},
+        {"view right only", "viewer", "pw", 1, -1},
+        {"guest", "lookonly", "anything", 1, -1},
+        {"slot 18", "admin", "secret", 18, 18},
+        {"slot -1", "admin", "secret", -1, -1},
+        {"huge slot", "admin", "secret", INT_MAX, INT_MAX},
+        {"disabled camera", "admin", "secret", 3, 3},
+    };
+    LoopbackClient c(port_);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int32_t kind : {sp::kGetKind, sp::kSetKind}) {
+            const Bytes request = sp::BuildRequest(kind, k.user, k.password, k.slot, kind == sp::kSetKind ? GateBlob() : Bytes());
+            c.Send(request.data(), request.size());
+            Bytes reply;
+            ASSERT_TRUE(c.ReadReply(&reply));
+            EXPECT_EQ(reply.size(), 263u);
+            EXPECT_EQ(Field(reply, 0), 0);
+            EXPECT_EQ(Field(reply, 252), k.replySlot);
+            EXPECT_EQ(Field(reply, 256), 0);
+        }
+    }
+    EXPECT_EQ(server_->PendingSettings(), 0u);
+    EXPECT_EQ(bank_->GetCamera(1)->GetName(), "CH2");
+}
+
+TEST_F(RemoteSettingsTest, DamagedSetsAreRefusedAndNoCameraChanges) {
+    const Bytes good = GateBlob();
+    const size_t motion = DefaultMemberOffset(5);  // the alarm motion detector
+    // Recorder of an enabled camera by its layout: enabled, continuous, storage mode, frame
+    // rate, reserve, keep days, folder count, folders.
+    auto withRecorder = [&](const BlobBytes& recorder) {
+        Bytes b = BlobBytes().Int(1);
+        const Bytes r = recorder;
+        b.insert(b.end(), r.begin(), r.end());
+        b.insert(b.end(), good.begin() + 8, good.end());  // the default recorder is one int (off)
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes blob;
+        int32_t length;  // N as sent
+    } cases[] = {
+        {"negative N", good, -1},
+        {"N beyond the buffer", good, static_cast<int32_t>(sp::kMaxBlobBytes + 1)},
+        {"N of 2^31 - 1", good, INT32_MAX},
+        {"N of zero", Bytes(), 0},
+        {"folder text of 2^31 bytes", withRecorder(BlobBytes().Int(1).Int(1).Int(0).Int(2).Int(10).Int(3).Int(1).Int(0x80000000u)), 0},
+        {"a billion folders", withRecorder(BlobBytes().Int(1).Int(1).Int(0).Int(2).Int(10).Int(3).Int(1000000000)), 0},
+        {"truncated", Bytes(good.begin(), good.end() - 5), 0},
+        {"more bytes than the blob", [&] { Bytes b = good; b.push_back(0); return b; }(), 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int32_t n = k.length != 0 || k.blob.empty() ? k.length : static_cast<int32_t>(k.blob.size());
+        const Bytes request = sp::BuildRequest(sp::kSetKind, "admin", "secret", 2, k.blob, &n);
+        SendSet(request);
+        EXPECT_EQ(server_->PendingSettings(), 0u);
+    }
+    EXPECT_EQ(bank_->GetCamera(2)->GetName(), "CH3");
+
+    // A motion cell beyond the 20x20 grid is brought onto it, as a stored file's would be.
+    Bytes cell(good.begin(), good.begin() + static_cast<long>(motion));
+    const Bytes region = BlobBytes().Int(1).Int(0).Int(1).Int(20).Int(1).Int(25).Int(3).Int(0);
+    cell.insert(cell.end(), region.begin(), region.end());
+    cell.insert(cell.end(), good.begin() + static_cast<long>(motion) + 8, good.end());
+    SendSet(SetRequest(cell));
+    ASSERT_EQ(server_->PendingSettings(), 1u);
+    server_->ProcessPendingSettings();
+    CCamera& camera = *bank_->GetCamera(2);
+    std::lock_guard<std::recursive_mutex> hold(camera.SettingsLock());
+    ASSERT_EQ(camera.GetAlarmMotion().Regions().size(), 1u);
+    EXPECT_EQ(camera.GetAlarmMotion().Regions()[0]->cells.at(0).column, 19);
+}
+
+TEST_F(RemoteSettingsTest, UnsafeNamesPathsAndFilesNeverReachACamera) {
+    kova_test::TempDir dir;
+    ASSERT_TRUE(kova_test::WriteWholeFile(dir.file("alarm.wav"), "RIFF"));
+    auto withSound = [&](const std::string& path) {
+        CCamera scratch(2);
+        scratch.SetEnabled(1);
+        scratch.SetAlarmSound(1);
+        scratch.SetSoundFile(path);
+        return SaveCamera(scratch);
+    };
+    auto withFolder = [&](const std::string& folder) {
+        CCamera scratch(2);
+        scratch.SetEnabled(1);
+        RecorderSettings s;
+        s.enabled = 1;
+        s.folders = {folder};
+        EXPECT_TRUE(scratch.GetRecorder().SetSettings(s));
+        return SaveCamera(scratch);
+    };
+    auto withClip = [&](const std::string& clip) {
+        CCamera scratch(2);
+        scratch.SetEnabled(1);
+        VoiceDialSettings v;
+        v.entries = {{"555", clip}};
+        EXPECT_TRUE(scratch.GetVoiceCallJob().SetSettings(v));
+        scratch.GetVoiceCallJob().SetEnabled(true);
+        return SaveCamera(scratch);
+    };
+    struct Case {
+        const char* what;
+        Bytes blob;
+        bool applied;
+    } cases[] = {
+        {"name with a slash", GateBlob("../../etc/x"), false},
+        {"name with a backslash", GateBlob("a\\b"), false},
+        {"name ..", GateBlob(".."), false},
+        {"name with a line feed", GateBlob("a\nb"), false},
+        {"relative folder", withFolder("recordings"), false},
+        {"missing folder", withFolder(dir.file("none")), false},
+        {"folder that is a file", withFolder(dir.file("alarm.wav")), false},
+        {"missing sound", withSound(dir.file("none.wav")), false},
+        {"sound that is a folder", withSound(dir.path()), false},
+        {"missing clip", withClip(dir.file("none.wav")), false},
+        {"existing folder, sound and name", withFolder(dir.path()), true},
+        {"existing sound", withSound(dir.file("alarm.wav")), true},
+        {"existing clip", withClip(dir.file("alarm.wav")), true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SendSet(SetRequest(k.blob));
+        EXPECT_EQ(server_->PendingSettings(), k.applied ? 1u : 0u);
+        server_->ProcessPendingSettings();
+    }
+    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("the camera name is not a plain name") != std::string::npos; }));
+}
+
+TEST_F(RemoteSettingsTest, TheQueueHoldsThirtyTwoSetsAndRefusesMore) {
+    const Bytes request = SetRequest(GateBlob());
+    for (size_t i = 0; i < CPendingSettings::kMaxPending + 2; ++i) SendSet(request);
+    EXPECT_EQ(server_->PendingSettings(), CPendingSettings::kMaxPending);
+    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("too many settings waiting") != std::string::npos; }));
+}
+
+TEST_F(RemoteSettingsTest, ARequestNotCompleteByItsDeadlineClosesTheConnection) {
+    const Bytes request = SetRequest(GateBlob());
+    LoopbackClient c(port_);
+    c.Send(request.data(), 100);
+    EXPECT_TRUE(c.SeesEnd(3000));
+    EXPECT_EQ(server_->PendingSettings(), 0u);
+}

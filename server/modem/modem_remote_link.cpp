@@ -1,0 +1,114 @@
+#include "server/modem/modem_remote_link.h"
+
+#include <cstdio>
+
+#include "lib/models/user_list.h"
+#include "lib/persistence/log_writer.h"
+#include "server/channels/camera.h"
+#include "server/channels/channel_bank.h"
+#include "server/net/remote_video_source.h"
+#include "server/net/settings_protocol.h"
+#include "server/net/video_protocol.h"
+#include "server/net/video_reply_coder.h"
+
+namespace {
+
+void Log(const std::string& text) { AppendLogLine(CModemRemoteLink::kLogFile, text.c_str()); }
+
+}  // namespace
+
+CModemRemoteLink::CModemRemoteLink(ModemTimings timings)
+    : line_(timings),
+      coder_(std::make_unique<CVideoReplyCoder>()),
+      request_(std::make_unique<uint8_t[]>(settings_protocol::kBufferBytes)),
+      reply_(std::make_unique<uint8_t[]>(settings_protocol::kBufferBytes)) {}
+
+CModemRemoteLink::~CModemRemoteLink() { Close(); }
+
+bool CModemRemoteLink::Open(const std::string& modemName, const Services& services) {
+    if (active_) return true;
+    services_ = services;
+    if (line_.IsConnected()) {
+        active_ = true;
+        return true;
+    }
+    if (!line_.OpenByName(modemName, 0, 0, plat::kMediaData) || !line_.SetAutoAnswer(kAnswerRings)) {
+        line_.Close();
+        active_ = false;
+        return false;
+    }
+    active_ = true;
+    return true;
+}
+
+void CModemRemoteLink::Close() {
+    if (!active_) return;
+    line_.Close();  // hangs up a call first
+    active_ = false;
+}
+
+void CModemRemoteLink::Tick(int tick) {
+    if (!active_) return;
+    if (!line_.IsConnected()) {
+        firstRequest_ = true;
+        return;
+    }
+    if (line_.HasLinkMessage(kSettingsChannel)) ServeSettings();
+    if (line_.HasLinkMessage(kVideoChannel)) ServeVideo(tick);
+}
+
+void CModemRemoteLink::Send(const uint8_t* data, size_t size, int channel) {
+    line_.SendLinkMessage(data, size, channel, 1, plat::kPacketDataAck);
+}
+
+void CModemRemoteLink::ServeSettings() {
+    using namespace settings_protocol;
+    const size_t n = line_.ReceiveLinkMessage(request_.get(), kBufferBytes, 0, kSettingsChannel);
+    // Every request stands on its own: nothing of an earlier one (its login, its camera)
+    // is used for a message that is cut short.
+    SettingsRequest r;
+    if (!ParseRequest(request_.get(), n, &r)) {
+        Log("Remote Setting refused - damaged request of " + std::to_string(n) + " bytes");
+        return;
+    }
+    if (r.camera < 0 || r.camera >= services_.channels) return;
+    const CUserList& users = *services_.users;
+    if (!users.CheckLogin(r.name, r.password) || !users.CanSetup(r.name)) return;
+    CCamera* camera = services_.bank->GetCamera(r.camera);
+    if (!camera || !camera->IsEnabled()) return;
+    if (r.kind == kSet) {
+        if (r.blobSize == 0) return;
+        if (users.CanView(r.name))
+            Log("Remote Setting - Name :" + r.name + ", Camera Index: " + std::to_string(r.camera));
+        camera->Load(r.blob, r.blobSize);
+        return;
+    }
+    const size_t size = WriteGetReply(reply_.get(), kBufferBytes, *camera, r.camera);
+    if (size > 0) Send(reply_.get(), size, kSettingsChannel);
+}
+
+void CModemRemoteLink::ServeVideo(int tick) {
+    using namespace video_protocol;
+    // One byte more than a request, so a longer message is told from a whole one.
+    uint8_t request[kRequestBytes + 1];
+    const size_t n = line_.ReceiveLinkMessage(request, sizeof request, 0, kVideoChannel);
+    if (n != kRequestBytes) return;
+    const VideoRequest r = ParseRequest(request);
+    const bool accepted = services_.video->MayView(r.name, r.password);
+    if (firstRequest_) {
+        firstRequest_ = false;
+        if (accepted) Log("Remote connect - Name :" + r.name);
+    }
+    uint8_t small[kNoFrameReplyBytes];
+    if (!accepted) {
+        Send(small, WriteNoFrameReply(small, sizeof small, kRefused), kVideoChannel);
+        return;
+    }
+    // The playback channel is not served over the modem.
+    if (r.channel < 0 || r.channel >= services_.channels || !services_.video->IsServed(r.channel)) {
+        Send(small, WriteNoFrameReply(small, sizeof small, r.channel), kVideoChannel);
+        return;
+    }
+    const size_t size = coder_->CodeReply(*services_.video, r.channel, tick);
+    Send(coder_->Reply(), size, kVideoChannel);
+}

@@ -107,9 +107,14 @@ CDvrCore::CDvrCore(CMainWindow* mainWindow, CCaptureCardSet* captureSet, plat::B
 
 CDvrCore::~CDvrCore() {
     m_remoteServer.Stop();
+    m_modemLink.Close();
     // The cameras' alarm threads post to the job queue: both end before either goes.
     m_jobQueue.Stop();
     m_system.Stop();
+}
+
+CModemRemoteLink::Services CDvrCore::ModemServices() {
+    return CModemRemoteLink::Services{&m_system, &m_userList, &m_remoteSource, g_nChannels};
 }
 
 void CDvrCore::StartRemoteServers() {
@@ -147,8 +152,11 @@ void CDvrCore::LoadRegistrySettings() {
     m_bModemControl = m_profile.GetInt("", "ModemControl", 0);
     if (m_bModemControl) {
         m_strModemName = m_profile.GetString("", "ModemName", "");
-        // The modem link comes with the modem services; without a line name it stays off.
+        // Without a line name the link stays off. A modem that cannot be opened is logged
+        // by the link and reported nowhere else.
         if (m_strModemName.empty()) m_bModemControl = 0;
+        else if (!m_modemLink.StartOpen(m_strModemName, ModemServices()))
+            Log("Modem " + m_strModemName + " is not in the modem list; modem calls are not taken.");
     }
     m_nZoomDlgPosX = m_profile.GetInt("", "ZoomDlgPosX", 0);
     m_nZoomDlgPosY = m_profile.GetInt("", "ZoomDlgPosY", 0);
@@ -491,7 +499,8 @@ int CDvrCore::Process(int tick) {
     const int64_t d = plat::TickDiff(now, m_nLastRun);
     if (d >= -kTickThrottleMs && d <= kTickThrottleMs) return 1;
     m_system.Process(tick);
-    // A pending remote setting and the modem link's step run here once those services exist.
+    // A pending remote setting runs here once that service exists.
+    if (m_bModemControl) m_modemLink.Tick(tick);
     m_nLastRun = now;
     ++m_nTickRuns;
     return 1;

@@ -20,6 +20,7 @@
 #include "lib/alerts/alert_job_queue.h"
 #include "server/net/remote_server.h"
 #include "server/net/remote_video_source.h"
+#include "server/modem/modem_remote_link.h"
 
 class BlobReader;
 class CCaptureCardSet;
@@ -97,6 +98,9 @@ public:
     CUserList& GetUserList() { return m_userList; }
     CAlertJobQueue& GetJobQueue() { return m_jobQueue; }
     CRemoteServer& GetRemoteServer() { return m_remoteServer; }
+    CModemRemoteLink& GetModemLink() { return m_modemLink; }
+    // What the modem link serves: the channel set, the accounts and the video of the core.
+    CModemRemoteLink::Services ModemServices();
     // Starts the remote viewing server when RemoteControl is on (a second start is harmless).
     void StartRemoteServers();
     plat::Profile& GetProfile() { return m_profile; }
@@ -176,6 +180,8 @@ private:
     // Goes first: its coding threads read the channel set and the user list.
     CRemoteVideoSource m_remoteSource{m_system, m_userList, m_bWebCamera};
     CRemoteServer m_remoteServer;
+    // Goes before the channel set, the user list and the video source it serves.
+    CModemRemoteLink m_modemLink;
 };
 
 // Layout mode of a first start for `channels` capture channels: four cells up to 4, eight up

@@ -25,6 +25,22 @@ CModemRemoteLink::CModemRemoteLink(ModemTimings timings)
 
 CModemRemoteLink::~CModemRemoteLink() { Close(); }
 
+bool CModemRemoteLink::StartOpen(const std::string& modemName, const Services& services) {
+    JoinOpener();
+    if (active_) return true;
+    bool known = false;
+    for (const plat::ModemDevice& d : plat::ReadModemList()) known = known || d.name == modemName;
+    if (!known) return false;
+    opener_ = std::thread([this, modemName, services] {
+        if (!Open(modemName, services)) Log("Modem " + modemName + " does not answer; modem calls are not taken");
+    });
+    return true;
+}
+
+void CModemRemoteLink::JoinOpener() {
+    if (opener_.joinable()) opener_.join();
+}
+
 bool CModemRemoteLink::Open(const std::string& modemName, const Services& services) {
     if (active_) return true;
     services_ = services;
@@ -42,6 +58,7 @@ bool CModemRemoteLink::Open(const std::string& modemName, const Services& servic
 }
 
 void CModemRemoteLink::Close() {
+    JoinOpener();
     if (!active_) return;
     line_.Close();  // hangs up a call first
     active_ = false;

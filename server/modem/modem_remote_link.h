@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/modem/tapi_line.h"
 
@@ -38,8 +39,12 @@ public:
     CModemRemoteLink& operator=(const CModemRemoteLink&) = delete;
 
     // Opens the named modem for answering after two rings; true when it answers (or the
-    // link was open already).
+    // link was open already). Waits for the modem's answer to its set-up.
     bool Open(const std::string& modemName, const Services& services);
+    // The same without waiting (the user-interface thread never waits for a modem): false
+    // when no modem of the list has that name, else the line opens on a thread of its own
+    // and the link serves once it answers.
+    bool StartOpen(const std::string& modemName, const Services& services);
     // The per-tick step (core tick thread).
     void Tick(int tick);
     // Hangs up and closes the line; a later Open opens it again.
@@ -53,7 +58,10 @@ private:
     void ServeVideo(int tick);
     void Send(const uint8_t* data, size_t size, int channel);
 
+    void JoinOpener();
+
     CTapiLine line_;
+    std::thread opener_;
     std::atomic<bool> active_{false};
     bool firstRequest_ = true;
     Services services_;

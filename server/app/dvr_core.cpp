@@ -109,13 +109,19 @@ CDvrCore::~CDvrCore() {
     m_pHttpServer.reset();
     m_pCommandServer.reset();
     m_remoteServer.Stop();
+    m_modemLink.Close();
     // The cameras' alarm threads post to the job queue: both end before either goes.
     m_jobQueue.Stop();
     m_system.Stop();
 }
 
+CModemRemoteLink::Services CDvrCore::ModemServices() {
+    return CModemRemoteLink::Services{&m_system, &m_userList, &m_remoteSource, &m_settingsSource, g_nChannels};
+}
+
 void CDvrCore::StartRemoteServers() {
     if (!m_bRemoteControl) return;
+    m_settingsSource.SetVoiceDevices(&CModemRemoteLink::VoiceModemNames);
     m_remoteServer.Start(&m_remoteSource, &m_settingsSource);
     if (!m_pHttpServer) {
         m_pHttpServer = std::make_unique<CHttpServer>(m_remoteServer, m_remoteSource, [this] {
@@ -156,8 +162,11 @@ void CDvrCore::LoadRegistrySettings() {
     m_bModemControl = m_profile.GetInt("", "ModemControl", 0);
     if (m_bModemControl) {
         m_strModemName = m_profile.GetString("", "ModemName", "");
-        // The modem link comes with the modem services; without a line name it stays off.
+        // Without a line name the link stays off. A modem that cannot be opened is logged
+        // by the link and reported nowhere else.
         if (m_strModemName.empty()) m_bModemControl = 0;
+        else if (!m_modemLink.StartOpen(m_strModemName, ModemServices()))
+            Log("Modem " + m_strModemName + " is not in the modem list; modem calls are not taken.");
     }
     m_nZoomDlgPosX = m_profile.GetInt("", "ZoomDlgPosX", 0);
     m_nZoomDlgPosY = m_profile.GetInt("", "ZoomDlgPosY", 0);
@@ -507,9 +516,10 @@ int CDvrCore::Process(int tick) {
     const int64_t d = plat::TickDiff(now, m_nLastRun);
     if (d >= -kTickThrottleMs && d <= kTickThrottleMs) return 1;
     m_system.Process(tick);
-    // Remote settings change cameras here, on the thread that runs the channel set. The
-    // modem link's step joins here once that service exists.
+    // Remote settings and the modem link change cameras here, on the thread that runs the
+    // channel set.
     if (m_bRemoteControl) m_remoteServer.ProcessPendingSettings();
+    if (m_bModemControl) m_modemLink.Tick(tick);
     m_nLastRun = now;
     ++m_nTickRuns;
     return 1;

@@ -25,6 +25,7 @@
 #include "server/net/remote_settings_source.h"
 #include "server/net/remote_video_source.h"
 #include "server/serial/ptz_controller.h"
+#include "server/modem/modem_remote_link.h"
 
 class BlobReader;
 class CCaptureCardSet;
@@ -112,6 +113,9 @@ public:
     CRemoteControlServer* GetCommandServer() const { return m_pCommandServer.get(); }
     // The web page server on TCP 80; null until a RemoteControl switch starts it.
     CHttpServer* GetHttpServer() const { return m_pHttpServer.get(); }
+    CModemRemoteLink& GetModemLink() { return m_modemLink; }
+    // What the modem link serves: the channel set, the accounts, the video and the settings of the core.
+    CModemRemoteLink::Services ModemServices();
     // Starts the remote servers of TCP 912, 913, 914 and 80 when RemoteControl is on (a second
     // start is harmless).
     void StartRemoteServers();
@@ -202,6 +206,8 @@ private:
     CRemoteVideoSource m_remoteSource{m_system, m_userList, m_bWebCamera};
     CRemoteSettingsSource m_settingsSource{m_system, m_userList};
     CRemoteServer m_remoteServer;
+    // Goes before the channel set, the user list and the video source it serves.
+    CModemRemoteLink m_modemLink;
     // After the channel set, the remote server and the pan/tilt/zoom sender, which it uses;
     // ended first by the destructor.
     std::unique_ptr<CRemoteControlServer> m_pCommandServer;

@@ -1,0 +1,382 @@
+#include "platform/modem/tapi_line.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/base/tick.h"
+#include "platform/modem/dial_string.h"
+
+namespace {
+
+constexpr size_t kMaxResultLine = 256;
+constexpr const char kInBandCarrierLoss[] = "\r\nNO CARRIER\r\n";
+constexpr uint32_t kSignalWaitMs = 8000;   // CTS and DSR before a packet goes anyway
+constexpr int kIdlePollMs = 200;           // carrier and ring watch while nothing happens
+
+void Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+CTapiLine::CTapiLine(ModemTimings timings) : timings_(timings), link_(timings.link) {}
+
+CTapiLine::~CTapiLine() { Close(); }
+
+bool CTapiLine::IsOpen() const { return serial_.IsOpen(); }
+
+std::string CTapiLine::DeviceName() const {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    return deviceName_;
+}
+
+int CTapiLine::OpenByName(const std::string& name, int speakerVolume, int speakerMode, int mediaModes) {
+    for (const plat::ModemDevice& d : plat::ReadModemList())
+        if (d.name == name) return Open(d, speakerVolume, speakerMode, mediaModes);
+    return 0;
+}
+
+int CTapiLine::Open(const plat::ModemDevice& device, int speakerVolume, int speakerMode, int mediaModes) {
+    Close();
+    if ((device.mediaModes & mediaModes) != mediaModes) return 0;
+    std::string error;
+    if (!serial_.Open(device.path, device.noSignals, &error)) {
+        std::fprintf(stderr, "modem %s: %s\n", device.name.c_str(), error.c_str());
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> hold(stateLock_);
+        deviceName_ = device.name;
+    }
+    stop_.Reset();
+    thread_ = std::thread(&CTapiLine::Run, this);
+    // Speaker volume 0-2 maps to L1-L3; mode 3 (on until the call is set up) is M1.
+    static constexpr int kMode[] = {0, 1, 2, 1};
+    const int volume = std::clamp(speakerVolume, 0, 2) + 1;
+    const int mode = kMode[std::clamp(speakerMode, 0, 3)];
+    // Result codes in words without echo; DCD follows the carrier, DTR low hangs up; the
+    // modem never answers by itself (the line counts the rings); hardware flow control.
+    if (!Command("ATE0V1Q0&C1&D2&K3S0=0L" + std::to_string(volume) + "M" + std::to_string(mode))) {
+        std::fprintf(stderr, "modem %s: no answer to its set-up\n", device.name.c_str());
+        Close();
+        return 0;
+    }
+    return 1;
+}
+
+int CTapiLine::SetAutoAnswer(int rings) {
+    if (!IsOpen()) return 0;
+    ringCount_ = std::max(1, rings);
+    answerMode_ = true;
+    return 1;
+}
+
+int CTapiLine::Dial(const std::string& number, int mediaMode, const std::vector<plat::Event*>& stops) {
+    if (!IsOpen() || connected_) return 0;
+    const std::string command = plat::BuildDialCommand(number, mediaMode == plat::kMediaVoice);
+    if (command.empty()) {
+        std::fprintf(stderr, "modem: dial string refused (only digits and dialling characters, at most %zu)\n",
+                     plat::kMaxDialString);
+        return 0;
+    }
+    const int ends = callEnds_.load();
+    inCall_ = true;
+    if (!WriteCommand(command)) {
+        inCall_ = false;
+        return 0;
+    }
+    const plat::Tick start = plat::TickCount();
+    for (;;) {
+        if (connected_) return 1;
+        if (callEnds_.load() != ends) return 0;
+        const uint32_t waited = plat::TicksSince(plat::TickCount(), start);
+        if (waited >= timings_.dialReplyMs) return 1;  // rings on; WaitForConnect follows
+        bool stopped = false;
+        WaitForChange(stops, timings_.dialReplyMs - waited, &stopped);
+        if (stopped) {
+            // Any character aborts a dial in progress; then make sure the line is on hook.
+            WriteRaw("\r");
+            WriteCommand("ATH");
+            inCall_ = false;
+            resetCall_ = true;
+            return 0;
+        }
+    }
+}
+
+int CTapiLine::WaitForConnect(const std::vector<plat::Event*>& stops, int timeoutMs) {
+    const plat::Tick start = plat::TickCount();
+    for (;;) {
+        if (connected_) return 1;
+        if (!inCall_) return 0;
+        uint32_t left = plat::kInfinite;
+        if (timeoutMs >= 0) {
+            const uint32_t waited = plat::TicksSince(plat::TickCount(), start);
+            if (waited >= static_cast<uint32_t>(timeoutMs)) return 0;
+            left = static_cast<uint32_t>(timeoutMs) - waited;
+        }
+        bool stopped = false;
+        WaitForChange(stops, left, &stopped);
+        if (stopped) return 0;
+    }
+}
+
+int CTapiLine::HangUp() {
+    std::lock_guard<std::mutex> hold(hangUpLock_);
+    if (!IsOpen() || (!inCall_ && !connected_)) return 0;
+    if (connected_) {
+        mode_ = Mode::Command;
+        connected_ = false;
+        link_.SetUp(false);
+        link_.Reset();
+        if (serial_.HasModemSignals()) {
+            serial_.PulseDtr(timings_.dtrDropMs);
+        } else {
+            // The escape sequence needs silence on both sides of it.
+            std::lock_guard<std::mutex> writing(writeLock_);
+            Sleep(timings_.escapeGuardMs);
+            serial_.WriteText("+++", timings_.commandMs, nullptr);
+            Sleep(timings_.escapeGuardMs);
+        }
+    }
+    WriteCommand("ATH");
+    inCall_ = false;
+    resetCall_ = true;
+    ++callEnds_;
+    NotifyChange();
+    return 1;
+}
+
+void CTapiLine::Close() {
+    HangUp();
+    StopThread();
+    serial_.Close();
+    link_.SetUp(false);
+    link_.Reset();
+    answerMode_ = false;
+    connected_ = false;
+    inCall_ = false;
+    mode_ = Mode::Command;
+    lineText_.clear();
+    tail_.clear();
+    rings_ = 0;
+    answered_ = false;
+    std::lock_guard<std::mutex> hold(stateLock_);
+    deviceName_.clear();
+}
+
+void CTapiLine::StopThread() {
+    stop_.Set();
+    if (thread_.joinable()) thread_.join();
+}
+
+int CTapiLine::SendLinkMessage(const uint8_t* data, size_t size, int channel, int burst, int kind) {
+    if (!connected_) return 0;
+    return link_.Send(data, size, channel, burst, kind);
+}
+
+size_t CTapiLine::ReceiveLinkMessage(uint8_t* buffer, size_t capacity, uint32_t timeoutMs, int channel) {
+    if (!connected_) return 0;
+    return link_.Receive(buffer, capacity, timeoutMs, channel);
+}
+
+bool CTapiLine::HasLinkMessage(int channel) const { return link_.HasMessage(channel); }
+
+bool CTapiLine::WriteRaw(const std::string& bytes) {
+    std::lock_guard<std::mutex> hold(writeLock_);
+    return serial_.WriteText(bytes, timings_.commandMs, nullptr);
+}
+
+bool CTapiLine::WriteCommand(const std::string& command) { return WriteRaw(command + "\r"); }
+
+bool CTapiLine::Command(const std::string& command) {
+    const int oks = oks_.load();
+    const int errors = errors_.load();
+    if (!WriteCommand(command)) return false;
+    const plat::Tick start = plat::TickCount();
+    for (;;) {
+        if (oks_.load() != oks) return true;
+        if (errors_.load() != errors) return false;
+        const uint32_t waited = plat::TicksSince(plat::TickCount(), start);
+        if (waited >= timings_.commandMs) return false;
+        bool stopped = false;
+        WaitForChange({}, timings_.commandMs - waited, &stopped);
+    }
+}
+
+bool CTapiLine::WaitForChange(const std::vector<plat::Event*>& stops, uint32_t timeoutMs, bool* stopped) {
+    std::vector<plat::Event*> events{&changed_};
+    events.insert(events.end(), stops.begin(), stops.end());
+    const int index = plat::Event::WaitAny(events, timeoutMs);
+    *stopped = index > 0;
+    return index == 0;
+}
+
+void CTapiLine::NotifyChange() { changed_.Set(); }
+
+void CTapiLine::Run() {
+    uint8_t buffer[4096];
+    bool deviceGone = false;
+    while (!stop_.IsSet()) {
+        pollfd fds[3];
+        int count = 0;
+        fds[count++] = {stop_.fd(), POLLIN, 0};
+        const int serialIndex = deviceGone ? -1 : count;
+        if (!deviceGone) fds[count++] = {serial_.fd(), POLLIN, 0};
+        if (connected_) fds[count++] = {link_.SendReady().fd(), POLLIN, 0};
+        const plat::Tick now = plat::TickCount();
+        const uint32_t due = connected_ ? link_.NextDueMs(now) : plat::kInfinite;
+        ::poll(fds, static_cast<nfds_t>(count), static_cast<int>(std::min<uint32_t>(due, kIdlePollMs)));
+        if (stop_.IsSet()) break;
+        if (resetCall_.exchange(false)) {
+            rings_ = 0;
+            answered_ = false;
+            lineText_.clear();
+        }
+        if (serialIndex >= 0 && fds[serialIndex].revents != 0) {
+            const long got = serial_.ReadSome(buffer, sizeof buffer);
+            if (got > 0) {
+                if (mode_ == Mode::Data) HandleDataBytes(buffer, static_cast<size_t>(got));
+                else HandleCommandBytes(buffer, static_cast<size_t>(got));
+            } else if (got < 0 || (fds[serialIndex].revents & (POLLHUP | POLLERR)) != 0) {
+                // The device went away (unplugged): nothing more can come from it.
+                deviceGone = true;
+                if (connected_) CarrierLost();
+            }
+        }
+        if (connected_ && serial_.HasModemSignals() && !serial_.CarrierDetect()) CarrierLost();
+        if (rings_ > 0 && !answered_ && plat::TicksSince(plat::TickCount(), lastRing_) >= timings_.ringGapMs)
+            rings_ = 0;  // the caller gave up before we answered
+        if (connected_) PumpLink();
+    }
+}
+
+void CTapiLine::HandleCommandBytes(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c != '\r' && c != '\n') {
+            if (lineText_.size() < kMaxResultLine) lineText_ += c;
+            continue;
+        }
+        if (lineText_.empty()) continue;
+        const plat::ModemResult result = plat::ParseModemResult(lineText_);
+        lineText_.clear();
+        HandleResult(result);
+        if (mode_ == Mode::Data) {
+            // The link's bytes may follow CONNECT in the same read.
+            size_t rest = i + 1;
+            while (rest < size && (data[rest] == '\r' || data[rest] == '\n')) ++rest;
+            if (rest < size) HandleDataBytes(data + rest, size - rest);
+            return;
+        }
+    }
+}
+
+void CTapiLine::HandleResult(plat::ModemResult result) {
+    using plat::ModemResult;
+    switch (result) {
+        case ModemResult::None:
+            return;
+        case ModemResult::Ok:
+            ++oks_;
+            break;
+        case ModemResult::Ring:
+            // Answered once per call: a second ATA during the handshake would abort it.
+            if (answerMode_ && !connected_ && !answered_) {
+                ++rings_;
+                lastRing_ = plat::TickCount();
+                inCall_ = true;
+                if (rings_ >= ringCount_) {
+                    answered_ = true;
+                    ++answers_;
+                    WriteCommand("ATA");
+                }
+            }
+            break;
+        case ModemResult::Connect:
+            link_.Reset();
+            tail_.clear();
+            mode_ = Mode::Data;
+            inCall_ = true;
+            link_.SetUp(true);
+            connected_ = true;
+            break;
+        default:  // the call or the attempt ended
+            if (result == ModemResult::Error) ++errors_;
+            if (connected_) {
+                CarrierLost();
+                return;
+            }
+            if (inCall_ || result != ModemResult::Error) {
+                inCall_ = false;
+                ++callEnds_;
+            }
+            rings_ = 0;
+            answered_ = false;
+            break;
+    }
+    NotifyChange();
+}
+
+void CTapiLine::HandleDataBytes(const uint8_t* data, size_t size) {
+    size_t end = size;  // bytes that belong to the link
+    bool lost = false;
+    if (!serial_.HasModemSignals()) {
+        // Without a carrier signal the modem's own report of the lost carrier is the end.
+        const std::string marker = kInBandCarrierLoss;
+        std::string window = tail_;
+        window.append(reinterpret_cast<const char*>(data), size);
+        const size_t at = window.find(marker);
+        if (at != std::string::npos) {
+            end = at + marker.size() - tail_.size();
+            lost = true;
+        }
+        const size_t keep = std::min(window.size(), marker.size() - 1);
+        tail_ = window.substr(window.size() - keep);
+    }
+    plat::ModemPacketLink::Packets out;
+    link_.OnBytes(data, end, plat::TickCount(), out);
+    WritePackets(out);
+    if (lost) {
+        CarrierLost();
+        HandleCommandBytes(data + end, size - end);
+    }
+}
+
+void CTapiLine::CarrierLost() {
+    connected_ = false;
+    mode_ = Mode::Command;
+    inCall_ = false;
+    link_.SetUp(false);
+    link_.Reset();
+    tail_.clear();
+    lineText_.clear();
+    rings_ = 0;
+    answered_ = false;
+    ++callEnds_;
+    NotifyChange();
+}
+
+void CTapiLine::PumpLink() {
+    plat::ModemPacketLink::Packets out;
+    link_.Pump(plat::TickCount(), out);
+    WritePackets(out);
+}
+
+void CTapiLine::WritePackets(plat::ModemPacketLink::Packets& packets) {
+    for (const auto& p : packets) {
+        if (!connected_) return;
+        if (serial_.HasModemSignals()) {
+            // Wait for the modem to take data; a lost carrier ends the wait, and after 8 s
+            // the packet goes anyway.
+            const plat::Tick start = plat::TickCount();
+            while (!serial_.ClearToSendAndReady() && plat::TicksSince(plat::TickCount(), start) < kSignalWaitMs) {
+                if (stop_.IsSet() || !serial_.CarrierDetect()) return;
+                Sleep(10);
+            }
+        }
+        std::lock_guard<std::mutex> hold(writeLock_);
+        serial_.WriteAll(p.data(), p.size(), static_cast<uint32_t>(10 * p.size() + 10), &stop_);
+    }
+}

@@ -1,0 +1,75 @@
+// The core's modem switch: with "ModemControl" on and a modem named in the profile the core
+// answers calls on it, its tick serves the requests, and its end hangs up.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "modem_fixture.h"
+#include "platform/base/folders.h"
+#include "platform/draw/back_buffer.h"
+#include "platform/profile/profile.h"
+#include "server/app/dvr_core.h"
+#include "server/net/video_protocol.h"
+#include "tests/server_app/server_fixture.h"
+
+namespace {
+
+class CoreModemSwitchTest : public kova_test::ServerTest {
+protected:
+    std::unique_ptr<CDvrCore> MakeCore(const std::string& modemName) {
+        {
+            plat::Profile profile(ServerProfileKey());
+            profile.WriteInt("", "ModemControl", 1);
+            profile.WriteString("", "ModemName", modemName);
+        }
+        kova_test::SetChannelCount(4);
+        auto core = std::make_unique<CDvrCore>(nullptr, nullptr, buffer_, ServerProfileKey());
+        core->LoadRegistrySettings();
+        return core;
+    }
+    ModemFixture modems_;
+    plat::BackBuffer buffer_;
+};
+
+}  // namespace
+
+TEST_F(CoreModemSwitchTest, TheProfileOpensTheLinkAndTheCoreTickServesIt) {
+    auto core = MakeCore("100 modem");
+    core->GetUserList().AddUser("alice", "secret", UserAccount::kRemoteView);
+    core->GetDvrSystem().EnableChannel(0, 1);
+    ASSERT_TRUE(WaitUntil([&] { return core->GetModemLink().IsActive(); }));
+
+    std::atomic<bool> stop{false};
+    std::thread tick([&] {
+        for (int t = 0; !stop; t += 25) {
+            core->Process(t);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    CTapiLine client(FastTimings());
+    ASSERT_EQ(client.OpenByName("200 modem", 2, 3, plat::kMediaData), 1);
+    ASSERT_EQ(client.Dial("100", plat::kMediaData), 1);
+    std::vector<uint8_t> request(video_protocol::kRequestBytes), reply(video_protocol::kReplyBufferBytes);
+    video_protocol::WriteRequest(request.data(), "alice", "secret", 0);
+    ASSERT_NE(client.SendLinkMessage(request.data(), request.size(), 1, 1, 1), 0);
+    reply.resize(client.ReceiveLinkMessage(reply.data(), reply.size(), 30000, 1));
+    video_protocol::ReplyHead head;
+    ASSERT_TRUE(video_protocol::ReadReplyHead(reply.data(), reply.size(), &head));
+    EXPECT_EQ(head.imageFlag, 1);
+    EXPECT_EQ(reply.size(), 263u + static_cast<size_t>(head.length));
+    stop = true;
+    tick.join();
+
+    core.reset();  // ends the call
+    EXPECT_TRUE(WaitUntil([&] { return !client.IsConnected(); }));
+}
+
+TEST_F(CoreModemSwitchTest, AModemMissingFromTheListIsLoggedAndLeftOff) {
+    auto core = MakeCore("no such modem");
+    EXPECT_FALSE(core->GetModemLink().IsActive());
+    const std::string log = kova_test::ReadWholeFile(plat::JoinPath(plat::DataFolder(), "Control.log"));
+    EXPECT_NE(log.find("Modem no such modem is not in the modem list"), std::string::npos);
+    EXPECT_EQ(core->Process(100), 1);
+}

@@ -96,10 +96,18 @@ int CTapiLine::Dial(const std::string& number, int mediaMode, const std::vector<
         WaitForChange(stops, timings_.dialReplyMs - waited, &stopped);
         if (stopped) {
             // Any character aborts a dial in progress; then make sure the line is on hook.
+            const int oks = oks_.load();
             WriteRaw("\r");
             WriteCommand("ATH");
             inCall_ = false;
             resetCall_ = true;
+            // The OK of the hang-up comes after the aborted attempt's own result, which so
+            // cannot end the next dial.
+            const plat::Tick aborted = plat::TickCount();
+            while (oks_.load() == oks && plat::TicksSince(plat::TickCount(), aborted) < timings_.commandMs) {
+                bool ignored = false;
+                WaitForChange({}, timings_.commandMs, &ignored);
+            }
             return 0;
         }
     }

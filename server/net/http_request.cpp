@@ -3,6 +3,9 @@
 #include <strings.h>
 
 #include <cctype>
+#include <vector>
+
+#include "lib/mail/mime_encoder.h"
 
 namespace http_request {
 namespace {
@@ -104,35 +107,9 @@ std::string Answer(const std::vector<std::string>& lines, const Context& context
 }
 
 std::string DecodeBase64(const std::string& text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::string out;
-    uint32_t bits = 0;
-    int count = 0;
-    for (char c : text) {
-        const int v = value(c);
-        if (v < 0) break;
-        bits = bits << 6 | static_cast<uint32_t>(v);
-        if (++count == 4) {
-            out += static_cast<char>(bits >> 16 & 0xFF);
-            out += static_cast<char>(bits >> 8 & 0xFF);
-            out += static_cast<char>(bits & 0xFF);
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 2) out += static_cast<char>(bits >> 4 & 0xFF);
-    if (count == 3) {
-        out += static_cast<char>(bits >> 10 & 0xFF);
-        out += static_cast<char>(bits >> 2 & 0xFF);
-    }
-    return out;
+    std::vector<uint8_t> bytes;
+    CBase64Coder().Decode(text, bytes);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace http_request

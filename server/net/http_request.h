@@ -43,7 +43,7 @@ std::string Answer(const std::vector<std::string>& lines, const Context& context
 // The page that places the viewer control, for server address `address`.
 std::string Page(const std::string& address);
 
-// Standard base64 (padding optional); stops at the first byte outside the alphabet.
+// Standard base64 (padding optional); a text with a byte outside the alphabet gives nothing.
 std::string DecodeBase64(const std::string& text);
 
 }  // namespace http_request

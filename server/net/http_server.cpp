@@ -95,14 +95,9 @@ CHttpServer::~CHttpServer() {
 
 bool CHttpServer::Start() {
     if (IsOpen()) return true;
-    const int port = options_.port >= 0 ? options_.port : plat::PortNumber(kPort);
-    if (!Listen(port, kBacklog)) {
-        const std::string line = "Web page server: cannot listen on TCP port " + std::to_string(port) + ": " +
-                                 LastError() +
-                                 " (another program holds the port, or ports below 1024 need permission;"
-                                 " KOVA_PORT_OFFSET moves the ports)";
-        std::fprintf(stderr, "%s\n", line.c_str());
-        AppendLogLine("Control.log", line.c_str());
+    const std::string why = ListenOrExplain(*this, options_.port, kPort, "Web page server", kBacklog);
+    if (!why.empty()) {
+        AppendLogLine("Control.log", why.c_str());
         return false;
     }
     timers_.SetTimer(kCheckTimer, options_.checkMs);

@@ -132,14 +132,9 @@ CRemoteControlServer::~CRemoteControlServer() {
 
 bool CRemoteControlServer::Start() {
     if (IsOpen()) return true;
-    const int port = options_.port >= 0 ? options_.port : plat::PortNumber(kPort);
-    if (!Listen(port, kBacklog)) {
-        const std::string line = "Command server: cannot listen on TCP port " + std::to_string(port) + ": " +
-                                 LastError() +
-                                 " (another program holds the port, or ports below 1024 need permission;"
-                                 " KOVA_PORT_OFFSET moves the ports)";
-        std::fprintf(stderr, "%s\n", line.c_str());
-        AppendLogLine("Control.log", line.c_str());
+    const std::string why = ListenOrExplain(*this, options_.port, kPort, "Command server", kBacklog);
+    if (!why.empty()) {
+        AppendLogLine("Control.log", why.c_str());
         return false;
     }
     timers_.SetTimer(kIdleTimer, options_.idleCheckMs);

@@ -47,14 +47,9 @@ CRemoteServer::~CRemoteServer() {
 }
 
 bool CRemoteServer::ListenOn(plat::AsyncSocket& socket, int option, int wellKnown, const char* what) {
-    const int port = option >= 0 ? option : plat::PortNumber(wellKnown);
-    if (socket.Listen(port, kBacklog)) return true;
-    const std::string line = std::string(what) + ": cannot listen on TCP port " + std::to_string(port) + ": " +
-                             socket.LastError() +
-                             " (another program holds the port, or ports below 1024 need permission;"
-                             " KOVA_PORT_OFFSET moves the ports)";
-    std::fprintf(stderr, "%s\n", line.c_str());
-    Log(kControlLog, line);
+    const std::string why = ListenOrExplain(socket, option, wellKnown, what, kBacklog);
+    if (why.empty()) return true;
+    Log(kControlLog, why);
     return false;
 }
 

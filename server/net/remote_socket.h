@@ -3,6 +3,7 @@
 // out as much of a buffer as the socket takes now.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/net/async_socket.h"
 
@@ -13,3 +14,8 @@ public:
     // and returns -1.
     long SendAll(const uint8_t* buffer, size_t length);
 };
+
+// Listens on `port` (0: any free port, for tests) or, when it is negative, on the system's
+// `wellKnown` port shifted by KOVA_PORT_OFFSET. Empty when listening; else the line that says
+// why not and what to do, already written to the error stream for the caller to log.
+std::string ListenOrExplain(plat::AsyncSocket& socket, int port, int wellKnown, const char* what, int backlog);

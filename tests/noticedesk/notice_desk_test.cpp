@@ -3,12 +3,15 @@
 // cannot be had.
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
+#include "lib/alerts/alarm_notify_job.h"
 #include "noticedesk/alarm_log.h"
 #include "noticedesk/alarm_notice_app.h"
 #include "noticedesk/alarm_notice_dlg.h"
 #include "notice_record_bytes.h"
 #include "notice_sender.h"
+#include "platform/base/event.h"
 #include "platform/base/ports.h"
 #include "platform/base/signals.h"
 #include "platform/base/tick.h"
@@ -256,6 +259,23 @@ TEST_F(NoticeDeskTest, ListensOnTheNoticePortByDefault) {
     EXPECT_EQ(app_->ListenPort(), plat::PortNumber(914));
     Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
     EXPECT_EQ(Rows(), 1u);
+}
+
+// A recorder's own notice job, run on a thread as the alert queue runs it, lands in the list
+// and the log.
+TEST_F(NoticeDeskTest, ARecordersNoticeJobIsListedAndLogged) {
+    Start();
+    CAlarmNotifyJob job([] { return std::string("Gate"); });
+    ASSERT_TRUE(job.SetSettings({{{"127.0.0.1", 1}}}));
+    job.SetPort(app_->ListenPort());
+    job.SetEnabled(true);
+    plat::Event stop;
+    std::thread sender([&] { job.Run(stop); });
+    const bool listed = ProcessEventsUntil([&] { return Rows() == 1; });
+    sender.join();
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(Cell(0, 2), "Alarm : Gate");
+    EXPECT_NE(Log().find(" - Alarm : Gate"), std::string::npos);
 }
 
 }  // namespace

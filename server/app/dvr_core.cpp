@@ -256,7 +256,7 @@ void CDvrCore::LoadServerSettings() {
     if (m_bRemoteControl && !m_pCommandServer) {
         m_pCommandServer = std::make_unique<CRemoteControlServer>(
             m_system, m_remoteServer.GetViewerPeers(),
-            [this](const PtzCommand& c) { SendPtzCommand(c.protocol, c.port, c.code, c.speed); },
+            [this](const PtzRequest& c) { SendPtzCommand(c.protocol, c.port, c.code, c.speed); },
             [this] { return PtzSettings{m_bPtzEnable != 0, m_nPtzProtocol, m_nPtzPort}; });
         m_pCommandServer->Start();
     }

@@ -27,15 +27,15 @@ struct RemoteControlOptions {
 };
 
 // One pan/tilt/zoom command as the command port asks for it.
-struct PtzCommand {
+struct PtzRequest {
     int protocol = 0;  // 0: six-byte frames, 1: three-byte frames
     int port = 0;      // serial port index
     int code = 0;      // 600-611
     int speed = 0;
-    bool operator==(const PtzCommand&) const = default;
+    bool operator==(const PtzRequest&) const = default;
 };
 // Hands a command to the server's one pan/tilt/zoom sender; never waits.
-using PtzSink = std::function<void(const PtzCommand&)>;
+using PtzSink = std::function<void(const PtzRequest&)>;
 
 // The core's pan/tilt/zoom settings of the moment.
 struct PtzSettings {

@@ -42,7 +42,7 @@ protected:
 
     void Start(RemoteControlOptions options = RemoteControlOptions()) {
         options.port = 0;
-        PtzSink sink = [this](const PtzCommand& c) {
+        PtzSink sink = [this](const PtzRequest& c) {
             std::lock_guard<std::mutex> hold(sentLock_);
             sent_.push_back(c);
         };
@@ -70,7 +70,7 @@ protected:
         return whole && got.size() == plat::LoadLe32(got.data());
     }
 
-    std::vector<PtzCommand> Sent() {
+    std::vector<PtzRequest> Sent() {
         PumpFor(50);
         std::lock_guard<std::mutex> hold(sentLock_);
         return sent_;
@@ -82,7 +82,7 @@ protected:
     CViewerPeers viewers_;
     PtzSettings ptzSettings_{true, 1, 2};
     std::mutex sentLock_;
-    std::vector<PtzCommand> sent_;
+    std::vector<PtzRequest> sent_;
     std::unique_ptr<CRemoteControlServer> server_;
     int port_ = 0;
 };
@@ -172,14 +172,14 @@ TEST_F(CommandServerTest, PanTiltZoomGoesToTheWorkerWithTheConnectionsSpeedAndPo
     LoopbackClient c(port_);
     Command(c, "5w");
     ASSERT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(Sent()[0], (PtzCommand{1, 2, 603, 4}));
+    EXPECT_EQ(Sent()[0], (PtzRequest{1, 2, 603, 4}));
 
     Command(c, "9mazs");
-    const std::vector<PtzCommand> sent = Sent();
+    const std::vector<PtzRequest> sent = Sent();
     ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(sent[1], (PtzCommand{1, 3, 600, 8}));
-    EXPECT_EQ(sent[2], (PtzCommand{1, 3, 606, 8}));
-    EXPECT_EQ(sent[3], (PtzCommand{1, 3, 611, 8}));
+    EXPECT_EQ(sent[1], (PtzRequest{1, 3, 600, 8}));
+    EXPECT_EQ(sent[2], (PtzRequest{1, 3, 606, 8}));
+    EXPECT_EQ(sent[3], (PtzRequest{1, 3, 611, 8}));
 
     // With the option off nothing is sent, while speed and port still change.
     ptzSettings_.enabled = false;
@@ -187,12 +187,12 @@ TEST_F(CommandServerTest, PanTiltZoomGoesToTheWorkerWithTheConnectionsSpeedAndPo
     EXPECT_EQ(Sent().size(), 4u);
     ptzSettings_.enabled = true;
     Command(c, "w");
-    EXPECT_EQ(Sent().back(), (PtzCommand{1, 0, 603, 0}));
+    EXPECT_EQ(Sent().back(), (PtzRequest{1, 0, 603, 0}));
 
     // A new connection starts again at speed index 4 and the core's port.
     LoopbackClient other(port_);
     Command(other, "x");
-    EXPECT_EQ(Sent().back(), (PtzCommand{1, 2, 604, 4}));
+    EXPECT_EQ(Sent().back(), (PtzRequest{1, 2, 604, 4}));
 }
 
 TEST_F(CommandServerTest, ConnectionsBeyondTheLimitOrIdleAreClosedAndTheListenerTakesTheRest) {

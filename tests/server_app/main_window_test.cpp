@@ -8,6 +8,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +36,9 @@
 #include "lib/skin/password_dlg.h"
 #include "lib/skin/skin_picture.h"
 #include "server/app/server_skin_layout.h"
+#include "server/net/remote_control_server.h"
+#include "server/net/video_protocol.h"
+#include "server/serial/ptz_frames.h"
 #include "server/setup/com_port_dlg.h"
 #include "pty_head.h"
 #include "resources/ids/kova_server.h"
@@ -384,6 +392,63 @@ TEST_F(MainWindowTest, PtzPadSendsOnTheChosenPortInItsProtocol) {
         EXPECT_EQ(Core().m_nPtzPort, c.selected);
         EXPECT_EQ(Core().m_nPtzProtocol, Core().m_nPtzPortProtocol[static_cast<size_t>(c.selected)]);
     }
+}
+
+// A blocking loopback connection to `port`; -1 when it cannot be made.
+static int ConnectLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// The command port's letters reach the same sender as the pad, once the address holds a
+// logged-in video session.
+TEST_F(MainWindowTest, CommandPortLetterSendsThroughTheSameSender) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(Core().GetCommandServer(), nullptr);
+    kova_test::PtyHead heads[2];
+    ASSERT_TRUE(heads[0].ok() && heads[1].ok());
+    Core().GetPtzController().SetSeams(
+        [&heads] {
+            return std::vector<plat::ComPort>{{"COM1", heads[0].path()}, {"COM2", heads[1].path()}};
+        },
+        [](int, plat::Event& stop) { return !stop.IsSet(); });
+    Core().m_bPtzEnable = 1;
+    Core().m_nPtzProtocol = 1;
+    Core().m_nPtzPort = 1;
+    ASSERT_TRUE(Core().GetUserList().AddUser("viewer", "see", UserAccount::kRemoteView));
+
+    const int video = ConnectLoopback(Core().GetRemoteServer().VideoPort());
+    ASSERT_GE(video, 0);
+    uint8_t request[video_protocol::kRequestBytes];
+    video_protocol::WriteRequest(request, "viewer", "see", 0);
+    ASSERT_EQ(::send(video, request, sizeof request, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof request));
+    ASSERT_TRUE(kova_test::ProcessEventsUntil(
+        [&] { return Core().GetRemoteServer().GetViewerPeers().Contains("127.0.0.1"); }));
+
+    const int commands = ConnectLoopback(Core().GetCommandServer()->Port());
+    ASSERT_GE(commands, 0);
+    ASSERT_EQ(::send(commands, "w", 1, MSG_NOSIGNAL), 1);
+    std::vector<uint8_t> expected;
+    for (const PtzStep& step : PtzSequence(1, kPtzUp, CRemoteControlServer::kStartSpeed))
+        expected.insert(expected.end(), step.bytes.begin(), step.bytes.begin() + step.size);
+    ASSERT_FALSE(expected.empty());
+    std::vector<uint8_t> got;
+    EXPECT_TRUE(kova_test::ProcessEventsUntil([&] {
+        const std::vector<uint8_t> more = heads[1].Drain();
+        got.insert(got.end(), more.begin(), more.end());
+        return got.size() >= expected.size();
+    }));
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(heads[0].Drain().empty());
+    ::close(commands);
+    ::close(video);
 }
 
 TEST_F(MainWindowTest, PtzPortDialogStoresTheChoiceOnlyOnOk) {

@@ -206,8 +206,11 @@ TEST_F(CommandServerTest, ConnectionsBeyondTheLimitOrIdleAreClosedAndTheListener
     ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == 2; }));
     LoopbackClient third(port_);
     EXPECT_TRUE(third.SeesEnd());
-    EXPECT_TRUE(a->SeesEnd());  // idle
-    EXPECT_EQ(server_->ConnectionCount(), 0u);
+    // Both idle: each is closed by the first check after its own idle time, which for the one
+    // accepted a loop turn later can be the next check.
+    EXPECT_TRUE(a->SeesEnd());
+    EXPECT_TRUE(b->SeesEnd());
+    EXPECT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == 0; }));
 
     LoopbackClient last(port_);
     ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == 1; }));

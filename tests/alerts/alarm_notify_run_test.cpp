@@ -55,15 +55,25 @@ struct Receivers {
     std::vector<std::pair<std::string, std::string>> got;  // receiver name, bytes
     std::function<void(int)> Receiver(const std::string& name) {
         return [this, name](int fd) {
+            // The place is taken at the accept, so the list keeps the order the notices came in
+            // even when one receiver finishes reading after a later one.
+            size_t slot = 0;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                slot = got.size();
+                got.emplace_back(name, std::string());
+            }
             const std::string bytes = kova_test::ReadToEnd(fd, 5000);
             std::lock_guard<std::mutex> hold(lock);
-            got.emplace_back(name, bytes);
+            got[slot].second = bytes;
+            ++done;
         };
     }
     size_t Count() {
         std::lock_guard<std::mutex> hold(lock);
-        return got.size();
+        return done;
     }
+    size_t done = 0;
 };
 
 std::unique_ptr<CAlarmNotifyJob> Copy(std::vector<NoticeHost> hosts, int port, plat::SocketTimeouts t) {

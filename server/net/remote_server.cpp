@@ -9,6 +9,7 @@
 #include "server/net/remote_audio_session.h"
 #include "server/net/remote_setting_session.h"
 #include "server/net/remote_video_session.h"
+#include "server/net/reply_wire.h"
 #include "server/net/video_reply_coder.h"
 
 namespace {
@@ -165,14 +166,18 @@ bool CRemoteServer::AdmitLogin(const std::string& peer, const std::string& name,
 std::string CRemoteServer::LogText(const std::string& text) { return plat::ReplaceControlBytes(text, '?'); }
 
 void CRemoteServer::CodeReply(std::weak_ptr<CRemoteVideoSession> session, std::shared_ptr<CVideoReplyCoder> coder,
-                              int index) {
+                              std::shared_ptr<CReplyWire> wire, int index) {
     const CRemoteVideoSource* source = source_;
     const int tick = static_cast<int>(plat::TickCount());
     plat::UiPoster poster = poster_;
-    pool_.Submit([source, session = std::move(session), coder = std::move(coder), index, tick, poster] {
+    pool_.Submit([source, session = std::move(session), coder = std::move(coder), wire = std::move(wire), index,
+                  tick, poster] {
         const size_t size = coder->CodeReply(*source, index, tick);
-        poster.Post([session, size] {
-            if (const std::shared_ptr<CRemoteVideoSession> s = session.lock()) s->OnReplyCoded(size);
+        const CReplyWire::Delivery d = wire->Deliver(coder->Reply(), size);
+        if (!d.callLoop) return;
+        // The session is looked up on the UI thread, so it is never destroyed here.
+        poster.Post([session, size, d] {
+            if (const std::shared_ptr<CRemoteVideoSession> s = session.lock()) s->OnReplyDelivered(size, d.sent, d.failed);
         });
     });
 }

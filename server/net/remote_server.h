@@ -2,7 +2,8 @@
 // The remote server: the TCP 912 listener (the object itself) with its video connections,
 // and, when it serves settings too, the TCP 914 audio and TCP 913 settings listeners and
 // their connections. Sessions run on the UI thread; video replies are coded on a small pool
-// of coding threads and handed back through the UI loop.
+// of coding threads, which also send them (see CReplyWire). Sessions are made and destroyed
+// on the UI thread only: a coding thread holds a session's coder and wire, never the session.
 //
 // Limits that keep it safe on an open network: at most 128 connections in all, 32 of one
 // kind from one address and 8 audio connections (more are closed as they are accepted); a
@@ -28,6 +29,7 @@
 
 class CRemoteVideoSession;
 class CRemoteVideoSource;
+class CReplyWire;
 class CVideoReplyCoder;
 
 struct RemoteServerOptions {
@@ -102,7 +104,9 @@ public:
     CPendingSettings& Pending() { return pending_; }
     CAudioFanOut& Audio() { return audio_; }
     CViewerPeers& ViewerPeers() { return peers_; }
-    void CodeReply(std::weak_ptr<CRemoteVideoSession> session, std::shared_ptr<CVideoReplyCoder> coder, int index);
+    // Codes the reply to a request for `index` on a coding thread and sends it over `wire`.
+    void CodeReply(std::weak_ptr<CRemoteVideoSession> session, std::shared_ptr<CVideoReplyCoder> coder,
+                   std::shared_ptr<CReplyWire> wire, int index);
     // Appends a line to a log on a coding thread, so the UI thread never waits for the disk.
     void Log(const char* file, std::string line);
     // Closes and deletes a session; the caller returns at once (it may be that session).

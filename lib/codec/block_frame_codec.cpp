@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kLumaBytes = kBlockCount * 64;
+constexpr int kLumaBytes = CBlockFrameCodec::kPictureLumaBytes;
 constexpr int kRgbColorSpace = 2;  // libjpeg's JCS_RGB
 
 // Byte offset of each block's top-left pixel in a picture.
@@ -75,6 +75,25 @@ void CBlockFrameCodec::Reset() {
 
 bool CBlockFrameCodec::Encode(FrameCodecHeader* header, const uint8_t* picture, uint8_t* output,
                               int outputCapacity, int* bytesProduced) {
+    return EncodeFrame(header, picture, nullptr, output, outputCapacity, bytesProduced);
+}
+
+bool CBlockFrameCodec::Encode(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma,
+                              uint8_t* output, int outputCapacity, int* bytesProduced) {
+    return EncodeFrame(header, picture, pictureLuma, output, outputCapacity, bytesProduced);
+}
+
+void CBlockFrameCodec::ComputePictureLuma(const uint8_t* picture, uint8_t* luma) {
+    BlockRowLuma rowLuma;
+    for (int blockRow = 0; blockRow < kBlocksDown; ++blockRow) {
+        rowLuma.Compute(picture, blockRow);
+        for (int column = 0; column < kBlocksAcross; ++column)
+            rowLuma.CopyBlock(column, luma + (blockRow * kBlocksAcross + column) * 64);
+    }
+}
+
+bool CBlockFrameCodec::EncodeFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma,
+                                   uint8_t* output, int outputCapacity, int* bytesProduced) {
     const bool key = m_frameCounter == 0 || m_frameCounter > m_keyInterval;
     if (key) {
         m_framesSinceKey = 0;
@@ -84,21 +103,22 @@ bool CBlockFrameCodec::Encode(FrameCodecHeader* header, const uint8_t* picture, 
     }
     ++m_frameCounter;
     header->padding[0] = header->padding[1] = 0;
-    if (key) return EncodeKeyFrame(header, picture, output, outputCapacity, bytesProduced);
+    if (key) return EncodeKeyFrame(header, picture, pictureLuma, output, outputCapacity, bytesProduced);
 
     header->keyFrame = 0;
     std::memset(header->blockMap, 0, sizeof header->blockMap);
     uint8_t* strip = ThreadStrip();
     int changed = 0;
-    // A row of blocks at a time: its luma is computed in one go, then block by block in
-    // block order as before.
+    // A row of blocks at a time: its luma is computed in one go (unless given), then block
+    // by block in block order as before.
     BlockRowLuma rowLuma;
     for (int blockRow = 0; blockRow < kBlocksDown; ++blockRow) {
-        rowLuma.Compute(picture, blockRow);
+        if (!pictureLuma) rowLuma.Compute(picture, blockRow);
         for (int column = 0; column < kBlocksAcross; ++column) {
             const int block = blockRow * kBlocksAcross + column;
-            uint8_t luma[64];
-            rowLuma.CopyBlock(column, luma);
+            uint8_t rowBlock[64];
+            const uint8_t* luma = pictureLuma ? pictureLuma + block * 64 : rowBlock;
+            if (!pictureLuma) rowLuma.CopyBlock(column, rowBlock);
             uint8_t* reference = m_lumaReference.get() + block * 64;
             // Unchanged blocks keep their old reference, so slow drift adds up until it shows.
             if (BlockLumaDifference(luma, reference) <= kChangeThreshold) continue;
@@ -110,7 +130,7 @@ bool CBlockFrameCodec::Encode(FrameCodecHeader* header, const uint8_t* picture, 
                 // the frame after it is a key frame as well.
                 m_framesSinceKey = 0;
                 m_frameCounter = 0;
-                return EncodeKeyFrame(header, picture, output, outputCapacity, bytesProduced);
+                return EncodeKeyFrame(header, picture, pictureLuma, output, outputCapacity, bytesProduced);
             }
         }
     }
@@ -122,17 +142,13 @@ bool CBlockFrameCodec::Encode(FrameCodecHeader* header, const uint8_t* picture, 
     return Finish(ok, header, bytes, bytesProduced);
 }
 
-bool CBlockFrameCodec::EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* picture, uint8_t* output,
-                                      int outputCapacity, int* bytesProduced) {
+bool CBlockFrameCodec::EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma,
+                                      uint8_t* output, int outputCapacity, int* bytesProduced) {
     header->keyFrame = 1;
     header->codedHeight = kFrameHeight;
     std::memset(header->blockMap, 0xFF, sizeof header->blockMap);
-    BlockRowLuma rowLuma;
-    for (int blockRow = 0; blockRow < kBlocksDown; ++blockRow) {
-        rowLuma.Compute(picture, blockRow);
-        for (int column = 0; column < kBlocksAcross; ++column)
-            rowLuma.CopyBlock(column, m_lumaReference.get() + (blockRow * kBlocksAcross + column) * 64);
-    }
+    if (pictureLuma) std::memcpy(m_lumaReference.get(), pictureLuma, kLumaBytes);
+    else ComputePictureLuma(picture, m_lumaReference.get());
     int bytes = 0;
     const bool ok = Compress(kFrameWidth, kFrameHeight, m_quality, picture, output, outputCapacity, &bytes,
                              kRgbColorSpace);

@@ -36,6 +36,14 @@ public:
     // compression fails (for instance when it does not fit `outputCapacity`).
     bool Encode(FrameCodecHeader* header, const uint8_t* picture, uint8_t* output, int outputCapacity,
                 int* bytesProduced);
+    // The same, with the picture's brightness already computed by ComputePictureLuma: a
+    // picture coded for many viewers has it computed once. The output is the same.
+    bool Encode(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma, uint8_t* output,
+                int outputCapacity, int* bytesProduced);
+    // Bytes of a picture's brightness: 64 values per block, block after block.
+    static constexpr int kPictureLumaBytes = kBlockCount * 64;
+    // The brightness the coder compares, of `picture` into `luma` (kPictureLumaBytes).
+    static void ComputePictureLuma(const uint8_t* picture, uint8_t* luma);
 
     // Rebuilds a picture from a coded frame. `reference` is the previous picture of the same
     // stream (230,400 bytes), read and updated; `output` (230,400 bytes, may be `reference`)
@@ -56,8 +64,12 @@ public:
     int GetFramesSinceKey() const { return m_framesSinceKey; }
 
 private:
-    bool EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* picture, uint8_t* output, int outputCapacity,
-                        int* bytesProduced);
+    // `pictureLuma` may be null: then each row of blocks is computed as it is needed, while
+    // its pixels are still in the cache.
+    bool EncodeFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma, uint8_t* output,
+                     int outputCapacity, int* bytesProduced);
+    bool EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma,
+                        uint8_t* output, int outputCapacity, int* bytesProduced);
     bool Finish(bool ok, FrameCodecHeader* header, int bytes, int* bytesProduced);
 
     // 1200 blocks x 64 luma values. The strip a call builds lives per thread, not here.

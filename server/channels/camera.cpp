@@ -157,11 +157,13 @@ void CCamera::SetJobQueue(CAlertJobQueue* queue) { jobQueue_ = queue; }
 void CCamera::StoreFrame(const uint8_t* frame) {
     std::lock_guard<std::mutex> hold(frameLock_);
     std::memcpy(frame_.get(), frame, kFrameBytes);
+    frameNumber_.fetch_add(1, std::memory_order_release);
 }
 
-void CCamera::CopyFrame(uint8_t* out) const {
+uint64_t CCamera::CopyFrame(uint8_t* out) const {
     std::lock_guard<std::mutex> hold(frameLock_);
     std::memcpy(out, frame_.get(), kFrameBytes);
+    return frameNumber_.load(std::memory_order_relaxed);
 }
 
 CCamera::FrameView CCamera::GetFrame() const { return FrameView(frameLock_, frame_.get()); }

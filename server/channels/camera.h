@@ -78,7 +78,11 @@ public:
 
     // Frame buffer: 320x240 bottom-up DIB, blue-green-red.
     void StoreFrame(const uint8_t* frame);
-    void CopyFrame(uint8_t* out) const;
+    // Returns the number of the frame copied (see FrameNumber).
+    uint64_t CopyFrame(uint8_t* out) const;
+    // Counts the frames stored, so a reader that kept a copy knows when it is out of date
+    // without taking the frame lock. Any thread.
+    uint64_t FrameNumber() const { return frameNumber_.load(std::memory_order_acquire); }
     // The buffer under its lock until the view goes; hold it briefly (capture waits).
     FrameView GetFrame() const;
 
@@ -161,6 +165,7 @@ private:
     plat::Event stopEvent_{true, false};
 
     std::unique_ptr<uint8_t[]> frame_;      // under the frame lock
+    std::atomic<uint64_t> frameNumber_{0};  // written under the frame lock
     std::unique_ptr<uint8_t[]> evaluated_;  // the frame being evaluated; under the settings lock
     CameraMembers members_;
 };

@@ -42,3 +42,11 @@ void CRemoteVideoSource::CopyChannel(int index, uint8_t* frame, plat::SYSTEMTIME
     if (const CCamera* camera = bank_.GetCamera(index)) camera->CopyFrame(frame);
     *time = plat::GetLocalTime();
 }
+
+std::shared_ptr<const CSharedPictures::Picture> CRemoteVideoSource::SharedPicture(int index,
+                                                                               plat::SYSTEMTIME* time) const {
+    *time = plat::GetLocalTime();
+    if (index < 0 || index >= CSharedPictures::kChannels) return nullptr;
+    const CCamera* camera = bank_.GetCamera(index);
+    return camera ? pictures_.Current(index, *camera) : nullptr;
+}

@@ -1,12 +1,14 @@
 #pragma once
 // What the video server reads of the core: the logins of the user list, the channels of the
 // channel set and the per-channel web-view flags. The login and flag reads run on the UI
-// thread; CopyChannel runs on a coding thread.
+// thread; CopyChannel and SharedPicture run on coding threads.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/base/systime.h"
+#include "server/net/shared_pictures.h"
 
 class CChannelBank;
 class CUserList;
@@ -30,9 +32,14 @@ public:
     // Copies the picture of `index` into `frame` (230,400 bytes) under its lock and gives the
     // time it shows: for playback the recorded frame's, else now.
     void CopyChannel(int index, uint8_t* frame, plat::SYSTEMTIME* time) const;
+    // The current picture of capture channel `index` (0-15) with its brightness, shared by
+    // every viewer of that camera, and the time it shows (now); null when there is no such
+    // camera. Coding threads.
+    std::shared_ptr<const CSharedPictures::Picture> SharedPicture(int index, plat::SYSTEMTIME* time) const;
 
 private:
     const CChannelBank& bank_;
     const CUserList& users_;
     const std::array<int, kChannels>& webCamera_;
+    mutable CSharedPictures pictures_;
 };

@@ -7,8 +7,9 @@ using namespace video_protocol;
 
 namespace {
 
-// The private copy of the picture being coded. It is needed only during one CodeReply, so
-// each coding thread keeps one, warm in its cache, instead of every connection one.
+// The private copy of a playback picture being coded. It is needed only during one
+// CodeReply, so each coding thread keeps one, warm in its cache, instead of every connection
+// one.
 uint8_t* ThreadFrame() {
     thread_local const std::unique_ptr<uint8_t[]> frame(new uint8_t[kFrameBytes]());
     return frame.get();
@@ -42,12 +43,20 @@ size_t CVideoReplyCoder::CodeReply(const CRemoteVideoSource& source, int index, 
     head.alarmFlag = source.IsAlarmActive(index, tick) ? 1 : 0;
     head.name = source.ChannelName(index);
     head.channel = index;
-    // Coded from a private copy: the capture thread may write the camera's buffer meanwhile.
-    uint8_t* frame = ThreadFrame();
-    source.CopyChannel(index, frame, &head.time);
+    // Coded from a copy: the capture thread may write the camera's buffer meanwhile. A
+    // camera's copy and its brightness are shared by all its viewers; the playback slot
+    // changes cameras as it turns, so it is copied for each request.
+    uint8_t* out = reply_.get() + kHeadBytes;
     int produced = 0;
-    const bool coded = CoderFor(index).Encode(&head.header, frame, reply_.get() + kHeadBytes,
-                                              static_cast<int>(kMaxCodedBytes), &produced);
+    bool coded = false;
+    if (index == kPlaybackRequest) {
+        uint8_t* frame = ThreadFrame();
+        source.CopyChannel(index, frame, &head.time);
+        coded = CoderFor(index).Encode(&head.header, frame, out, static_cast<int>(kMaxCodedBytes), &produced);
+    } else if (const auto picture = source.SharedPicture(index, &head.time)) {
+        coded = CoderFor(index).Encode(&head.header, picture->frame.get(), picture->luma.get(), out,
+                                       static_cast<int>(kMaxCodedBytes), &produced);
+    }
     if (!coded || produced < 0 || static_cast<size_t>(produced) > kMaxCodedBytes)
         return WriteNoFrameReply(reply_.get(), kReplyBufferBytes, index);
     head.length = produced;

@@ -465,3 +465,38 @@ TEST(BlockFrameCodec, DeltaFramesMarkTheBlocksThePlainRuleMarks) {
         EXPECT_GT(changed, 0) << round;
     }
 }
+
+TEST(BlockFrameCodec, BrightnessComputedBeforehandCodesTheSameBytes) {
+    // Seven hundred and twenty frames of a moving scene with bursts of noise: key frames at
+    // the interval, delta frames, empty deltas and key frames forced by a whole new picture.
+    // A coder given each picture's brightness beforehand must produce exactly what a coder
+    // that computes it itself produces, frame by frame.
+    CBlockFrameCodec plain, given;
+    for (CBlockFrameCodec* c : {&plain, &given}) {
+        c->SetKeyInterval(32);
+        c->SetQuality(50);
+    }
+    std::mt19937 random(11);
+    Bytes noise(kFrameBytes);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+    Bytes luma(CBlockFrameCodec::kPictureLumaBytes);
+    Bytes a(kFrameBytes), b(kFrameBytes);
+    int keys = 0, empty = 0;
+    for (int frame = 0; frame < 720; ++frame) {
+        const bool still = frame % 50 == 7;  // the same picture again
+        const Bytes picture = frame % 97 == 13 ? noise : MakeScene(still ? frame - 1 : frame, 320, 240, 0);
+        FrameCodecHeader ha{}, hb{};
+        int na = 0, nb = 0;
+        ASSERT_TRUE(plain.Encode(&ha, picture.data(), a.data(), kFrameBytes, &na)) << frame;
+        CBlockFrameCodec::ComputePictureLuma(picture.data(), luma.data());
+        ASSERT_TRUE(given.Encode(&hb, picture.data(), luma.data(), b.data(), kFrameBytes, &nb)) << frame;
+        ASSERT_EQ(std::memcmp(&ha, &hb, sizeof ha), 0) << "header of frame " << frame;
+        ASSERT_EQ(na, nb) << frame;
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), static_cast<size_t>(na)), 0) << "data of frame " << frame;
+        keys += ha.keyFrame;
+        empty += ha.keyFrame == 0 && na == 0;
+    }
+    // The sequence really went through every kind of frame.
+    EXPECT_GT(keys, 20);
+    EXPECT_GT(empty, 0);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The capture channels' pictures as the video coders read them: each camera frame is copied
+// (under the camera's frame lock) and its brightness computed once, and every viewer of
+// that camera codes from the same copy, instead of one copy per request. Any thread.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CCamera;
+
+class CSharedPictures {
+public:
+    static constexpr int kChannels = 16;
+
+    struct Picture {
+        Picture();
+        uint64_t number = 0;              // the camera's frame number
+        std::unique_ptr<uint8_t[]> frame; // 230,400 bytes
+        std::unique_ptr<uint8_t[]> luma;  // CBlockFrameCodec::kPictureLumaBytes
+    };
+
+    // The latest frame of `camera`, capture channel `channel` (0-15): the shared copy, taken
+    // now when the camera has stored a newer frame since. A holder may keep it as long as it
+    // likes; it never changes.
+    std::shared_ptr<const Picture> Current(int channel, const CCamera& camera);
+
+private:
+    struct Slot {
+        std::mutex lock;  // held while a new copy is taken: a second reader wants the same one
+        std::shared_ptr<const Picture> picture;
+    };
+    std::array<Slot, kChannels> slots_;
+};

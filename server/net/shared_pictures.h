@@ -1,7 +1,8 @@
 #pragma once
 // The capture channels' pictures as the video coders read them: each camera frame is copied
 // (under the camera's frame lock) and its brightness computed once, and every viewer of
-// that camera codes from the same copy, instead of one copy per request. Any thread.
+// that camera codes from the same copy, instead of one copy per request. Any thread; the
+// object outlives every picture it gave out.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,11 @@ public:
         std::unique_ptr<uint8_t[]> luma;  // CBlockFrameCodec::kPictureLumaBytes
     };
 
+    CSharedPictures() = default;
+    ~CSharedPictures();
+    CSharedPictures(const CSharedPictures&) = delete;
+    CSharedPictures& operator=(const CSharedPictures&) = delete;
+
     // The latest frame of `camera`, capture channel `channel` (0-15): the shared copy, taken
     // now when the camera has stored a newer frame since. A holder may keep it as long as it
     // likes; it never changes.
@@ -29,6 +35,12 @@ private:
     struct Slot {
         std::mutex lock;  // held while a new copy is taken: a second reader wants the same one
         std::shared_ptr<const Picture> picture;
+        // The buffers of a copy nobody holds any more, for the next frame: buffers used
+        // before take no page faults and are warm in the cache.
+        std::unique_ptr<Picture> spare;
     };
+    // Gives a picture nobody holds back to its slot.
+    static void Recycle(Slot& slot, Picture* picture);
+
     std::array<Slot, kChannels> slots_;
 };

@@ -138,7 +138,7 @@ TEST(ReplyWireConcurrencyTest, EveryParkIsAnsweredByTheDeliveryAndRepliesArriveW
     constexpr size_t kSize = 3000;
     std::atomic<int> begun{0};
     std::atomic<int> delivered{0};
-    int parks = 0, callBacks = 0;
+    std::vector<char> parked(kReplies), calledBack(kReplies), partial(kReplies);
     std::thread reader([&] {
         for (int i = 0; i < kReplies; ++i) EXPECT_EQ(pair.Read(kSize), Bytes(kSize, i)) << i;
     });
@@ -148,8 +148,14 @@ TEST(ReplyWireConcurrencyTest, EveryParkIsAnsweredByTheDeliveryAndRepliesArriveW
             const std::vector<uint8_t> reply = Bytes(kSize, i);
             const CReplyWire::Delivery d = wire.Deliver(reply.data(), reply.size());
             EXPECT_FALSE(d.failed);
-            EXPECT_EQ(d.sent, kSize);
-            callBacks += d.callLoop ? 1 : 0;
+            calledBack[static_cast<size_t>(i)] = d.callLoop;
+            partial[static_cast<size_t>(i)] = d.sent < kSize;
+            // A slow reader filled the socket: the rest goes out as the loop would send it.
+            for (size_t sent = d.sent; sent < kSize;) {
+                const ssize_t n = ::send(pair.server, reply.data() + sent, kSize - sent, MSG_NOSIGNAL);
+                ASSERT_GT(n, 0);
+                sent += static_cast<size_t>(n);
+            }
             delivered = i + 1;
         }
     });
@@ -157,11 +163,12 @@ TEST(ReplyWireConcurrencyTest, EveryParkIsAnsweredByTheDeliveryAndRepliesArriveW
     for (int i = 0; i < kReplies; ++i) {
         wire.Begin();
         begun = i + 1;
-        if (i % 3 != 0 && wire.ParkIfBusy()) ++parks;
+        if (i % 3 != 0) parked[static_cast<size_t>(i)] = wire.ParkIfBusy();
         while (delivered.load() <= i) std::this_thread::yield();
     }
     coder.join();
     reader.join();
-    EXPECT_EQ(callBacks, parks);
+    for (size_t i = 0; i < parked.size(); ++i)
+        EXPECT_EQ(calledBack[i] != 0, parked[i] || partial[i]) << i;
     wire.Shut();
 }

@@ -48,4 +48,17 @@ TEST(SharedPicturesTest, OneCopyPerCameraFrameAndHeldCopiesNeverChange) {
     // The same frame stored again is a new frame: its number moved.
     camera.StoreFrame(second.data());
     EXPECT_NE(pictures.Current(0, camera).get(), c.get());
+
+    // Copies nobody holds any more lend their buffers to later frames, which hold those
+    // frames whole, brightness included.
+    const std::vector<uint8_t> third = Uniform(90);
+    for (const std::vector<uint8_t>* frame : {&first, &third, &second, &third}) {
+        camera.StoreFrame(frame->data());
+        const auto d = pictures.Current(0, camera);
+        EXPECT_TRUE(Holds(*d, *frame));
+        CBlockFrameCodec::ComputePictureLuma(frame->data(), luma.data());
+        EXPECT_EQ(std::memcmp(d->luma.get(), luma.data(), luma.size()), 0);
+    }
+    EXPECT_TRUE(Holds(*a, first));
+    EXPECT_TRUE(Holds(*c, second));
 }

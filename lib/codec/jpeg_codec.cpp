@@ -147,6 +147,36 @@ void InstallStandardTables(j_decompress_ptr cinfo, int quality) {
     InstallQuantTable(cinfo, 1, jpeg_std::kChrominanceQuant, quality);
 }
 
+// One compressor per thread, made on the thread's first compression and kept: setting up
+// and tearing down libjpeg's object and its memory pools for every frame cost as much as
+// coding a small delta frame. Each operation still sets every parameter afresh, so what it
+// writes does not depend on the operations before it; a failed one is aborted, which leaves
+// the object ready for the next.
+struct KeptCompressor {
+    OperationErrors errors;
+    jpeg_compress_struct cinfo{};
+    MemoryDestination dest{};
+    bool made = false;
+
+    KeptCompressor() {
+        InitErrors(errors);
+        cinfo.err = &errors.pub;
+        dest.pub.init_destination = DestinationInit;
+        dest.pub.empty_output_buffer = DestinationFull;
+        dest.pub.term_destination = DestinationTerm;
+    }
+    ~KeptCompressor() {
+        if (made) jpeg_destroy_compress(&cinfo);
+    }
+    KeptCompressor(const KeptCompressor&) = delete;
+    KeptCompressor& operator=(const KeptCompressor&) = delete;
+};
+
+KeptCompressor& ThreadCompressor() {
+    thread_local KeptCompressor compressor;
+    return compressor;
+}
+
 }  // namespace
 
 bool CJpegCodec::Compress(int width, int height, int quality, const uint8_t* rows, uint8_t* output,
@@ -159,19 +189,20 @@ bool CJpegCodec::Compress(int width, int height, int quality, const uint8_t* row
     }
     const size_t rowBytes = static_cast<size_t>(width) * components;
 
-    OperationErrors errors;
-    InitErrors(errors);
-    jpeg_compress_struct cinfo{};
-    cinfo.err = &errors.pub;
-    MemoryDestination dest{};
-    dest.pub.init_destination = DestinationInit;
-    dest.pub.empty_output_buffer = DestinationFull;
-    dest.pub.term_destination = DestinationTerm;
+    KeptCompressor& kept = ThreadCompressor();
+    OperationErrors& errors = kept.errors;
+    jpeg_compress_struct& cinfo = kept.cinfo;
+    MemoryDestination& dest = kept.dest;
+    errors.warnings = 0;
     dest.buffer = output;
     dest.capacity = static_cast<size_t>(outputCapacity);
+    dest.spilled = false;
 
     auto body = [&]() -> bool {
-        jpeg_create_compress(&cinfo);
+        if (!kept.made) {
+            jpeg_create_compress(&cinfo);
+            kept.made = true;
+        }
         cinfo.dest = &dest.pub;
         cinfo.image_width = static_cast<JDIMENSION>(width);
         cinfo.image_height = static_cast<JDIMENSION>(height);
@@ -199,7 +230,8 @@ bool CJpegCodec::Compress(int width, int height, int quality, const uint8_t* row
         return errors.warnings == 0;
     };
     const bool ok = RunGuarded(errors, body);
-    jpeg_destroy_compress(&cinfo);  // also aborts a failed operation
+    // A failed operation is ended here, so the kept object starts the next one afresh.
+    if (!ok && kept.made) jpeg_abort_compress(&cinfo);
     if (ok && bytesProduced != nullptr) *bytesProduced = static_cast<int>(DestinationBytes(dest));
     return ok;
 }

@@ -13,7 +13,8 @@
 // the picture would not fit, or when the stream's width, height or number of components
 // differ from what the caller expects. A warning while rows are processed (corrupt or
 // truncated data) fails the operation too. Every operation keeps its error state and its
-// libjpeg object to itself, so instances may be used from any number of threads at once.
+// libjpeg object to itself (compressions use one object per thread, kept between them), so
+// instances may be used from any number of threads at once.
 #include <cstdint>
 
 class CJpegCodec {

@@ -97,6 +97,16 @@ TEST(JpegCodec, StandardTablesAreTheLibraryDefaults) {
     jpeg_destroy_compress(&cinfo);
 }
 
+// A complete stream without its tables and JFIF marker: what the codec writes.
+Bytes Abbreviated(const Bytes& full) {
+    Bytes stripped;
+    for (const Segment& s : Segments(full)) {
+        if (s.marker == 0xDB || s.marker == 0xC4 || s.marker == 0xE0) continue;
+        stripped.insert(stripped.end(), full.begin() + s.offset, full.begin() + s.offset + s.length);
+    }
+    return stripped;
+}
+
 // The abbreviated stream is the complete stream without its tables and JFIF header, and
 // decodes to exactly what libjpeg makes of the complete stream.
 TEST(JpegCodec, AbbreviatedStreamMatchesCompleteStream) {
@@ -111,12 +121,7 @@ TEST(JpegCodec, AbbreviatedStreamMatchesCompleteStream) {
 
         Bytes full;
         full.resize(PlainJpeg::Compress(picture.data(), 320, 240, quality, full));
-        Bytes stripped;
-        for (const Segment& s : Segments(full)) {
-            if (s.marker == 0xDB || s.marker == 0xC4 || s.marker == 0xE0) continue;
-            stripped.insert(stripped.end(), full.begin() + s.offset, full.begin() + s.offset + s.length);
-        }
-        EXPECT_EQ(ours, stripped);
+        EXPECT_EQ(ours, Abbreviated(full));
 
         Bytes expected;
         PlainJpeg::Decompress(full.data(), full.size(), expected);
@@ -205,6 +210,37 @@ TEST(JpegCodec, RefusesPicturesOtherThanExpected) {
                                    c.colorSpace),
                   c.ok);
         EXPECT_EQ(bytes, c.ok ? exact : 0);
+    }
+}
+
+TEST(JpegCodec, EachCompressionIsWhatAFreshCompressorWrites) {
+    // The thread's compressor is kept from one operation to the next: whatever came before
+    // (other sizes and qualities, a greyscale picture, an overflow, a refusal), each stream
+    // must be what a compressor made for it alone writes.
+    struct Step {
+        int width, height, quality;
+        int colorSpace;  // kRgb is compared; others only run
+        int capacity;    // 0: room enough
+    } steps[] = {
+        {320, 240, 50, kRgb, 0}, {8, 800, 50, kRgb, 0},   {64, 48, 75, kRgb, 0},   {64, 48, 75, kRgb, 40},
+        {64, 48, 75, kRgb, 0},   {8, 8, 1, kRgb, 0},      {320, 240, 100, kRgb, 0}, {64, 48, 30, 1, 0},
+        {8, 9600, 50, kRgb, 0},  {0, 48, 50, kRgb, 0},    {320, 240, 50, kRgb, 0}, {320, 240, 50, kRgb, 500},
+        {320, 240, 50, kRgb, 0},
+    };
+    CJpegCodec codec;
+    int step = 0;
+    for (const Step& k : steps) {
+        SCOPED_TRACE(step++);
+        const Bytes picture = MakeScene(step, std::max(k.width, 1), k.height);
+        Bytes out(k.capacity > 0 ? static_cast<size_t>(k.capacity) : picture.size() + 4096);
+        int bytes = -1;
+        const bool ok = codec.Compress(k.width, k.height, k.quality, picture.data(), out.data(),
+                                       static_cast<int>(out.size()), &bytes, k.colorSpace);
+        EXPECT_EQ(ok, k.width > 0 && k.capacity == 0);
+        if (!ok || k.colorSpace != kRgb) continue;
+        Bytes full;
+        full.resize(PlainJpeg::Compress(picture.data(), k.width, k.height, k.quality, full));
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + bytes), Abbreviated(full));
     }
 }
 

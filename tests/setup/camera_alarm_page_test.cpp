@@ -24,13 +24,7 @@ protected:
 };
 
 TEST_F(CameraAlarmPage, TabsHostStorageNoticeAndMail) {
-    RecorderSettings rec;
-    rec.enabled = 1;
-    rec.continuous = 1;
-    rec.frameRate = 4;
-    rec.keepDays = 20;
-    rec.reserveMb = 300;
-    rec.folders = {folder.path()};
+    const RecorderSettings rec = Recording(1, 0, 4, 20, 300, {folder.path()});
     Camera(0).GetRecorder().SetSettings(rec);
     Camera(0).GetAlarmNotifyJob().SetSettings({{{"desk", 1}}});
     Camera(0).GetAlarmNotifyJob().SetEnabled(true);
@@ -61,13 +55,7 @@ TEST_F(CameraAlarmPage, TabsHostStorageNoticeAndMail) {
 }
 
 TEST_F(CameraAlarmPage, OkWithoutChangesWritesTheSameValuesBack) {
-    RecorderSettings rec;
-    rec.enabled = 1;
-    rec.storageMode = 1;
-    rec.frameRate = 6;
-    rec.keepDays = 365;
-    rec.reserveMb = 1000;
-    rec.folders = {folder.path()};
+    const RecorderSettings rec = Recording(0, 1, 6, 365, 1000, {folder.path()});
     Camera(0).GetRecorder().SetSettings(rec);
     Camera(0).SetAlarmInterval(25);
     Camera(0).SetAlarmBorder(0);

@@ -17,17 +17,7 @@ using Strings = std::vector<std::string>;
 
 constexpr char kCaption[] = "Recording and Alarm Setup";
 
-RecorderSettings Enabled(std::vector<std::string> folders) {
-    RecorderSettings s;
-    s.enabled = 1;
-    s.continuous = 1;
-    s.storageMode = 1;
-    s.frameRate = 5;
-    s.reserveMb = 500;
-    s.keepDays = 30;
-    s.folders = std::move(folders);
-    return s;
-}
+RecorderSettings Enabled(std::vector<std::string> folders) { return Recording(1, 1, 5, 30, 500, std::move(folders)); }
 
 class RecPage : public SheetTest {
 protected:

@@ -18,6 +18,20 @@
 
 namespace sheet_test {
 
+// An enabled recorder's settings.
+inline RecorderSettings Recording(int continuous, int storageMode, int frameRate, int keepDays, int reserveMb,
+                                  std::vector<std::string> folders) {
+    RecorderSettings s;
+    s.enabled = 1;
+    s.continuous = continuous;
+    s.storageMode = storageMode;
+    s.frameRate = frameRate;
+    s.keepDays = keepDays;
+    s.reserveMb = reserveMb;
+    s.folders = std::move(folders);
+    return s;
+}
+
 class SheetTest : public ::testing::Test {
 protected:
     SheetTest() { kova_test::UseEnglishLibrary(); }

@@ -272,6 +272,16 @@ void CMotionRuleSet::RemoveAll() {
     regions_.clear();
 }
 
+void CMotionRuleSet::TakeContentsOf(CMotionRuleSet& from) {
+    if (&from == this) return;
+    RemoveAll();
+    rules_ = std::move(from.rules_);
+    regions_ = std::move(from.regions_);
+    from.rules_.clear();
+    from.regions_.clear();
+    nextRegionId_ = from.nextRegionId_;
+}
+
 MotionRule* CMotionRuleSet::AddRule(int type, const std::vector<int>& regionIds) {
     auto rule = std::make_unique<MotionRule>();
     rule->type = type;

@@ -70,6 +70,9 @@ public:
     int RemoveRegion(const MotionRegion* region);
     void RemoveAll();
     std::unique_ptr<CMotionRuleSet> Clone() const;
+    // Empties this set, then takes every rule and then every region of `from`, in order, and
+    // its next region id; `from` is left empty. Rules keep pointing at the same regions.
+    void TakeContentsOf(CMotionRuleSet& from);
 
     // A rule over the regions with these ids (ids without a region are skipped).
     MotionRule* AddRule(int type, const std::vector<int>& regionIds);

@@ -23,3 +23,20 @@ int DeleteRegionAndRules(CMotionRuleSet& set, const MotionRegion* region) {
     set.RemoveRegion(region);
     return static_cast<int>(before - rules.size());
 }
+
+void AddWholePictureRegion(CMotionRuleSet& set) {
+    set.ClearRegionFlags();
+    std::vector<MotionCell> cells;
+    cells.reserve(CMotionRuleSet::kCells);
+    for (int column = 0; column < CMotionRuleSet::kGridSize; ++column)
+        for (int row = 0; row < CMotionRuleSet::kGridSize; ++row) cells.push_back({column, row});
+    MotionRegion* region = set.AddRegion(0, 20, cells);
+    if (!region) return;
+    region->id = 0;
+    auto rule = std::make_unique<MotionRule>();
+    rule->type = MotionRule::kOr;
+    rule->regions.push_back(region);
+    set.Rules().push_back(std::move(rule));
+}
+
+bool LacksRuleOrRegion(const CMotionRuleSet& set) { return set.Rules().empty() || set.Regions().empty(); }

@@ -348,6 +348,12 @@ void SetCurTab(Dialog& dialog, int id, int index) {
     t->setCurrentIndex(index);
 }
 
+Rect GetTabClientRect(const Dialog& dialog, int id) {
+    Rect r = dialog.GetDlgItemRect(id);
+    if (auto* t = qobject_cast<QTabBar*>(dialog.GetDlgItem(id))) r.top = std::min(r.bottom, r.top + t->sizeHint().height());
+    return r;
+}
+
 int AddCheckItem(Dialog& dialog, int id, const std::string& text, bool checked) {
     QListWidget* l = List(dialog, id);
     if (!l) return -1;

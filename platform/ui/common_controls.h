@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/systime.h"
+#include "platform/draw/geometry.h"
 
 namespace plat {
 
@@ -44,6 +45,9 @@ const void* GetRowData(const Dialog& dialog, int id, int row);
 int InsertTab(Dialog& dialog, int id, int index, const std::string& text);
 int GetCurTab(const Dialog& dialog, int id);
 void SetCurTab(Dialog& dialog, int id, int index);
+// The part of the tab control's rectangle below its tabs, where a tab's page goes (dialog
+// client coordinates).
+Rect GetTabClientRect(const Dialog& dialog, int id);
 
 // Check list boxes: entries with a check box each; the dialog hears OnSelChange(id) when the
 // user changes a check.

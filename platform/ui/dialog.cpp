@@ -192,6 +192,7 @@ bool Dialog::Build(Wnd* parent, bool child, Point origin) {
                 QObject::connect(l, &QListWidget::currentRowChanged, [this, id] {
                     if (controls_->programmatic == 0) OnSelChange(id);
                 });
+                QObject::connect(l, &QListWidget::itemDoubleClicked, [this, id] { OnDblClk(id); });
                 cw = l;
                 break;
             }
@@ -590,6 +591,13 @@ void Dialog::ChooseItem(int id, int index) {
     } else if (auto* t = qobject_cast<QTreeWidget*>(w)) {
         t->setCurrentItem(t->topLevelItem(index));
     }
+}
+
+void Dialog::DoubleClickItem(int id, int index) {
+    auto* l = qobject_cast<QListWidget*>(GetDlgItem(id));
+    if (!l || index < 0 || index >= l->count()) return;
+    l->setCurrentRow(index);
+    emit l->itemDoubleClicked(l->item(index));
 }
 
 void Dialog::GotoDlgCtrl(int id) {

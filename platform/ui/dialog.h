@@ -46,6 +46,8 @@ public:
     virtual void OnEditChange(int /*id*/) {}
     // The user chose another entry of a combo box or list, or moved a slider.
     virtual void OnSelChange(int /*id*/) {}
+    // The user double-clicked an entry of a list box.
+    virtual void OnDblClk(int /*id*/) {}
     // Buttons and check boxes; IDOK and IDCANCEL go to OnOK and OnCancel.
     bool OnCommand(int id) override;
     void OnClose() override { OnCancel(); }
@@ -94,6 +96,8 @@ public:
     void TypeDlgItemText(int id, const std::string& text);
     // Chooses an entry of a combo box or list as the user would.
     void ChooseItem(int id, int index);
+    // Selects entry `index` of a list box and double-clicks it as the user would.
+    void DoubleClickItem(int id, int index);
     void GotoDlgCtrl(int id);
     // Id of the control with the keyboard focus; 0 when none.
     int GetFocusId() const;

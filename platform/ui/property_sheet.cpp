@@ -183,6 +183,11 @@ int PropertySheet::DoModal() {
     ModalRun run(owner_, [this] { EndDialog(IDCANCEL); });
     if (run.Cancelled()) return IDCANCEL;  // the owner is going: not shown at all
     if (!Build()) return -1;
+    if (OnCreate() == -1) {
+        DestroyWindow();
+        ui_.reset();
+        return -1;
+    }
     widget()->show();
     if (!SetActivePage(std::clamp(startPage_, 0, GetPageCount() - 1))) {
         DestroyWindow();

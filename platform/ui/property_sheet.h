@@ -68,6 +68,8 @@ public:
     const std::string& Caption() const { return caption_; }
 
     void OnClose() override { PressButton(IDCANCEL); }
+    // OnCreate runs when the sheet's window exists and no page is made yet; -1 ends the run
+    // with -1.
 
     struct Ui;
 

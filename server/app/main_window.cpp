@@ -33,7 +33,9 @@
 #include "lib/persistence/log_writer.h"
 #include "lib/skin/password_dlg.h"
 #include "server/app/server_skin_layout.h"
+#include "server/setup/camera_setup_sheet.h"
 #include "server/setup/com_port_dlg.h"
+#include "server/setup/rec_alarm_setup.h"
 #include "lib/skin/skin_button.h"
 
 namespace {
@@ -481,7 +483,7 @@ bool CMainWindow::OnCommand(int id) {
             case 200: break;  // display setup sheet: comes with the setup screens
             case 201: break;  // program setup sheet: comes with the setup screens
             case 202: OnTour(); break;
-            case 203: break;  // recording and alarm setup sheet: comes with the setup screens
+            case 203: OnRecordSetup(); break;
             case 204:
                 if (PasswordAllows(CDvrCore::kProtectMinimise)) ShowWindow(plat::SW_SHOWMINIMIZED);
                 break;
@@ -494,6 +496,15 @@ bool CMainWindow::OnCommand(int id) {
     }
     if (IsWindow()) InvalidateVideo();
     return true;
+}
+
+void CMainWindow::OnRecordSetup() {
+    if (!PasswordAllows(CDvrCore::kProtectRecordSetup)) return;
+    CRecAlarmSetUp sheet(plat::LoadResString(IDS_RECORD_ALARM_SETUP_CAPTION), this);
+    sheet.SetChannelSet(&m_pCore->GetDvrSystem());
+    // Cancel puts the cameras back from the copy the sheet took when it opened, so only OK
+    // has anything to write.
+    if (sheet.DoModal() == plat::IDOK) m_pCore->RewriteConfigFile();
 }
 
 void CMainWindow::OnLayoutButton(int id) {
@@ -714,7 +725,14 @@ void CMainWindow::OnMButtonUp(uint32_t, plat::Point p) {
 
 // ---- the channel set's dialogs ----
 
-// Renaming, the camera setup sheet and the picture dialog come with the setup screens.
+// Renaming and the picture dialog come with the setup screens.
 bool CMainWindow::RunRenameDialog(int, std::string&, plat::COLORREF&) { return false; }
-bool CMainWindow::RunCameraSetupSheet(int, const std::string&) { return false; }
+
+bool CMainWindow::RunCameraSetupSheet(int channel, const std::string& caption) {
+    CCamera* camera = m_pSystem ? m_pSystem->GetCamera(channel) : nullptr;
+    if (!camera) return false;
+    CCameraSetupSheet sheet(caption, this);
+    sheet.m_pCamera = camera;
+    return sheet.DoModal() == plat::IDOK;
+}
 bool CMainWindow::RunPictureDialog(int) { return false; }

@@ -119,6 +119,8 @@ private:
     void OnLayoutButton(int id);
     void OnCameraButton(int id);
     void OnTour();
+    // The recording and alarm sheet; OK rewrites the configuration file.
+    void OnRecordSetup();
     void OnPtzCommand(int id);
     void RunPtzPortDialog();
     void ShowAbout();

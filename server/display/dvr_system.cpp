@@ -9,6 +9,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/wnd.h"
 #include "resources/ids/kova_server.h"
+#include "lib/models/region_numbers.h"
 #include "lib/pictures/bmp_file.h"
 #include "server/display/channel_snapshot.h"
 #include "server/display/dvr_system_host.h"
@@ -225,13 +226,7 @@ bool CDvrSystem::RunCameraSetup(int channel) {
         std::lock_guard<std::recursive_mutex> hold(camera->SettingsLock());
         const RecorderSettings recorder = camera->GetRecorder().GetSettings();
         CMotionRuleSet& motion = camera->GetAlarmMotion();
-        if (recorder.enabled && !recorder.continuous && (motion.Regions().empty() || motion.Rules().empty())) {
-            motion.ClearRegionFlags();
-            std::vector<MotionCell> cells;
-            for (int row = 0; row < CMotionRuleSet::kGridSize; ++row)
-                for (int column = 0; column < CMotionRuleSet::kGridSize; ++column) cells.push_back({column, row});
-            if (MotionRegion* region = motion.AddRegion(0, 20, cells)) motion.AddRule(MotionRule::kOr, {region->id});
-        }
+        if (recorder.enabled && !recorder.continuous && LacksRuleOrRegion(motion)) AddWholePictureRegion(motion);
     }
     camera->ResetLastAlarmAction();
     return ok;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "lib/models/motion_rule_set.h"
 #include "lib/models/schedule_table.h"
 #include "platform/draw/dc.h"
 #include "platform/resources/resource_module.h"
@@ -63,4 +64,14 @@ void CommitSchedule(CCamera& camera, CScheduleTable& live, const CScheduleTable&
     live.RemoveAllEntries();
     for (const auto& e : edited.Entries()) live.AddEntry(e->Clone());
     for (int i = 0; i < CScheduleTable::kHours; ++i) live.SetHour(i / 24, i % 24, hours[i]);
+}
+
+std::unique_ptr<CMotionRuleSet> CloneMotion(CCamera& camera, const CMotionRuleSet& live) {
+    std::lock_guard<std::recursive_mutex> hold(camera.SettingsLock());
+    return live.Clone();
+}
+
+void CommitMotion(CCamera& camera, CMotionRuleSet& live, CMotionRuleSet& edited) {
+    std::lock_guard<std::recursive_mutex> hold(camera.SettingsLock());
+    live.TakeContentsOf(edited);
 }

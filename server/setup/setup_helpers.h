@@ -10,6 +10,7 @@
 
 class CCamera;
 class CChannelBank;
+class CMotionRuleSet;
 class CScheduleTable;
 namespace plat {
 class Dc;
@@ -35,3 +36,9 @@ std::unique_ptr<CScheduleTable> CloneSchedule(CCamera& camera, const CScheduleTa
 // table by `hours` (168 values), under the camera's settings lock. The edited copy stays as
 // it is, so a later commit gives the same result.
 void CommitSchedule(CCamera& camera, CScheduleTable& live, const CScheduleTable& edited, const int* hours);
+
+// A copy of a camera's motion set, taken under the camera's settings lock.
+std::unique_ptr<CMotionRuleSet> CloneMotion(CCamera& camera, const CMotionRuleSet& live);
+// Moves every rule and then every region of `edited` into `live` (emptied first), under the
+// camera's settings lock; `edited` is left empty.
+void CommitMotion(CCamera& camera, CMotionRuleSet& live, CMotionRuleSet& edited);

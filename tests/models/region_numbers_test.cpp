@@ -58,3 +58,44 @@ TEST(RegionNumbers, DeletesTheRegionObjectAndEveryRuleHoldingIt) {
 }
 
 }  // namespace
+
+TEST(RegionNumbers, WholePictureRegionAfterExistingOnes) {
+    CMotionRuleSet set;
+    MotionRegion* old = set.AddRegion(0, 50, {{3, 4}});
+    ASSERT_TRUE(old);
+    old->triggered = 1;
+    old->pending = 1;
+    EXPECT_TRUE(LacksRuleOrRegion(set));
+    AddWholePictureRegion(set);
+    EXPECT_EQ(old->triggered, 0);
+    EXPECT_EQ(old->pending, 0);
+    ASSERT_EQ(set.Regions().size(), 2u);
+    const MotionRegion& whole = *set.Regions()[1];
+    EXPECT_EQ(whole.id, 0);
+    EXPECT_EQ(whole.sensitivity, 20);
+    EXPECT_EQ(whole.duration, 0);
+    ASSERT_EQ(whole.cells.size(), 400u);
+    EXPECT_EQ(whole.cells[1].column, 0) << "rows run inside columns";
+    EXPECT_EQ(whole.cells[1].row, 1);
+    EXPECT_EQ(whole.cells[20].column, 1);
+    ASSERT_EQ(set.Rules().size(), 1u);
+    EXPECT_EQ(set.Rules()[0]->type, MotionRule::kOr);
+    EXPECT_EQ(set.Rules()[0]->regions, std::vector<MotionRegion*>{set.Regions()[1].get()});
+    EXPECT_FALSE(LacksRuleOrRegion(set));
+}
+
+TEST(RegionNumbers, TakingContentsMovesRulesRegionsAndNextNumber) {
+    CMotionRuleSet live, edited;
+    live.AddRegion(0, 20, {{0, 0}});
+    live.AddRule(MotionRule::kOr, {0});
+    for (int i = 0; i < 3; ++i) edited.AddRegion(1, 30, {{i, i}});
+    edited.AddRule(MotionRule::kAnd, {0, 2});
+    const MotionRegion* third = edited.Regions()[2].get();
+    live.TakeContentsOf(edited);
+    EXPECT_TRUE(edited.Regions().empty());
+    EXPECT_TRUE(edited.Rules().empty());
+    ASSERT_EQ(live.Regions().size(), 3u);
+    ASSERT_EQ(live.Rules().size(), 1u);
+    EXPECT_EQ(live.Rules()[0]->regions[1], third) << "rules still hold the moved regions";
+    EXPECT_EQ(live.NextRegionId(), 3);
+}

@@ -26,6 +26,7 @@
 #include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_script.h"
+#include "platform/ui/property_sheet.h"
 #include "reboot_fake.h"
 #include "resources/server/server_resources.h"
 #include "server/app/dvr_app.h"
@@ -40,6 +41,8 @@
 #include "server/net/video_protocol.h"
 #include "server/serial/ptz_frames.h"
 #include "server/setup/com_port_dlg.h"
+#include "server/setup/rec_alarm_setup.h"
+#include "lib/dayfiles/qd20_reader.h"
 #include "pty_head.h"
 #include "resources/ids/kova_server.h"
 #include "server_fixture.h"
@@ -179,10 +182,17 @@ TEST_F(MainWindowTest, CommandsWithoutTheirScreensLeaveTheFileAlone) {
         {1093, false}, {1094, false}, {1095, false},          // rename, camera setup, picture
         {1096, true},                                          // the cell is emptied
     };
+    const std::string cameraName = Core().GetDvrSystem().GetCamera(Display().GetCellChannel(0))->GetName();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         std::remove(path.c_str());
+        plat::ModalScript script;
+        // The sheets that are there are cancelled.
+        auto cancel = [](plat::PropertySheet& s) { s.PressButton(plat::IDCANCEL); };
+        if (c.command == 203) script.Sheet("Recording and Alarm Setup", cancel);
+        if (c.command == 1094) script.Sheet(cameraName, cancel);
         w->OnCommand(c.command);
+        EXPECT_EQ(script.pending(), 0u);
         EXPECT_EQ(!ReadWholeFile(path).empty(), c.rewrites);
     }
 }
@@ -629,6 +639,101 @@ TEST_F(MainWindowTest, ShowsSixteenLiveCamerasWithClockAndFreeSpace) {
     });
     if (const char* out = std::getenv("KOVA_SCREENSHOT")) shot.save(QString::fromLocal8Bit(out));
     EXPECT_TRUE(live);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, RecordButtonTurnsOnContinuousRecordingIntoAReadableDayFile) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    kova_test::TempDir videos;
+    const std::string path = Core().m_strConfigFilePath;
+    ASSERT_FALSE(path.empty());
+    std::remove(path.c_str());
+    CCamera& camera = *Core().GetDvrSystem().GetCamera(0);
+    ASSERT_TRUE(camera.IsEnabled());
+    {
+        plat::ModalScript script;
+        script.Sheet("Recording and Alarm Setup", [&](plat::PropertySheet& s) {
+            auto* page = dynamic_cast<CRecSetupPage*>(s.GetActivePage());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->GetCurSel(IDC_CAMERA_LIST), 0);
+            page->ClickDlgButton(IDC_REC_ENABLE);
+            page->ClickDlgButton(IDC_REC_CONTINUOUS);
+            script.Folder(videos.path());
+            page->ClickDlgButton(IDC_PAGE_ADD_FOLDER);
+            s.PressButton(plat::IDOK);
+        });
+        w->OnCommand(203);
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_NE(Log().find("Program configurate"), std::string::npos);
+    EXPECT_FALSE(ReadWholeFile(path).empty()) << "OK rewrites the configuration file";
+    const RecorderSettings settings = camera.GetRecorder().GetSettings();
+    EXPECT_EQ(settings.enabled, 1);
+    EXPECT_EQ(settings.continuous, 1);
+
+    // The capture keeps delivering frames; what the recorder gathered goes to disk on a flush.
+    std::string dayFile;
+    int frames = 0;
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        camera.GetRecorder().Flush();
+        camera.GetRecorder().WaitForWrites();
+        for (const auto& entry : std::filesystem::directory_iterator(videos.path())) {
+            const std::string name = entry.path().string();
+            if (name.size() < 4 || name.substr(name.size() - 4) == ".idx") continue;
+            CQd20Reader reader;
+            if (reader.Open(name) == 1 && reader.GetFrameCount() > 0) {
+                dayFile = name;
+                frames = reader.GetFrameCount();
+                return true;
+            }
+        }
+        return false;
+    }));
+    ASSERT_FALSE(dayFile.empty());
+    CQd20Reader reader;
+    ASSERT_EQ(reader.Open(dayFile), 1);
+    std::vector<uint8_t> picture(CCamera::kFrameBytes);
+    FrameInfo info{};
+    ASSERT_EQ(reader.ReadFrame(frames - 1, &info, picture.data()), 1);
+    EXPECT_TRUE(reader.PictureDecoded());
+    EXPECT_EQ(info.width, 320);
+}
+
+TEST_F(MainWindowTest, ProtectedRecordSetupAsksForThePasswordFirst) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    Core().m_bAdminPassword = 1;
+    ASSERT_TRUE(Core().SetAdminPassword("right one"));
+    Core().m_bProtected[CDvrCore::kProtectRecordSetup] = 1;
+    const std::string path = Core().m_strConfigFilePath;
+    std::remove(path.c_str());
+    {
+        plat::ModalScript script;  // a wrong password: no sheet
+        script.Dialog(CPasswordDlg::kTemplateId, [](plat::Dialog& d) {
+            d.SetDlgItemText(CPasswordDlg::kEditId, "wrong");
+            d.OnOK();
+        });
+        w->OnCommand(203);
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_NE(Log().find("Password incorrect."), std::string::npos);
+    EXPECT_EQ(Log().find("Program configurate"), std::string::npos);
+    {
+        plat::ModalScript script;
+        script.Dialog(CPasswordDlg::kTemplateId, [](plat::Dialog& d) {
+            d.SetDlgItemText(CPasswordDlg::kEditId, "right one");
+            d.OnOK();
+        });
+        script.Sheet("Recording and Alarm Setup", [](plat::PropertySheet& s) { s.PressButton(plat::IDOK); });
+        w->OnCommand(203);
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_NE(Log().find("Program configurate"), std::string::npos);
+    EXPECT_FALSE(ReadWholeFile(path).empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // setup_harness <screen> [--grab file.png] [--page N]
-//   screens: recording, alarm, time, rule, region-info, ptz-port
+//   screens: recording, alarm, time, rule, region-info, ptz-port,
+//            rec-alarm-sheet (--page 0..3), camera-sheet (--page 0..2), rule-edit
+// --page picks the sheet's first page, or the rule dialog's period page.
 // Opens the screen over a channel set whose cameras show synthetic scenes, with a few
 // schedule entries and a region to show. Without --grab it runs as the user would see it.
 #include <QtCore/QTimer>
@@ -18,7 +20,10 @@
 #include "server/capture/capture_card_set.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"
+#include "server/setup/camera_setup_sheet.h"
 #include "server/setup/com_port_dlg.h"
+#include "server/setup/rec_alarm_setup.h"
+#include "server/setup/rule_edit_dlg.h"
 #include "server/setup/region_info_dlg.h"
 #include "server/setup/schedule_pages.h"
 #include "server/setup/schedule_rule_dlg.h"
@@ -84,6 +89,31 @@ void FillSchedule(CScheduleTable& s) {
     for (int h = 8; h < 18; ++h) s.SetHour(1, h, 0);
 }
 
+// Two regions with a rule each in both detectors, and a recorder that records, so the motion
+// pages and the storage controls have something to show.
+void FillMotion(CCamera& camera) {
+    for (CMotionRuleSet* set : {&camera.GetRecordMotion(), &camera.GetAlarmMotion()}) {
+        std::vector<MotionCell> door, window;
+        for (int c = 2; c < 7; ++c)
+            for (int r = 5; r < 15; ++r) door.push_back({c, r});
+        for (int c = 12; c < 18; ++c)
+            for (int r = 3; r < 8; ++r) window.push_back({c, r});
+        MotionRegion* a = set->AddRegion(2, 20, door);
+        MotionRegion* b = set->AddRegion(0, 40, window);
+        set->AddRule(MotionRule::kOr, {a->id});
+        set->AddRule(MotionRule::kAnd, {a->id, b->id});
+    }
+    RecorderSettings rec;
+    rec.enabled = 1;
+    rec.frameRate = 4;
+    rec.keepDays = 30;
+    rec.reserveMb = 500;
+    rec.folders = {"/srv/video/a", "/srv/video/b"};
+    camera.GetRecorder().SetSettings(rec);
+    camera.SetAlarmSound(1);
+    camera.SetSoundFile("/usr/share/sounds/alarm.wav");
+}
+
 int RunSheet(plat::PropertyPage& page, const char* caption) {
     plat::PropertySheet sheet(caption);
     sheet.AddPage(&page);
@@ -95,7 +125,9 @@ int RunSheet(plat::PropertyPage& page, const char* caption) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: setup_harness recording|alarm|time|rule|region-info|ptz-port [--grab file.png] [--page N]\n");
+        std::fprintf(stderr,
+                     "usage: setup_harness recording|alarm|time|rule|region-info|ptz-port|rec-alarm-sheet|camera-sheet|"
+                     "rule-edit [--grab file.png] [--page N]\n");
         return 2;
     }
     std::string screen = argv[1], grab;
@@ -119,6 +151,7 @@ int main(int argc, char** argv) {
     FillCameras(bank);
     FillSchedule(bank.GetCamera(0)->GetRecordSchedule());
     FillSchedule(bank.GetCamera(0)->GetAlarmSchedule());
+    FillMotion(*bank.GetCamera(0));
 
     if (screen == "recording" || screen == "alarm") {
         std::unique_ptr<CCameraSchedulePage> p;
@@ -148,6 +181,26 @@ int main(int argc, char** argv) {
             for (int r = 8; r < 14; ++r) region.cells.push_back({c, r});
         CRegionInfoDlg dlg;
         SetRegionInfo(dlg, region, frame.data());
+        dlg.DoModal();
+    } else if (screen == "rec-alarm-sheet") {
+        CRecAlarmSetUp sheet("Recording and Alarm Setup", nullptr, page);
+        sheet.SetChannelSet(&bank);
+        sheet.DoModal();
+    } else if (screen == "camera-sheet") {
+        CCameraSetupSheet sheet(bank.GetCamera(0)->GetName(), nullptr, page);
+        sheet.m_pCamera = bank.GetCamera(0);
+        sheet.DoModal();
+    } else if (screen == "rule-edit") {
+        std::vector<uint8_t> frame = [&] {
+            CCamera::FrameView v = bank.GetCamera(0)->GetFrame();
+            return std::vector<uint8_t>(v.data(), v.data() + CCamera::kFrameBytes);
+        }();
+        const CMotionRuleSet& set = bank.GetCamera(0)->GetAlarmMotion();
+        CRuleEditDlg dlg;
+        dlg.m_pFrame = frame.data();
+        dlg.m_pRegions = &set.Regions();
+        dlg.m_nType = MotionRule::kOr;
+        dlg.m_used = {set.Regions()[0].get()};
         dlg.DoModal();
     } else if (screen == "ptz-port") {
         CComPortDlg dlg;

@@ -1,0 +1,54 @@
+#include "server/setup/camera_alarm_page.h"
+
+#include <mutex>
+
+#include "platform/ui/common_controls.h"
+#include "resources/ids/kova_server.h"
+#include "server/channels/camera.h"
+
+CAlarmSetupPage::CAlarmSetupPage()
+    : plat::PropertyPage(IDD_CAMERA_ALARM_PAGE),
+      fields_(*this, IDC_ALARM_INTERVAL_SPIN),
+      tabs_(*this, IDC_CAMERA_ALERT_TABS) {
+    // One line a tab, in tab order.
+    tabs_.Add(IDS_TAB_STORAGE, &storage_);
+    tabs_.Add(IDS_TAB_NOTICE, &notice_);
+    tabs_.Add(IDS_TAB_MAIL, &mail_);
+}
+
+CAlarmSetupPage::~CAlarmSetupPage() = default;
+
+bool CAlarmSetupPage::OnInitDialog() {
+    if (camera_) {
+        storage_.SetRecorder(&camera_->GetRecorder());
+        notice_.SetJob(&camera_->GetAlarmNotifyJob());
+        mail_.SetJob(&camera_->GetMailJob());
+    }
+    tabs_.Create();
+    fields_.Init();
+    if (camera_) fields_.Load(*camera_);
+    return true;
+}
+
+bool CAlarmSetupPage::OnCommand(int id) {
+    if (fields_.OnCommand(id)) return true;
+    return plat::PropertyPage::OnCommand(id);
+}
+
+void CAlarmSetupPage::OnSelChange(int id) { tabs_.OnSelChange(id); }
+
+bool CAlarmSetupPage::OnApply() {
+    if (!camera_) return true;
+    if (!UpdateData(true)) return false;
+    if (!storage_.TakeFields()) {
+        plat::SetCurTab(*this, IDC_CAMERA_ALERT_TABS, 0);
+        tabs_.Show(0);
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> hold(camera_->SettingsLock());
+    fields_.Store(*camera_);
+    notice_.StoreToJob();
+    storage_.StoreToRecorder();
+    mail_.StoreToJob();
+    return true;
+}

@@ -1,0 +1,118 @@
+// The alarm page of the camera setup sheet: its tabs (recording storage, alarm notice, mail),
+// what OK writes into the camera and its jobs, and the range checks that keep the sheet open
+// with nothing written.
+#include "lib/alerts/alarm_notify_job.h"
+#include "platform/ui/common_controls.h"
+#include "server/setup/camera_setup_sheet.h"
+#include "sheet_fixture.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace sheet_test;
+using Strings = std::vector<std::string>;
+
+class CameraAlarmPage : public SheetTest {
+protected:
+    int Run(const std::function<void(CAlarmSetupPage&, plat::PropertySheet&)>& act) {
+        CCameraSetupSheet sheet(Camera(0).GetName(), nullptr, 1);
+        sheet.m_pCamera = &Camera(0);
+        script.Sheet(Camera(0).GetName(), [&](plat::PropertySheet& s) { act(sheet.m_alarmPage, s); });
+        return sheet.DoModal();
+    }
+    kova_test::TempDir folder;
+};
+
+TEST_F(CameraAlarmPage, TabsHostStorageNoticeAndMail) {
+    const RecorderSettings rec = Recording(1, 0, 4, 20, 300, {folder.path()});
+    Camera(0).GetRecorder().SetSettings(rec);
+    Camera(0).GetAlarmNotifyJob().SetSettings({{{"desk", 1}}});
+    Camera(0).GetAlarmNotifyJob().SetEnabled(true);
+    Run([&](CAlarmSetupPage& p, plat::PropertySheet& s) {
+        ASSERT_EQ(p.TabCount(), 3);
+        plat::Dialog* tabs[] = {&p.StorageTab(), &p.NoticeTab(), &p.MailTab()};
+        for (int shown : {2, 1, 0}) {
+            plat::SetCurTab(p, IDC_CAMERA_ALERT_TABS, shown);
+            p.OnSelChange(IDC_CAMERA_ALERT_TABS);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(tabs[i]->IsWindowVisible(), i == shown) << shown << " " << i;
+        }
+        EXPECT_EQ(p.StorageTab().GetDlgItemText(IDC_FRAME_RATE), "4");
+        EXPECT_EQ(p.StorageTab().IsDlgButtonChecked(IDC_REC_CONTINUOUS), 1);
+        EXPECT_EQ(Items(p.StorageTab(), IDC_FOLDER_LIST), Strings{folder.path()});
+        EXPECT_EQ(Items(p.NoticeTab(), IDC_NOTIFY_HOSTS), Strings{"desk"});
+
+        p.StorageTab().SetDlgItemText(IDC_FRAME_RATE, "2");
+        p.StorageTab().ChooseItem(IDC_FOLDER_LIST, 0);
+        p.StorageTab().ClickDlgButton(IDC_DLG_DELETE_FOLDER);
+        EXPECT_EQ(Camera(0).GetRecorder().GetSettings().folders.size(), 1u) << "nothing before OK";
+        p.NoticeTab().ClickDlgButton(IDC_NOTIFY_ENABLE);
+        s.PressButton(plat::IDOK);
+    });
+    const RecorderSettings after = Camera(0).GetRecorder().GetSettings();
+    EXPECT_EQ(after.enabled, 0) << "no folder left: stored as not enabled";
+    EXPECT_EQ(after.frameRate, 1);
+    EXPECT_FALSE(Camera(0).GetAlarmNotifyJob().IsEnabled());
+}
+
+TEST_F(CameraAlarmPage, OkWithoutChangesWritesTheSameValuesBack) {
+    const RecorderSettings rec = Recording(0, 1, 6, 365, 1000, {folder.path()});
+    Camera(0).GetRecorder().SetSettings(rec);
+    Camera(0).SetAlarmInterval(25);
+    Camera(0).SetAlarmBorder(0);
+    Camera(0).SetAlarmSound(1);
+    Camera(0).SetSoundFile("/s/a.wav");
+    Camera(0).GetAlarmNotifyJob().SetSettings({{{"desk", 3}, {"gate", 0}}});
+    Camera(0).GetAlarmNotifyJob().SetEnabled(true);
+    const auto hosts = Camera(0).GetAlarmNotifyJob().GetSettings().hosts;
+    EXPECT_EQ(Run([](CAlarmSetupPage&, plat::PropertySheet& s) { s.PressButton(plat::IDOK); }), plat::IDOK);
+    const RecorderSettings after = Camera(0).GetRecorder().GetSettings();
+    EXPECT_EQ(after.enabled, 1);
+    EXPECT_EQ(after.storageMode, 1);
+    EXPECT_EQ(after.frameRate, 6);
+    EXPECT_EQ(after.keepDays, 365);
+    EXPECT_EQ(after.reserveMb, 1000);
+    EXPECT_EQ(after.folders, rec.folders);
+    EXPECT_EQ(Camera(0).GetAlarmInterval(), 25);
+    EXPECT_EQ(Camera(0).GetAlarmBorder(), 0);
+    EXPECT_EQ(Camera(0).GetAlarmSound(), 1);
+    EXPECT_EQ(Camera(0).GetSoundFile(), "/s/a.wav");
+    EXPECT_TRUE(Camera(0).GetAlarmNotifyJob().IsEnabled());
+    EXPECT_EQ(Camera(0).GetAlarmNotifyJob().GetSettings().hosts, hosts);
+}
+
+TEST_F(CameraAlarmPage, ValuesOutOfRangeKeepTheSheetOpenWithNothingWritten) {
+    struct Case {
+        const char* name;
+        bool storageTab;
+        int id;
+        const char* value;
+    };
+    const std::vector<Case> cases = {
+        {"interval 0", false, IDC_ALARM_INTERVAL, "0"},
+        {"interval 61", false, IDC_ALARM_INTERVAL, "61"},
+        {"frame rate 9", true, IDC_FRAME_RATE, "9"},
+        {"reserve 199", true, IDC_RESERVE, "199"},
+        {"keep days 366", true, IDC_KEEP_DAYS, "366"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera(0).SetAlarmInterval(4);
+        Camera(0).GetRecorder().SetSettings(RecorderSettings{});
+        Run([&](CAlarmSetupPage& p, plat::PropertySheet& s) {
+            p.SetDlgItemText(IDC_ALARM_INTERVAL, "6");
+            plat::Dialog& target = c.storageTab ? static_cast<plat::Dialog&>(p.StorageTab()) : p;
+            p.StorageTab().ClickDlgButton(IDC_REC_ENABLE);
+            if (c.id == IDC_RESERVE) p.StorageTab().ClickDlgButton(IDC_RESERVE_MODE);
+            target.SetDlgItemText(c.id, c.value);
+            script.MessageBox(0, plat::IDOK);
+            s.PressButton(plat::IDOK);
+            EXPECT_EQ(script.pending(), 0u) << "the range message";
+            EXPECT_FALSE(s.IsEnded());
+            EXPECT_EQ(Camera(0).GetAlarmInterval(), 4);
+            EXPECT_EQ(Camera(0).GetRecorder().GetSettings().enabled, 0);
+            s.PressButton(plat::IDCANCEL);
+        });
+    }
+}
+
+}  // namespace

@@ -245,9 +245,13 @@ TEST_F(CameraRecordingTest, FramesWakeTheAlarmThreadOnlyWhenTheEvaluationCanAct)
         SCOPED_TRACE(c.what);
         CCamera cam(0);
         cam.SetEnabled(1);
-        if (c.frameRate > 0) ASSERT_TRUE(cam.GetRecorder().SetSettings(Continuous(c.frameRate)));
+        if (c.frameRate > 0) {
+            ASSERT_TRUE(cam.GetRecorder().SetSettings(Continuous(c.frameRate)));
+        }
         if (c.recordMotion) camera_test::WatchWholePicture(cam.GetRecordMotion());
-        cam.StoreFrame(MotionFrame().data());
+        // Not the capture layer's test pattern, which fires the detectors on every frame.
+        const std::vector<uint8_t> grey(CCamera::kFrameBytes, 90);
+        cam.StoreFrame(grey.data());
         EXPECT_TRUE(cam.EvaluationDue(t)) << "never evaluated";
         SetTick(static_cast<uint32_t>(t));
         cam.EvaluateAlarm(t);

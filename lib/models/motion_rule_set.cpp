@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <sched.h>
 
 #include "platform/base/tick.h"
 #include "lib/persistence/blob.h"
@@ -136,10 +135,10 @@ int CMotionRuleSet::Save(uint8_t* data, size_t capacity) {
 bool CMotionRuleSet::ChecksAt(int tick) const { return TickDistance(tick, lastCheck_) >= kCheckIntervalMs; }
 
 int CMotionRuleSet::Process(int tick) {
-    if (!ChecksAt(tick)) {
-        sched_yield();
-        return 0;
-    }
+    // Between checks there is nothing to do. No yield of the processor here: the alarm
+    // threads run at normal priority under a fair scheduler, so a yield on every frame only
+    // costs a system call.
+    if (!ChecksAt(tick)) return 0;
     if (!frame_) return 0;
     if (HasTestPattern(frame_)) return 1;
 

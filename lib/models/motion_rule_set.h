@@ -50,6 +50,8 @@ public:
     int Process(int tick) override;
     // True when Process at `tick` would look at the frame (a check is due).
     bool ChecksAt(int tick) const;
+    // The tick from which Process looks at the frame again.
+    int NextCheckTick() const { return static_cast<int>(static_cast<uint32_t>(lastCheck_) + kCheckIntervalMs); }
     int Start() override { return ResetRegions(); }
     int Stop() override { return NothingToDo(); }
     int Reset() override { return ResetRegions(); }

@@ -3,6 +3,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 
+#include <algorithm>
+
 #include "platform/draw/dc_impl.h"
 #include "platform/draw/stretch.h"
 #include "platform/draw/surface.h"
@@ -39,13 +41,39 @@ static QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.H
 
 void Dc::FillSolidRect(const Rect& r, COLORREF colour) { impl_->Painter().fillRect(ToQRect(r), ToQColor(colour)); }
 
+namespace {
+
+bool IsRgb32(const QImage& image) {
+    const QImage::Format f = image.format();
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+// An opaque fill of `r` (limited to the image and `clip`) straight into a 32-bit image.
+void FillRgb32(QImage& image, QRect r, const QRect& clip, COLORREF colour) {
+    r = r.intersected(image.rect());
+    if (!clip.isNull()) r = r.intersected(clip);
+    if (r.isEmpty()) return;
+    const QRgb pixel = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(row + r.left(), row + r.right() + 1, pixel);
+    }
+}
+
+}  // namespace
+
 void Dc::FrameRect(const Rect& r, COLORREF colour) {
+    const QRect edges[4] = {QRect(r.left, r.top, r.Width(), 1), QRect(r.left, r.bottom - 1, r.Width(), 1),
+                            QRect(r.left, r.top, 1, r.Height()), QRect(r.right - 1, r.top, 1, r.Height())};
+    // The alarm and selection borders come with every frame of a cell: without a painter
+    // yet, they go straight into the image rather than beginning one.
+    if (!impl_->painter && IsRgb32(*impl_->image)) {
+        for (const QRect& e : edges) FillRgb32(*impl_->image, e, impl_->clip, colour);
+        return;
+    }
     QPainter& p = impl_->Painter();
-    QColor c = ToQColor(colour);
-    p.fillRect(QRect(r.left, r.top, r.Width(), 1), c);
-    p.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), c);
-    p.fillRect(QRect(r.left, r.top, 1, r.Height()), c);
-    p.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), c);
+    const QColor c = ToQColor(colour);
+    for (const QRect& e : edges) p.fillRect(e, c);
 }
 
 void Dc::Line(Point from, Point to, COLORREF colour, int width) {

@@ -84,6 +84,7 @@ int CCamera::Load(const uint8_t* data, size_t size) {
     }
     members_.StartAll();
     lastAlarmAction_ = ArmedAlarmTick(Now());
+    EvaluateNextFrame();
     return used;
 }
 
@@ -107,8 +108,33 @@ int CCamera::Save(uint8_t* data, size_t capacity) {
 }
 
 int CCamera::Process(int) {
-    frameEvent_.Pulse();
+    if (EvaluationDue(Now())) frameEvent_.Pulse();
     return 1;
+}
+
+bool CCamera::EvaluationDue(int now) const {
+    if (evaluateNext_.load(std::memory_order_acquire)) return true;
+    const auto at = [](int t) { return static_cast<plat::Tick>(t); };
+    return plat::TickDiff(at(now), at(nextEvaluation_.load(std::memory_order_relaxed))) >= 0 ||
+           plat::TickDiff(at(now), at(evaluatedAt_.load(std::memory_order_relaxed))) < 0;
+}
+
+void CCamera::EvaluateNextFrame() { evaluateNext_.store(true, std::memory_order_release); }
+
+void CCamera::NoteNextEvaluation(int tick, bool recordOn, bool alarmOn) {
+    plat::Tick next = static_cast<plat::Tick>(tick) + kMaxEvaluationGapMs;
+    const auto earlier = [&next](int t) {
+        if (plat::TickDiff(static_cast<plat::Tick>(t), next) < 0) next = static_cast<plat::Tick>(t);
+    };
+    if (recordOn) {
+        earlier(members_.recordMotion.NextCheckTick());
+        int frame = 0;
+        if (members_.recorder.NextFrameTick(&frame)) earlier(frame);
+    }
+    if (alarmOn) earlier(members_.alarmMotion.NextCheckTick());
+    evaluatedAt_.store(tick, std::memory_order_relaxed);
+    nextEvaluation_.store(static_cast<int>(next), std::memory_order_relaxed);
+    evaluateNext_.store(false, std::memory_order_release);
 }
 
 int CCamera::Start() {
@@ -120,6 +146,7 @@ int CCamera::Start() {
         lastAlarmAction_ = armed;
         lastAlarm_ = armed;
         members_.recorder.Start();
+        EvaluateNextFrame();
     }
     stopEvent_.Reset();
     try {
@@ -205,8 +232,13 @@ void CCamera::EvaluateAlarm(int tick) {
         }
     }
 
-    if (!CScheduleTable::IsOn(members_.alarmSchedule.Process(tick)) || members_.alarmMotion.Process(tick) == 0)
-        return;
+    const bool alarmOn = CScheduleTable::IsOn(members_.alarmSchedule.Process(tick));
+    const bool alarm = alarmOn && members_.alarmMotion.Process(tick) != 0;
+    NoteNextEvaluation(tick, recordOn, alarmOn);
+    if (alarm) RaiseAlarm(tick);
+}
+
+void CCamera::RaiseAlarm(int tick) {
     lastAlarm_ = tick;
     if (alarmSound_ != 0) {
         const std::string sound = GetSoundFile();
@@ -273,6 +305,7 @@ bool CCamera::SetName(const std::string& name) {
 
 int CCamera::SetEnabled(int enabled) {
     std::lock_guard<std::recursive_mutex> hold(settingsLock_);
+    EvaluateNextFrame();
     return enabled_.exchange(enabled);
 }
 

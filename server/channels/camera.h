@@ -64,7 +64,8 @@ public:
     // changes the enabled flag only.
     int Load(const uint8_t* data, size_t size) override;
     int Save(uint8_t* data, size_t capacity) override;
-    // A new frame is in the buffer: wakes the alarm thread. Returns 1.
+    // A new frame is in the buffer: wakes the alarm thread when the frame is due for an
+    // evaluation (see EvaluationDue). Returns 1.
     int Process(int tick) override;
     // Starts the alarm thread; 0 when it already runs.
     int Start() override;
@@ -88,6 +89,14 @@ public:
 
     // One frame's evaluation at `tick`; the alarm thread calls it for every frame it wakes for.
     void EvaluateAlarm(int tick);
+    // Most frames change nothing when evaluated: the detectors look twice a second and the
+    // recorder takes frames at its own rate. After each evaluation the camera notes when the
+    // next one can act (the next detector check or recorder frame, and at least every
+    // kMaxEvaluationGapMs so schedule changes and the recording state stay fresh); frames
+    // before then do not wake the alarm thread. Load, Start and a change of the enabled flag
+    // make the next frame due again, as does a clock that went back.
+    static constexpr int kMaxEvaluationGapMs = 500;
+    bool EvaluationDue(int now) const;
     // JPEG file of the current frame (see WriteAlarmSnapshot), or an empty text.
     std::string CaptureAlarmSnapshot() const;
 
@@ -137,7 +146,10 @@ protected:
 
 private:
     void AlarmThread();
+    void RaiseAlarm(int tick);
     void PostAlarmJobs();
+    void NoteNextEvaluation(int tick, bool recordOn, bool alarmOn);
+    void EvaluateNextFrame();
     CameraBlobValues CurrentValues() const;
     int ArmedAlarmTick(int now) const;
 
@@ -159,6 +171,10 @@ private:
     std::atomic<int> lastAlarm_;
     std::atomic<int> lastRecordingTick_{0};
     bool recordScheduleOn_ = false;  // under the settings lock
+    // The last evaluation and the tick from which the next one can act; see EvaluationDue.
+    std::atomic<int> evaluatedAt_{0};
+    std::atomic<int> nextEvaluation_{0};
+    std::atomic<bool> evaluateNext_{true};
 
     std::thread alarmThread_;
     plat::Event frameEvent_{true, false};

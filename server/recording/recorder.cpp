@@ -143,6 +143,14 @@ bool CRecorder::TakesFrameAt(int tick) const {
     return settings_.enabled && frame_ && !settings_.folders.empty() && FrameDueLocked(tick);
 }
 
+bool CRecorder::NextFrameTick(int* tick) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!settings_.enabled || !frame_ || settings_.folders.empty()) return false;
+    const unsigned interval = 1000u / static_cast<unsigned>(settings_.frameRate + boost_);
+    *tick = static_cast<int>(static_cast<uint32_t>(lastTick_) + interval);  // wraps like the tick counter
+    return true;
+}
+
 bool CRecorder::NoFolderLocked() {
     if (!settings_.folders.empty()) return false;
     if (!noFolderLogged_) {

@@ -73,6 +73,9 @@ public:
     // True when Process at `tick` would read the frame (recording is on, has a folder and
     // the frame interval has passed).
     bool TakesFrameAt(int tick) const;
+    // The tick from which Process reads a frame again, into `tick`; false when it reads
+    // none at all (recording off or no folder).
+    bool NextFrameTick(int* tick) const;
     int Start() override;
     // Hands the pending batch to the writer, then forgets the folders (Load fills them
     // again). Does not wait for the disk.

@@ -224,6 +224,72 @@ protected:
     kova_test::TempDir dir_;
 };
 
+// A frame wakes the alarm thread only once the evaluation can act: the recorder's next frame,
+// the detectors' next check, or half a second at the latest; and at once after a change of
+// settings or a clock that went back.
+TEST_F(CameraRecordingTest, FramesWakeTheAlarmThreadOnlyWhenTheEvaluationCanAct) {
+    const int t = static_cast<int>(kStartTick + 1000);
+    const struct {
+        const char* what;
+        int frameRate;  // 0: no recording folder
+        bool recordMotion;
+        int notDue;  // ms after the evaluation
+        int due;
+    } cases[] = {
+        {"recorder at 8 frames a second", 8, true, 124, 125},
+        {"recorder at 1 frame a second, detectors first", 1, true, 499, 500},
+        {"detectors only", 0, true, 499, 500},
+        {"nothing to do: half a second at the latest", 0, false, 499, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCamera cam(0);
+        cam.SetEnabled(1);
+        if (c.frameRate > 0) {
+            ASSERT_TRUE(cam.GetRecorder().SetSettings(Continuous(c.frameRate)));
+        }
+        if (c.recordMotion) camera_test::WatchWholePicture(cam.GetRecordMotion());
+        // Not the capture layer's test pattern, which fires the detectors on every frame.
+        const std::vector<uint8_t> grey(CCamera::kFrameBytes, 90);
+        cam.StoreFrame(grey.data());
+        EXPECT_TRUE(cam.EvaluationDue(t)) << "never evaluated";
+        SetTick(static_cast<uint32_t>(t));
+        cam.EvaluateAlarm(t);
+        EXPECT_FALSE(cam.EvaluationDue(t));
+        EXPECT_FALSE(cam.EvaluationDue(t + c.notDue));
+        EXPECT_TRUE(cam.EvaluationDue(t + c.due));
+        EXPECT_TRUE(cam.EvaluationDue(t - 1)) << "the clock went back";
+        cam.SetEnabled(1);
+        EXPECT_TRUE(cam.EvaluationDue(t)) << "settings changed";
+    }
+}
+
+// Evaluating only the frames due gives the recording that evaluating every frame gives.
+TEST_F(CameraRecordingTest, SkippingFramesThatAreNotDueRecordsTheSameFrames) {
+    const auto recordedAt = [&](bool skip) {
+        kova_test::TempDir dir;
+        CCamera cam(0);
+        cam.SetEnabled(1);
+        RecorderSettings s = Continuous(8);
+        s.folders = {dir.path()};
+        EXPECT_TRUE(cam.GetRecorder().SetSettings(s));
+        std::vector<int> evaluated;
+        int t = static_cast<int>(kStartTick + 1000);
+        for (int frame = 0; frame < 90; ++frame, t += 33) {  // 30 frames a second
+            SetTick(static_cast<uint32_t>(t));
+            if (skip && !cam.EvaluationDue(t)) continue;
+            const bool takes = cam.GetRecorder().TakesFrameAt(t);
+            cam.EvaluateAlarm(t);
+            if (takes) evaluated.push_back(t);
+        }
+        cam.Stop();
+        return evaluated;
+    };
+    const std::vector<int> every = recordedAt(false);
+    EXPECT_GE(every.size(), 20u);  // every fourth frame: 132 ms apart
+    EXPECT_EQ(recordedAt(true), every);
+}
+
 // Frames between two checks are not read, but a check reads the frame stored last, even one
 // that came with an evaluation that skipped it.
 TEST_F(CameraRecordingTest, EachCheckReadsTheLatestFrame) {

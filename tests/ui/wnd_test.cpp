@@ -7,6 +7,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -328,9 +329,26 @@ TEST(BackBuffer, HalvingAveragesEveryBlockWhateverTheClip) {
     }
 }
 
+// Draws `draw` over the frame on two buffers: on the first while its context has no painter
+// yet, on the second after a fill far from it has begun one. Both end with that fill, so the
+// two images must be equal.
+std::pair<QImage, QImage> DrawnWithoutAndWithAPainter(const std::vector<uint8_t>& dib,
+                                                      const std::function<void(plat::Dc&)>& draw) {
+    plat::BackBuffer direct, painted;
+    for (bool first : {true, false}) {
+        plat::BackBuffer& buffer = first ? direct : painted;
+        std::lock_guard<std::mutex> guard(buffer.lock());
+        plat::Dc dc(buffer.surface());
+        dc.StretchDib({0, 0, 640, 480}, 320, 240, dib.data());
+        if (!first) dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
+        draw(dc);
+        if (first) dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
+    }
+    return {direct.surface().image().copy(), painted.surface().image().copy()};
+}
+
 // A context over a surface draws pictures and cached texts without a painter until something
-// needs one; the pixels must be those the painter gives. Each case draws the same things on
-// two buffers, one whose context has begun its painter first (a fill far from the text).
+// needs one; the pixels must be those the painter gives.
 TEST(BackBuffer, TextsOverPicturesAreTheSameWithOrWithoutAPainter) {
     const std::vector<uint8_t> dib = NoiseFrame(777, false);
     struct Case {
@@ -347,29 +365,42 @@ TEST(BackBuffer, TextsOverPicturesAreTheSameWithOrWithoutAPainter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        plat::BackBuffer direct, painted;
-        for (bool first : {true, false}) {
-            plat::BackBuffer& buffer = first ? direct : painted;
-            std::lock_guard<std::mutex> guard(buffer.lock());
-            plat::Dc dc(buffer.surface());
-            dc.StretchDib({0, 0, 640, 480}, 320, 240, dib.data());
-            if (!first) dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
+        const auto [direct, painted] = DrawnWithoutAndWithAPainter(dib, [&](plat::Dc& dc) {
             dc.SetClipRect(c.clip);
             dc.SelectFont(plat::Font{"Microsoft Sans Serif", 13, 0, 400});
             dc.SetTextColor(c.colour);
             dc.DrawOutlinedText(c.text, c.box, c.flags, plat::Rgb(0, 0, 0));
             dc.SetClipRect({});
-            if (first) dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
-        }
-        EXPECT_TRUE(direct.surface().image() == painted.surface().image());
-        EXPECT_FALSE(painted.surface().image() == [&] {
-            plat::BackBuffer bare;
-            std::lock_guard<std::mutex> guard(bare.lock());
-            plat::Dc dc(bare.surface());
-            dc.StretchDib({0, 0, 640, 480}, 320, 240, dib.data());
-            dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
-            return bare.surface().image();
-        }()) << "the text was drawn";
+        });
+        EXPECT_TRUE(direct == painted);
+        EXPECT_FALSE(painted == DrawnWithoutAndWithAPainter(dib, [](plat::Dc&) {}).second) << "the text was drawn";
+    }
+}
+
+// Borders drawn while the context has no painter go straight into the image; the pixels must
+// be those the painter gives, clip and image edges included.
+TEST(BackBuffer, BordersAreTheSameWithOrWithoutAPainter) {
+    const std::vector<uint8_t> dib = NoiseFrame(778, false);
+    const struct {
+        plat::Rect frame, clip;
+    } cases[] = {
+        {{0, 0, 160, 120}, {}},
+        {{161, 121, 319, 239}, {160, 120, 320, 240}},
+        {{100, 100, 300, 300}, {150, 0, 640, 200}},  // cut by the clip
+        {{600, 400, 700, 520}, {}},                  // past the image's edge
+        {{10, 10, 11, 11}, {}},                      // one pixel
+        {{50, 50, 50, 80}, {}},                      // no width
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.left << "," << c.frame.top);
+        const auto [direct, painted] = DrawnWithoutAndWithAPainter(dib, [&](plat::Dc& dc) {
+            dc.SetClipRect(c.clip);
+            dc.FrameRect(c.frame, plat::Rgb(255, 0, 0));
+            dc.FrameRect({c.frame.left + 1, c.frame.top + 1, c.frame.right - 1, c.frame.bottom - 1},
+                         plat::Rgb(255, 255, 255));
+            dc.SetClipRect({});
+        });
+        EXPECT_TRUE(direct == painted);
     }
 }
 

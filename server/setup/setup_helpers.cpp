@@ -1,10 +1,13 @@
 #include "server/setup/setup_helpers.h"
 
+#include <cctype>
 #include <mutex>
 
 #include "lib/models/schedule_table.h"
+#include "platform/base/files.h"
 #include "platform/draw/dc.h"
 #include "platform/resources/resource_module.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/dialog.h"
 #include "server/capture/capture_card_set.h"
 #include "server/channels/camera.h"
@@ -63,4 +66,42 @@ void CommitSchedule(CCamera& camera, CScheduleTable& live, const CScheduleTable&
     live.RemoveAllEntries();
     for (const auto& e : edited.Entries()) live.AddEntry(e->Clone());
     for (int i = 0; i < CScheduleTable::kHours; ++i) live.SetHour(i / 24, i % 24, hours[i]);
+}
+
+int FindItemPrefix(const plat::Dialog& dialog, int id, const std::string& prefix) {
+    const int count = dialog.GetItemCount(id);
+    for (int k = 1; k <= count; ++k) {
+        const int i = k % count;
+        const std::string item = dialog.GetItemText(id, i);
+        if (item.size() >= prefix.size() && plat::EqualNoCase(std::string_view(item).substr(0, prefix.size()), prefix))
+            return i;
+    }
+    return -1;
+}
+
+int LeadingNumber(const std::string& text, int fallback) {
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos || !std::isdigit(static_cast<unsigned char>(text[i]))) return fallback;
+    long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 1000000; ++i)
+        value = value * 10 + (text[i] - '0');
+    return static_cast<int>(value);
+}
+
+int ChannelListLines() { return g_nChannels + 2; }
+
+int ChannelOfLine(int line) { return line < g_nChannels ? line : CChannelBank::kCaptureCameras + (line - g_nChannels); }
+
+void FillChannelCheckList(plat::Dialog& dialog, int id, const CChannelBank& bank, const std::function<bool(int)>& ticked) {
+    dialog.ResetItems(id);
+    for (int line = 0; line < ChannelListLines(); ++line) {
+        const int channel = ChannelOfLine(line);
+        const CCamera* camera = bank.GetCamera(channel);
+        plat::AddCheckItem(dialog, id, camera ? camera->GetName() : std::string(), ticked(channel));
+    }
+    dialog.SetCurSel(id, 0);
+}
+
+void SetAllChecks(plat::Dialog& dialog, int id, bool checked) {
+    for (int i = 0; i < dialog.GetItemCount(id); ++i) plat::SetItemChecked(dialog, id, i, checked);
 }

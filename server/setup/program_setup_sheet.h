@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/ui/property_sheet.h"
+#include "server/setup/camera_setup_page.h"
+#include "server/setup/capture_controls.h"
 #include "server/setup/general_setup_page.h"
 #include "server/setup/user_services.h"
 #include "server/setup/user_setup_page.h"
@@ -13,19 +15,22 @@ class CDvrCore;
 
 class CVISKSetup : public plat::PropertySheet {
 public:
-    // `services` (default: the core's own) must outlive the sheet.
-    CVISKSetup(const std::string& caption, plat::Wnd* parent, CDvrCore* core, int firstPage = 0,
-               IUserPageServices* services = nullptr);
+    // `capture` (the devices the camera page changes; may be null) and `services` (default:
+    // the core's own) must outlive the sheet.
+    CVISKSetup(const std::string& caption, plat::Wnd* parent, CDvrCore* core, ICaptureControls* capture,
+               int firstPage = 0, IUserPageServices* services = nullptr);
 
     // Logs "Program configurate" and runs the sheet; IDOK or IDCANCEL.
     int DoModal();
 
     CGeneralSetupPage& GeneralPage() { return general_; }
+    CCameraSetupPage& CameraPage() { return camera_; }
     CUserSetupPage& UserPage() { return user_; }
 
 private:
     CDvrCore* core_;
     std::unique_ptr<CCoreUserServices> coreServices_;
     CGeneralSetupPage general_;
+    CCameraSetupPage camera_;
     CUserSetupPage user_;
 };

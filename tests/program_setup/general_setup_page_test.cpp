@@ -34,7 +34,7 @@ protected:
 
     // Runs the sheet; `act` drives the general page and ends the sheet.
     int Run(const std::function<void(CGeneralSetupPage&, plat::PropertySheet&)>& act) {
-        CVISKSetup sheet(kCaption, nullptr, core.get());
+        CVISKSetup sheet(kCaption, nullptr, core.get(), nullptr);
         script.Sheet(kCaption, [&](plat::PropertySheet& s) { act(sheet.GeneralPage(), s); });
         return sheet.DoModal();
     }

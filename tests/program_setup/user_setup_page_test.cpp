@@ -53,7 +53,7 @@ protected:
 
     // Runs the sheet on the user page; `act` ends it.
     void Run(const std::function<void(CUserSetupPage&, plat::PropertySheet&)>& act) {
-        CVISKSetup sheet(kCaption, nullptr, core.get(), 0, &services);
+        CVISKSetup sheet(kCaption, nullptr, core.get(), nullptr, 0, &services);
         script.Sheet(kCaption, [&](plat::PropertySheet& s) {
             for (int i = 0; i < s.GetPageCount(); ++i)
                 if (s.GetPage(i) == &sheet.UserPage()) {

@@ -277,3 +277,4 @@ constexpr int IDC_BRIGHTNESS_TEXT = 1096;
 constexpr int IDC_CONTRAST_TEXT = 1095;
 constexpr int IDC_HUE_TEXT = 1097;
 constexpr int IDC_SATURATION_TEXT = 1099;
+constexpr int IDS_CAMERA_NAME_REFUSED = 1159;

@@ -1,5 +1,6 @@
 #include "server/setup/setup_helpers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -12,6 +13,7 @@
 #include "server/capture/capture_card_set.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"
+#include "server/net/remote_settings_check.h"
 
 void FillCameraList(plat::Dialog& dialog, int id, const CChannelBank& bank) {
     dialog.ResetItems(id);
@@ -104,4 +106,18 @@ void FillChannelCheckList(plat::Dialog& dialog, int id, const CChannelBank& bank
 
 void SetAllChecks(plat::Dialog& dialog, int id, bool checked) {
     for (int i = 0; i < dialog.GetItemCount(id); ++i) plat::SetItemChecked(dialog, id, i, checked);
+}
+
+bool IsAcceptableCameraName(const std::string& name, const std::string& current, const std::vector<std::string>& others) {
+    if (name == current) return true;
+    if (name.empty() || name.size() > 255 || !IsSingleNameComponent(name)) return false;
+    return std::find(others.begin(), others.end(), name) == others.end();
+}
+
+std::vector<std::string> OtherCameraNames(const CChannelBank& bank, int channel) {
+    std::vector<std::string> names;
+    for (int i = 0; i < CChannelBank::kCameras; ++i)
+        if (i != channel)
+            if (const CCamera* camera = bank.GetCamera(i)) names.push_back(camera->GetName());
+    return names;
 }

@@ -121,6 +121,8 @@ private:
     void OnTour();
     void OnPtzCommand(int id);
     void RunPtzPortDialog();
+    void RunProgramSetup();
+    void RunDisplaySetup();
     void ShowAbout();
     void StartProgram(const char* name);
     void UpdateFreeSpace();

@@ -1,5 +1,6 @@
 // setup_harness <screen> [--grab file.png] [--page N]
-//   screens: recording, alarm, time, rule, region-info, ptz-port
+//   screens: recording, alarm, time, rule, region-info, ptz-port, program (pages 0-2), display
+//   (pages 0-1), rename, picture, user-edit, standard
 // Opens the screen over a channel set whose cameras show synthetic scenes, with a few
 // schedule entries and a region to show. Without --grab it runs as the user would see it.
 #include <QtCore/QTimer>
@@ -18,7 +19,15 @@
 #include "server/capture/capture_card_set.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"
+#include "platform/draw/back_buffer.h"
+#include "server/app/dvr_core.h"
 #include "server/setup/com_port_dlg.h"
+#include "server/setup/display_setup_sheet.h"
+#include "server/setup/picture_adjust_dlg.h"
+#include "server/setup/program_setup_sheet.h"
+#include "server/setup/rename_dlg.h"
+#include "server/setup/string_choice_dlg.h"
+#include "server/setup/user_edit_dlg.h"
 #include "server/setup/region_info_dlg.h"
 #include "server/setup/schedule_pages.h"
 #include "server/setup/schedule_rule_dlg.h"
@@ -35,6 +44,7 @@ public:
         if (!w) return plat::ModalReply{plat::IDCANCEL, {}};
         if (auto* rule = dynamic_cast<CScheduleRuleDlg*>(request.dialog); rule && page_ > 0)
             rule->ClickDlgButton(1068 + page_);
+        if (request.sheet && page_ > 0) request.sheet->SetActivePage(page_);
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
         bool saved = w->grab().save(QString::fromStdString(path_));
         std::printf("%s %s (%dx%d)\n", saved ? "saved" : "could not save", path_.c_str(), w->width(), w->height());
@@ -95,7 +105,9 @@ int RunSheet(plat::PropertyPage& page, const char* caption) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: setup_harness recording|alarm|time|rule|region-info|ptz-port [--grab file.png] [--page N]\n");
+        std::fprintf(stderr,
+                     "usage: setup_harness recording|alarm|time|rule|region-info|ptz-port|program|display|rename|"
+                     "picture|user-edit|standard [--grab file.png] [--page N]\n");
         return 2;
     }
     std::string screen = argv[1], grab;
@@ -148,6 +160,40 @@ int main(int argc, char** argv) {
             for (int r = 8; r < 14; ++r) region.cells.push_back({c, r});
         CRegionInfoDlg dlg;
         SetRegionInfo(dlg, region, frame.data());
+        dlg.DoModal();
+    } else if (screen == "program" || screen == "display") {
+        plat::BackBuffer buffer;
+        CDvrCore core(nullptr, nullptr, buffer, "setup_harness");
+        FillCameras(core.GetDvrSystem());
+        core.GetUserList().AddUser("operator", "secret", 3);
+        core.GetUserList().AddUser("guard", "secret", 1);
+        if (screen == "program") {
+            CVISKSetup sheet("Program Setup", nullptr, &core, nullptr);
+            sheet.DoModal();
+        } else {
+            COtherSetup sheet("Display Setup", nullptr, &core, nullptr);
+            sheet.DoModal();
+        }
+    } else if (screen == "rename") {
+        CRenameDlg dlg;
+        dlg.m_strOldName = dlg.m_strNewName = bank.GetCamera(2)->GetName();
+        dlg.m_nColor = bank.GetCamera(2)->GetColor();
+        dlg.DoModal();
+    } else if (screen == "picture") {
+        CPictureAdjustDlg dlg;
+        dlg.m_strCameraName = bank.GetCamera(2)->GetName();
+        dlg.DoModal();
+    } else if (screen == "user-edit") {
+        CUserEditDlg dlg;
+        dlg.m_strName = "operator";
+        dlg.m_strPassword = "secret";
+        dlg.m_nFlags = 3;
+        dlg.m_bEditMode = 1;
+        dlg.DoModal();
+    } else if (screen == "standard") {
+        CStringChoiceDlg dlg;
+        dlg.m_entries = {"None", "NTSC_M", "PAL_B", "PAL_D", "SECAM_L"};
+        dlg.m_strChoice = "PAL_B";
         dlg.DoModal();
     } else if (screen == "ptz-port") {
         CComPortDlg dlg;

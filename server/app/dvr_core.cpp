@@ -131,6 +131,48 @@ void CDvrCore::StartRemoteServers() {
     }
 }
 
+void CDvrCore::StartCommandServer() {
+    if (!m_bRemoteControl || m_pCommandServer) return;
+    m_pCommandServer = std::make_unique<CRemoteControlServer>(
+        m_system, m_remoteServer.GetViewerPeers(),
+        [this](const PtzRequest& c) { SendPtzCommand(c.protocol, c.port, c.code, c.speed); },
+        [this] { return PtzSettings{m_bPtzEnable != 0, m_nPtzProtocol, m_nPtzPort}; });
+    m_pCommandServer->Start();
+}
+
+void CDvrCore::StopRemoteServers() {
+    m_pHttpServer.reset();
+    m_pCommandServer.reset();
+    m_remoteServer.Stop();
+}
+
+CDvrCore::IpAnnounceSettings CDvrCore::GetIpAnnounceSettings() const {
+    IpAnnounceSettings s;
+    if (m_ipAnnounceBlob.empty()) return s;
+    BlobReader in(m_ipAnnounceBlob.data(), m_ipAnnounceBlob.size());
+    std::string stored;
+    int interval = kIpAnnounceDefaultInterval;
+    if (!in.ReadString(s.mailboxServer, kMaxCoreString) || !in.ReadString(s.smtpServer, kMaxCoreString) ||
+        !in.ReadString(s.mailAddress, kMaxCoreString) || !in.ReadString(s.mailboxUser, kMaxCoreString) ||
+        !in.ReadString(stored, kMaxCoreString) || !in.ReadInt(interval))
+        return IpAnnounceSettings{};
+    // A password that cannot be turned back shows as empty: it has to be typed anew.
+    s.mailboxPassword = plat::Unprotect(stored).value_or(std::string());
+    s.interval = interval;
+    return s;
+}
+
+void CDvrCore::SetIpAnnounceSettings(const IpAnnounceSettings& s) {
+    const std::string stored = s.mailboxPassword.empty() ? std::string() : plat::Protect(s.mailboxPassword).value_or("");
+    std::vector<uint8_t> blob(6 * (kMaxCoreString + 8));
+    BlobWriter out(blob.data(), blob.size());
+    for (const std::string* text : {&s.mailboxServer, &s.smtpServer, &s.mailAddress, &s.mailboxUser, &stored})
+        out.WriteString(text->substr(0, kMaxCoreString));
+    out.WriteInt(s.interval);
+    blob.resize(out.offset());
+    m_ipAnnounceBlob = std::move(blob);
+}
+
 int CDvrCore::StartCore() {
     m_jobQueue.Start();
     for (int i = 0; i < CChannelBank::kCaptureCameras; ++i) m_system.GetCamera(i)->SetJobQueue(&m_jobQueue);
@@ -253,13 +295,7 @@ void CDvrCore::LoadServerSettings() {
     m_bRemoteControl = m_profile.GetInt("", "RemoteControl", 1);
     StartRemoteServers();
     // Only the profile's switch starts the command port; the configuration file's does not.
-    if (m_bRemoteControl && !m_pCommandServer) {
-        m_pCommandServer = std::make_unique<CRemoteControlServer>(
-            m_system, m_remoteServer.GetViewerPeers(),
-            [this](const PtzRequest& c) { SendPtzCommand(c.protocol, c.port, c.code, c.speed); },
-            [this] { return PtzSettings{m_bPtzEnable != 0, m_nPtzProtocol, m_nPtzPort}; });
-        m_pCommandServer->Start();
-    }
+    StartCommandServer();
     m_bAutoReBoot = m_profile.GetInt("", "AutoReBoot", 0);
     m_bPerHour = m_profile.GetInt("", "bPerHour", 1);
     m_bPerDay = m_profile.GetInt("", "bPerDay", 0);

@@ -87,6 +87,9 @@ public:
     void LoadRegistrySettings();
     void LoadServerSettings();
     void SaveRegistrySettings();
+    // The accounts into the profile ("UserNumber", "User%d" with the password protected);
+    // sections of accounts that are gone are removed.
+    void SaveUsers();
 
     // Reads the configuration file (at most 1 MB) and loads it; false when it is missing or
     // refused. A refused file is renamed aside first (one line in the log names both), so
@@ -119,6 +122,19 @@ public:
     // Starts the remote servers of TCP 912, 913, 914 and 80 when RemoteControl is on (a second
     // start is harmless).
     void StartRemoteServers();
+    // Starts the command server of TCP 81 when RemoteControl is on and it is not running.
+    void StartCommandServer();
+    // Stops TCP 912, 913, 914, 80 and 81 (the connections end with them).
+    void StopRemoteServers();
+
+    // The announcement service's settings as the configuration file keeps them (the mailbox
+    // password in the clear here, protected in the file).
+    struct IpAnnounceSettings {
+        std::string mailboxServer, smtpServer, mailAddress, mailboxUser, mailboxPassword;
+        int interval = 60;
+    };
+    IpAnnounceSettings GetIpAnnounceSettings() const;
+    void SetIpAnnounceSettings(const IpAnnounceSettings& settings);
     plat::Profile& GetProfile() { return m_profile; }
     // The one pan/tilt/zoom sender of the server, shared by the main window's pad and the
     // command server, so their commands never overlap on a port. Any thread; never waits:
@@ -180,7 +196,6 @@ private:
     bool KeepRefusedConfigFile();
     void ApplyFileValues(const FileValues& v);
     void LoadUsers();
-    void SaveUsers();
     void CreateDefaultConfig();
 
     CMainWindow* m_pMainWindow;

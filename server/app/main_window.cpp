@@ -34,8 +34,14 @@
 #include "lib/skin/password_dlg.h"
 #include "server/app/server_skin_layout.h"
 #include "server/setup/camera_setup_sheet.h"
+#include "server/setup/capture_controls.h"
 #include "server/setup/com_port_dlg.h"
+#include "server/setup/display_setup_sheet.h"
+#include "server/setup/picture_adjust_dlg.h"
+#include "server/setup/program_setup_sheet.h"
 #include "server/setup/rec_alarm_setup.h"
+#include "server/setup/rename_dlg.h"
+#include "server/setup/setup_helpers.h"
 #include "lib/skin/skin_button.h"
 
 namespace {
@@ -480,8 +486,8 @@ bool CMainWindow::OnCommand(int id) {
     } else {
         switch (id) {
             case 198: ExitQuestion(); return true;  // the window may be gone now
-            case 200: break;  // display setup sheet: comes with the setup screens
-            case 201: break;  // program setup sheet: comes with the setup screens
+            case 200: RunDisplaySetup(); break;
+            case 201: RunProgramSetup(); break;
             case 202: OnTour(); break;
             case 203: OnRecordSetup(); break;
             case 204:
@@ -725,9 +731,6 @@ void CMainWindow::OnMButtonUp(uint32_t, plat::Point p) {
 
 // ---- the channel set's dialogs ----
 
-// Renaming and the picture dialog come with the setup screens.
-bool CMainWindow::RunRenameDialog(int, std::string&, plat::COLORREF&) { return false; }
-
 bool CMainWindow::RunCameraSetupSheet(int channel, const std::string& caption) {
     CCamera* camera = m_pSystem ? m_pSystem->GetCamera(channel) : nullptr;
     if (!camera) return false;
@@ -735,4 +738,44 @@ bool CMainWindow::RunCameraSetupSheet(int channel, const std::string& caption) {
     sheet.m_pCamera = camera;
     return sheet.DoModal() == plat::IDOK;
 }
-bool CMainWindow::RunPictureDialog(int) { return false; }
+
+bool CMainWindow::RunRenameDialog(int channel, std::string& name, plat::COLORREF& colour) {
+    CRenameDlg dlg(this);
+    dlg.m_strOldName = dlg.m_strNewName = name;
+    dlg.m_nColor = colour;
+    if (m_pSystem) dlg.m_otherNames = OtherCameraNames(*m_pSystem, channel);
+    if (dlg.DoModal() != plat::IDOK) return false;
+    name = dlg.m_strNewName;
+    colour = dlg.m_nColor;
+    return true;
+}
+
+bool CMainWindow::RunPictureDialog(int channel) {
+    CCamera* camera = m_pSystem ? m_pSystem->GetCamera(channel) : nullptr;
+    if (!camera || !m_pCore) return false;
+    CCaptureSetControls capture(m_captureSet);
+    CPictureAdjustDlg dlg(this);
+    dlg.SetProfile(&m_pCore->GetProfile());
+    dlg.SetCapture(&capture);
+    dlg.m_nChannel = channel;
+    dlg.m_strCameraName = camera->GetName();
+    return dlg.DoModal() == plat::IDOK;
+}
+
+// ---- setup sheets ----
+
+void CMainWindow::RunProgramSetup() {
+    if (m_pCore->m_bAdminPassword && !VerifyAdminPassword()) return;
+    CCaptureSetControls capture(m_captureSet);
+    CVISKSetup sheet(plat::LoadResString(IDS_PROGRAM_SETUP_CAPTION), this, m_pCore.get(), &capture);
+    if (sheet.DoModal() == plat::IDOK) m_pCore->RewriteConfigFile();
+}
+
+void CMainWindow::RunDisplaySetup() {
+    if (!PasswordAllows(CDvrCore::kProtectDisplaySetup)) return;
+    CCaptureSetControls capture(m_captureSet);
+    COtherSetup sheet(plat::LoadResString(IDS_DISPLAY_SETUP_CAPTION), this, m_pCore.get(), &capture);
+    sheet.DoModal();
+    // Names committed by a camera change stay after Cancel too.
+    m_pCore->RewriteConfigFile();
+}

@@ -123,6 +123,8 @@ private:
     void OnRecordSetup();
     void OnPtzCommand(int id);
     void RunPtzPortDialog();
+    void RunProgramSetup();
+    void RunDisplaySetup();
     void ShowAbout();
     void StartProgram(const char* name);
     void UpdateFreeSpace();

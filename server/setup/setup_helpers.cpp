@@ -1,15 +1,20 @@
 #include "server/setup/setup_helpers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 
 #include "lib/models/motion_rule_set.h"
 #include "lib/models/schedule_table.h"
+#include "platform/base/files.h"
 #include "platform/draw/dc.h"
 #include "platform/resources/resource_module.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/dialog.h"
 #include "server/capture/capture_card_set.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"
+#include "server/net/remote_settings_check.h"
 
 void FillCameraList(plat::Dialog& dialog, int id, const CChannelBank& bank) {
     dialog.ResetItems(id);
@@ -74,4 +79,56 @@ std::unique_ptr<CMotionRuleSet> CloneMotion(CCamera& camera, const CMotionRuleSe
 void CommitMotion(CCamera& camera, CMotionRuleSet& live, CMotionRuleSet& edited) {
     std::lock_guard<std::recursive_mutex> hold(camera.SettingsLock());
     live.TakeContentsOf(edited);
+}
+
+int FindItemPrefix(const plat::Dialog& dialog, int id, const std::string& prefix) {
+    const int count = dialog.GetItemCount(id);
+    for (int k = 1; k <= count; ++k) {
+        const int i = k % count;
+        const std::string item = dialog.GetItemText(id, i);
+        if (item.size() >= prefix.size() && plat::EqualNoCase(std::string_view(item).substr(0, prefix.size()), prefix))
+            return i;
+    }
+    return -1;
+}
+
+int LeadingNumber(const std::string& text, int fallback) {
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos || !std::isdigit(static_cast<unsigned char>(text[i]))) return fallback;
+    long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 1000000; ++i)
+        value = value * 10 + (text[i] - '0');
+    return static_cast<int>(value);
+}
+
+int ChannelListLines() { return g_nChannels + 2; }
+
+int ChannelOfLine(int line) { return line < g_nChannels ? line : CChannelBank::kCaptureCameras + (line - g_nChannels); }
+
+void FillChannelCheckList(plat::Dialog& dialog, int id, const CChannelBank& bank, const std::function<bool(int)>& ticked) {
+    dialog.ResetItems(id);
+    for (int line = 0; line < ChannelListLines(); ++line) {
+        const int channel = ChannelOfLine(line);
+        const CCamera* camera = bank.GetCamera(channel);
+        plat::AddCheckItem(dialog, id, camera ? camera->GetName() : std::string(), ticked(channel));
+    }
+    dialog.SetCurSel(id, 0);
+}
+
+void SetAllChecks(plat::Dialog& dialog, int id, bool checked) {
+    for (int i = 0; i < dialog.GetItemCount(id); ++i) plat::SetItemChecked(dialog, id, i, checked);
+}
+
+bool IsAcceptableCameraName(const std::string& name, const std::string& current, const std::vector<std::string>& others) {
+    if (name == current) return true;
+    if (name.empty() || name.size() > 255 || !IsSingleNameComponent(name)) return false;
+    return std::find(others.begin(), others.end(), name) == others.end();
+}
+
+std::vector<std::string> OtherCameraNames(const CChannelBank& bank, int channel) {
+    std::vector<std::string> names;
+    for (int i = 0; i < CChannelBank::kCameras; ++i)
+        if (i != channel)
+            if (const CCamera* camera = bank.GetCamera(i)) names.push_back(camera->GetName());
+    return names;
 }

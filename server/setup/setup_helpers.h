@@ -4,6 +4,7 @@
 // line lists, and reading and committing a camera's schedules under its settings lock (the
 // camera's alarm thread reads the live objects for every frame).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,3 +43,24 @@ std::unique_ptr<CMotionRuleSet> CloneMotion(CCamera& camera, const CMotionRuleSe
 // Moves every rule and then every region of `edited` into `live` (emptied first), under the
 // camera's settings lock; `edited` is left empty.
 void CommitMotion(CCamera& camera, CMotionRuleSet& live, CMotionRuleSet& edited);
+// The entry of combo box or list `id` that begins with `prefix` (no case), searched as the
+// lists themselves search: from the second entry on, wrapping to the first; -1 when none.
+int FindItemPrefix(const plat::Dialog& dialog, int id, const std::string& prefix);
+// The decimal number a text begins with (after blanks); `fallback` when it has none.
+int LeadingNumber(const std::string& text, int fallback);
+
+// The channel lists of the program sheet: one line per camera (0 to g_nChannels - 1), then
+// the title channel and the playback channel (16, 17).
+int ChannelListLines();
+int ChannelOfLine(int line);
+// Fills check list `id` with those lines, each ticked as `ticked(channel)` says, and selects
+// the first line.
+void FillChannelCheckList(plat::Dialog& dialog, int id, const CChannelBank& bank, const std::function<bool(int)>& ticked);
+// Ticks or clears every line of check list `id`.
+void SetAllChecks(plat::Dialog& dialog, int id, bool checked);
+
+// A camera's new name: its current name is always kept; another must be one file-name
+// component (it names the day files), not empty, at most 255 bytes, and no other camera's.
+bool IsAcceptableCameraName(const std::string& name, const std::string& current, const std::vector<std::string>& others);
+// The names of every camera but `channel`.
+std::vector<std::string> OtherCameraNames(const CChannelBank& bank, int channel);

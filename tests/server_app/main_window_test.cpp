@@ -41,6 +41,7 @@
 #include "server/net/video_protocol.h"
 #include "server/serial/ptz_frames.h"
 #include "server/setup/com_port_dlg.h"
+#include "server/setup/general_setup_page.h"
 #include "server/setup/rec_alarm_setup.h"
 #include "lib/dayfiles/qd20_reader.h"
 #include "pty_head.h"
@@ -167,34 +168,111 @@ TEST_F(MainWindowTest, HoverFrameGoesWhenThePointerLeavesTheWindow) {
     EXPECT_EQ(Display().GetHoverCell(), -1);
 }
 
-TEST_F(MainWindowTest, CommandsWithoutTheirScreensLeaveTheFileAlone) {
+TEST_F(MainWindowTest, EveryButtonAndMenuItemOpensWhatItShould) {
     CMainWindow* w = Start();
     ASSERT_NE(w, nullptr);
     const std::string path = Core().m_strConfigFilePath;
     ASSERT_FALSE(path.empty());
     Display().SetHoverCell(0);
     ASSERT_GE(Display().GetCellChannel(0), 0);
-    const struct {
+    // What each command shows (answered by cancelling it) and whether it rewrites the
+    // configuration file. A command that shows something not listed fails the test.
+    enum Shows { kNothing, kMessage, kDialog, kSheet };
+    struct Case {
         int command;
+        Shows shows;
+        uint32_t id;          // message text, dialog template
+        const char* caption;  // sheet caption
         bool rewrites;
-    } cases[] = {
-        {200, false}, {201, false}, {203, false},             // setup sheets
-        {1093, false}, {1094, false}, {1095, false},          // rename, camera setup, picture
-        {1096, true},                                          // the cell is emptied
     };
     const std::string cameraName = Core().GetDvrSystem().GetCamera(Display().GetCellChannel(0))->GetName();
-    for (const auto& c : cases) {
+    std::vector<Case> cases = {
+        {198, kMessage, IDS_EXIT_QUESTION, "", false},
+        {200, kSheet, 0, "Display Setup", true},  // rewritten after Cancel as well
+        {201, kSheet, 0, "Program Setup", false},
+        {203, kSheet, 0, "Recording and Alarm Setup", false},
+        {204, kNothing, 0, "", false},
+        {205, kDialog, IDD_ABOUTBOX, "", false},
+        {206, kNothing, 0, "", false},
+        {1093, kDialog, IDD_RENAME, "", false},
+        {1094, kSheet, 0, cameraName.c_str(), false},
+        {1095, kDialog, IDD_PICTURE_ADJUST, "", false},
+        {1096, kNothing, 0, "", true},  // the cell is emptied
+        {CHANNEL_SHOW_FIRST_COMMAND + 1, kNothing, 0, "", true},
+    };
+    for (int id = 490; id <= 511; ++id) cases.push_back({id, kNothing, 0, "", false});  // the pad is off
+    for (int id = 230; id <= 234; ++id) cases.push_back({id, kNothing, 0, "", true});
+    for (int id : {202, 238, 182, 189}) cases.push_back({id, kNothing, 0, "", false});  // full screen
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         std::remove(path.c_str());
-        plat::ModalScript script;
-        // The sheets that are there are cancelled.
-        auto cancel = [](plat::PropertySheet& s) { s.PressButton(plat::IDCANCEL); };
-        if (c.command == 203) script.Sheet("Recording and Alarm Setup", cancel);
-        if (c.command == 1094) script.Sheet(cameraName, cancel);
-        w->OnCommand(c.command);
-        EXPECT_EQ(script.pending(), 0u);
+        Display().SetHoverCell(0);
+        {
+            plat::ModalScript script;
+            if (c.shows == kMessage) script.MessageBox(c.id, plat::IDNO);
+            if (c.shows == kDialog) script.Dialog(c.id, plat::IDCANCEL);
+            if (c.shows == kSheet) script.Sheet(c.caption, [](plat::PropertySheet& s) { s.PressButton(plat::IDCANCEL); });
+            w->OnCommand(c.command);
+            EXPECT_EQ(script.pending(), 0u) << "expected modal not shown";
+        }
         EXPECT_EQ(!ReadWholeFile(path).empty(), c.rewrites);
+        if (w->IsFullScreen()) w->EnterFullScreen(0, -1, 0);
     }
+    EXPECT_TRUE(w->IsWindow()) << "the exit question was answered No";
+}
+
+TEST_F(MainWindowTest, SetupSheetsCommitAndRewriteTheFile) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    const std::string path = Core().m_strConfigFilePath;
+    {
+        plat::ModalScript script;
+        script.Sheet("Program Setup", [](plat::PropertySheet& s) {
+            auto* general = dynamic_cast<CGeneralSetupPage*>(s.GetPage(0));
+            ASSERT_NE(general, nullptr);
+            general->ClickDlgButton(2000);
+            general->SetDlgItemText(IDC_GEN_PASSWORD, "pin");
+            general->SetDlgItemText(IDC_GEN_CONFIRM, "pin");
+            s.PressButton(plat::IDOK);
+        });
+        std::remove(path.c_str());
+        w->OnCommand(201);
+    }
+    EXPECT_FALSE(ReadWholeFile(path).empty());
+    EXPECT_EQ(Core().m_bAdminPassword, 1);
+    EXPECT_TRUE(Core().IsOperationProtected(CDvrCore::kProtectMinimise));
+    {
+        // The sheet now asks for the password first.
+        plat::ModalScript script;
+        script.Dialog(CPasswordDlg::kTemplateId, plat::IDCANCEL);
+        w->OnCommand(201);
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    {
+        plat::ModalScript script;
+        script.Dialog(CPasswordDlg::kTemplateId, [](plat::Dialog& d) {
+            d.SetDlgItemText(CPasswordDlg::kEditId, "pin");
+            d.OnOK();
+        });
+        script.Sheet("Program Setup", [](plat::PropertySheet& s) { s.PressButton(plat::IDCANCEL); });
+        w->OnCommand(201);
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    // Renaming from the camera menu reaches the camera and the file.
+    Display().SetHoverCell(0);
+    const int channel = Display().GetCellChannel(0);
+    ASSERT_GE(channel, 0);
+    {
+        plat::ModalScript script;
+        script.Dialog(IDD_RENAME, [](plat::Dialog& d) {
+            d.SetDlgItemText(IDC_RENAME_NEW, "Gate");
+            d.ClickDlgButton(plat::IDOK);
+        });
+        std::remove(path.c_str());
+        w->OnCommand(ID_CHANNEL_RENAME);
+    }
+    EXPECT_EQ(Core().GetDvrSystem().GetCamera(channel)->GetName(), "Gate");
+    EXPECT_NE(ReadWholeFile(path).find("Gate"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, WrongOrCancelledPasswordDropsTheOperation) {

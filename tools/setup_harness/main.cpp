@@ -1,6 +1,7 @@
 // setup_harness <screen> [--grab file.png] [--page N]
 //   screens: recording, alarm, time, rule, region-info, ptz-port,
-//            rec-alarm-sheet (--page 0..3), camera-sheet (--page 0..2), rule-edit
+//            rec-alarm-sheet (--page 0..3), camera-sheet (--page 0..2), rule-edit,
+//            program (--page 0..2), display (--page 0..1), rename, picture, user-edit, standard
 // --page picks the sheet's first page, or the rule dialog's period page.
 // Opens the screen over a channel set whose cameras show synthetic scenes, with a few
 // schedule entries and a region to show. Without --grab it runs as the user would see it.
@@ -13,21 +14,29 @@
 
 #include "platform/base/systime.h"
 #include "platform/capture/synthetic_camera.h"
+#include "platform/draw/back_buffer.h"
 #include "platform/resources/language_id.h"
 #include "platform/resources/language_loader.h"
 #include "platform/ui/modal_hook.h"
 #include "platform/ui/property_sheet.h"
+#include "server/app/dvr_core.h"
 #include "server/capture/capture_card_set.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"
 #include "server/setup/camera_setup_sheet.h"
 #include "server/setup/com_port_dlg.h"
+#include "server/setup/display_setup_sheet.h"
+#include "server/setup/picture_adjust_dlg.h"
+#include "server/setup/program_setup_sheet.h"
 #include "server/setup/rec_alarm_setup.h"
-#include "server/setup/rule_edit_dlg.h"
 #include "server/setup/region_info_dlg.h"
+#include "server/setup/rename_dlg.h"
+#include "server/setup/rule_edit_dlg.h"
 #include "server/setup/schedule_pages.h"
 #include "server/setup/schedule_rule_dlg.h"
+#include "server/setup/string_choice_dlg.h"
 #include "server/setup/time_setup_page.h"
+#include "server/setup/user_edit_dlg.h"
 
 namespace {
 
@@ -40,6 +49,7 @@ public:
         if (!w) return plat::ModalReply{plat::IDCANCEL, {}};
         if (auto* rule = dynamic_cast<CScheduleRuleDlg*>(request.dialog); rule && page_ > 0)
             rule->ClickDlgButton(1068 + page_);
+        if (request.sheet && page_ > 0) request.sheet->SetActivePage(page_);
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
         bool saved = w->grab().save(QString::fromStdString(path_));
         std::printf("%s %s (%dx%d)\n", saved ? "saved" : "could not save", path_.c_str(), w->width(), w->height());
@@ -127,7 +137,7 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: setup_harness recording|alarm|time|rule|region-info|ptz-port|rec-alarm-sheet|camera-sheet|"
-                     "rule-edit [--grab file.png] [--page N]\n");
+                     "rule-edit|program|display|rename|picture|user-edit|standard [--grab file.png] [--page N]\n");
         return 2;
     }
     std::string screen = argv[1], grab;
@@ -201,6 +211,40 @@ int main(int argc, char** argv) {
         dlg.m_pRegions = &set.Regions();
         dlg.m_nType = MotionRule::kOr;
         dlg.m_used = {set.Regions()[0].get()};
+        dlg.DoModal();
+    } else if (screen == "program" || screen == "display") {
+        plat::BackBuffer buffer;
+        CDvrCore core(nullptr, nullptr, buffer, "setup_harness");
+        FillCameras(core.GetDvrSystem());
+        core.GetUserList().AddUser("operator", "secret", 3);
+        core.GetUserList().AddUser("guard", "secret", 1);
+        if (screen == "program") {
+            CVISKSetup sheet("Program Setup", nullptr, &core, nullptr);
+            sheet.DoModal();
+        } else {
+            COtherSetup sheet("Display Setup", nullptr, &core, nullptr);
+            sheet.DoModal();
+        }
+    } else if (screen == "rename") {
+        CRenameDlg dlg;
+        dlg.m_strOldName = dlg.m_strNewName = bank.GetCamera(2)->GetName();
+        dlg.m_nColor = bank.GetCamera(2)->GetColor();
+        dlg.DoModal();
+    } else if (screen == "picture") {
+        CPictureAdjustDlg dlg;
+        dlg.m_strCameraName = bank.GetCamera(2)->GetName();
+        dlg.DoModal();
+    } else if (screen == "user-edit") {
+        CUserEditDlg dlg;
+        dlg.m_strName = "operator";
+        dlg.m_strPassword = "secret";
+        dlg.m_nFlags = 3;
+        dlg.m_bEditMode = 1;
+        dlg.DoModal();
+    } else if (screen == "standard") {
+        CStringChoiceDlg dlg;
+        dlg.m_entries = {"None", "NTSC_M", "PAL_B", "PAL_D", "SECAM_L"};
+        dlg.m_strChoice = "PAL_B";
         dlg.DoModal();
     } else if (screen == "ptz-port") {
         CComPortDlg dlg;

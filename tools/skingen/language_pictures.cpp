@@ -47,7 +47,7 @@ Canvas Splash() {
 }
 
 // Small button icons of the setup screens: add (a plus), remove (a minus), edit (a pencil),
-// move up and move down (arrows).
+// move up and move down (arrows), browse (three dots).
 Canvas ButtonIcon(char kind) {
     Canvas c(16, 16, {240, 240, 240});
     const Rgb green{40, 140, 60}, red{190, 50, 40}, blue{50, 90, 160};
@@ -60,6 +60,8 @@ Canvas ButtonIcon(char kind) {
         const bool up = kind == '^';
         c.FillRect(7, up ? 6 : 3, 2, 7, blue);
         for (int row = 0; row < 5; ++row) c.FillRect(3 + row, up ? 6 - row : 9 + row, 10 - 2 * row, 1, blue);
+    } else if (kind == '.') {
+        for (int x : {3, 7, 11}) c.FillRect(x, 10, 2, 2, {40, 40, 40});
     } else {
         c.Line(4, 12, 12, 4, 2.5, blue);
         c.Line(3, 13, 4.5, 11.5, 1.5, {40, 40, 40});
@@ -77,6 +79,7 @@ void WriteLanguagePictures(const std::string& folder) {
     WritePpm(folder + "/icon154.ppm", ButtonIcon('/'));
     WritePpm(folder + "/icon149.ppm", ButtonIcon('v'));
     WritePpm(folder + "/icon150.ppm", ButtonIcon('^'));
+    WritePpm(folder + "/icon148.ppm", ButtonIcon('.'));
 }
 
 }  // namespace skingen

@@ -1,0 +1,22 @@
+#include "server/setup/display_setup_sheet.h"
+
+#include "lib/persistence/log_writer.h"
+#include "server/app/dvr_core.h"
+
+COtherSetup::COtherSetup(const std::string& caption, plat::Wnd* parent, CDvrCore* core, ICaptureControls* capture,
+                         int firstPage)
+    : plat::PropertySheet(caption, parent, firstPage) {
+    if (core) {
+        rename_.SetChannelSet(&core->GetDvrSystem());
+        color_.SetChannelSet(&core->GetDvrSystem());
+        color_.SetProfile(&core->GetProfile());
+    }
+    color_.SetCapture(capture);
+    AddPage(&rename_);
+    AddPage(&color_);
+}
+
+int COtherSetup::DoModal() {
+    AppendLogLine("Control.log", "Program configurate");
+    return plat::PropertySheet::DoModal();
+}

@@ -1,0 +1,29 @@
+#include "server/setup/program_setup_sheet.h"
+
+#include "lib/persistence/log_writer.h"
+#include "server/app/dvr_core.h"
+
+CVISKSetup::CVISKSetup(const std::string& caption, plat::Wnd* parent, CDvrCore* core, ICaptureControls* capture,
+                       int firstPage, IUserPageServices* services)
+    : plat::PropertySheet(caption, parent, firstPage), core_(core) {
+    if (core && !services) {
+        coreServices_ = std::make_unique<CCoreUserServices>(*core);
+        services = coreServices_.get();
+    }
+    general_.SetCore(core);
+    if (core) {
+        camera_.SetChannelSet(&core->GetDvrSystem());
+        camera_.SetProfile(&core->GetProfile());
+    }
+    camera_.SetCapture(capture);
+    user_.SetCore(core);
+    user_.SetServices(services);
+    AddPage(&general_);
+    AddPage(&camera_);
+    AddPage(&user_);
+}
+
+int CVISKSetup::DoModal() {
+    AppendLogLine("Control.log", "Program configurate");
+    return plat::PropertySheet::DoModal();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// What the user page switches while it edits: the remote servers (TCP 912, 913, 914, the
+// web page on 80 and the commands on 81 go together), the answering modem, and where the
+// PC's own address and the modem names come from. The core serves them; tests give fakes.
+#include <string>
+#include <vector>
+
+class CDvrCore;
+
+class IUserPageServices {
+public:
+    virtual ~IUserPageServices() = default;
+    virtual bool RemoteHasConnections() = 0;
+    virtual void StartRemote() = 0;
+    virtual void StopRemote() = 0;
+    virtual bool ModemCarriesCall() = 0;
+    // Opens the modem for answering without waiting for it.
+    virtual void OpenModem(const std::string& name) = 0;
+    virtual void CloseModem() = 0;
+    virtual std::vector<std::string> ModemNames() = 0;
+    virtual std::string OwnAddress() = 0;
+};
+
+class CCoreUserServices : public IUserPageServices {
+public:
+    explicit CCoreUserServices(CDvrCore& core) : core_(core) {}
+    bool RemoteHasConnections() override;
+    void StartRemote() override;
+    void StopRemote() override;
+    bool ModemCarriesCall() override;
+    void OpenModem(const std::string& name) override;
+    void CloseModem() override;
+    std::vector<std::string> ModemNames() override;
+    std::string OwnAddress() override;
+
+private:
+    CDvrCore& core_;
+};

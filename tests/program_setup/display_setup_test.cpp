@@ -1,0 +1,170 @@
+// The display setup sheet (rename and colour pages), the rename dialog and the picture
+// dialog of the camera menu.
+#include <functional>
+
+#include "core_fixture.h"
+#include "platform/ui/modal_script.h"
+#include "resources/ids/kova_server.h"
+#include "server/setup/display_setup_sheet.h"
+#include "server/setup/picture_adjust_dlg.h"
+#include "server/setup/rename_dlg.h"
+#include "ui_support.h"
+
+namespace {
+
+constexpr const char* kCaption = "Display Setup";
+
+struct LevelCard : ICaptureControls {
+    // The last level the card got, by channel and value.
+    std::map<std::pair<int, int>, int> levels;
+    void SetLevel(PictureValue value, int level, int channel) override { levels[{channel, value}] = level; }
+    bool GetStandards(long&, std::vector<std::string>&) override { return false; }
+    void ApplyStandard(long) override {}
+    std::array<int, 4> Of(int channel) {
+        return {levels[{channel, 0}], levels[{channel, 1}], levels[{channel, 2}], levels[{channel, 3}]};
+    }
+};
+
+class DisplaySetup : public kova_test::DvrCoreTest {
+protected:
+    void SetUp() override {
+        DvrCoreTest::SetUp();
+        kova_test::UseEnglishLibrary();
+        kova_test::SetChannelCount(8);
+        core = MakeCore();
+    }
+    void TearDown() override {
+        core.reset();
+        DvrCoreTest::TearDown();
+    }
+    void Run(int page, const std::function<void(plat::PropertySheet&, COtherSetup&)>& act) {
+        COtherSetup sheet(kCaption, nullptr, core.get(), &card);
+        script.Sheet(kCaption, [&](plat::PropertySheet& s) {
+            EXPECT_TRUE(s.SetActivePage(page));
+            act(s, sheet);
+        });
+        sheet.DoModal();
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    CCamera& Camera(int i) { return *core->GetDvrSystem().GetCamera(i); }
+
+    std::unique_ptr<CDvrCore> core;
+    LevelCard card;
+    plat::ModalScript script;
+};
+
+TEST_F(DisplaySetup, PictureDialogRestoresTheCardOnCancel) {
+    CPictureAdjustDlg dlg;
+    dlg.SetProfile(&core->GetProfile());
+    dlg.SetCapture(&card);
+    dlg.m_nChannel = 3;
+    dlg.m_strCameraName = "Gate";
+    script.Dialog(IDD_PICTURE_ADJUST, [&](plat::Dialog& d) {
+        EXPECT_EQ(d.GetWindowText(), "Picture -- Gate");
+        EXPECT_EQ(d.GetDlgItemText(IDC_CONTRAST_TEXT), "160") << "a channel never adjusted";
+        EXPECT_EQ(card.Of(3), (std::array<int, 4>{127, 160, 127, 127}));
+        d.SetPos(IDC_BRIGHTNESS, 200);
+        d.OnSelChange(IDC_BRIGHTNESS);
+        EXPECT_EQ(d.GetDlgItemText(IDC_BRIGHTNESS_TEXT), "200");
+        EXPECT_EQ(card.Of(3)[kBrightness], 200);
+        d.ClickDlgButton(IDC_PICTURE_RESET);
+        EXPECT_EQ(card.Of(3), (std::array<int, 4>{127, 127, 127, 127})) << "reset gives contrast 127 too";
+        d.ClickDlgButton(plat::IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), plat::IDCANCEL);
+    EXPECT_EQ(card.Of(3), (std::array<int, 4>{127, 160, 127, 127})) << "the card is back where the profile says";
+    EXPECT_EQ(core->GetProfile().GetInt("Contrast", "Contrast3", -1), -1);
+
+    script.Dialog(IDD_PICTURE_ADJUST, [&](plat::Dialog& d) {
+        d.SetPos(IDC_HUE, 10);
+        d.OnSelChange(IDC_HUE);
+        d.ClickDlgButton(plat::IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), plat::IDOK);
+    EXPECT_EQ(core->GetProfile().GetInt("Hue", "Hue3", -1), 10);
+    EXPECT_EQ(core->GetProfile().GetInt("Contrast", "Contrast3", -1), 160);
+}
+
+TEST_F(DisplaySetup, ColourPageStoresACameraWhenAnotherIsChosen) {
+    Run(1, [&](plat::PropertySheet& s, COtherSetup& sheet) {
+        CColorSetupPage& p = sheet.ColorPage();
+        EXPECT_EQ(p.GetItemCount(IDC_CAMERA_LIST), 8);
+        p.SetPos(IDC_SATURATION, 40);
+        p.OnSelChange(IDC_SATURATION);
+        EXPECT_EQ(card.Of(0)[kSaturation], 40);
+        p.ChooseItem(IDC_CAMERA_LIST, 1);
+        EXPECT_EQ(p.CurrentChannel(), 1);
+        EXPECT_EQ(p.GetDlgItemText(IDC_SATURATION_TEXT), "127");
+        p.SetPos(IDC_BRIGHTNESS, 1);
+        p.OnSelChange(IDC_BRIGHTNESS);
+        s.PressButton(plat::IDCANCEL);
+    });
+    EXPECT_EQ(core->GetProfile().GetInt("Saturation", "Saturation0", -1), 40) << "stored when camera 1 was chosen";
+    EXPECT_EQ(core->GetProfile().GetInt("Brightness", "Brightness1", -1), -1) << "Cancel stores nothing";
+    EXPECT_EQ(card.Of(1)[kBrightness], 1) << "and takes nothing back from the card";
+}
+
+TEST_F(DisplaySetup, RenamePageCommitsOnCameraChangeAndRefusesBadNames) {
+    Camera(5).SetName("Yard");
+    const std::string before = Camera(2).GetName();
+    const std::string tooLong(256, 'n');
+    Run(0, [&](plat::PropertySheet& s, COtherSetup& sheet) {
+        CRenamePage& p = sheet.RenamePage();
+        for (const std::string& bad : {std::string(), std::string("a/b"), std::string(".."), std::string("Yard"), tooLong}) {
+            SCOPED_TRACE(bad);
+            p.ChooseItem(IDC_CAMERA_LIST, 2);
+            ASSERT_EQ(p.CurrentChannel(), 2);
+            p.SetDlgItemText(IDC_RENAME_NEW, bad);
+            script.MessageBox(IDS_CAMERA_NAME_REFUSED, plat::IDOK);
+            p.ChooseItem(IDC_CAMERA_LIST, 3);
+            EXPECT_EQ(p.CurrentChannel(), 2) << "the page stays on the camera";
+            EXPECT_EQ(p.GetCurSel(IDC_CAMERA_LIST), 2);
+            EXPECT_EQ(Camera(2).GetName(), before);
+        }
+        p.SetDlgItemText(IDC_RENAME_NEW, "Door");
+        script.Colour(plat::Rgb(1, 2, 3));
+        p.ClickDlgButton(IDC_RENAME_COLOUR);
+        p.ChooseItem(IDC_CAMERA_LIST, 3);
+        EXPECT_EQ(p.CurrentChannel(), 3);
+        EXPECT_EQ(Camera(2).GetName(), "Door") << "renamed at once";
+        EXPECT_EQ(Camera(2).GetColor(), plat::Rgb(1, 2, 3));
+        EXPECT_EQ(p.Colour(), Camera(3).GetColor()) << "the sample shows the new camera's colour";
+        EXPECT_EQ(p.GetDlgItemText(IDC_RENAME_OLD), Camera(3).GetName());
+        // A refused name on OK keeps the sheet open.
+        p.SetDlgItemText(IDC_RENAME_NEW, "Door");
+        script.MessageBox(IDS_CAMERA_NAME_REFUSED, plat::IDOK);
+        s.PressButton(plat::IDOK);
+        EXPECT_FALSE(s.IsEnded());
+        s.PressButton(plat::IDCANCEL);
+    });
+    EXPECT_EQ(Camera(2).GetName(), "Door") << "Cancel keeps what a camera change committed";
+    EXPECT_NE(Log().find("Program configurate"), std::string::npos);
+}
+
+TEST_F(DisplaySetup, RenameDialogRefusesADuplicateAndKeepsItsOwnName) {
+    struct Case {
+        std::string typed;
+        bool accepted;
+    };
+    const Case cases[] = {{"Gate", true}, {"Yard", false}, {"", false}, {"Cam 2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CRenameDlg dlg;
+        dlg.m_strOldName = dlg.m_strNewName = "Cam 2";
+        dlg.m_otherNames = {"Yard", "Cam 1"};
+        script.Dialog(IDD_RENAME, [&](plat::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(IDC_RENAME_OLD), "Cam 2");
+            d.SetDlgItemText(IDC_RENAME_NEW, c.typed);
+            if (!c.accepted) script.MessageBox(IDS_CAMERA_NAME_REFUSED, plat::IDOK);
+            d.ClickDlgButton(plat::IDOK);
+            EXPECT_EQ(d.IsEnded(), c.accepted);
+            if (!d.IsEnded()) d.ClickDlgButton(plat::IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), c.accepted ? plat::IDOK : plat::IDCANCEL);
+        if (c.accepted) {
+            EXPECT_EQ(dlg.m_strNewName, c.typed);
+        }
+    }
+}
+
+}  // namespace

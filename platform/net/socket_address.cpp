@@ -1,6 +1,8 @@
 #include "platform/net/socket_address.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 
 namespace plat {
 
@@ -9,5 +11,35 @@ std::string DottedAddress(const sockaddr_in& addr) {
     if (!::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text)) return std::string();
     return text;
 }
+
+bool IsDottedAddress(const std::string& text) {
+    in_addr parsed{};
+    return text.size() < INET_ADDRSTRLEN && ::inet_pton(AF_INET, text.c_str(), &parsed) == 1;
+}
+
+std::string ChooseOwnAddress(const std::vector<InterfaceAddress>& interfaces) {
+    for (const InterfaceAddress& a : interfaces)
+        if (a.ipv4 && a.up && !a.loopback && !a.dotted.empty()) return a.dotted;
+    return std::string();
+}
+
+std::vector<InterfaceAddress> ListInterfaceAddresses() {
+    std::vector<InterfaceAddress> list;
+    ifaddrs* all = nullptr;
+    if (::getifaddrs(&all) != 0) return list;
+    for (const ifaddrs* i = all; i != nullptr; i = i->ifa_next) {
+        InterfaceAddress a;
+        a.name = i->ifa_name ? i->ifa_name : "";
+        a.up = (i->ifa_flags & IFF_UP) != 0;
+        a.loopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
+        a.ipv4 = i->ifa_addr != nullptr && i->ifa_addr->sa_family == AF_INET;
+        if (a.ipv4) a.dotted = DottedAddress(*reinterpret_cast<const sockaddr_in*>(i->ifa_addr));
+        list.push_back(std::move(a));
+    }
+    ::freeifaddrs(all);
+    return list;
+}
+
+std::string OwnIpv4Address() { return ChooseOwnAddress(ListInterfaceAddresses()); }
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "lib/mail/mail_text.h"
 #include "lib/mail/pop3_reply.h"
 #include "lib/mail/simple_mail_message.h"
 
@@ -51,28 +52,32 @@ void CPop3Client::Quit() {
     Close();
 }
 
-bool CPop3Client::CheckReply(int step) {
-    lastReply_.clear();
-    if (!socket_) {
-        lastError_ = "Socket Error";
-        return false;
-    }
-    Pop3StatusLine line;
+template <class Reader>
+bool CPop3Client::Pump(Reader& reader) {
     size_t used = 0;
-    line.Feed(pending_.data(), pending_.size(), &used);
+    reader.Feed(pending_.data(), pending_.size(), &used);
     pending_.erase(0, used);
-    char buffer[1024];
-    while (line.state() == Pop3StatusLine::State::NeedMore) {
+    char buffer[4096];
+    while (reader.state() == Reader::State::NeedMore) {
         size_t got = 0;
-        if (socket_->Receive(buffer, sizeof buffer, &got, timeouts_.replyMs) != plat::BlockingSocket::Result::Ok) {
+        if (!socket_ ||
+            socket_->Receive(buffer, sizeof buffer, &got, timeouts_.replyMs) != plat::BlockingSocket::Result::Ok) {
             // Closed, timed out, stopped or failed: the session cannot go on.
             lastError_ = "Socket Error";
             Close();
             return false;
         }
-        line.Feed(buffer, got, &used);
+        reader.Feed(buffer, got, &used);
+        // What the server sent past this reply belongs to the next one.
         pending_.append(buffer + used, got - used);
     }
+    return true;
+}
+
+bool CPop3Client::CheckReply(int step) {
+    lastReply_.clear();
+    Pop3StatusLine line;
+    if (!Pump(line)) return false;
     lastReply_ = line.text();
     if (line.IsOk()) return true;
     lastError_ = kStepErrors[step];
@@ -91,6 +96,12 @@ bool CPop3Client::Command(const std::string& text, int step) {
 
 int CPop3Client::Connect() {
     if (connected_) return 1;
+    // A line break in a login value would end its command early and send the rest as one
+    // of its own.
+    if (mail::HasLineBreak(userName_) || mail::HasLineBreak(password_)) {
+        lastError_ = kStepErrors[mail::HasLineBreak(userName_) ? kUser : kPass];
+        return 0;
+    }
     Close();
     socket_ = std::make_unique<plat::BlockingSocket>(stop_);
     if (socket_->Connect(server_, port_, timeouts_.connectMs) != plat::BlockingSocket::Result::Ok) {
@@ -133,25 +144,6 @@ long long CPop3Client::MessageSize(int messageNumber) {
     return size;
 }
 
-bool CPop3Client::ReadMultiLine(Pop3MultiLine& reader) {
-    size_t used = 0;
-    reader.Feed(pending_.data(), pending_.size(), &used);
-    pending_.erase(0, used);
-    char buffer[4096];
-    while (reader.state() == Pop3MultiLine::State::NeedMore) {
-        size_t got = 0;
-        if (!socket_ ||
-            socket_->Receive(buffer, sizeof buffer, &got, timeouts_.replyMs) != plat::BlockingSocket::Result::Ok) {
-            lastError_ = "Socket Error";
-            Close();
-            return false;
-        }
-        reader.Feed(buffer, got, &used);
-        pending_.append(buffer + used, got - used);
-    }
-    return true;
-}
-
 bool CPop3Client::Retrieve(int messageNumber, CSimpleMailMessage& message) {
     if (!connected_) {
         lastError_ = kStepErrors[kRetr];
@@ -166,7 +158,7 @@ bool CPop3Client::Retrieve(int messageNumber, CSimpleMailMessage& message) {
     }
     if (!Command("RETR " + std::to_string(messageNumber) + "\r\n", kRetr)) return false;
     Pop3MultiLine reader(kMaxMessageBytes);
-    if (!ReadMultiLine(reader)) return false;
+    if (!Pump(reader)) return false;
     if (reader.TooLarge()) {
         lastError_ = "Message too large";
         return false;

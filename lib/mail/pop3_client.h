@@ -10,7 +10,6 @@
 #include "platform/net/blocking_socket.h"
 
 class CSimpleMailMessage;
-class Pop3MultiLine;
 
 class CPop3Client {
 public:
@@ -49,7 +48,11 @@ private:
     // a failed, closed or timed-out connection "Socket Error" (and closes it).
     bool CheckReply(int step);
     bool Command(const std::string& text, int step);
-    bool ReadMultiLine(Pop3MultiLine& reader);
+    // Feeds the bytes kept from before, then received ones, to `reader` until it needs no
+    // more; false, with "Socket Error" and the connection closed, when the connection fails,
+    // closes, times out or is stopped first.
+    template <class Reader>
+    bool Pump(Reader& reader);
     // The size that "LIST n" gives; -1 (the last error set) when the server gives none.
     long long MessageSize(int messageNumber);
     void Quit();

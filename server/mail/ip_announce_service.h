@@ -89,7 +89,9 @@ public:
     void Announce();
 
     int GetSentCount() const { return m_nSentCount.load(); }
+    // Cycles run since construction.
     int GetCycleCount() const { return m_nCycles.load(); }
+    // Only while stopped.
     std::string GetLastKnownAddress() const { return m_strLastKnown; }
 
 private:

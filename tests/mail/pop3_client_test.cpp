@@ -19,6 +19,7 @@
 namespace {
 
 using mail_test::Pop3Peer;
+using mail_test::Saw;
 using mail_test::ScriptedServer;
 
 #define SKIP_WITHOUT_DOVECOT() \
@@ -232,6 +233,11 @@ TEST(Pop3Dovecot, AWrongPasswordIsRefusedAndTheConnectionClosed) {
     EXPECT_FALSE(client.IsConnected());
     EXPECT_EQ(client.GetMessageCount(), -1);
 
+    // A login value with a line break would smuggle in a command: refused before sending.
+    CPop3Client smuggler("127.0.0.1", peer.port(), "dvr", "x\r\nDELE 1");
+    EXPECT_EQ(smuggler.Connect(), 0);
+    EXPECT_EQ(smuggler.LastError(), "Invalid username/password combination");
+
     CPop3Client empty("127.0.0.1", peer.port(), "dvr", "s3cret");
     ASSERT_EQ(empty.Connect(), 1);
     EXPECT_EQ(empty.GetMessageCount(), 0);
@@ -242,12 +248,6 @@ std::string Pop3Answer(const std::string& line, const std::string& pass) {
     if (line.rfind("PASS", 0) == 0) return pass;
     if (line.rfind("QUIT", 0) == 0) return "+OK bye\r\n";
     return "-ERR what\r\n";
-}
-
-bool Saw(const std::vector<std::string>& lines, const std::string& prefix) {
-    for (const std::string& l : lines)
-        if (l.rfind(prefix, 0) == 0) return true;
-    return false;
 }
 
 TEST(Pop3Scripted, RefusalsAndEarlyClosesEndTheLoginCleanly) {

@@ -67,4 +67,11 @@ private:
     kova_test::LoopbackListener listener_;
 };
 
+// True when a line of `lines` begins with `prefix`.
+inline bool Saw(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& l : lines)
+        if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 }  // namespace mail_test

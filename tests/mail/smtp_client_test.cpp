@@ -22,6 +22,7 @@
 
 namespace {
 
+using mail_test::Saw;
 using mail_test::ScriptedServer;
 using mail_test::ParseMail;
 using mail_test::SmtpPeer;
@@ -30,12 +31,6 @@ std::string Accepting(const std::string& line) {
     if (line.rfind("DATA", 0) == 0) return "354 go ahead\r\n";
     if (line.rfind("QUIT", 0) == 0) return "221 bye\r\n";
     return "250 OK\r\n";
-}
-
-bool Saw(const std::vector<std::string>& lines, const std::string& prefix) {
-    for (const std::string& l : lines)
-        if (l.rfind(prefix, 0) == 0) return true;
-    return false;
 }
 
 std::string Picture() {

@@ -171,8 +171,9 @@ TEST(SimpleMailMessage, ParseRecipientsAndUnstuffBody) {
 }
 
 std::string Mail(const std::string& subject, const std::string& body) {
-    return "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nFrom: dvr@example.org\r\nTo: <dvr@example.org>\r\n"
-           "Subject: " + subject + "\r\n\r\n" + body;
+    std::string mail = "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nFrom: dvr@example.org\r\nTo: <dvr@example.org>\r\n";
+    mail.append("Subject: ").append(subject).append("\r\n\r\n").append(body);
+    return mail;
 }
 
 TEST(Pop3Dovecot, LoginCountRetrieveAndDelete) {
@@ -182,7 +183,9 @@ TEST(Pop3Dovecot, LoginCountRetrieveAndDelete) {
     // Lines that begin with a period travel with one more in front.
     peer.Deliver(Mail("second", ".\r\n.hidden\r\nend\r\n"));
     // Over the bound: passed over, and the session goes on.
-    peer.Deliver(Mail("huge", std::string(CPop3Client::kMaxMessageBytes + 10, 'x') + "\r\n"));
+    std::string huge(CPop3Client::kMaxMessageBytes + 10, 'x');
+    huge.append("\r\n");
+    peer.Deliver(Mail("huge", huge));
 
     {
         CPop3Client client("127.0.0.1", peer.port(), "dvr", "s3cret");
@@ -201,8 +204,8 @@ TEST(Pop3Dovecot, LoginCountRetrieveAndDelete) {
         EXPECT_EQ(second.subject, "second");
         EXPECT_EQ(second.body, ".\r\n.hidden\r\nend\r\n");
 
-        CSimpleMailMessage huge;
-        EXPECT_FALSE(client.Retrieve(3, huge));
+        CSimpleMailMessage tooLarge;
+        EXPECT_FALSE(client.Retrieve(3, tooLarge));
         EXPECT_EQ(client.LastError(), "Message too large");
         EXPECT_TRUE(client.IsConnected());
 

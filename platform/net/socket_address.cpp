@@ -12,17 +12,34 @@ std::string DottedAddress(const sockaddr_in& addr) {
     return text;
 }
 
-std::string OwnIpv4Address() {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return std::string();
-    std::string found;
-    for (ifaddrs* a = list; a && found.empty(); a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
-        if (!(a->ifa_flags & IFF_UP) || (a->ifa_flags & IFF_LOOPBACK)) continue;
-        found = DottedAddress(*reinterpret_cast<const sockaddr_in*>(a->ifa_addr));
-    }
-    ::freeifaddrs(list);
-    return found;
+bool IsDottedAddress(const std::string& text) {
+    in_addr parsed{};
+    return text.size() < INET_ADDRSTRLEN && ::inet_pton(AF_INET, text.c_str(), &parsed) == 1;
 }
+
+std::string ChooseOwnAddress(const std::vector<InterfaceAddress>& interfaces) {
+    for (const InterfaceAddress& a : interfaces)
+        if (a.ipv4 && a.up && !a.loopback && !a.dotted.empty()) return a.dotted;
+    return std::string();
+}
+
+std::vector<InterfaceAddress> ListInterfaceAddresses() {
+    std::vector<InterfaceAddress> list;
+    ifaddrs* all = nullptr;
+    if (::getifaddrs(&all) != 0) return list;
+    for (const ifaddrs* i = all; i != nullptr; i = i->ifa_next) {
+        InterfaceAddress a;
+        a.name = i->ifa_name ? i->ifa_name : "";
+        a.up = (i->ifa_flags & IFF_UP) != 0;
+        a.loopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
+        a.ipv4 = i->ifa_addr != nullptr && i->ifa_addr->sa_family == AF_INET;
+        if (a.ipv4) a.dotted = DottedAddress(*reinterpret_cast<const sockaddr_in*>(i->ifa_addr));
+        list.push_back(std::move(a));
+    }
+    ::freeifaddrs(all);
+    return list;
+}
+
+std::string OwnIpv4Address() { return ChooseOwnAddress(ListInterfaceAddresses()); }
 
 }  // namespace plat

@@ -1,16 +1,36 @@
 #pragma once
-// IPv4 addresses as the programs show and log them.
+// IPv4 addresses as the programs show and log them, and this computer's own address.
 #include <netinet/in.h>
 
 #include <string>
+#include <vector>
 
 namespace plat {
 
 // "a.b.c.d" of an IPv4 socket address.
 std::string DottedAddress(const sockaddr_in& addr);
 
-// The PC's own address as others reach it: the first IPv4 address of an interface that is up
-// and not the loopback, dotted; empty when there is none.
+// True when `text` is a dotted IPv4 address ("a.b.c.d", each part 0..255).
+bool IsDottedAddress(const std::string& text);
+
+// One interface address as the system lists it.
+struct InterfaceAddress {
+    std::string name;
+    bool up = false;
+    bool loopback = false;
+    bool ipv4 = false;
+    std::string dotted;  // for IPv4 addresses
+};
+
+// The address others reach this computer by: the first IPv4 address of an interface that
+// is up and not a loopback, in the order given; "" when there is none. The host name's
+// entry is never asked, since it often says 127.0.1.1.
+std::string ChooseOwnAddress(const std::vector<InterfaceAddress>& interfaces);
+
+// The interfaces' addresses now (getifaddrs); empty when they cannot be listed.
+std::vector<InterfaceAddress> ListInterfaceAddresses();
+
+// ChooseOwnAddress of the interfaces now.
 std::string OwnIpv4Address();
 
 }  // namespace plat

@@ -33,11 +33,6 @@ std::string Indexed(const char* format, int i) {
 
 void Log(const std::string& line) { AppendLogLine(kLog, line.c_str()); }
 
-// Strings of the announcement service's settings: mailbox server, SMTP server, address,
-// mailbox user, mailbox password; then the interval.
-constexpr int kIpAnnounceStrings = 5;
-constexpr int kIpAnnounceDefaultInterval = 60;
-
 // Bytes of the channel set's part (display layout, then every camera), found without
 // changing anything; 0 when it cannot be parsed.
 size_t ChannelSetBytes(const uint8_t* data, size_t size) {
@@ -67,7 +62,7 @@ struct CDvrCore::FileValues {
     bool adminLost = false;
     std::array<int, kProtectedOperations> protectedOps{};
     int ipAnnounce = 0;
-    std::vector<uint8_t> ipAnnounceBlob;
+    IpAnnounceSettings ipAnnounceSettings;
     int publicFlag = 0;
     std::string publicAddress;
     int autorun = 0, remote = 0, ptzEnable = 0, ptzSpeed = 0, ptzProtocol = 0, ptzPort = 0;
@@ -110,6 +105,7 @@ CDvrCore::~CDvrCore() {
     m_pCommandServer.reset();
     m_remoteServer.Stop();
     m_modemLink.Close();
+    m_ipAnnounce.Stop();
     // The cameras' alarm threads post to the job queue: both end before either goes.
     m_jobQueue.Stop();
     m_system.Stop();
@@ -342,16 +338,7 @@ bool CDvrCore::ParseCoreFields(BlobReader& in, FileValues& v) const {
     }
     if (!in.ReadInt(v.ipAnnounce)) return false;
     v.ipAnnounce = v.ipAnnounce != 0;
-    if (v.ipAnnounce) {
-        // The announcement service's settings travel with the file unchanged.
-        const uint8_t* from = in.position();
-        std::string text;
-        for (int i = 0; i < kIpAnnounceStrings; ++i)
-            if (!in.ReadString(text, kMaxCoreString)) return false;
-        int interval = 0;
-        if (!in.ReadInt(interval)) return false;
-        v.ipAnnounceBlob.assign(from, in.position());
-    }
+    if (v.ipAnnounce && !CIpAnnounceService::ParseBlob(in, v.ipAnnounceSettings)) return false;
     if (!in.ReadInt(v.publicFlag)) return false;
     v.publicFlag = v.publicFlag != 0;
     if (v.publicFlag && !in.ReadString(v.publicAddress, kMaxCoreString)) return false;
@@ -382,7 +369,10 @@ void CDvrCore::ApplyFileValues(const FileValues& v) {
             "must be set again. Protected operations stay locked until then.");
     m_bProtected = v.adminFlag ? v.protectedOps : std::array<int, kProtectedOperations>{};
     m_bIpAnnounce = v.ipAnnounce;
-    m_ipAnnounceBlob = v.ipAnnounceBlob;
+    // The service's settings change only while its thread is stopped; a file without the
+    // flag leaves them as they were, and the service stopped.
+    m_ipAnnounce.Stop();
+    if (v.ipAnnounce) m_ipAnnounce.ApplySettings(v.ipAnnounceSettings);
     m_bPublicAddress = v.publicFlag;
     m_strPublicAddress = v.publicFlag ? v.publicAddress : std::string();
     m_bAutorun = v.autorun;
@@ -445,6 +435,9 @@ int CDvrCore::LoadBlob(const uint8_t* data, size_t size, std::string& reason) {
     }
     ApplyFileValues(v);
     StartRemoteServers();
+    if (m_bIpAnnounce && !m_ipAnnounce.Start())
+        Log("IP announcement not started: its mailbox server, SMTP server or address is empty, or its interval is "
+            "below 10 seconds.");
     return static_cast<int>(in.offset() + systemBytes + core.offset());
 }
 
@@ -476,11 +469,10 @@ int CDvrCore::Save(uint8_t* data, size_t capacity) {
     }
     out.WriteInt(m_bIpAnnounce ? 1 : 0);
     if (m_bIpAnnounce) {
-        if (!m_ipAnnounceBlob.empty()) {
-            out.WriteBytes(m_ipAnnounceBlob.data(), m_ipAnnounceBlob.size());
-        } else {
-            for (int i = 0; i < kIpAnnounceStrings; ++i) out.WriteString("");
-            out.WriteInt(kIpAnnounceDefaultInterval);
+        const int used = m_ipAnnounce.Save(out.position(), out.remaining());
+        if (used == 0 || !out.Skip(static_cast<size_t>(used))) {
+            m_strSaveFailure = "the IP announcement settings do not fit or their password could not be protected";
+            return 0;
         }
     }
     out.WriteInt(m_bPublicAddress ? 1 : 0);

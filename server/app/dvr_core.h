@@ -26,6 +26,7 @@
 #include "server/net/remote_video_source.h"
 #include "server/serial/ptz_controller.h"
 #include "server/modem/modem_remote_link.h"
+#include "server/mail/ip_announce_service.h"
 
 class BlobReader;
 class CCaptureCardSet;
@@ -117,6 +118,8 @@ public:
     // The web page server on TCP 80; null until a RemoteControl switch starts it.
     CHttpServer* GetHttpServer() const { return m_pHttpServer.get(); }
     CModemRemoteLink& GetModemLink() { return m_modemLink; }
+    // Runs while the configuration file's announcement flag is set.
+    CIpAnnounceService& GetIpAnnounceService() { return m_ipAnnounce; }
     // What the modem link serves: the channel set, the accounts, the video and the settings of the core.
     CModemRemoteLink::Services ModemServices();
     // Starts the remote servers of TCP 912, 913, 914 and 80 when RemoteControl is on (a second
@@ -203,7 +206,6 @@ private:
     std::string m_strAdminPassword;   // in clear in memory
     bool m_bAdminPasswordLost = false;  // stored form could not be turned back: matches nothing
     std::string m_strAdminPasswordStored;  // that stored form, written back as it was
-    std::vector<uint8_t> m_ipAnnounceBlob;  // the announcement service's settings, kept as read
     std::string m_strSaveFailure;           // why the last Save wrote nothing
     bool m_bRefusedFileHeld = false;        // a refused file could not be moved: never overwrite it
     int64_t m_nCreatedAt;               // the restart waits for 30 s of uptime
@@ -227,6 +229,8 @@ private:
     // ended first by the destructor.
     std::unique_ptr<CRemoteControlServer> m_pCommandServer;
     std::unique_ptr<CHttpServer> m_pHttpServer;
+    // Uses nothing else of the core; stopped by the destructor before anything goes.
+    CIpAnnounceService m_ipAnnounce;
 };
 
 // Layout mode of a first start for `channels` capture channels: four cells up to 4, eight up

@@ -65,8 +65,12 @@ std::vector<std::string> Stored(const std::string& folder, const char* extension
 
 }  // namespace
 
-SmtpPeer::SmtpPeer(const std::string& user, const std::string& password) {
+SmtpPeer::SmtpPeer(const std::string& user, const std::string& password, const std::string& maildir) {
     std::vector<std::string> args = {kPython, kScript, "serve", folder_.path()};
+    if (!maildir.empty()) {
+        args.push_back("--maildir");
+        args.push_back(maildir);
+    }
     if (!user.empty()) {
         args.push_back(user);
         args.push_back(password);

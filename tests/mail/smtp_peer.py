@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """A real mail server on loopback for the mail tests, and a real MIME parser for what it stored.
 
-  smtp_peer.py serve FOLDER [USER PASSWORD]
+  smtp_peer.py serve FOLDER [--maildir DIR] [USER PASSWORD]
       Listens on 127.0.0.1 (a free port, printed on the first line of standard output) and
       stores every accepted mail as FOLDER/N.eml, with FOLDER/N.env holding the envelope
-      (MAIL FROM, then one RCPT TO a line). With USER and PASSWORD, mails are taken only
-      after AUTH LOGIN with them. Recipients whose address starts with "refuse" get 550.
-      Ends when standard input closes.
+      (MAIL FROM, then one RCPT TO a line). With --maildir, each mail is also delivered into
+      the Maildir DIR (a file in DIR/new named by the time in nanoseconds, so that names sort
+      in delivery order). With USER and PASSWORD, mails are taken only after AUTH LOGIN with
+      them. Recipients whose address starts with "refuse" get 550. Ends when standard input
+      closes.
 
   smtp_peer.py parse FILE OUTDIR
       Parses FILE with Python's email package and writes OUTDIR/summary: one "key=value"
@@ -18,13 +20,23 @@ import logging
 import os
 import sys
 import threading
+import time
 import warnings
 
 from email import policy
 from email.parser import BytesParser
 
 
-def serve(folder, user=None, password=None):
+def deliver(maildir, content):
+    name = "%020d.P%d.kova" % (time.time_ns(), os.getpid())
+    temp = os.path.join(maildir, "tmp", name)
+    with open(temp, "wb") as f:
+        f.write(content)
+    os.chmod(temp, 0o644)
+    os.rename(temp, os.path.join(maildir, "new", name))
+
+
+def serve(folder, user=None, password=None, maildir=None):
     # Plain login on loopback is what the tests want; the server's warnings say otherwise.
     warnings.simplefilter("ignore")
     logging.disable(logging.CRITICAL)
@@ -49,6 +61,8 @@ def serve(folder, user=None, password=None):
                 f.write(envelope.mail_from + "\n")
                 for r in envelope.rcpt_tos:
                     f.write(r + "\n")
+            if maildir:
+                deliver(maildir, envelope.original_content)
             # Renamed last, so a test that sees the mail sees all of it.
             os.rename(base + ".eml.part", base + ".eml")
             return "250 Message accepted for delivery"
@@ -103,7 +117,11 @@ def parse(path, outdir):
 
 if __name__ == "__main__":
     if len(sys.argv) >= 3 and sys.argv[1] == "serve":
-        serve(sys.argv[2], *(sys.argv[3:5] if len(sys.argv) >= 5 else []))
+        rest = sys.argv[3:]
+        maildir = None
+        if rest[:1] == ["--maildir"] and len(rest) >= 2:
+            maildir, rest = rest[1], rest[2:]
+        serve(sys.argv[2], *(rest[:2] if len(rest) >= 2 else []), maildir=maildir)
     elif len(sys.argv) == 4 and sys.argv[1] == "parse":
         parse(sys.argv[2], sys.argv[3])
     else:

@@ -330,4 +330,58 @@ TEST_F(ConfigFileTest, IpAnnouncementSettingsLoadAndGoBackUnchanged) {
     EXPECT_EQ(Saved(*core), file);
 }
 
+TEST_F(ConfigFileTest, TheAnnouncementFlagStartsTheServiceWhenItsSettingsAllow) {
+    kova_test::SetChannelCount(4);
+    const std::string good = Saved(*MakeCore());
+    std::vector<uint8_t> scratch(CDvrCore::kMaxConfigBytes);
+    const size_t flagAt =
+        12 + static_cast<size_t>(MakeCore()->GetDvrSystem().Save(scratch.data(), scratch.size())) + 4;
+    struct Case {
+        const char* what;
+        int flag;
+        std::string smtpServer;
+        int interval;
+        bool running;
+    } cases[] = {
+        {"flag and settings", 1, "smtp.example.org", 600, true},
+        {"interval below 10 s", 1, "smtp.example.org", 9, false},
+        {"no SMTP server", 1, "", 600, false},
+        {"flag clear", 0, "smtp.example.org", 600, false},
+    };
+    for (const Case& c : cases) {
+        std::string file = good;
+        if (c.flag) {
+            std::vector<uint8_t> service(512);
+            BlobWriter w(service.data(), service.size());
+            for (const std::string& text : {std::string("pop.example.org"), c.smtpServer,
+                                            std::string("dvr@example.org"), std::string("dvr"), std::string("s3cret")})
+                w.WriteString(text);
+            w.WriteInt(c.interval);
+            ASSERT_TRUE(w.ok());
+            PutInt(file, flagAt, 1);
+            file.insert(flagAt + 4, std::string(reinterpret_cast<const char*>(service.data()), w.offset()));
+        }
+        std::filesystem::remove(DataFile("Control.log"));
+        auto core = MakeCore();
+        ASSERT_EQ(LoadBytes(*core, file), static_cast<int>(file.size())) << c.what;
+        EXPECT_EQ(core->GetIpAnnounceService().IsRunning(), c.running) << c.what;
+        EXPECT_EQ(ReadWholeFile(DataFile("Control.log")).find("IP announcement not started") != std::string::npos,
+                  c.flag && !c.running)
+            << c.what;
+        if (c.running) {
+            // The password read in clear goes back protected; the other settings as they were.
+            const std::string saved = Saved(*core);
+            EXPECT_EQ(saved.find("s3cret"), std::string::npos);
+            auto reread = MakeCore();
+            ASSERT_GT(LoadBytes(*reread, saved), 0);
+            std::string pop, smtp, address, user, password;
+            int interval = 0;
+            reread->GetIpAnnounceService().GetSettings(pop, smtp, address, user, password, &interval);
+            EXPECT_EQ(password, "s3cret");
+            EXPECT_EQ(smtp, c.smtpServer);
+            EXPECT_EQ(interval, c.interval);
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,183 @@
+#include "lib/mail/pop3_client.h"
+
+#include <cstdlib>
+
+#include "lib/mail/mail_text.h"
+#include "lib/mail/pop3_reply.h"
+#include "lib/mail/simple_mail_message.h"
+
+namespace {
+
+constexpr const char* kStepErrors[] = {
+    "Server didn't connect",
+    "Bad user name",
+    "Invalid username/password combination",
+    "STATus couldn't be retrieved",
+    "RETRieve failed",
+    "Could not DELEte message",
+    "Error while QUITting",
+};
+
+// The decimal number that starts at the first digit of `text` at or after `from`; -1 when
+// there is none (or it is absurdly long).
+long long NumberFrom(const std::string& text, size_t from) {
+    const size_t digit = text.find_first_of("0123456789", from);
+    if (digit == std::string::npos) return -1;
+    long long value = 0;
+    for (size_t i = digit; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value > 100000000000LL) return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+CPop3Client::CPop3Client(std::string server, int port, std::string userName, std::string password)
+    : server_(std::move(server)), port_(port), userName_(std::move(userName)), password_(std::move(password)) {}
+
+CPop3Client::~CPop3Client() {
+    if (connected_) Quit();
+    Close();
+}
+
+void CPop3Client::Close() {
+    socket_.reset();
+    pending_.clear();
+    connected_ = false;
+}
+
+void CPop3Client::Quit() {
+    Command("QUIT\r\n", kQuit);
+    Close();
+}
+
+template <class Reader>
+bool CPop3Client::Pump(Reader& reader) {
+    size_t used = 0;
+    reader.Feed(pending_.data(), pending_.size(), &used);
+    pending_.erase(0, used);
+    char buffer[4096];
+    while (reader.state() == Reader::State::NeedMore) {
+        size_t got = 0;
+        if (!socket_ ||
+            socket_->Receive(buffer, sizeof buffer, &got, timeouts_.replyMs) != plat::BlockingSocket::Result::Ok) {
+            // Closed, timed out, stopped or failed: the session cannot go on.
+            lastError_ = "Socket Error";
+            Close();
+            return false;
+        }
+        reader.Feed(buffer, got, &used);
+        // What the server sent past this reply belongs to the next one.
+        pending_.append(buffer + used, got - used);
+    }
+    return true;
+}
+
+bool CPop3Client::CheckReply(int step) {
+    lastReply_.clear();
+    Pop3StatusLine line;
+    if (!Pump(line)) return false;
+    lastReply_ = line.text();
+    if (line.IsOk()) return true;
+    lastError_ = kStepErrors[step];
+    if (line.state() == Pop3StatusLine::State::Bad) Close();  // not a POP3 server: nothing to say to it
+    return false;
+}
+
+bool CPop3Client::Command(const std::string& text, int step) {
+    if (!socket_ || socket_->SendAll(text.data(), text.size(), timeouts_.replyMs) != plat::BlockingSocket::Result::Ok) {
+        lastError_ = "Socket Error";
+        Close();
+        return false;
+    }
+    return CheckReply(step);
+}
+
+int CPop3Client::Connect() {
+    if (connected_) return 1;
+    // A line break in a login value would end its command early and send the rest as one
+    // of its own.
+    if (mail::HasLineBreak(userName_) || mail::HasLineBreak(password_)) {
+        lastError_ = kStepErrors[mail::HasLineBreak(userName_) ? kUser : kPass];
+        return 0;
+    }
+    Close();
+    socket_ = std::make_unique<plat::BlockingSocket>(stop_);
+    if (socket_->Connect(server_, port_, timeouts_.connectMs) != plat::BlockingSocket::Result::Ok) {
+        lastError_ = "Unable to connect to server";
+        Close();
+        return 0;
+    }
+    const bool ok = CheckReply(kGreeting) && Command("USER " + userName_ + "\r\n", kUser) &&
+                    Command("PASS " + password_ + "\r\n", kPass);
+    if (!ok) {
+        // A refusal leaves a working connection: end it politely, keeping the refusal's text.
+        if (socket_) {
+            const std::string error = lastError_;
+            Quit();
+            lastError_ = error;
+        }
+        return 0;
+    }
+    connected_ = true;
+    return 1;
+}
+
+int CPop3Client::GetMessageCount() {
+    if (!Command("STAT\r\n", kStat)) return -1;
+    const long long count = NumberFrom(lastReply_, 0);
+    if (count < 0 || count > 0x7fffffff) {
+        lastError_ = kStepErrors[kStat];
+        return -1;
+    }
+    return static_cast<int>(count);
+}
+
+long long CPop3Client::MessageSize(int messageNumber) {
+    if (!Command("LIST " + std::to_string(messageNumber) + "\r\n", kRetr)) return -1;
+    // "+OK n size": the number after the message number.
+    const size_t number = lastReply_.find_first_of("0123456789");
+    const size_t afterNumber = number == std::string::npos ? number : lastReply_.find_first_not_of("0123456789", number);
+    const long long size = afterNumber == std::string::npos ? -1 : NumberFrom(lastReply_, afterNumber);
+    if (size < 0) lastError_ = kStepErrors[kRetr];
+    return size;
+}
+
+bool CPop3Client::Retrieve(int messageNumber, CSimpleMailMessage& message) {
+    if (!connected_) {
+        lastError_ = kStepErrors[kRetr];
+        return false;
+    }
+    // A mail the server says is too large is passed over without loading a byte of it.
+    const long long size = MessageSize(messageNumber);
+    if (size < 0) return false;
+    if (size > static_cast<long long>(kMaxMessageBytes)) {
+        lastError_ = "Message too large";
+        return false;
+    }
+    if (!Command("RETR " + std::to_string(messageNumber) + "\r\n", kRetr)) return false;
+    Pop3MultiLine reader(kMaxMessageBytes);
+    if (!Pump(reader)) return false;
+    if (reader.TooLarge()) {
+        lastError_ = "Message too large";
+        return false;
+    }
+    const std::string& text = reader.text();
+    const size_t split = text.find("\r\n\r\n");
+    if (split == std::string::npos) {
+        message.header = text;
+        message.body.clear();
+    } else {
+        // The header keeps its last line's CR LF, so every field ends the same way.
+        message.header = text.substr(0, split + 2);
+        message.body = text.substr(split + 4);
+    }
+    // The reader has already undone the server's dot-stuffing of every line.
+    message.ParseHeader();
+    return true;
+}
+
+int CPop3Client::Delete(int messageNumber) {
+    return Command("DELE " + std::to_string(messageNumber) + "\r\n", kDele) ? 1 : 0;
+}

@@ -33,6 +33,12 @@ std::string Indexed(const char* format, int i) {
 
 void Log(const std::string& line) { AppendLogLine(kLog, line.c_str()); }
 
+void StartIpAnnounce(CIpAnnounceService& service) {
+    if (!service.Start())
+        Log("IP announcement not started: its mailbox server, SMTP server or address is empty, or its interval is "
+            "below 10 seconds.");
+}
+
 // Bytes of the channel set's part (display layout, then every camera), found without
 // changing anything; 0 when it cannot be parsed.
 size_t ChannelSetBytes(const uint8_t* data, size_t size) {
@@ -144,29 +150,17 @@ void CDvrCore::StopRemoteServers() {
 
 CDvrCore::IpAnnounceSettings CDvrCore::GetIpAnnounceSettings() const {
     IpAnnounceSettings s;
-    if (m_ipAnnounceBlob.empty()) return s;
-    BlobReader in(m_ipAnnounceBlob.data(), m_ipAnnounceBlob.size());
-    std::string stored;
-    int interval = kIpAnnounceDefaultInterval;
-    if (!in.ReadString(s.mailboxServer, kMaxCoreString) || !in.ReadString(s.smtpServer, kMaxCoreString) ||
-        !in.ReadString(s.mailAddress, kMaxCoreString) || !in.ReadString(s.mailboxUser, kMaxCoreString) ||
-        !in.ReadString(stored, kMaxCoreString) || !in.ReadInt(interval))
-        return IpAnnounceSettings{};
-    // A password that cannot be turned back shows as empty: it has to be typed anew.
-    s.mailboxPassword = plat::Unprotect(stored).value_or(std::string());
-    s.interval = interval;
+    m_ipAnnounce.GetSettings(s.mailboxServer, s.smtpServer, s.mailAddress, s.mailboxUser, s.mailboxPassword,
+                             &s.interval);
     return s;
 }
 
 void CDvrCore::SetIpAnnounceSettings(const IpAnnounceSettings& s) {
-    const std::string stored = s.mailboxPassword.empty() ? std::string() : plat::Protect(s.mailboxPassword).value_or("");
-    std::vector<uint8_t> blob(6 * (kMaxCoreString + 8));
-    BlobWriter out(blob.data(), blob.size());
-    for (const std::string* text : {&s.mailboxServer, &s.smtpServer, &s.mailAddress, &s.mailboxUser, &stored})
-        out.WriteString(text->substr(0, kMaxCoreString));
-    out.WriteInt(s.interval);
-    blob.resize(out.offset());
-    m_ipAnnounceBlob = std::move(blob);
+    // The service takes new settings only while stopped; it runs again when the flag is on.
+    m_ipAnnounce.Stop();
+    m_ipAnnounce.SetSettings(s.mailboxServer, s.smtpServer, s.mailAddress, s.mailboxUser, s.mailboxPassword,
+                             s.interval);
+    if (m_bIpAnnounce) StartIpAnnounce(m_ipAnnounce);
 }
 
 int CDvrCore::StartCore() {
@@ -435,9 +429,7 @@ int CDvrCore::LoadBlob(const uint8_t* data, size_t size, std::string& reason) {
     }
     ApplyFileValues(v);
     StartRemoteServers();
-    if (m_bIpAnnounce && !m_ipAnnounce.Start())
-        Log("IP announcement not started: its mailbox server, SMTP server or address is empty, or its interval is "
-            "below 10 seconds.");
+    if (m_bIpAnnounce) StartIpAnnounce(m_ipAnnounce);
     return static_cast<int>(in.offset() + systemBytes + core.offset());
 }
 

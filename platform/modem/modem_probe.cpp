@@ -2,14 +2,13 @@
 
 #include <poll.h>
 
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/base/tick.h"
+#include "platform/modem/number_ranges.h"
 #include "platform/modem/result_codes.h"
 #include "platform/modem/serial_line.h"
 
@@ -56,26 +55,7 @@ bool Ask(SerialLine& line, const std::string& command, uint32_t answerMs, std::v
 }  // namespace
 
 int MediaModesFromClasses(std::string_view answer) {
-    int modes = 0;
-    const std::string text(answer);
-    for (size_t i = 0; i < text.size();) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            continue;
-        }
-        char* end = nullptr;
-        const long low = std::strtol(text.c_str() + i, &end, 10);
-        size_t next = static_cast<size_t>(end - text.c_str());
-        long high = low;
-        if (next + 1 < text.size() && text[next] == '-' && std::isdigit(static_cast<unsigned char>(text[next + 1]))) {
-            high = std::strtol(text.c_str() + next + 1, &end, 10);
-            next = static_cast<size_t>(end - text.c_str());
-        }
-        if (low <= 0 && 0 <= high) modes |= kMediaData;
-        if (low <= 8 && 8 <= high) modes |= kMediaVoice;
-        i = next;
-    }
-    return modes;
+    return (RangesHold(answer, 0) ? kMediaData : 0) | (RangesHold(answer, 8) ? kMediaVoice : 0);
 }
 
 int ProbeModem(const ModemDevice& device, uint32_t answerMs, std::string* identity) {

@@ -3,34 +3,14 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/modem/number_ranges.h"
+
 namespace plat {
 namespace {
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-// True when the rate part of an offered mode lists 8000 or a range "a-b" around it.
-bool Offers8kHz(const std::string& rates) {
-    for (size_t i = 0; i < rates.size();) {
-        if (!std::isdigit(static_cast<unsigned char>(rates[i]))) {
-            ++i;
-            continue;
-        }
-        char* end = nullptr;
-        const long low = std::strtol(rates.c_str() + i, &end, 10);
-        size_t next = static_cast<size_t>(end - rates.c_str());
-        long high = low;
-        if (next < rates.size() && rates[next] == '-' && next + 1 < rates.size() &&
-            std::isdigit(static_cast<unsigned char>(rates[next + 1]))) {
-            high = std::strtol(rates.c_str() + next + 1, &end, 10);
-            next = static_cast<size_t>(end - rates.c_str());
-        }
-        if (low <= 8000 && 8000 <= high) return true;
-        i = next;
-    }
-    return false;
 }
 
 }  // namespace
@@ -51,7 +31,7 @@ std::optional<VoiceSampleMode> ChooseVoiceSampleMode(const std::vector<std::stri
         const long id = std::strtol(line.c_str(), &end, 10);
         if (end == line.c_str() || id < 0 || id > 255) continue;
         const std::string name = line.substr(open + 1, close - open - 1);
-        if (!Offers8kHz(line.substr(close + 1))) continue;
+        if (!RangesHold(line.substr(close + 1), 8000)) continue;
         const bool linear = name.find("LINEAR") != std::string::npos || name.find("PCM") != std::string::npos;
         if (!linear || name.find("LAW") != std::string::npos || name.find("ADPCM") != std::string::npos) continue;
         VoiceSampleMode mode;

@@ -246,9 +246,9 @@ void CTapiLine::EndVoice(bool drop) {
     WriteRaw(drop ? std::string(end, 4) : std::string(end + 2, 2));
 }
 
-bool CTapiLine::WriteVoice(const uint8_t* data, size_t size, uint32_t timeoutMs) {
+bool CTapiLine::WriteVoice(const uint8_t* data, size_t size, uint32_t timeoutMs, plat::Event* stop) {
     std::lock_guard<std::mutex> hold(writeLock_);
-    return serial_.WriteAll(data, size, timeoutMs, nullptr);
+    return serial_.WriteAll(data, size, timeoutMs, stop);
 }
 
 bool CTapiLine::WaitForChange(const std::vector<plat::Event*>& stops, uint32_t timeoutMs, bool* stopped) {

@@ -72,8 +72,9 @@ protected:
     bool Command(const std::string& command, std::vector<std::string>* lines = nullptr);
     bool WriteCommand(const std::string& command);
     bool WriteRaw(const std::string& bytes);
-    // Writes voice bytes (already shielded); false on a failed write or when `stop` is set.
-    bool WriteVoice(const uint8_t* data, size_t size, uint32_t timeoutMs);
+    // Writes voice bytes (already shielded); false when they cannot be written in time or
+    // `stop` (may be null) is set while the modem holds them back.
+    bool WriteVoice(const uint8_t* data, size_t size, uint32_t timeoutMs, plat::Event* stop);
     // Waits for a change of the call state, a stop event or the time-out; false unless the
     // state changed.
     bool WaitForChange(const std::vector<plat::Event*>& stops, uint32_t timeoutMs, bool* stopped);

@@ -105,7 +105,8 @@ CTapiVoiceLine::PlayEnd CTapiVoiceLine::Play(const std::vector<uint8_t>& sound, 
             const size_t n = std::min(piece, sound.size() - offset);
             shielded.clear();
             plat::AppendDleShielded(sound.data() + offset, n, shielded);
-            if (!WriteVoice(shielded.data(), shielded.size(), timings_.commandMs)) return PlayEnd::Failed;
+            if (!WriteVoice(shielded.data(), shielded.size(), timings_.commandMs, stops.empty() ? nullptr : stops[0]))
+                return stops.empty() || !stops[0]->IsSet() ? PlayEnd::Failed : PlayEnd::Stopped;
             sent += n;
         }
     }

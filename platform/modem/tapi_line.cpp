@@ -144,6 +144,9 @@ int CTapiLine::HangUp() {
         connected_ = false;
         if (voiceTx_.exchange(false)) EndVoice(true);
         mode_ = Mode::Command;
+        // Sound still on its way when the far end went reaches the modem as command text:
+        // a line end closes that before the hang-up.
+        WriteRaw("\r");
     } else if (connected_) {
         mode_ = Mode::Command;
         connected_ = false;

@@ -135,3 +135,30 @@ void AlsaWaveOut::Drain(Event& stop) {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+std::vector<std::string> ListAlsaCaptureCards() {
+    InstallQuietErrorHandler();
+    std::vector<std::string> names;
+    for (int card = -1; snd_card_next(&card) == 0 && card >= 0;) {
+        snd_ctl_t* ctl = nullptr;
+        if (snd_ctl_open(&ctl, ("hw:" + std::to_string(card)).c_str(), 0) < 0) continue;
+        bool records = false;
+        snd_pcm_info_t* info = nullptr;
+        snd_pcm_info_alloca(&info);
+        for (int device = -1; !records && snd_ctl_pcm_next_device(ctl, &device) == 0 && device >= 0;) {
+            snd_pcm_info_set_device(info, static_cast<unsigned>(device));
+            snd_pcm_info_set_subdevice(info, 0);
+            snd_pcm_info_set_stream(info, SND_PCM_STREAM_CAPTURE);
+            records = snd_ctl_pcm_info(ctl, info) == 0;
+        }
+        snd_ctl_card_info_t* cardInfo = nullptr;
+        snd_ctl_card_info_alloca(&cardInfo);
+        if (records && snd_ctl_card_info(ctl, cardInfo) == 0) names.push_back(snd_ctl_card_info_get_name(cardInfo));
+        snd_ctl_close(ctl);
+    }
+    return names;
+}
+
+}  // namespace plat

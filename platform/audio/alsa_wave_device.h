@@ -3,12 +3,16 @@
 // stop event.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/wave_device.h"
 
 namespace plat {
 
 class AlsaPcm;
+
+// The names of the sound cards that can record, in card order.
+std::vector<std::string> ListAlsaCaptureCards();
 
 class AlsaWaveIn : public WaveIn {
 public:

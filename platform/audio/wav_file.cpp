@@ -52,6 +52,7 @@ bool ParseWav(const uint8_t* bytes, size_t size, WavClip* clip, std::string* err
                 *error = "format without block alignment";
                 return false;
             }
+            clip->cut = length > available;
             size_t n = length < available ? static_cast<size_t>(length) : available;
             n -= n % clip->format.blockAlign;
             clip->data.assign(bytes + body, bytes + body + n);
@@ -62,6 +63,27 @@ bool ParseWav(const uint8_t* bytes, size_t size, WavClip* clip, std::string* err
     }
     *error = haveFormat ? "no sound data" : "no format chunk";
     return false;
+}
+
+std::vector<uint8_t> BuildWav(const WaveFormat& format, const uint8_t* samples, size_t bytes) {
+    std::vector<uint8_t> out;
+    out.reserve(44 + bytes);
+    const auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF");
+    AppendLe32(out, static_cast<uint32_t>(bytes + 36));
+    tag("WAVE");
+    tag("fmt ");
+    AppendLe32(out, 16);
+    AppendLe16(out, format.formatTag);
+    AppendLe16(out, format.channels);
+    AppendLe32(out, format.samplesPerSec);
+    AppendLe32(out, format.avgBytesPerSec);
+    AppendLe16(out, format.blockAlign);
+    AppendLe16(out, format.bitsPerSample);
+    tag("data");
+    AppendLe32(out, static_cast<uint32_t>(bytes));
+    if (bytes > 0) out.insert(out.end(), samples, samples + bytes);
+    return out;
 }
 
 bool ReadWavFile(const std::string& path, WavClip* clip, std::string* error, size_t maxBytes) {

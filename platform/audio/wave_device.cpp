@@ -47,6 +47,11 @@ std::unique_ptr<WaveIn> OpenWaveIn(int deviceId, const WaveFormat& format) {
     return std::make_unique<NullWaveIn>(format);
 }
 
+std::vector<std::string> ListWaveInDevices() {
+    if (UseNullDevices()) return {};
+    return ListAlsaCaptureCards();
+}
+
 std::unique_ptr<WaveOut> OpenWaveOut(const WaveFormat& format) {
     if (!IsPlayablePcm(format)) return nullptr;
     if (!UseNullDevices())

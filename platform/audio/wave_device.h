@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/audio/wave_format.h"
 #include "platform/base/event.h"
@@ -39,6 +41,10 @@ std::unique_ptr<WaveIn> OpenWaveIn(int deviceId, const WaveFormat& format);
 // The default output; null when the format is not playable PCM; the null device when no
 // sound device opens.
 std::unique_ptr<WaveOut> OpenWaveOut(const WaveFormat& format);
+
+// The names of the sound inputs, in the order of their device numbers; empty when there is
+// none or the null devices are in use.
+std::vector<std::string> ListWaveInDevices();
 
 // Test seams: every device opened from now on is the null device (true), or as usual.
 void ForceNullAudioDevices(bool force);

@@ -3,10 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace plat {
 namespace {
+
+std::mutex g_probedLock;
+std::map<std::string, int> g_probed;  // device path -> media modes
 
 std::string Trim(const std::string& s) {
     const size_t b = s.find_first_not_of(" \t\r");
@@ -61,7 +66,18 @@ std::vector<ModemDevice> ReadModemList() {
     std::vector<std::string> problems;
     auto list = ParseModemList(text.str(), &problems);
     for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+    std::lock_guard<std::mutex> hold(g_probedLock);
+    for (ModemDevice& d : list) {
+        const auto it = g_probed.find(d.path);
+        if (d.mediaModes == 0 && it != g_probed.end()) d.mediaModes = it->second;
+    }
     return list;
+}
+
+void RememberMediaModes(const std::string& path, int mediaModes) {
+    std::lock_guard<std::mutex> hold(g_probedLock);
+    if (mediaModes == 0) g_probed.erase(path);
+    else g_probed[path] = mediaModes;
 }
 
 }  // namespace plat

@@ -27,8 +27,12 @@ struct ModemDevice {
 std::string ModemListPath();
 // Parses a list; lines that cannot be read are skipped and described in `problems`.
 std::vector<ModemDevice> ParseModemList(const std::string& text, std::vector<std::string>* problems);
-// The modems of the list file (empty when there is none); problems go to stderr.
+// The modems of the list file (empty when there is none); problems go to stderr. An entry
+// that names no media modes gets those its modem reported to the probe, if it was asked.
 std::vector<ModemDevice> ReadModemList();
+
+// What the probe learnt of the modem on `path`, for the entries that leave it out; 0 forgets.
+void RememberMediaModes(const std::string& path, int mediaModes);
 
 }  // namespace plat
 

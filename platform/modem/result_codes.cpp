@@ -14,6 +14,7 @@ ModemResult ParseModemResult(std::string_view line) {
         {"RING", ModemResult::Ring},       {"NO CARRIER", ModemResult::NoCarrier},
         {"BUSY", ModemResult::Busy},       {"NO ANSWER", ModemResult::NoAnswer},
         {"NO DIALTONE", ModemResult::NoDialtone}, {"NO DIAL TONE", ModemResult::NoDialtone},
+        {"VCON", ModemResult::VoiceConnect},
     };
     for (const Code& c : kCodes)
         if (line == c.text) return c.result;

@@ -9,7 +9,8 @@ enum class ModemResult {
     Ok,
     Error,
     Ring,        // an incoming call rings once more
-    Connect,     // the call is up ("CONNECT" with or without a rate)
+    Connect,     // the call is up ("CONNECT" with or without a rate), or voice sending starts
+    VoiceConnect,  // a voice call was answered ("VCON")
     NoCarrier,   // the call ended or never came up
     Busy,
     NoAnswer,

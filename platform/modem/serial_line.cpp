@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,11 +18,16 @@ namespace plat {
 
 SerialLine::~SerialLine() { Close(); }
 
-bool SerialLine::Open(const std::string& path, bool assumeSignals, std::string* error) {
+bool SerialLine::Open(const std::string& path, bool assumeSignals, std::string* error, bool exclusive) {
     Close();
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (error) *error = path + ": in use";
+        ::close(fd);
         return false;
     }
     termios t{};

@@ -20,7 +20,9 @@ public:
 
     // Opens and sets up the device; false (with `error` set) when it cannot.
     // `assumeSignals`: treat the line as having no modem signals even if it reports some.
-    bool Open(const std::string& path, bool assumeSignals, std::string* error);
+    // A line holds a shared lock on its device; `exclusive` asks for the device only when no
+    // line anywhere has it open, and leaves it untouched otherwise.
+    bool Open(const std::string& path, bool assumeSignals, std::string* error, bool exclusive = false);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }

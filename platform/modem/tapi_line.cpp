@@ -8,6 +8,7 @@
 
 #include "platform/base/tick.h"
 #include "platform/modem/dial_string.h"
+#include "platform/modem/voice_samples.h"
 
 namespace {
 
@@ -82,8 +83,11 @@ int CTapiLine::Dial(const std::string& number, int mediaMode, const std::vector<
     }
     const int ends = callEnds_.load();
     inCall_ = true;
+    voiceCall_ = mediaMode == plat::kMediaVoice;
+    voiceDialing_ = voiceCall_.load();
     if (!WriteCommand(command)) {
         inCall_ = false;
+        voiceCall_ = voiceDialing_ = false;
         return 0;
     }
     const plat::Tick start = plat::TickCount();
@@ -100,6 +104,7 @@ int CTapiLine::Dial(const std::string& number, int mediaMode, const std::vector<
             WriteRaw("\r");
             WriteCommand("ATH");
             inCall_ = false;
+            voiceCall_ = voiceDialing_ = false;
             resetCall_ = true;
             // The OK of the hang-up comes after the aborted attempt's own result, which so
             // cannot end the next dial.
@@ -132,8 +137,17 @@ int CTapiLine::WaitForConnect(const std::vector<plat::Event*>& stops, int timeou
 
 int CTapiLine::HangUp() {
     std::lock_guard<std::mutex> hold(hangUpLock_);
-    if (!IsOpen() || (!inCall_ && !connected_)) return 0;
-    if (connected_) {
+    if (!IsOpen() || (!inCall_ && !connected_ && !voiceCall_)) return 0;
+    if (voiceCall_) {
+        // A voice call keeps the modem in command mode; only sound being sent must end
+        // first, what is still queued dropped.
+        connected_ = false;
+        if (voiceTx_.exchange(false)) EndVoice(true);
+        mode_ = Mode::Command;
+        // Sound still on its way when the far end went reaches the modem as command text:
+        // a line end closes that before the hang-up.
+        WriteRaw("\r");
+    } else if (connected_) {
         mode_ = Mode::Command;
         connected_ = false;
         link_.SetUp(false);
@@ -150,6 +164,7 @@ int CTapiLine::HangUp() {
     }
     WriteCommand("ATH");
     inCall_ = false;
+    voiceCall_ = voiceDialing_ = false;
     resetCall_ = true;
     ++callEnds_;
     NotifyChange();
@@ -165,9 +180,11 @@ void CTapiLine::Close() {
     answerMode_ = false;
     connected_ = false;
     inCall_ = false;
+    voiceCall_ = voiceDialing_ = voiceTx_ = false;
     mode_ = Mode::Command;
     lineText_.clear();
     tail_.clear();
+    dlePending_ = false;
     rings_ = 0;
     answered_ = false;
     std::lock_guard<std::mutex> hold(stateLock_);
@@ -198,19 +215,43 @@ bool CTapiLine::WriteRaw(const std::string& bytes) {
 
 bool CTapiLine::WriteCommand(const std::string& command) { return WriteRaw(command + "\r"); }
 
-bool CTapiLine::Command(const std::string& command) {
+bool CTapiLine::Command(const std::string& command, std::vector<std::string>* lines) {
     const int oks = oks_.load();
     const int errors = errors_.load();
-    if (!WriteCommand(command)) return false;
-    const plat::Tick start = plat::TickCount();
-    for (;;) {
-        if (oks_.load() != oks) return true;
-        if (errors_.load() != errors) return false;
-        const uint32_t waited = plat::TicksSince(plat::TickCount(), start);
-        if (waited >= timings_.commandMs) return false;
-        bool stopped = false;
-        WaitForChange({}, timings_.commandMs - waited, &stopped);
+    if (lines) {
+        std::lock_guard<std::mutex> hold(stateLock_);
+        infoLines_.clear();
+        collectInfo_ = true;
     }
+    bool ok = WriteCommand(command);
+    const plat::Tick start = plat::TickCount();
+    while (ok) {
+        if (oks_.load() != oks) break;
+        if (errors_.load() != errors) ok = false;
+        const uint32_t waited = plat::TicksSince(plat::TickCount(), start);
+        if (waited >= timings_.commandMs) ok = false;
+        bool stopped = false;
+        if (ok) WaitForChange({}, timings_.commandMs - waited, &stopped);
+    }
+    if (lines) {
+        std::lock_guard<std::mutex> hold(stateLock_);
+        collectInfo_ = false;
+        lines->swap(infoLines_);
+        infoLines_.clear();
+    }
+    return ok;
+}
+
+void CTapiLine::EndVoice(bool drop) {
+    if (voiceEnding_.exchange(true)) return;
+    const char end[] = {static_cast<char>(plat::kDle), static_cast<char>(plat::kCan), static_cast<char>(plat::kDle),
+                        static_cast<char>(plat::kEtx)};
+    WriteRaw(drop ? std::string(end, 4) : std::string(end + 2, 2));
+}
+
+bool CTapiLine::WriteVoice(const uint8_t* data, size_t size, uint32_t timeoutMs, plat::Event* stop) {
+    std::lock_guard<std::mutex> hold(writeLock_);
+    return serial_.WriteAll(data, size, timeoutMs, stop);
 }
 
 bool CTapiLine::WaitForChange(const std::vector<plat::Event*>& stops, uint32_t timeoutMs, bool* stopped) {
@@ -246,6 +287,7 @@ void CTapiLine::Run() {
             const long got = serial_.ReadSome(buffer, sizeof buffer);
             if (got > 0) {
                 if (mode_ == Mode::Data) HandleDataBytes(buffer, static_cast<size_t>(got));
+                else if (mode_ == Mode::VoiceTx) HandleVoiceBytes(buffer, static_cast<size_t>(got));
                 else HandleCommandBytes(buffer, static_cast<size_t>(got));
             } else if (got < 0 || (fds[serialIndex].revents & (POLLHUP | POLLERR)) != 0) {
                 // The device went away (unplugged): nothing more can come from it.
@@ -253,10 +295,12 @@ void CTapiLine::Run() {
                 if (connected_) CarrierLost();
             }
         }
-        if (connected_ && serial_.HasModemSignals() && !serial_.CarrierDetect()) CarrierLost();
+        // A voice call has no carrier: its end comes from the modem's DLE codes and results.
+        const bool dataCall = connected_ && !voiceCall_;
+        if (dataCall && serial_.HasModemSignals() && !serial_.CarrierDetect()) CarrierLost();
         if (rings_ > 0 && !answered_ && plat::TicksSince(plat::TickCount(), lastRing_) >= timings_.ringGapMs)
             rings_ = 0;  // the caller gave up before we answered
-        if (connected_) PumpLink();
+        if (dataCall) PumpLink();
     }
 }
 
@@ -269,6 +313,10 @@ void CTapiLine::HandleCommandBytes(const uint8_t* data, size_t size) {
         }
         if (lineText_.empty()) continue;
         const plat::ModemResult result = plat::ParseModemResult(lineText_);
+        if (result == plat::ModemResult::None) {
+            std::lock_guard<std::mutex> hold(stateLock_);
+            if (collectInfo_ && infoLines_.size() < 64) infoLines_.push_back(lineText_);
+        }
         lineText_.clear();
         HandleResult(result);
         if (mode_ == Mode::Data) {
@@ -287,7 +335,13 @@ void CTapiLine::HandleResult(plat::ModemResult result) {
         case ModemResult::None:
             return;
         case ModemResult::Ok:
+            if (voiceTx_.exchange(false)) mode_ = Mode::Command;  // the sound has been sent
+            // Modems that report a voice call's answer with OK (no VCON).
+            if (voiceDialing_.exchange(false) && inCall_) connected_ = true;
             ++oks_;
+            break;
+        case ModemResult::VoiceConnect:
+            if (voiceDialing_.exchange(false) && inCall_) connected_ = true;
             break;
         case ModemResult::Ring:
             // Answered once per call: a second ATA during the handshake would abort it.
@@ -303,6 +357,16 @@ void CTapiLine::HandleResult(plat::ModemResult result) {
             }
             break;
         case ModemResult::Connect:
+            if (voiceCall_) {
+                // AT+VTX: the modem now takes sound; the call stays a voice call.
+                if (connected_) {
+                    dlePending_ = false;
+                    voiceEnding_ = false;
+                    voiceTx_ = true;
+                    mode_ = Mode::VoiceTx;
+                }
+                break;
+            }
             link_.Reset();
             tail_.clear();
             mode_ = Mode::Data;
@@ -312,6 +376,10 @@ void CTapiLine::HandleResult(plat::ModemResult result) {
             break;
         default:  // the call or the attempt ended
             if (result == ModemResult::Error) ++errors_;
+            if (voiceCall_ && result != ModemResult::Error) {
+                voiceDialing_ = false;
+                if (voiceTx_.exchange(false)) mode_ = Mode::Command;
+            }
             if (connected_) {
                 CarrierLost();
                 return;
@@ -350,6 +418,34 @@ void CTapiLine::HandleDataBytes(const uint8_t* data, size_t size) {
         CarrierLost();
         HandleCommandBytes(data + end, size - end);
     }
+}
+
+void CTapiLine::HandleVoiceBytes(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        if (dlePending_) {
+            dlePending_ = false;
+            if (plat::IsFarEndGoneCode(data[i]) && connected_) FarEndGone();
+            continue;
+        }
+        if (data[i] == plat::kDle) {
+            dlePending_ = true;
+            continue;
+        }
+        // Result codes come as text: the OK once the sound is sent, NO CARRIER.
+        HandleCommandBytes(data + i, 1);
+        if (mode_ != Mode::VoiceTx) {
+            HandleCommandBytes(data + i + 1, size - i - 1);
+            return;
+        }
+    }
+}
+
+void CTapiLine::FarEndGone() {
+    // The modem still takes sound until it is told the end; the owner's hang-up does that.
+    connected_ = false;
+    inCall_ = false;
+    ++callEnds_;
+    NotifyChange();
 }
 
 void CTapiLine::CarrierLost() {

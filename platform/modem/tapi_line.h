@@ -66,27 +66,41 @@ public:
     int AnswersSent() const { return answers_.load(); }
     std::string DeviceName() const;
 
+protected:
+    // Sends a command and waits for its OK; false on ERROR or time-out. With `lines`, the
+    // information lines the modem sent before the OK are returned in them.
+    bool Command(const std::string& command, std::vector<std::string>* lines = nullptr);
+    bool WriteCommand(const std::string& command);
+    bool WriteRaw(const std::string& bytes);
+    // Writes voice bytes (already shielded); false when they cannot be written in time or
+    // `stop` (may be null) is set while the modem holds them back.
+    bool WriteVoice(const uint8_t* data, size_t size, uint32_t timeoutMs, plat::Event* stop);
+    // Waits for a change of the call state, a stop event or the time-out; false unless the
+    // state changed.
+    bool WaitForChange(const std::vector<plat::Event*>& stops, uint32_t timeoutMs, bool* stopped);
+    // A voice call's modem is sending sound (between the CONNECT of AT+VTX and its OK).
+    bool IsSendingVoice() const { return voiceTx_.load(); }
+    // Tells the modem the sound ends (DLE ETX), dropping what it still holds first when
+    // `drop` (DLE CAN); only once per AT+VTX.
+    void EndVoice(bool drop);
+
+    const ModemTimings timings_;
+
 private:
-    enum class Mode { Command, Data };
+    enum class Mode { Command, Data, VoiceTx };
 
     void Run();
     void HandleCommandBytes(const uint8_t* data, size_t size);
     void HandleResult(plat::ModemResult result);
     void HandleDataBytes(const uint8_t* data, size_t size);
+    void HandleVoiceBytes(const uint8_t* data, size_t size);
+    void FarEndGone();
     void CarrierLost();
     void PumpLink();
     void WritePackets(plat::ModemPacketLink::Packets& packets);
-    bool WriteCommand(const std::string& command);
-    bool WriteRaw(const std::string& bytes);
-    // Sends a command and waits for its OK; false on ERROR or time-out.
-    bool Command(const std::string& command);
     void StopThread();
-    // Waits for a change of the call state, a stop event or the time-out; false unless the
-    // state changed.
-    bool WaitForChange(const std::vector<plat::Event*>& stops, uint32_t timeoutMs, bool* stopped);
     void NotifyChange();
 
-    const ModemTimings timings_;
     plat::SerialLine serial_;
     plat::ModemPacketLink link_;
     std::thread thread_;
@@ -108,10 +122,17 @@ private:
     std::atomic<bool> inCall_{false};    // dialling, answering or connected
     std::atomic<Mode> mode_{Mode::Command};
     std::atomic<bool> resetCall_{false};  // the owner ended the call: the line thread forgets its rings
+    std::atomic<bool> voiceCall_{false};  // the call was placed in voice mode
+    std::atomic<bool> voiceDialing_{false};  // its answer is awaited
+    std::atomic<bool> voiceTx_{false};
+    std::atomic<bool> voiceEnding_{false};  // the end of the sound was sent
+    std::vector<std::string> infoLines_;  // under stateLock_: lines that are not result codes
+    bool collectInfo_ = false;            // under stateLock_
 
     // Line thread only.
     std::string lineText_;
     std::string tail_;                   // last bytes of the data stream, for in-band carrier loss
+    bool dlePending_ = false;            // a DLE from the modem waits for its code
     int rings_ = 0;
     bool answered_ = false;
     plat::Tick lastRing_ = 0;

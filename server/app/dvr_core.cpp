@@ -12,6 +12,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/reboot.h"
 #include "platform/base/systime.h"
+#include "platform/modem/modem_probe.h"
 #include "platform/profile/protect.h"
 #include "lib/persistence/blob.h"
 #include "server/capture/capture_card_set.h"
@@ -112,6 +113,7 @@ CDvrCore::~CDvrCore() {
     m_remoteServer.Stop();
     m_modemLink.Close();
     m_ipAnnounce.Stop();
+    plat::JoinModemProbe();
     // The cameras' alarm threads post to the job queue: both end before either goes.
     m_jobQueue.Stop();
     m_system.Stop();
@@ -191,6 +193,9 @@ void CDvrCore::LoadRegistrySettings() {
         }
     }
 
+    // Modems listed without what they can carry are asked once, off this thread; the modem
+    // link opens its line after that.
+    plat::StartModemProbe();
     m_bModemControl = m_profile.GetInt("", "ModemControl", 0);
     if (m_bModemControl) {
         m_strModemName = m_profile.GetString("", "ModemName", "");

@@ -6,6 +6,7 @@
 #include "lib/persistence/log_writer.h"
 #include "platform/base/text.h"
 #include "platform/modem/modem_devices.h"
+#include "platform/modem/modem_probe.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"
 #include "server/net/remote_settings_check.h"
@@ -36,6 +37,7 @@ bool CModemRemoteLink::StartOpen(const std::string& modemName, const Services& s
     for (const plat::ModemDevice& d : plat::ReadModemList()) known = known || d.name == modemName;
     if (!known) return false;
     opener_ = std::thread([this, modemName, services] {
+        plat::JoinModemProbe();  // the list may still learn what the modem carries
         if (!Open(modemName, services)) Log("Modem " + modemName + " does not answer; modem calls are not taken");
     });
     return true;

@@ -9,57 +9,18 @@
 #include "platform/audio/wave_device.h"
 #include "platform/base/little_endian.h"
 #include "temp_dir.h"
+#include "wav_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-using plat::AppendLe16;
-using plat::AppendLe32;
-
-// Byte by byte: GCC 12 at -O3 misreads a range insert into a fresh vector as an overflow.
-void Tag(Bytes& b, const char* t) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
-}
-
-Bytes FormatChunk(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
-    Bytes b;
-    Tag(b, "fmt ");
-    AppendLe32(b, 16);
-    AppendLe16(b, tag);
-    AppendLe16(b, channels);
-    AppendLe32(b, rate);
-    AppendLe32(b, rate * channels * bits / 8);
-    AppendLe16(b, static_cast<uint16_t>(channels * bits / 8));
-    AppendLe16(b, bits);
-    return b;
-}
-
-Bytes DataChunk(uint32_t declared, size_t present) {
-    Bytes b;
-    Tag(b, "data");
-    AppendLe32(b, declared);
-    for (size_t i = 0; i < present; ++i) b.push_back(static_cast<uint8_t>(i));
-    return b;
-}
-
-Bytes Riff(const std::vector<Bytes>& chunks) {
-    Bytes body;
-    Tag(body, "WAVE");
-    for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
-    Bytes b;
-    Tag(b, "RIFF");
-    AppendLe32(b, static_cast<uint32_t>(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
-    return b;
-}
+using namespace wav_bytes;
 
 Bytes PcmWav(size_t dataBytes) { return Riff({FormatChunk(1, 1, 8000, 16), DataChunk(dataBytes, dataBytes)}); }
 
 TEST(WavFile, ReadsFormatAndData) {
     Bytes odd;  // an odd-sized chunk before the format, padded to an even length
     Tag(odd, "LIST");
-    AppendLe32(odd, 3);
+    plat::AppendLe32(odd, 3);
     odd.insert(odd.end(), {'a', 'b', 'c', 0});
     const Bytes file = Riff({odd, FormatChunk(1, 2, 22050, 16), DataChunk(400, 400)});
     plat::WavClip clip;

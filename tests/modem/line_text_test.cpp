@@ -48,6 +48,7 @@ TEST(ModemResults, VerbalCodesBecomeCallEvents) {
         {"NO DIALTONE", ModemResult::NoDialtone},
         {"NO DIAL TONE", ModemResult::NoDialtone},
         {"ERROR", ModemResult::Error},
+        {"VCON", ModemResult::VoiceConnect},
         {"ATA", ModemResult::None},
         {"", ModemResult::None},
     };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -42,6 +43,20 @@ struct ModemExchange::Modem {
     std::vector<std::string> commands;
     std::deque<Chunk> transit;   // bytes on their way to the peer
     uint32_t sendBudgetAt = 0;   // when the line towards the peer is free again
+    // Voice.
+    std::string classes = "0,1,8";
+    std::vector<std::string> voiceModes = {"0,\"SIGNED PCM\",8,0,(8000),(0),(0)",
+                                           "1,\"UNSIGNED PCM\",8,0,(8000),(0),(0)",
+                                           "4,\"G.711U\",8,0,(8000),(0),(0)",
+                                           "129,\"16-BIT LINEAR\",16,0,(7200,8000,11025),(0),(0)"};
+    int fclass = 0;
+    int phoneRings = 0;          // a telephone picks voice calls up after this many rings
+    int ringsHeard = 0;
+    bool voiceTx = false;
+    bool dlePending = false;
+    std::vector<uint8_t> voiceSent;
+    int voiceEnds = 0;
+    int voiceCancels = 0;
 };
 
 ModemExchange::ModemExchange() {
@@ -125,6 +140,34 @@ void ModemExchange::Inject(const std::string& number, const std::string& bytes) 
     if (Modem* m = Find(number)) Send(*m, bytes);
 }
 
+void ModemExchange::SetClasses(const std::string& number, const std::string& classes) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (Modem* m = Find(number)) m->classes = classes;
+}
+void ModemExchange::SetVoiceModes(const std::string& number, const std::vector<std::string>& modes) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (Modem* m = Find(number)) m->voiceModes = modes;
+}
+void ModemExchange::SetPhone(const std::string& number, int rings) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (Modem* m = Find(number)) m->phoneRings = rings;
+}
+std::vector<uint8_t> ModemExchange::VoiceSent(const std::string& number) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    Modem* m = Find(number);
+    return m ? m->voiceSent : std::vector<uint8_t>{};
+}
+int ModemExchange::VoiceEnds(const std::string& number) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    Modem* m = Find(number);
+    return m ? m->voiceEnds : 0;
+}
+int ModemExchange::VoiceCancels(const std::string& number) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    Modem* m = Find(number);
+    return m ? m->voiceCancels : 0;
+}
+
 std::vector<std::string> ModemExchange::Commands(const std::string& number) const {
     std::lock_guard<std::mutex> hold(lock_);
     Modem* m = Find(number);
@@ -161,6 +204,7 @@ void ModemExchange::Hangup(Modem& m, bool tellPeer) {
     Modem* peer = m.peer;
     m.state = Modem::State::Idle;
     m.dataMode = false;
+    m.voiceTx = false;
     m.peer = nullptr;
     m.transit.clear();
     if (peer && peer->peer == &m) {
@@ -168,9 +212,33 @@ void ModemExchange::Hangup(Modem& m, bool tellPeer) {
             Send(*peer, "\r\nNO CARRIER\r\n");
         peer->state = Modem::State::Idle;
         peer->dataMode = false;
+        peer->voiceTx = false;
         peer->peer = nullptr;
         peer->transit.clear();
     }
+}
+
+size_t ModemExchange::TakeVoice(Modem& m, const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t b = bytes[i];
+        if (!m.dlePending) {
+            if (b == 0x10) m.dlePending = true;
+            else m.voiceSent.push_back(b);
+            continue;
+        }
+        m.dlePending = false;
+        if (b == 0x10) {
+            m.voiceSent.push_back(b);
+        } else if (b == 0x18) {
+            ++m.voiceCancels;  // nothing is queued here to drop
+        } else if (b == 0x03) {
+            ++m.voiceEnds;
+            m.voiceTx = false;
+            Send(m, "\r\nOK\r\n");
+            return i + 1;
+        }
+    }
+    return n;
 }
 
 void ModemExchange::CommandLine(Modem& m, const std::string& raw, uint32_t now) {
@@ -198,6 +266,45 @@ void ModemExchange::CommandLine(Modem& m, const std::string& raw, uint32_t now) 
             callee->state = Modem::State::Ringing;
             callee->peer = &m;
             callee->nextRing = now;
+            callee->ringsHeard = 0;
+        }
+        return;
+    }
+    if (body == "I") {
+        Send(m, "\r\nSimulated modem " + m.number + "\r\n\r\nOK\r\n");
+        return;
+    }
+    if (body.compare(0, 7, "+FCLASS") == 0) {
+        if (body == "+FCLASS=?") {
+            Send(m, "\r\n" + m.classes + "\r\n\r\nOK\r\n");
+        } else if (body == "+FCLASS=8" && m.classes.find('8') != std::string::npos) {
+            m.fclass = 8;
+            Send(m, "\r\nOK\r\n");
+        } else if (body == "+FCLASS=0") {
+            m.fclass = 0;
+            Send(m, "\r\nOK\r\n");
+        } else {
+            Send(m, "\r\nERROR\r\n");
+        }
+        return;
+    }
+    if (body.compare(0, 4, "+VSM") == 0 || body == "+VTX") {
+        if (m.fclass != 8) {
+            Send(m, "\r\nERROR\r\n");
+        } else if (body == "+VSM=?") {
+            std::string reply = "\r\n";
+            for (const std::string& mode : m.voiceModes) reply += mode + "\r\n";
+            Send(m, reply + "\r\nOK\r\n");
+        } else if (body == "+VTX") {
+            if (m.state != Modem::State::Connected) {
+                Send(m, "\r\nERROR\r\n");
+            } else {
+                m.voiceTx = true;
+                m.dlePending = false;
+                Send(m, "\r\nCONNECT\r\n");
+            }
+        } else {
+            Send(m, "\r\nOK\r\n");
         }
         return;
     }
@@ -229,10 +336,16 @@ void ModemExchange::CommandLine(Modem& m, const std::string& raw, uint32_t now) 
 
 void ModemExchange::ReadFrom(Modem& m, uint32_t now) {
     uint8_t buffer[4096];
-    const ssize_t n = read(m.master, buffer, sizeof buffer);
+    ssize_t n = read(m.master, buffer, sizeof buffer);
     if (n <= 0) return;
     const uint32_t silence = now - m.lastByte;
     m.lastByte = now;
+    if (m.voiceTx) {
+        const size_t at = TakeVoice(m, buffer, static_cast<size_t>(n));
+        if (at == static_cast<size_t>(n)) return;
+        std::memmove(buffer, buffer + at, static_cast<size_t>(n) - at);
+        n -= static_cast<ssize_t>(at);
+    }
     if (m.dataMode && m.state == Modem::State::Connected) {
         if (n == 3 && std::equal(buffer, buffer + 3, "+++") && silence >= kEscapeSilenceMs) {
             m.dataMode = false;
@@ -292,6 +405,11 @@ void ModemExchange::Deliver(uint32_t now) {
             }
             Send(*m, "\r\nRING\r\n");
             m->nextRing = now + ringIntervalMs_;
+            if (m->phoneRings > 0 && m->peer->fclass == 8 && ++m->ringsHeard >= m->phoneRings) {
+                // A person picks up: the caller's modem hears the ring-back stop.
+                m->state = m->peer->state = Modem::State::Connected;
+                Send(*m->peer, "\r\nVCON\r\n");
+            }
         }
         while (!m->transit.empty() && Reached(now, m->transit.front().due)) {
             if (m->peer && m->peer->dataMode) {

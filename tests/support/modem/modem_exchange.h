@@ -56,6 +56,18 @@ public:
     // Writes raw bytes out of a modem towards its line (as if the modem sent them).
     void Inject(const std::string& number, const std::string& bytes);
 
+    // Voice: a modem answers AT+FCLASS=? with `classes` (default "0,1,8"; without 8 it has no
+    // voice mode) and AT+VSM=? with `modes`, one line each.
+    void SetClasses(const std::string& number, const std::string& classes);
+    void SetVoiceModes(const std::string& number, const std::vector<std::string>& modes);
+    // The modem with this number is a telephone that picks voice calls up after `rings`.
+    void SetPhone(const std::string& number, int rings);
+    // The sound a modem took after AT+VTX (DLE shielding removed), over all its calls.
+    std::vector<uint8_t> VoiceSent(const std::string& number) const;
+    // Times the sound was ended with DLE ETX and with DLE CAN.
+    int VoiceEnds(const std::string& number) const;
+    int VoiceCancels(const std::string& number) const;
+
     // Observations.
     std::vector<std::string> Commands(const std::string& number) const;  // AT command lines received
     int CountCommands(const std::string& number, const std::string& prefix) const;
@@ -73,6 +85,8 @@ private:
     void CommandLine(Modem& m, const std::string& line, uint32_t now);
     void Send(Modem& m, const std::string& text);
     void Hangup(Modem& m, bool tellPeer);
+    // Takes sound in AT+VTX; returns where command bytes start again (`n` when none do).
+    size_t TakeVoice(Modem& m, const uint8_t* bytes, size_t n);
     void Deliver(uint32_t now);
     Modem* Find(const std::string& number) const;
 

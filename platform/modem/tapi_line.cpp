@@ -82,13 +82,16 @@ int CTapiLine::Dial(const std::string& number, int mediaMode, const std::vector<
     }
     const int ends = callEnds_.load();
     inCall_ = true;
+    voiceUp_ = false;
+    voiceDialling_ = mediaMode == plat::kMediaVoice;
     if (!WriteCommand(command)) {
         inCall_ = false;
+        voiceDialling_ = false;
         return 0;
     }
     const plat::Tick start = plat::TickCount();
     for (;;) {
-        if (connected_) return 1;
+        if (IsConnected()) return 1;
         if (callEnds_.load() != ends) return 0;
         const uint32_t waited = plat::TicksSince(plat::TickCount(), start);
         if (waited >= timings_.dialReplyMs) return 1;  // rings on; WaitForConnect follows
@@ -96,6 +99,7 @@ int CTapiLine::Dial(const std::string& number, int mediaMode, const std::vector<
         WaitForChange(stops, timings_.dialReplyMs - waited, &stopped);
         if (stopped) {
             // Any character aborts a dial in progress; then make sure the line is on hook.
+            voiceDialling_ = false;
             const int oks = oks_.load();
             WriteRaw("\r");
             WriteCommand("ATH");
@@ -103,11 +107,7 @@ int CTapiLine::Dial(const std::string& number, int mediaMode, const std::vector<
             resetCall_ = true;
             // The OK of the hang-up comes after the aborted attempt's own result, which so
             // cannot end the next dial.
-            const plat::Tick aborted = plat::TickCount();
-            while (oks_.load() == oks && plat::TicksSince(plat::TickCount(), aborted) < timings_.commandMs) {
-                bool ignored = false;
-                WaitForChange({}, timings_.commandMs, &ignored);
-            }
+            WaitForOk(oks);
             return 0;
         }
     }
@@ -116,7 +116,7 @@ int CTapiLine::Dial(const std::string& number, int mediaMode, const std::vector<
 int CTapiLine::WaitForConnect(const std::vector<plat::Event*>& stops, int timeoutMs) {
     const plat::Tick start = plat::TickCount();
     for (;;) {
-        if (connected_) return 1;
+        if (IsConnected()) return 1;
         if (!inCall_) return 0;
         uint32_t left = plat::kInfinite;
         if (timeoutMs >= 0) {
@@ -148,11 +148,18 @@ int CTapiLine::HangUp() {
             Sleep(timings_.escapeGuardMs);
         }
     }
+    // A voice call is hung up in command mode. Its answers (the end of a dial still in
+    // progress, the OK) are awaited, so that none is taken for the answer to whatever the
+    // line sends next, after a close and a new open too.
+    const bool voiceCall = voiceDialling_.exchange(false) || voiceUp_.load();
+    voiceUp_ = false;
+    const int oks = oks_.load();
     WriteCommand("ATH");
     inCall_ = false;
     resetCall_ = true;
     ++callEnds_;
     NotifyChange();
+    if (voiceCall) WaitForOk(oks);
     return 1;
 }
 
@@ -164,6 +171,7 @@ void CTapiLine::Close() {
     link_.Reset();
     answerMode_ = false;
     connected_ = false;
+    voiceUp_ = false;
     inCall_ = false;
     mode_ = Mode::Command;
     lineText_.clear();
@@ -210,6 +218,14 @@ bool CTapiLine::Command(const std::string& command) {
         if (waited >= timings_.commandMs) return false;
         bool stopped = false;
         WaitForChange({}, timings_.commandMs - waited, &stopped);
+    }
+}
+
+void CTapiLine::WaitForOk(int oksBefore) {
+    const plat::Tick start = plat::TickCount();
+    while (oks_.load() == oksBefore && plat::TicksSince(plat::TickCount(), start) < timings_.commandMs) {
+        bool ignored = false;
+        WaitForChange({}, timings_.commandMs, &ignored);
     }
 }
 
@@ -287,6 +303,7 @@ void CTapiLine::HandleResult(plat::ModemResult result) {
         case ModemResult::None:
             return;
         case ModemResult::Ok:
+            if (voiceDialling_.exchange(false)) voiceUp_ = true;
             ++oks_;
             break;
         case ModemResult::Ring:
@@ -316,6 +333,8 @@ void CTapiLine::HandleResult(plat::ModemResult result) {
                 CarrierLost();
                 return;
             }
+            voiceDialling_ = false;
+            voiceUp_ = false;
             if (inCall_ || result != ModemResult::Error) {
                 inCall_ = false;
                 ++callEnds_;

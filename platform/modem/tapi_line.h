@@ -45,11 +45,13 @@ public:
     // Dials `number` (digits and dialling characters only). Returns 1 when the call came
     // up, or still rings after the reply time (WaitForConnect goes on); 0 when the number is
     // refused, the modem reports a failure, or a stop event is set (the attempt is aborted).
+    // A voice call stays in command mode: it is up once the modem has dialled the whole
+    // string and answered OK, as a modem cannot hear the far end pick up.
     int Dial(const std::string& number, int mediaMode, const std::vector<plat::Event*>& stops = {});
     // 1 as soon as the call is connected; 0 on time-out (-1: none), when the attempt ended or
     // when a stop event is set.
     int WaitForConnect(const std::vector<plat::Event*>& stops, int timeoutMs);
-    bool IsConnected() const { return connected_.load(); }
+    bool IsConnected() const { return connected_.load() || voiceUp_.load(); }
     bool IsOpen() const;
     // Ends the call and the link; 0 when there was no call.
     int HangUp();
@@ -85,6 +87,8 @@ private:
     // state changed.
     bool WaitForChange(const std::vector<plat::Event*>& stops, uint32_t timeoutMs, bool* stopped);
     void NotifyChange();
+    // Waits, at most a command's time, for an OK after the `oksBefore`th.
+    void WaitForOk(int oksBefore);
 
     const ModemTimings timings_;
     plat::SerialLine serial_;
@@ -108,6 +112,8 @@ private:
     std::atomic<bool> inCall_{false};    // dialling, answering or connected
     std::atomic<Mode> mode_{Mode::Command};
     std::atomic<bool> resetCall_{false};  // the owner ended the call: the line thread forgets its rings
+    std::atomic<bool> voiceDialling_{false};  // the next OK ends a voice dial
+    std::atomic<bool> voiceUp_{false};        // a voice call was dialled through
 
     // Line thread only.
     std::string lineText_;

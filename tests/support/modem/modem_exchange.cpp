@@ -38,6 +38,9 @@ struct ModemExchange::Modem {
     std::string line;
     uint32_t nextRing = 0;
     uint32_t dialedAt = 0;
+    bool voiceDial = false;   // dialling a voice call: OK when the string is through
+    uint32_t dialledThrough = 0;
+    int voiceDialsThrough = 0;
     uint32_t lastByte = 0;
     std::vector<std::string> commands;
     std::deque<Chunk> transit;   // bytes on their way to the peer
@@ -105,6 +108,10 @@ void ModemExchange::SetNoAnswerMs(uint32_t ms) {
     std::lock_guard<std::mutex> hold(lock_);
     noAnswerMs_ = ms;
 }
+void ModemExchange::SetDialPauseMs(uint32_t ms) {
+    std::lock_guard<std::mutex> hold(lock_);
+    dialPauseMs_ = ms;
+}
 void ModemExchange::SetDialReply(const std::string& number, const std::string& code) {
     std::lock_guard<std::mutex> hold(lock_);
     if (Modem* m = Find(number)) m->dialReply = code;
@@ -147,6 +154,12 @@ bool ModemExchange::IsRinging(const std::string& number) const {
     return m && m->state == Modem::State::Ringing;
 }
 
+int ModemExchange::VoiceDialsThrough(const std::string& number) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    Modem* m = Find(number);
+    return m ? m->voiceDialsThrough : 0;
+}
+
 ModemExchange::Modem* ModemExchange::Find(const std::string& number) const {
     auto it = modems_.find(number);
     return it == modems_.end() ? nullptr : it->second.get();
@@ -161,6 +174,7 @@ void ModemExchange::Hangup(Modem& m, bool tellPeer) {
     Modem* peer = m.peer;
     m.state = Modem::State::Idle;
     m.dataMode = false;
+    m.voiceDial = false;
     m.peer = nullptr;
     m.transit.clear();
     if (peer && peer->peer == &m) {
@@ -185,7 +199,12 @@ void ModemExchange::CommandLine(Modem& m, const std::string& raw, uint32_t now) 
             return;
         }
         std::string number = raw.substr(3);
-        if (!number.empty() && number.back() == ';') number.pop_back();
+        if (!number.empty() && number.back() == ';') {
+            m.state = Modem::State::Dialing;
+            m.voiceDial = true;
+            m.dialledThrough = now + dialPauseMs_ * static_cast<uint32_t>(std::count(number.begin(), number.end(), ','));
+            return;
+        }
         Modem* callee = Find(number);
         if (!callee || callee == &m) {
             Send(m, "\r\nNO CARRIER\r\n");
@@ -268,6 +287,7 @@ void ModemExchange::ReadFrom(Modem& m, uint32_t now) {
             callee->peer = nullptr;
         }
         m.state = Modem::State::Idle;
+        m.voiceDial = false;
         m.peer = nullptr;
         Send(m, "\r\nNO CARRIER\r\n");
     }
@@ -284,6 +304,12 @@ void ModemExchange::ReadFrom(Modem& m, uint32_t now) {
 
 void ModemExchange::Deliver(uint32_t now) {
     for (auto& [n, m] : modems_) {
+        if (m->voiceDial && m->state == Modem::State::Dialing && Reached(now, m->dialledThrough)) {
+            m->voiceDial = false;
+            ++m->voiceDialsThrough;
+            m->state = Modem::State::Connected;
+            Send(*m, "\r\nOK\r\n");
+        }
         if (m->state == Modem::State::Ringing && m->peer && Reached(now, m->nextRing)) {
             if (now - m->peer->dialedAt >= noAnswerMs_) {
                 Send(*m->peer, "\r\nNO CARRIER\r\n");

@@ -48,13 +48,7 @@ TEST_F(NotifyTab, AddDeleteAndMoveDecideTheOrderOfTheHosts) {
         Add(d, "", "2");           // no host: nothing
         EXPECT_EQ(Items(d, IDC_NOTIFY_HOSTS), (std::vector<std::string>{"desk-a", "desk-b", "10.0.0.9", "DESK-A"}));
 
-        d.ClickDlgButton(IDC_NOTIFY_UP);  // nothing selected: nothing
-        d.SetCurSel(IDC_NOTIFY_HOSTS, 0);
-        d.ClickDlgButton(IDC_NOTIFY_UP);  // first already
-        d.ClickDlgButton(IDC_NOTIFY_DOWN);
-        EXPECT_EQ(d.GetCurSel(IDC_NOTIFY_HOSTS), 1) << "the moved host stays selected";
-        d.SetCurSel(IDC_NOTIFY_HOSTS, 3);
-        d.ClickDlgButton(IDC_NOTIFY_DOWN);  // last already
+        alert_tab_test::MoveAtTheEdges(d, IDC_NOTIFY_HOSTS, IDC_NOTIFY_UP, IDC_NOTIFY_DOWN);
         EXPECT_EQ(Items(d, IDC_NOTIFY_HOSTS), (std::vector<std::string>{"desk-b", "desk-a", "10.0.0.9", "DESK-A"}));
 
         d.SetCurSel(IDC_NOTIFY_HOSTS, 1);

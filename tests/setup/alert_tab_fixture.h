@@ -30,6 +30,19 @@ inline std::vector<std::string> Items(const plat::Dialog& d, int id) {
     return items;
 }
 
+// The moves at the edges of an entry list: nothing without a selection, at the top going up
+// or at the bottom going down; the first row moved down stays selected. Swaps the first two
+// rows and leaves the last one selected.
+inline void MoveAtTheEdges(plat::Dialog& d, int list, int up, int down) {
+    d.ClickDlgButton(up);
+    d.SetCurSel(list, 0);
+    d.ClickDlgButton(up);
+    d.ClickDlgButton(down);
+    EXPECT_EQ(d.GetCurSel(list), 1) << "the moved row stays selected";
+    d.SetCurSel(list, d.GetItemCount(list) - 1);
+    d.ClickDlgButton(down);
+}
+
 inline void PressKeys(plat::Dialog& d, int id) {
     QTest::keyClick(d.GetDlgItem(id), Qt::Key_Return);
     QTest::keyClick(d.GetDlgItem(id), Qt::Key_Escape);

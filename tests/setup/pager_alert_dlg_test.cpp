@@ -66,12 +66,7 @@ TEST_F(PagerTab, AddDeleteAndMoveDecideTheOrderOfThePagers) {
         EXPECT_EQ(Items(d, IDC_PAGER_ENTRIES),
                   (std::vector<std::string>{"5550100", "5550200", "5550300", "5550400"}));
 
-        d.SetCurSel(IDC_PAGER_ENTRIES, 0);
-        d.ClickDlgButton(IDC_PAGER_UP);  // first already
-        d.ClickDlgButton(IDC_PAGER_DOWN);
-        EXPECT_EQ(d.GetCurSel(IDC_PAGER_ENTRIES), 1) << "the moved pager stays selected";
-        d.SetCurSel(IDC_PAGER_ENTRIES, 3);
-        d.ClickDlgButton(IDC_PAGER_DOWN);  // last already
+        alert_tab_test::MoveAtTheEdges(d, IDC_PAGER_ENTRIES, IDC_PAGER_UP, IDC_PAGER_DOWN);
         d.ClickDlgButton(IDC_PAGER_UP);
         d.SetCurSel(IDC_PAGER_ENTRIES, 3);
         d.ClickDlgButton(IDC_PAGER_DELETE);

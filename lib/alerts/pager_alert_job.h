@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "lib/alerts/modem_alert_job.h"
+#include "platform/modem/tapi_line.h"
 
 struct PagerEntry {
     std::string number;      // what the modem dials first
@@ -19,12 +20,35 @@ struct PagerEntry {
 
 using PagerAlertSettings = ModemJobSettings<PagerEntry>;
 
+// How long a run waits. A real modem needs the full minute: each pause of the dial string
+// lasts about two seconds.
+struct PagerTimings {
+    ModemTimings line;
+    int connectWaitMs = 60000;  // for the modem to dial a whole string through
+};
+
 class CPagerAlertJob : public CModemAlertJob<PagerEntry> {
 public:
     CPagerAlertJob();
     ~CPagerAlertJob() override;
 
+    // The string the modem dials for `entry`: the number, four pauses, the first code, three
+    // pauses, the second code, "#" and two pauses.
+    static std::string DialString(const PagerEntry& entry);
+    // True when the modem takes the entry's dial string (dialling characters only, short
+    // enough for the dial command).
+    static bool CanDial(const PagerEntry& entry);
+
+    // For each entry in list order: opens the modem by name, dials the entry and waits for
+    // the string to be dialled through; a modem that cannot be opened or a failed dial ends
+    // the run. Entries the modem would refuse are passed over, with one log line for the
+    // run. Every wait also ends on `stop`, which ends the run. Returns 1.
     int Run(plat::Event& stop) override;
-    // Enabled flag, modem name and a deep copy of the entries.
+    // Enabled flag, modem name, a deep copy of the entries, and the timings.
     std::unique_ptr<CPagerAlertJob> Clone() const;
+
+    void SetTimings(const PagerTimings& timings) { timings_ = timings; }
+
+private:
+    PagerTimings timings_;
 };

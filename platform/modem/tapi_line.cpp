@@ -108,11 +108,7 @@ int CTapiLine::Dial(const std::string& number, int mediaMode, const std::vector<
             resetCall_ = true;
             // The OK of the hang-up comes after the aborted attempt's own result, which so
             // cannot end the next dial.
-            const plat::Tick aborted = plat::TickCount();
-            while (oks_.load() == oks && plat::TicksSince(plat::TickCount(), aborted) < timings_.commandMs) {
-                bool ignored = false;
-                WaitForChange({}, timings_.commandMs, &ignored);
-            }
+            WaitForOk(oks);
             return 0;
         }
     }
@@ -162,12 +158,18 @@ int CTapiLine::HangUp() {
             Sleep(timings_.escapeGuardMs);
         }
     }
+    // A voice call is hung up in command mode. Its answers (the end of a dial still in
+    // progress, the OK) are awaited, so that none is taken for the answer to whatever the
+    // line sends next, after a close and a new open too.
+    const bool voiceCall = voiceCall_.load();
+    const int oks = oks_.load();
     WriteCommand("ATH");
     inCall_ = false;
     voiceCall_ = voiceDialing_ = false;
     resetCall_ = true;
     ++callEnds_;
     NotifyChange();
+    if (voiceCall) WaitForOk(oks);
     return 1;
 }
 
@@ -252,6 +254,14 @@ void CTapiLine::EndVoice(bool drop) {
 bool CTapiLine::WriteVoice(const uint8_t* data, size_t size, uint32_t timeoutMs, plat::Event* stop) {
     std::lock_guard<std::mutex> hold(writeLock_);
     return serial_.WriteAll(data, size, timeoutMs, stop);
+}
+
+void CTapiLine::WaitForOk(int oksBefore) {
+    const plat::Tick start = plat::TickCount();
+    while (oks_.load() == oksBefore && plat::TicksSince(plat::TickCount(), start) < timings_.commandMs) {
+        bool ignored = false;
+        WaitForChange({}, timings_.commandMs, &ignored);
+    }
 }
 
 bool CTapiLine::WaitForChange(const std::vector<plat::Event*>& stops, uint32_t timeoutMs, bool* stopped) {

@@ -45,6 +45,8 @@ public:
     // Dials `number` (digits and dialling characters only). Returns 1 when the call came
     // up, or still rings after the reply time (WaitForConnect goes on); 0 when the number is
     // refused, the modem reports a failure, or a stop event is set (the attempt is aborted).
+    // A voice call stays in command mode: it is up once the modem answers the dial (OK or
+    // VCON), as a modem need not hear the far end pick up.
     int Dial(const std::string& number, int mediaMode, const std::vector<plat::Event*>& stops = {});
     // 1 as soon as the call is connected; 0 on time-out (-1: none), when the attempt ended or
     // when a stop event is set.
@@ -100,6 +102,8 @@ private:
     void WritePackets(plat::ModemPacketLink::Packets& packets);
     void StopThread();
     void NotifyChange();
+    // Waits, at most a command's time, for an OK after the `oksBefore`th.
+    void WaitForOk(int oksBefore);
 
     plat::SerialLine serial_;
     plat::ModemPacketLink link_;

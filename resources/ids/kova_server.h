@@ -176,6 +176,19 @@ constexpr int IDC_NOTIFY_DOWN = 1029;
 constexpr int IDI_MOVE_DOWN = 149;
 constexpr int IDI_MOVE_UP = 150;
 
+// Pager alert dialog (a tab of the alarm pages)
+constexpr int IDD_PAGER_ALERT = 154;
+constexpr int IDC_PAGER_ENABLE = 1047;
+constexpr int IDC_PAGER_MODEM = 1051;
+constexpr int IDC_PAGER_NUMBER = 1052;
+constexpr int IDC_PAGER_FIRST_CODE = 1009;
+constexpr int IDC_PAGER_SECOND_CODE = 1010;
+constexpr int IDC_PAGER_ENTRIES = 1053;
+constexpr int IDC_PAGER_ADD = 1032;
+constexpr int IDC_PAGER_DELETE = 1033;
+constexpr int IDC_PAGER_UP = 1028;
+constexpr int IDC_PAGER_DOWN = 1029;
+
 // Mail alert dialog (a tab of the alarm pages)
 constexpr int IDD_MAIL_ALERT = 168;
 constexpr int IDC_MAIL_ENABLE = 1085;

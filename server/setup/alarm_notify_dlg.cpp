@@ -56,8 +56,8 @@ bool CAlarmNotifyDlg::OnCommand(int id) {
     switch (id) {
         case IDC_NOTIFY_ADD: OnAdd(); return true;
         case IDC_NOTIFY_DELETE: OnDelete(); return true;
-        case IDC_NOTIFY_UP: OnMove(-1); return true;
-        case IDC_NOTIFY_DOWN: OnMove(1); return true;
+        case IDC_NOTIFY_UP: MoveSelectedRow(IDC_NOTIFY_HOSTS, -1); return true;
+        case IDC_NOTIFY_DOWN: MoveSelectedRow(IDC_NOTIFY_HOSTS, 1); return true;
         default: return CAlertTabDlg::OnCommand(id);
     }
 }
@@ -73,19 +73,8 @@ void CAlarmNotifyDlg::OnAdd() {
 }
 
 void CAlarmNotifyDlg::OnDelete() {
-    const int sel = GetCurSel(IDC_NOTIFY_HOSTS);
-    if (sel < 0) return;
-    const void* entry = plat::GetRowData(*this, IDC_NOTIFY_HOSTS, sel);
-    DeleteRow(IDC_NOTIFY_HOSTS, sel);
-    copy_.remove_if([entry](const NoticeHost& h) { return &h == entry; });
-}
-
-void CAlarmNotifyDlg::OnMove(int delta) {
-    const int sel = GetCurSel(IDC_NOTIFY_HOSTS);
-    const int to = sel + delta;
-    if (sel < 0 || to < 0 || to >= GetItemCount(IDC_NOTIFY_HOSTS)) return;
-    plat::DragListItem(*this, IDC_NOTIFY_HOSTS, sel, to);
-    SetCurSel(IDC_NOTIFY_HOSTS, to);
+    const void* entry = DeleteSelectedRow(IDC_NOTIFY_HOSTS);
+    if (entry) copy_.remove_if([entry](const NoticeHost& h) { return &h == entry; });
 }
 
 void CAlarmNotifyDlg::StoreToJob() {

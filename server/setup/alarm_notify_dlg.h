@@ -28,7 +28,6 @@ private:
     void FillFromJob();
     void OnAdd();
     void OnDelete();
-    void OnMove(int delta);
 
     CAlarmNotifyJob* job_ = nullptr;
     int enabled_ = 0;

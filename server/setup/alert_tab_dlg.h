@@ -1,8 +1,8 @@
 #pragma once
-// Base of the alert tabs that the alarm pages host (notice, mail): a child dialog that never
+// Base of the alert tabs that the alarm pages host (notice, mail, pager): a child dialog that never
 // closes itself, whose enabled box switches its other controls, and which the hosting page
 // fills from a camera's job and writes back into it.
-#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/dialog.h"
@@ -21,12 +21,19 @@ public:
     bool OnCommand(int id) override;
 
 protected:
-    CAlertTabDlg(uint32_t templateId, plat::Wnd* parent, int enableBox, std::initializer_list<int> followers)
-        : plat::Dialog(templateId, parent), enableBox_(enableBox), followers_(followers) {}
+    CAlertTabDlg(uint32_t templateId, plat::Wnd* parent, int enableBox, std::vector<int> followers)
+        : plat::Dialog(templateId, parent), enableBox_(enableBox), followers_(std::move(followers)) {}
 
     bool IsEnabledBoxSet() const { return IsDlgButtonChecked(enableBox_) != 0; }
     // The controls that follow the enabled box take its state.
     void EnableControls();
+
+    // Entry lists in drag list boxes, each row carrying its entry. Deleting returns the
+    // entry of the selected row (nullptr without a selection) for the caller to free.
+    const void* DeleteSelectedRow(int listId);
+    // Moves the selected row one place and keeps it selected; nothing at either end or
+    // without a selection. The list's order is the one that counts.
+    void MoveSelectedRow(int listId, int delta);
 
 private:
     int enableBox_;

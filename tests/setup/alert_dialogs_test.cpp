@@ -1,7 +1,6 @@
 // The alarm notice and mail tabs, run through the modal hook as the alarm pages will host
 // them: adding, deleting and moving entries, the attempts range check, what StoreToJob
 // writes, showing another job, and Enter and Escape leaving the tab open.
-#include <QtTest/QTest>
 #include <functional>
 
 #include "lib/alerts/alarm_notify_job.h"
@@ -12,31 +11,12 @@
 #include "server/setup/alarm_notify_dlg.h"
 #include "server/setup/mail_alert_dlg.h"
 #include "ui_support.h"
+#include "alert_tab_fixture.h"
 
 namespace {
 
-// Runs `dlg` modally; `act` drives it, then the tab is ended as its host would end it.
-template <class Dlg>
-void Run(uint32_t templateId, Dlg& dlg, plat::ModalScript& script, const std::function<void(Dlg&)>& act) {
-    script.Dialog(templateId, [&](plat::Dialog& d) {
-        act(dlg);
-        EXPECT_FALSE(d.IsEnded()) << "the tab closed itself";
-        d.EndDialog(plat::IDOK);
-    });
-    dlg.DoModal();
-}
-
-std::vector<std::string> Items(const plat::Dialog& d, int id) {
-    std::vector<std::string> items;
-    for (int i = 0; i < d.GetItemCount(id); ++i) items.push_back(d.GetItemText(id, i));
-    return items;
-}
-
-void PressKeys(plat::Dialog& d, int id) {
-    QTest::keyClick(d.GetDlgItem(id), Qt::Key_Return);
-    QTest::keyClick(d.GetDlgItem(id), Qt::Key_Escape);
-    EXPECT_FALSE(d.IsEnded()) << "Enter or Escape closed the tab";
-}
+using alert_tab_test::Items;
+using alert_tab_test::PressKeys;
 
 class NotifyTab : public ::testing::Test {
 protected:
@@ -46,7 +26,7 @@ protected:
         job.SetEnabled(true);
         dlg.SetJob(&job);
     }
-    void Run(const std::function<void(CAlarmNotifyDlg&)>& act) { ::Run<CAlarmNotifyDlg>(IDD_ALARM_NOTIFY, dlg, script, act); }
+    void Run(const std::function<void(CAlarmNotifyDlg&)>& act) { alert_tab_test::Run<CAlarmNotifyDlg>(IDD_ALARM_NOTIFY, dlg, script, act); }
     void Add(CAlarmNotifyDlg& d, const std::string& host, const std::string& attempts) {
         d.SetDlgItemText(IDC_NOTIFY_HOST, host);
         d.SetDlgItemText(IDC_NOTIFY_ATTEMPTS, attempts);
@@ -68,13 +48,7 @@ TEST_F(NotifyTab, AddDeleteAndMoveDecideTheOrderOfTheHosts) {
         Add(d, "", "2");           // no host: nothing
         EXPECT_EQ(Items(d, IDC_NOTIFY_HOSTS), (std::vector<std::string>{"desk-a", "desk-b", "10.0.0.9", "DESK-A"}));
 
-        d.ClickDlgButton(IDC_NOTIFY_UP);  // nothing selected: nothing
-        d.SetCurSel(IDC_NOTIFY_HOSTS, 0);
-        d.ClickDlgButton(IDC_NOTIFY_UP);  // first already
-        d.ClickDlgButton(IDC_NOTIFY_DOWN);
-        EXPECT_EQ(d.GetCurSel(IDC_NOTIFY_HOSTS), 1) << "the moved host stays selected";
-        d.SetCurSel(IDC_NOTIFY_HOSTS, 3);
-        d.ClickDlgButton(IDC_NOTIFY_DOWN);  // last already
+        alert_tab_test::MoveAtTheEdges(d, IDC_NOTIFY_HOSTS, IDC_NOTIFY_UP, IDC_NOTIFY_DOWN);
         EXPECT_EQ(Items(d, IDC_NOTIFY_HOSTS), (std::vector<std::string>{"desk-b", "desk-a", "10.0.0.9", "DESK-A"}));
 
         d.SetCurSel(IDC_NOTIFY_HOSTS, 1);
@@ -143,7 +117,7 @@ protected:
         job.SetEnabled(true);
         dlg.SetJob(&job);
     }
-    void Run(const std::function<void(CMailAlertDlg&)>& act) { ::Run<CMailAlertDlg>(IDD_MAIL_ALERT, dlg, script, act); }
+    void Run(const std::function<void(CMailAlertDlg&)>& act) { alert_tab_test::Run<CMailAlertDlg>(IDD_MAIL_ALERT, dlg, script, act); }
 
     CMailAlertJob job;
     CMailAlertDlg dlg;

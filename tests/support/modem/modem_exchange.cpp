@@ -39,6 +39,9 @@ struct ModemExchange::Modem {
     std::string line;
     uint32_t nextRing = 0;
     uint32_t dialedAt = 0;
+    bool voiceDial = false;   // dialling a voice call: OK when the string is through
+    uint32_t dialledThrough = 0;
+    int voiceDialsThrough = 0;
     uint32_t lastByte = 0;
     std::vector<std::string> commands;
     std::deque<Chunk> transit;   // bytes on their way to the peer
@@ -120,6 +123,10 @@ void ModemExchange::SetNoAnswerMs(uint32_t ms) {
     std::lock_guard<std::mutex> hold(lock_);
     noAnswerMs_ = ms;
 }
+void ModemExchange::SetDialPauseMs(uint32_t ms) {
+    std::lock_guard<std::mutex> hold(lock_);
+    dialPauseMs_ = ms;
+}
 void ModemExchange::SetDialReply(const std::string& number, const std::string& code) {
     std::lock_guard<std::mutex> hold(lock_);
     if (Modem* m = Find(number)) m->dialReply = code;
@@ -190,6 +197,12 @@ bool ModemExchange::IsRinging(const std::string& number) const {
     return m && m->state == Modem::State::Ringing;
 }
 
+int ModemExchange::VoiceDialsThrough(const std::string& number) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    Modem* m = Find(number);
+    return m ? m->voiceDialsThrough : 0;
+}
+
 ModemExchange::Modem* ModemExchange::Find(const std::string& number) const {
     auto it = modems_.find(number);
     return it == modems_.end() ? nullptr : it->second.get();
@@ -205,6 +218,7 @@ void ModemExchange::Hangup(Modem& m, bool tellPeer) {
     m.state = Modem::State::Idle;
     m.dataMode = false;
     m.voiceTx = false;
+    m.voiceDial = false;
     m.peer = nullptr;
     m.transit.clear();
     if (peer && peer->peer == &m) {
@@ -253,7 +267,18 @@ void ModemExchange::CommandLine(Modem& m, const std::string& raw, uint32_t now) 
             return;
         }
         std::string number = raw.substr(3);
-        if (!number.empty() && number.back() == ';') number.pop_back();
+        if (!number.empty() && number.back() == ';') {
+            number.pop_back();
+            if (!Find(number)) {
+                // Nobody in the exchange has the number (a pager service): the modem dials
+                // the whole string, pauses included, and answers OK.
+                m.state = Modem::State::Dialing;
+                m.voiceDial = true;
+                m.dialledThrough =
+                    now + dialPauseMs_ * static_cast<uint32_t>(std::count(number.begin(), number.end(), ','));
+                return;
+            }
+        }
         Modem* callee = Find(number);
         if (!callee || callee == &m) {
             Send(m, "\r\nNO CARRIER\r\n");
@@ -381,6 +406,7 @@ void ModemExchange::ReadFrom(Modem& m, uint32_t now) {
             callee->peer = nullptr;
         }
         m.state = Modem::State::Idle;
+        m.voiceDial = false;
         m.peer = nullptr;
         Send(m, "\r\nNO CARRIER\r\n");
     }
@@ -397,6 +423,12 @@ void ModemExchange::ReadFrom(Modem& m, uint32_t now) {
 
 void ModemExchange::Deliver(uint32_t now) {
     for (auto& [n, m] : modems_) {
+        if (m->voiceDial && m->state == Modem::State::Dialing && Reached(now, m->dialledThrough)) {
+            m->voiceDial = false;
+            ++m->voiceDialsThrough;
+            m->state = Modem::State::Connected;
+            Send(*m, "\r\nOK\r\n");
+        }
         if (m->state == Modem::State::Ringing && m->peer && Reached(now, m->nextRing)) {
             if (now - m->peer->dialedAt >= noAnswerMs_) {
                 Send(*m->peer, "\r\nNO CARRIER\r\n");

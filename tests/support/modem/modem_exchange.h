@@ -4,7 +4,10 @@
 // number to the modem that has it: the callee rings until it answers with ATA, then both get
 // CONNECT and bytes flow between them at a set throughput and latency, with loss,
 // corruption and duplication injected on request. The far end's hang-up arrives in band as
-// NO CARRIER (a pseudo terminal has no carrier signal).
+// NO CARRIER (a pseudo terminal has no carrier signal). A voice dial (ending in ';') of a
+// number in the exchange rings that modem like any call; of any other number it rings
+// nobody: the modem dials the whole string, pauses included, answers OK and holds the call
+// in command mode until ATH.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -47,6 +50,8 @@ public:
     void SetTamper(Tamper tamper);
     void SetRingIntervalMs(uint32_t ms);
     void SetNoAnswerMs(uint32_t ms);
+    // How long a modem takes over each ',' of a voice dial string (a real modem: S8, 2 s).
+    void SetDialPauseMs(uint32_t ms);
     // Every dial from this modem gets this result code at once (e.g. "ERROR", "NO DIALTONE").
     void SetDialReply(const std::string& number, const std::string& code);
     // A busy modem answers callers with BUSY.
@@ -73,6 +78,8 @@ public:
     int CountCommands(const std::string& number, const std::string& prefix) const;
     bool IsConnected(const std::string& number) const;
     bool IsRinging(const std::string& number) const;
+    // Voice dials this modem dialled through to the end (answered OK).
+    int VoiceDialsThrough(const std::string& number) const;
 
 private:
     struct Modem;
@@ -97,6 +104,7 @@ private:
     std::mt19937 random_{1};
     uint32_t ringIntervalMs_ = 100;
     uint32_t noAnswerMs_ = 30000;
+    uint32_t dialPauseMs_ = 0;
     std::atomic<bool> stop_{false};
     int wake_ = -1;
     std::thread thread_;

@@ -69,7 +69,7 @@ struct CDvrCore::FileValues {
     bool adminLost = false;
     std::array<int, kProtectedOperations> protectedOps{};
     int ipAnnounce = 0;
-    IpAnnounceSettings ipAnnounceSettings;
+    ::IpAnnounceSettings ipAnnounceSettings;  // as the service keeps them
     int publicFlag = 0;
     std::string publicAddress;
     int autorun = 0, remote = 0, ptzEnable = 0, ptzSpeed = 0, ptzProtocol = 0, ptzPort = 0;

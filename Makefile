@@ -5,6 +5,9 @@ BUILD   ?= build
 WERROR  := $(if $(CI),ON,OFF)
 JOBS    ?= $(shell nproc)
 CMAKE_COMMON := -G Ninja -DKOVA_WERROR=$(WERROR)
+# The sanitizer trees keep line tables only and link with gold: their stack traces lose
+# nothing and the suite builds faster.
+SANITIZER_TREE := -DCMAKE_BUILD_TYPE=Debug -DKOVA_DEBUG_INFO=-g1 -DKOVA_LINKER=gold
 
 .PHONY: run run-noticedesk test bench deps release asan tsan clean
 
@@ -22,11 +25,11 @@ run-noticedesk: release
 	@bash scripts/run-noticedesk $(BUILD)
 
 asan: deps
-	cmake -S . -B $(BUILD)/asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DKOVA_SANITIZE=address
+	cmake -S . -B $(BUILD)/asan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=address
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
 tsan: deps
-	cmake -S . -B $(BUILD)/tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DKOVA_SANITIZE=thread -DKOVA_WITH_QT=OFF -DKOVA_BENCH=OFF
+	cmake -S . -B $(BUILD)/tsan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=thread -DKOVA_WITH_QT=OFF -DKOVA_BENCH=OFF
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 
 test: asan tsan

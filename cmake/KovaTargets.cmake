@@ -2,6 +2,11 @@
 # Build tools (code generators) use kova_add_tool and are built without sanitizers.
 
 set(KOVA_WARNINGS -Wall -Wextra)
+# Debug information in the sanitizer trees. Their stack traces need only line tables (-g1),
+# which build and link faster; a developer who steps through code in a debugger keeps -g.
+set(KOVA_DEBUG_INFO "-g" CACHE STRING "Debug information flag of the sanitizer trees (-g or -g1)")
+# The linker, as gcc's -fuse-ld takes it (gold, lld), or empty for the default.
+set(KOVA_LINKER "" CACHE STRING "Linker for gcc's -fuse-ld, empty for the default")
 
 function(kova_setup_target target)
   target_compile_options(${target} PRIVATE ${KOVA_WARNINGS})
@@ -10,14 +15,17 @@ function(kova_setup_target target)
   endif()
   if(KOVA_SANITIZE STREQUAL "address")
     set(flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    target_compile_options(${target} PRIVATE ${flags} -O1 -g)
+    target_compile_options(${target} PRIVATE ${flags} -O1 ${KOVA_DEBUG_INFO})
     target_link_options(${target} PRIVATE ${flags})
   elseif(KOVA_SANITIZE STREQUAL "thread")
     set(flags -fsanitize=thread -fno-omit-frame-pointer)
-    target_compile_options(${target} PRIVATE ${flags} -O1 -g)
+    target_compile_options(${target} PRIVATE ${flags} -O1 ${KOVA_DEBUG_INFO})
     target_link_options(${target} PRIVATE ${flags})
   elseif(NOT KOVA_SANITIZE STREQUAL "")
     message(FATAL_ERROR "KOVA_SANITIZE must be empty, address or thread")
+  endif()
+  if(KOVA_LINKER)
+    target_link_options(${target} PRIVATE -fuse-ld=${KOVA_LINKER})
   endif()
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "platform/profile/profile.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -217,9 +218,14 @@ FileRead ReadProfileFile(const std::string& path) {
         r.state = FileRead::kTooLarge;
         return r;
     }
-    r.data.resize(Profile::kMaxBytes + 1);
+    // Room for the size the file has now and a byte more, so that growth since the stat is
+    // seen; grown in steps up to the limit if the file keeps growing. (A buffer of the full
+    // limit would be cleared on every read, and the profile is read after every write.)
+    const size_t limit = Profile::kMaxBytes + 1;
+    r.data.resize(std::min(limit, static_cast<size_t>(st.st_size) + 4096));
     size_t got = 0;
-    while (got < r.data.size()) {
+    while (got < limit) {
+        if (got == r.data.size()) r.data.resize(std::min(limit, r.data.size() * 2));
         const ssize_t n = ::read(fd, r.data.data() + got, r.data.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {

@@ -269,9 +269,9 @@ void ModemExchange::CommandLine(Modem& m, const std::string& raw, uint32_t now) 
         std::string number = raw.substr(3);
         if (!number.empty() && number.back() == ';') {
             number.pop_back();
-            if (!Find(number)) {
-                // Nobody in the exchange has the number (a pager service): the modem dials
-                // the whole string, pauses included, and answers OK.
+            if (!Find(number) && number.find(',') != std::string::npos) {
+                // A paging string (a number nobody in the exchange has, then pauses and
+                // codes): the modem dials the whole string, pauses included, and answers OK.
                 m.state = Modem::State::Dialing;
                 m.voiceDial = true;
                 m.dialledThrough =

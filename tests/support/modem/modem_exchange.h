@@ -5,9 +5,9 @@
 // CONNECT and bytes flow between them at a set throughput and latency, with loss,
 // corruption and duplication injected on request. The far end's hang-up arrives in band as
 // NO CARRIER (a pseudo terminal has no carrier signal). A voice dial (ending in ';') of a
-// number in the exchange rings that modem like any call; of any other number it rings
-// nobody: the modem dials the whole string, pauses included, answers OK and holds the call
-// in command mode until ATH.
+// number in the exchange rings that modem like any call; a paging string (a number nobody
+// in the exchange has, followed by pauses and codes) rings nobody: the modem dials the whole
+// string, pauses included, answers OK and holds the call in command mode until ATH.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -12,6 +12,7 @@ CAlarmSetupPage::CAlarmSetupPage()
       tabs_(*this, IDC_CAMERA_ALERT_TABS) {
     // One line a tab, in tab order.
     tabs_.Add(IDS_TAB_STORAGE, &storage_);
+    tabs_.Add(IDS_TAB_PAGER, &pager_);
     tabs_.Add(IDS_TAB_NOTICE, &notice_);
     tabs_.Add(IDS_TAB_MAIL, &mail_);
 }
@@ -21,6 +22,7 @@ CAlarmSetupPage::~CAlarmSetupPage() = default;
 bool CAlarmSetupPage::OnInitDialog() {
     if (camera_) {
         storage_.SetRecorder(&camera_->GetRecorder());
+        pager_.SetJob(&camera_->GetPagerJob());
         notice_.SetJob(&camera_->GetAlarmNotifyJob());
         mail_.SetJob(&camera_->GetMailJob());
     }
@@ -48,6 +50,7 @@ bool CAlarmSetupPage::OnApply() {
     std::lock_guard<std::recursive_mutex> hold(camera_->SettingsLock());
     fields_.Store(*camera_);
     notice_.StoreToJob();
+    pager_.StoreToJob();
     storage_.StoreToRecorder();
     mail_.StoreToJob();
     return true;

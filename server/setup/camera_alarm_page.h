@@ -1,10 +1,11 @@
 #pragma once
 // The alarm page of the camera setup sheet: one camera's alarm fields and, in tabs, its
-// recorder's storage settings and its alarm notice and mail jobs. Everything is written into
+// recorder's storage settings and its pager, alarm notice and mail jobs. Everything is written into
 // the camera on OK only.
 #include "server/setup/alarm_actions.h"
 #include "server/setup/alarm_notify_dlg.h"
 #include "server/setup/mail_alert_dlg.h"
+#include "server/setup/pager_alert_dlg.h"
 #include "server/setup/record_storage_dlg.h"
 #include "platform/ui/property_sheet.h"
 
@@ -19,6 +20,7 @@ public:
     void SetCamera(CCamera* camera) { camera_ = camera; }
     const CAlarmFields& Fields() const { return fields_; }
     CRecordStorageDlg& StorageTab() { return storage_; }
+    CPagerAlertDlg& PagerTab() { return pager_; }
     CAlarmNotifyDlg& NoticeTab() { return notice_; }
     CMailAlertDlg& MailTab() { return mail_; }
     int TabCount() const { return tabs_.Count(); }
@@ -35,6 +37,7 @@ private:
     CCamera* camera_ = nullptr;
     CAlarmFields fields_;
     CRecordStorageDlg storage_;
+    CPagerAlertDlg pager_;
     CAlarmNotifyDlg notice_;
     CMailAlertDlg mail_;
     CAlertTabs tabs_;

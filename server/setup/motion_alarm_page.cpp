@@ -13,6 +13,7 @@ CAlrmSetUpPage::CAlrmSetUpPage()
       fields_(*this, IDC_MOTION_INTERVAL_SPIN),
       tabs_(*this, IDC_MOTION_ALERT_TABS) {
     // One line a tab, in tab order.
+    tabs_.Add(IDS_TAB_PAGER, &pager_);
     tabs_.Add(IDS_TAB_NOTICE, &notice_);
     tabs_.Add(IDS_TAB_MAIL, &mail_);
 }
@@ -27,6 +28,7 @@ bool CAlrmSetUpPage::OnInitDialog() {
     if (Bank()) FillCameraList(*this, IDC_CAMERA_LIST, *Bank());
     // The tabs load their jobs when they are made.
     if (CCamera* first = Bank() ? Bank()->GetCamera(0) : nullptr) {
+        pager_.SetJob(&first->GetPagerJob());
         notice_.SetJob(&first->GetAlarmNotifyJob());
         mail_.SetJob(&first->GetMailJob());
     }
@@ -40,8 +42,10 @@ void CAlrmSetUpPage::LoadCamera(CCamera& camera) {
     fields_.Load(camera);
     plat::DataExchange dx(*this, false);
     CRegionEditPage::DoDataExchange(dx);
+    pager_.SetJob(&camera.GetPagerJob());
     notice_.SetJob(&camera.GetAlarmNotifyJob());
     mail_.SetJob(&camera.GetMailJob());
+    if (pager_.IsWindow()) pager_.LoadFromJob();
     if (notice_.IsWindow()) notice_.LoadFromJob();
     if (mail_.IsWindow()) mail_.LoadFromJob();
 }
@@ -64,5 +68,6 @@ void CAlrmSetUpPage::CommitCamera(CCamera& camera) {
     CommitMotion(camera, camera.GetAlarmMotion(), *Edited());
     fields_.Store(camera);
     notice_.StoreToJob();
+    pager_.StoreToJob();
     mail_.StoreToJob();
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The motion alarm page of the recording and alarm sheet: camera by camera, the regions of the
-// camera's alarm motion detector, its alarm fields and, in tabs, its alarm notice and mail
-// jobs.
+// camera's alarm motion detector, its alarm fields and, in tabs, its pager, alarm notice and
+// mail jobs.
 #include "server/setup/alarm_actions.h"
 #include "server/setup/alarm_notify_dlg.h"
 #include "server/setup/camera_region_page.h"
 #include "server/setup/mail_alert_dlg.h"
+#include "server/setup/pager_alert_dlg.h"
 
 class CAlrmSetUpPage : public CCameraRegionPage {
 public:
@@ -13,6 +14,7 @@ public:
     ~CAlrmSetUpPage() override;
 
     const CAlarmFields& Fields() const { return fields_; }
+    CPagerAlertDlg& PagerTab() { return pager_; }
     CAlarmNotifyDlg& NoticeTab() { return notice_; }
     CMailAlertDlg& MailTab() { return mail_; }
     int TabCount() const { return tabs_.Count(); }
@@ -28,6 +30,7 @@ protected:
 
 private:
     CAlarmFields fields_;
+    CPagerAlertDlg pager_;
     CAlarmNotifyDlg notice_;
     CMailAlertDlg mail_;
     CAlertTabs tabs_;

@@ -1,4 +1,4 @@
-// The alarm page of the camera setup sheet: its tabs (recording storage, alarm notice, mail),
+// The alarm page of the camera setup sheet: its tabs (recording storage, pager, alarm notice, mail),
 // what OK writes into the camera and its jobs, and the range checks that keep the sheet open
 // with nothing written.
 #include "lib/alerts/alarm_notify_job.h"
@@ -23,18 +23,18 @@ protected:
     kova_test::TempDir folder;
 };
 
-TEST_F(CameraAlarmPage, TabsHostStorageNoticeAndMail) {
+TEST_F(CameraAlarmPage, TabsHostStoragePagerNoticeAndMail) {
     const RecorderSettings rec = Recording(1, 0, 4, 20, 300, {folder.path()});
     Camera(0).GetRecorder().SetSettings(rec);
     Camera(0).GetAlarmNotifyJob().SetSettings({{{"desk", 1}}});
     Camera(0).GetAlarmNotifyJob().SetEnabled(true);
     Run([&](CAlarmSetupPage& p, plat::PropertySheet& s) {
-        ASSERT_EQ(p.TabCount(), 3);
-        plat::Dialog* tabs[] = {&p.StorageTab(), &p.NoticeTab(), &p.MailTab()};
-        for (int shown : {2, 1, 0}) {
+        ASSERT_EQ(p.TabCount(), 4);
+        plat::Dialog* tabs[] = {&p.StorageTab(), &p.PagerTab(), &p.NoticeTab(), &p.MailTab()};
+        for (int shown : {3, 2, 1, 0}) {
             plat::SetCurTab(p, IDC_CAMERA_ALERT_TABS, shown);
             p.OnSelChange(IDC_CAMERA_ALERT_TABS);
-            for (int i = 0; i < 3; ++i) EXPECT_EQ(tabs[i]->IsWindowVisible(), i == shown) << shown << " " << i;
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(tabs[i]->IsWindowVisible(), i == shown) << shown << " " << i;
         }
         EXPECT_EQ(p.StorageTab().GetDlgItemText(IDC_FRAME_RATE), "4");
         EXPECT_EQ(p.StorageTab().IsDlgButtonChecked(IDC_REC_CONTINUOUS), 1);

@@ -142,13 +142,13 @@ TEST_F(MotionAlarmPage, CameraSwitchCommitsAndARangeErrorStopsIt) {
 
 TEST_F(MotionAlarmPage, TabsShowOneDialogCentredBelowTheTabs) {
     Run([&](CAlrmSetUpPage& p, plat::PropertySheet& s) {
-        ASSERT_EQ(p.TabCount(), 2);
-        plat::Dialog* tabs[] = {&p.NoticeTab(), &p.MailTab()};
+        ASSERT_EQ(p.TabCount(), 3);
+        plat::Dialog* tabs[] = {&p.PagerTab(), &p.NoticeTab(), &p.MailTab()};
         const plat::Rect area = plat::GetTabClientRect(p, IDC_MOTION_ALERT_TABS);
-        for (int shown = 1; shown >= 0; --shown) {
+        for (int shown = 2; shown >= 0; --shown) {
             plat::SetCurTab(p, IDC_MOTION_ALERT_TABS, shown);
             p.OnSelChange(IDC_MOTION_ALERT_TABS);
-            for (int i = 0; i < 2; ++i) EXPECT_EQ(tabs[i]->IsWindowVisible(), i == shown) << shown << " " << i;
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(tabs[i]->IsWindowVisible(), i == shown) << shown << " " << i;
             const plat::Rect r = tabs[shown]->GetWindowRect();
             EXPECT_LE(std::abs((r.left - area.left) - (area.right - r.right)), 1);
             EXPECT_LE(std::abs((r.top - area.top) - (area.bottom - r.bottom)), 1);

@@ -2,7 +2,7 @@
 // standard applied at once through the capture devices.
 #include <functional>
 
-#include "core_fixture.h"
+#include "setup_core_fixture.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_server.h"
@@ -28,17 +28,11 @@ struct FakeCapture : ICaptureControls {
     void ApplyStandard(long bit) override { applied.push_back(bit); }
 };
 
-class CameraPage : public kova_test::DvrCoreTest {
+class CameraPage : public kova_test::SetupCoreTest {
 protected:
     void SetUp() override {
-        DvrCoreTest::SetUp();
-        kova_test::UseEnglishLibrary();
-        kova_test::SetChannelCount(8);
-        core = MakeCore();
-    }
-    void TearDown() override {
-        core.reset();
-        DvrCoreTest::TearDown();
+        SetupCoreTest::SetUp();
+        StartCore(8);
     }
     void Run(const std::function<void(CCameraSetupPage&, plat::PropertySheet&)>& act) {
         CVISKSetup sheet(kCaption, nullptr, core.get(), &capture);
@@ -50,7 +44,6 @@ protected:
         EXPECT_EQ(script.pending(), 0u);
     }
 
-    std::unique_ptr<CDvrCore> core;
     FakeCapture capture;
     plat::ModalScript script;
 };

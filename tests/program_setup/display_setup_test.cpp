@@ -2,7 +2,7 @@
 // dialog of the camera menu.
 #include <functional>
 
-#include "core_fixture.h"
+#include "setup_core_fixture.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_server.h"
 #include "server/setup/display_setup_sheet.h"
@@ -25,17 +25,11 @@ struct LevelCard : ICaptureControls {
     }
 };
 
-class DisplaySetup : public kova_test::DvrCoreTest {
+class DisplaySetup : public kova_test::SetupCoreTest {
 protected:
     void SetUp() override {
-        DvrCoreTest::SetUp();
-        kova_test::UseEnglishLibrary();
-        kova_test::SetChannelCount(8);
-        core = MakeCore();
-    }
-    void TearDown() override {
-        core.reset();
-        DvrCoreTest::TearDown();
+        SetupCoreTest::SetUp();
+        StartCore(8);
     }
     void Run(int page, const std::function<void(plat::PropertySheet&, COtherSetup&)>& act) {
         COtherSetup sheet(kCaption, nullptr, core.get(), &card);
@@ -48,7 +42,6 @@ protected:
     }
     CCamera& Camera(int i) { return *core->GetDvrSystem().GetCamera(i); }
 
-    std::unique_ptr<CDvrCore> core;
     LevelCard card;
     plat::ModalScript script;
 };

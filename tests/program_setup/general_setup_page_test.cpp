@@ -4,7 +4,7 @@
 #include <fstream>
 #include <functional>
 
-#include "core_fixture.h"
+#include "setup_core_fixture.h"
 #include "platform/base/systime.h"
 #include "platform/profile/autostart.h"
 #include "platform/ui/common_controls.h"
@@ -18,18 +18,15 @@ namespace {
 
 constexpr const char* kCaption = "Program Setup";
 
-class GeneralPage : public kova_test::DvrCoreTest {
+class GeneralPage : public kova_test::SetupCoreTest {
 protected:
     void SetUp() override {
-        DvrCoreTest::SetUp();
-        kova_test::UseEnglishLibrary();
-        kova_test::SetChannelCount(4);
-        core = MakeCore();
+        SetupCoreTest::SetUp();
+        StartCore(4);
     }
     void TearDown() override {
         plat::SetClockForTest({});
-        core.reset();
-        DvrCoreTest::TearDown();
+        SetupCoreTest::TearDown();
     }
 
     // Runs the sheet; `act` drives the general page and ends the sheet.
@@ -46,7 +43,6 @@ protected:
         });
     }
 
-    std::unique_ptr<CDvrCore> core;
     plat::ModalScript script;
 };
 

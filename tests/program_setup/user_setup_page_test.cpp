@@ -2,7 +2,7 @@
 // the core and the profile, and the account dialog's refusals.
 #include <functional>
 
-#include "core_fixture.h"
+#include "setup_core_fixture.h"
 #include "platform/profile/protect.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/modal_script.h"
@@ -37,18 +37,12 @@ struct FakeServices : IUserPageServices {
     std::string OwnAddress() override { return "10.1.2.3"; }
 };
 
-class UserPage : public kova_test::DvrCoreTest {
+class UserPage : public kova_test::SetupCoreTest {
 protected:
     void SetUp() override {
-        DvrCoreTest::SetUp();
-        kova_test::UseEnglishLibrary();
-        kova_test::SetChannelCount(8);
-        core = MakeCore();
+        SetupCoreTest::SetUp();
+        StartCore(8);
         core->m_bRemoteControl = 1;
-    }
-    void TearDown() override {
-        core.reset();
-        DvrCoreTest::TearDown();
     }
 
     // Runs the sheet on the user page; `act` ends it.
@@ -77,7 +71,6 @@ protected:
         });
     }
 
-    std::unique_ptr<CDvrCore> core;
     FakeServices services;
     plat::ModalScript script;
 };

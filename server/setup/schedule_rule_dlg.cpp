@@ -30,7 +30,12 @@ bool CScheduleRuleDlg::OnInitDialog() {
     result_.reset();
     ShowPage(IDC_RULE_DAILY);
     SetAllDay(true);
-    for (int id : {IDC_START_TIME, IDC_END_TIME}) plat::SetDateTimeFormat(*this, id, "HH:mm:ss");
+    // Both pickers open on one moment: each taking the clock itself could straddle a second.
+    const plat::SYSTEMTIME now = plat::GetLocalTime();
+    for (int id : {IDC_START_TIME, IDC_END_TIME}) {
+        plat::SetDateTimeFormat(*this, id, "HH:mm:ss");
+        plat::SetDateTime(*this, id, now);
+    }
     return true;
 }
 

@@ -35,13 +35,16 @@ bool RecorderSettings::Valid() const {
     return true;
 }
 
+// The buffers are left uncleared: each is written before it is read (the batch up to its
+// length, a picture and a coded frame whole), and a core makes seventeen recorders, most of
+// which never record, so clearing them cost every core about 32 MB of memory writes.
 CRecorder::CRecorder()
-    : batch_(new uint8_t[kBatchBytes]()),
-      coded_(new uint8_t[kFrameBytes]()),
-      picture_(new uint8_t[kFrameBytes]()),
+    : batch_(new uint8_t[kBatchBytes]),
+      coded_(new uint8_t[kFrameBytes]),
+      picture_(new uint8_t[kFrameBytes]),
       lastTick_(static_cast<int>(plat::TickCount())),
       writer_(std::make_unique<CBatchWriter>(kBatchBytes, [this] { FlushIfDue(); })) {
-    for (HeldFrame& h : held_) h.pixels.reset(new uint8_t[kFrameBytes]());
+    for (HeldFrame& h : held_) h.pixels.reset(new uint8_t[kFrameBytes]);
     codec_.SetQuality(kQuality);
     codec_.SetKeyInterval(kKeyInterval);
     codec_.Reset();

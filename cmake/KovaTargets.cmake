@@ -8,6 +8,16 @@ set(KOVA_DEBUG_INFO "-g" CACHE STRING "Debug information flag of the sanitizer t
 # The linker, as gcc's -fuse-ld takes it (gold, lld), or empty for the default.
 set(KOVA_LINKER "" CACHE STRING "Linker for gcc's -fuse-ld, empty for the default")
 
+# Libraries compiled as a few large units (unity build): the sanitizer trees build from
+# scratch on every CI run, and most of a small file's compile time is its headers.
+option(KOVA_UNITY_BUILD "Compile each project library in batches of sources" OFF)
+
+function(kova_unity_library target)
+  if(KOVA_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 function(kova_setup_target target)
   target_compile_options(${target} PRIVATE ${KOVA_WARNINGS})
   if(KOVA_WERROR)
@@ -33,6 +43,7 @@ endfunction()
 function(kova_add_library name)
   add_library(${name} STATIC ${ARGN})
   kova_setup_target(${name})
+  kova_unity_library(${name})
 endfunction()
 
 # kova_add_glob_library(name folder) - a static library of every .cpp in a folder
@@ -41,6 +52,7 @@ function(kova_add_glob_library name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_library(${name} STATIC ${sources})
   kova_setup_target(${name})
+  kova_unity_library(${name})
   target_include_directories(${name} PUBLIC ${folder})
 endfunction()
 

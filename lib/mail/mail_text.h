@@ -13,6 +13,8 @@ std::string FormatMailDate(int64_t seconds);
 // True when `text` holds a CR or LF, which would end a header line or an SMTP command early.
 bool HasLineBreak(const std::string& text);
 bool IsAscii(const std::string& text);
+// True when `text` ends with CR LF.
+bool EndsWithLineBreak(const std::string& text);
 
 // A header value as it may stand in a header: ASCII text unchanged, UTF-8 text as RFC 2047
 // encoded words ("=?UTF-8?B?...?="), each cut at a character boundary and folded onto lines

@@ -1,5 +1,7 @@
 #include "lib/mail/multipart_mail.h"
 
+#include "lib/mail/mail_text.h"
+
 #include <memory>
 
 namespace {
@@ -9,10 +11,6 @@ std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(blanks);
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-bool EndsWithLineBreak(const std::string& text) {
-    return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
 }
 
 }  // namespace
@@ -48,7 +46,7 @@ void CMultipartMail::PrepareBody() {
     }
     body_ = preamble_ + "\r\n\r\n";
     AppendParts();
-    if (!EndsWithLineBreak(body_)) body_ += "\r\n";
+    if (!mail::EndsWithLineBreak(body_)) body_ += "\r\n";
     body_ += "--" + boundary_ + "--\r\n";
     COutgoingMail::PrepareBody();
 }
@@ -63,7 +61,7 @@ void CMultipartMail::AppendParts() {
     for (const MimePartInfo* part : order) {
         const CMimeContentAgent* agent = registry.Find(part->kind);
         if (!agent) continue;
-        if (!EndsWithLineBreak(body_)) body_ += "\r\n";
+        if (!mail::EndsWithLineBreak(body_)) body_ += "\r\n";
         body_ += "--" + boundary_ + "\r\n";
         agent->AppendPart(*part, body_);
     }

@@ -7,10 +7,6 @@ namespace {
 
 bool ValidKind(int kind) { return kind >= COutgoingMail::kTo && kind <= COutgoingMail::kBcc; }
 
-bool EndsWithLineBreak(const std::string& text) {
-    return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
-}
-
 }  // namespace
 
 COutgoingMail::COutgoingMail() = default;
@@ -60,7 +56,7 @@ void COutgoingMail::PrepareHeader() {
 }
 
 void COutgoingMail::PrepareBody() {
-    if (!EndsWithLineBreak(body_)) body_ += "\r\n";
+    if (!mail::EndsWithLineBreak(body_)) body_ += "\r\n";
 }
 
 void COutgoingMail::EndHeader() { header_ += "\r\n"; }

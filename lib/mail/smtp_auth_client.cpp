@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr SmtpReplyRule kReplies[] = {
+constexpr SmtpReplyRule kAuthReplies[] = {
     {250, "SMTP server error..."},
     {220, "SMTP server not available..."},
     {354, "SMTP server not ready for data..."},
@@ -25,7 +25,7 @@ CSmtpAuthClient::CSmtpAuthClient(std::string server, int port) : server_(std::mo
 CSmtpAuthClient::~CSmtpAuthClient() { Disconnect(); }
 
 bool CSmtpAuthClient::Judge(int code, int index) {
-    return JudgeSmtpReply(code, kReplies[index], "Socket Error...", lastError_);
+    return JudgeSmtpReply(code, kAuthReplies[index], "Socket Error...", lastError_);
 }
 
 bool CSmtpAuthClient::Command(const std::string& text, int index) { return Judge(session_.Exchange(text), index); }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr SmtpReplyRule kReplies[] = {
+constexpr SmtpReplyRule kSmtpReplies[] = {
     {250, "SMTP server error"},
     {220, "SMTP server not available"},
     {354, "SMTP server not ready for data"},
@@ -21,7 +21,7 @@ CSmtpConnection::CSmtpConnection(std::string server, int port) : port_(port), se
 CSmtpConnection::~CSmtpConnection() { Disconnect(); }
 
 bool CSmtpConnection::Judge(int code, int index) {
-    return JudgeSmtpReply(code, kReplies[index], "Socket Error", lastError_);
+    return JudgeSmtpReply(code, kSmtpReplies[index], "Socket Error", lastError_);
 }
 
 bool CSmtpConnection::CheckReply(int index) { return Judge(session_.ReadReply(), index); }

@@ -17,7 +17,9 @@ uint8_t* ThreadFrame() {
 
 }  // namespace
 
-CVideoReplyCoder::CVideoReplyCoder() : reply_(new uint8_t[kReplyBufferBytes]()) {}
+// Not cleared: every reply writes each of its bytes (head, coded data, trail) before it goes
+// out, and clearing 230 KB cost every new connection its first request's time.
+CVideoReplyCoder::CVideoReplyCoder() : reply_(new uint8_t[kReplyBufferBytes]) {}
 
 CVideoReplyCoder::~CVideoReplyCoder() = default;
 

@@ -270,32 +270,44 @@ double ThreadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// One request and its whole reply on the loop, for `channel`; CPU seconds per iteration:
-// of the whole process, or with `serverOnly` without the client's own sends and reads
-// (measured on its thread, the loop's, around them).
+// One request and its whole reply, for `channel`; CPU seconds per iteration: of the whole
+// process, or with `serverOnly` without the client's own (the CPU of this thread, which runs
+// only the client while the server serves its connections on threads of its own). The client
+// waits on its socket, not on the UI loop: the loop has nothing to do for a request, and its
+// wake-up for the client's socket is the client's cost, not the server's. Should the loop be
+// needed after all, it is run after 5 ms without a reply, and its CPU is the server's.
+// The first replies (the connection's accept and its coder's first key frame) are not timed.
 static void RunRequests(benchmark::State& state, int channel, bool serverOnly) {
     Rig& rig = TheRig();
     Viewer v;
     v.fd = Connect(rig.server->VideoPort(), 0);
     v.channel = channel;
-    bool done = false;
-    double client = 0;
-    // The client's socket is watched by the same loop, so waiting for the reply sleeps.
-    plat::FdWatch watch(v.fd, plat::FdWatch::Kind::Read, [&] {
-        const double before = ThreadCpuSeconds();
-        done = v.Read();
-        client += ThreadCpuSeconds() - before;
-    });
+    double loop = 0;  // CPU of this thread in the UI loop, in this iteration
+    const auto reply = [&] {
+        for (;;) {
+            pollfd p{v.fd, POLLIN, 0};
+            if (::poll(&p, 1, 5) > 0) {
+                if (v.Read()) return;
+                continue;
+            }
+            const double before = ThreadCpuSeconds();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            loop += ThreadCpuSeconds() - before;
+        }
+    };
     int n = 0;
+    for (int i = 0; i < 2; ++i) {
+        v.Ask(Clock::now());
+        reply();
+    }
     for (auto _ : state) {
         rig.bank.DeliverCameraFrame(0, rig.pictures[0][static_cast<size_t>(n++ % kPictures)].data());
-        client = 0;
+        loop = 0;
         const double before = ProcessCpuSeconds();
-        done = false;
-        const double askBefore = ThreadCpuSeconds();
+        const double threadBefore = ThreadCpuSeconds();
         v.Ask(Clock::now());
-        client += ThreadCpuSeconds() - askBefore;
-        while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        reply();
+        const double client = ThreadCpuSeconds() - threadBefore - loop;
         state.SetIterationTime(ProcessCpuSeconds() - before - (serverOnly ? client : 0.0));
     }
     ::close(v.fd);

@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -33,10 +32,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Bytes no block resembles another: every frame codes as a large key frame.
 Bytes Noise(unsigned seed) {
-    std::mt19937 random(seed);
     Bytes f(kFrameBytes);
-    for (uint8_t& b : f) b = static_cast<uint8_t>(random());
+    uint32_t x = seed * 2654435761u + 1;
+    for (uint8_t& b : f) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
     return f;
 }
 
@@ -231,12 +234,15 @@ TEST(VideoConnectionTest, AnEndIsReportedOnlyWhenTheSessionDidNotCauseItAndTheLo
         {"the session shuts it", true, Case::SessionShuts, false},
         {"the threads stop with it", true, Case::ThreadsStop, false},
     };
+    FakeHost host;
+    uint64_t id = 0;
     for (const Case& k : cases) {
-        FakeHost host;
+        ++id;
+        const size_t endedBefore = host.Ended().size();
         CConnectionThreads threads(1);
         ASSERT_TRUE(threads.Start());
         auto link = std::make_unique<Link>();
-        auto c = std::make_shared<CVideoConnection>(host, 42, link->server, "peer");
+        auto c = std::make_shared<CVideoConnection>(host, id, link->server, "peer");
         ASSERT_TRUE(threads.Add(c));
         if (k.login) {
             link->Ask("secret", 0);
@@ -247,7 +253,7 @@ TEST(VideoConnectionTest, AnEndIsReportedOnlyWhenTheSessionDidNotCauseItAndTheLo
             case Case::PeerCloses:
                 ::close(link->viewer);
                 link->viewer = -1;
-                ASSERT_TRUE(WaitFor([&] { return !host.Ended().empty(); })) << k.what;
+                ASSERT_TRUE(WaitFor([&] { return host.Ended().size() > endedBefore; })) << k.what;
                 break;
             case Case::SessionShuts:
                 c->Shut();
@@ -263,7 +269,9 @@ TEST(VideoConnectionTest, AnEndIsReportedOnlyWhenTheSessionDidNotCauseItAndTheLo
         ::close(link->server);
         link->server = -1;
         threads.Stop();
-        EXPECT_EQ(host.Ended(), k.reported ? std::vector<uint64_t>{42} : std::vector<uint64_t>{}) << k.what;
+        const std::vector<uint64_t> all = host.Ended();
+        const std::vector<uint64_t> ended(all.begin() + static_cast<long>(endedBefore), all.end());
+        EXPECT_EQ(ended, k.reported ? std::vector<uint64_t>{id} : std::vector<uint64_t>{}) << k.what;
         EXPECT_EQ(host.Viewers("peer"), 0) << k.what;
     }
 }

@@ -235,7 +235,12 @@ CCamera::SharedFrame CCamera::ShareFrame(uint64_t* number) const {
     return frame_;
 }
 
-CCamera::FrameView CCamera::GetFrame() const { return FrameView(frameLock_, frame_.get()); }
+CCamera::FrameView CCamera::GetFrame() const {
+    // Which buffer is current is read under the lock the view keeps.
+    std::unique_lock<std::mutex> hold(frameLock_);
+    const uint8_t* data = frame_.get();
+    return FrameView(std::move(hold), data);
+}
 
 void CCamera::AlarmThread() {
     const std::vector<plat::Event*> events{&stopEvent_, &frameEvent_};

@@ -49,7 +49,7 @@ public:
 
     private:
         friend class CCamera;
-        FrameView(std::mutex& lock, const uint8_t* data) : hold_(lock), data_(data) {}
+        FrameView(std::unique_lock<std::mutex> hold, const uint8_t* data) : hold_(std::move(hold)), data_(data) {}
         std::unique_lock<std::mutex> hold_;
         const uint8_t* data_;
     };

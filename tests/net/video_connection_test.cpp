@@ -116,10 +116,11 @@ struct Link {
         if (server >= 0) ::close(server);
         if (viewer >= 0) ::close(viewer);
     }
-    void Ask(const char* password, int32_t channel, size_t from = 0, size_t to = video_protocol::kRequestBytes) const {
+    // Sends a request, or its bytes from `from` to `to`; false when the stream has ended.
+    bool Ask(const char* password, int32_t channel, size_t from = 0, size_t to = video_protocol::kRequestBytes) const {
         uint8_t request[video_protocol::kRequestBytes];
         video_protocol::WriteRequest(request, "alice", password, channel);
-        ASSERT_EQ(::send(viewer, request + from, to - from, MSG_NOSIGNAL), static_cast<ssize_t>(to - from));
+        return ::send(viewer, request + from, to - from, MSG_NOSIGNAL) == static_cast<ssize_t>(to - from);
     }
     // Reads `size` bytes, waiting at most `ms` for each part; fewer when the stream ends.
     Bytes Read(size_t size, int ms = 5000) const {
@@ -181,6 +182,11 @@ TEST(VideoConnectionTest, RequestsAreGatheredAnsweredInOrderAndRefusalsLeaveNoth
     Link link;
     auto c = std::make_shared<CVideoConnection>(host, 7, link.server, "peer");
     ASSERT_TRUE(threads.Add(c));
+    // The accepted descriptor closes and its number goes to another connection: the
+    // connection goes on over its own, and the other one never gets its replies.
+    ::close(link.server);
+    link.server = -1;
+    const Link other;
     struct Case {
         const char* what;
         const char* password;
@@ -200,12 +206,12 @@ TEST(VideoConnectionTest, RequestsAreGatheredAnsweredInOrderAndRefusalsLeaveNoth
     int coded = 0;
     for (const Case& k : cases) {
         if (k.cut == 0) {
-            link.Ask(k.password, k.channel);
+            ASSERT_TRUE(link.Ask(k.password, k.channel)) << k.what;
         } else {
-            link.Ask(k.password, k.channel, 0, k.cut);
+            ASSERT_TRUE(link.Ask(k.password, k.channel, 0, k.cut)) << k.what;
             // The first part alone gets nothing.
             EXPECT_TRUE(link.Read(1, 50).empty()) << k.what;
-            link.Ask(k.password, k.channel, k.cut);
+            ASSERT_TRUE(link.Ask(k.password, k.channel, k.cut)) << k.what;
         }
         const Bytes reply = link.Reply();
         ASSERT_FALSE(reply.empty()) << k.what;
@@ -220,6 +226,7 @@ TEST(VideoConnectionTest, RequestsAreGatheredAnsweredInOrderAndRefusalsLeaveNoth
     }
     EXPECT_EQ(host.Viewers("peer"), 1);
     EXPECT_TRUE(host.Ended().empty());
+    EXPECT_TRUE(other.Read(1, 20).empty());
 }
 
 TEST(VideoConnectionTest, AnEndIsReportedOnlyWhenTheSessionDidNotCauseItAndTheLoginIsGivenBackOnce) {
@@ -245,7 +252,7 @@ TEST(VideoConnectionTest, AnEndIsReportedOnlyWhenTheSessionDidNotCauseItAndTheLo
         auto c = std::make_shared<CVideoConnection>(host, id, link->server, "peer");
         ASSERT_TRUE(threads.Add(c));
         if (k.login) {
-            link->Ask("secret", 0);
+            ASSERT_TRUE(link->Ask("secret", 0)) << k.what;
             ASSERT_FALSE(link->Reply().empty()) << k.what;
             EXPECT_EQ(host.Viewers("peer"), 1) << k.what;
         }
@@ -265,9 +272,6 @@ TEST(VideoConnectionTest, AnEndIsReportedOnlyWhenTheSessionDidNotCauseItAndTheLo
                 EXPECT_EQ(c.use_count(), 1) << k.what;
                 break;
         }
-        // The accepted socket's own descriptor closing does not touch the connection's.
-        ::close(link->server);
-        link->server = -1;
         threads.Stop();
         const std::vector<uint64_t> all = host.Ended();
         const std::vector<uint64_t> ended(all.begin() + static_cast<long>(endedBefore), all.end());
@@ -288,7 +292,7 @@ TEST(VideoConnectionTest, AViewerThatStopsReadingLeavesItsRequestsWaitingAndIsSe
     for (int i = 0; i < kRequests; ++i) {
         const Bytes f = Noise(static_cast<unsigned>(i + 10));
         host.Bank().DeliverCameraFrame(0, f.data());
-        link.Ask("secret", 0);
+        ASSERT_TRUE(link.Ask("secret", 0));
     }
     // A reply waits for send space: the connection is busy, never idle.
     ASSERT_TRUE(WaitFor([&] { return !c->IsIdle(plat::TickCount() + 1000000u, 1); }));
@@ -330,9 +334,10 @@ TEST(VideoConnectionConcurrencyTest, ConnectionsOnSeveralThreadsAreServedWhileCa
         viewers.emplace_back([&, i] {
             const Link& link = *links[static_cast<size_t>(i)];
             for (int r = 0; r < 20; ++r) {
-                link.Ask("secret", r % 4);
+                // A connection shut meanwhile ends the viewer's stream.
+                if (!link.Ask("secret", r % 4)) return;
                 const Bytes reply = link.Reply();
-                if (reply.empty()) return;  // shut meanwhile
+                if (reply.empty()) return;
                 ReplyHead h;
                 const bool ok = video_protocol::ReadReplyHead(reply.data(), reply.size(), &h) && h.imageFlag == 1 &&
                                 h.channel == r % 4 &&

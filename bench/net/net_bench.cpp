@@ -13,7 +13,9 @@
 // keep up with falls behind its rounds without any one reply being slow, so both are
 // needed. The first half second, in which the connections make their coders, is not
 // counted. The largest such number is printed. Each step runs a few seconds and the steps
-// stop at the first failure, so the run is bounded.
+// stop at the first failure, so the run is bounded. When the process may use two processors
+// or more (taskset -c A,B), the server runs on the first and the viewers and the capture
+// thread on the second, so "one core" is the server's alone.
 //
 // "reply, server only" is "reply" without the client's own sends and reads.
 //
@@ -27,6 +29,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -270,32 +274,44 @@ double ThreadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// One request and its whole reply on the loop, for `channel`; CPU seconds per iteration:
-// of the whole process, or with `serverOnly` without the client's own sends and reads
-// (measured on its thread, the loop's, around them).
+// One request and its whole reply, for `channel`; CPU seconds per iteration: of the whole
+// process, or with `serverOnly` without the client's own (the CPU of this thread, which runs
+// only the client while the server serves its connections on threads of its own). The client
+// waits on its socket, not on the UI loop: the loop has nothing to do for a request, and its
+// wake-up for the client's socket is the client's cost, not the server's. Should the loop be
+// needed after all, it is run after 5 ms without a reply, and its CPU is the server's.
+// The first replies (the connection's accept and its coder's first key frame) are not timed.
 static void RunRequests(benchmark::State& state, int channel, bool serverOnly) {
     Rig& rig = TheRig();
     Viewer v;
     v.fd = Connect(rig.server->VideoPort(), 0);
     v.channel = channel;
-    bool done = false;
-    double client = 0;
-    // The client's socket is watched by the same loop, so waiting for the reply sleeps.
-    plat::FdWatch watch(v.fd, plat::FdWatch::Kind::Read, [&] {
-        const double before = ThreadCpuSeconds();
-        done = v.Read();
-        client += ThreadCpuSeconds() - before;
-    });
+    double loop = 0;  // CPU of this thread in the UI loop, in this iteration
+    const auto reply = [&] {
+        for (;;) {
+            pollfd p{v.fd, POLLIN, 0};
+            if (::poll(&p, 1, 5) > 0) {
+                if (v.Read()) return;
+                continue;
+            }
+            const double before = ThreadCpuSeconds();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            loop += ThreadCpuSeconds() - before;
+        }
+    };
     int n = 0;
+    for (int i = 0; i < 2; ++i) {
+        v.Ask(Clock::now());
+        reply();
+    }
     for (auto _ : state) {
         rig.bank.DeliverCameraFrame(0, rig.pictures[0][static_cast<size_t>(n++ % kPictures)].data());
-        client = 0;
+        loop = 0;
         const double before = ProcessCpuSeconds();
-        done = false;
-        const double askBefore = ThreadCpuSeconds();
+        const double threadBefore = ThreadCpuSeconds();
         v.Ask(Clock::now());
-        client += ThreadCpuSeconds() - askBefore;
-        while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        reply();
+        const double client = ThreadCpuSeconds() - threadBefore - loop;
         state.SetIterationTime(ProcessCpuSeconds() - before - (serverOnly ? client : 0.0));
     }
     ::close(v.fd);
@@ -312,10 +328,42 @@ BENCHMARK(BM_ServerReplyServerOnly)->Name("reply, server only")->UseManualTime()
 static void BM_ServerNoFrame(benchmark::State& state) { RunRequests(state, CChannelBank::kCaptureCameras, false); }
 BENCHMARK(BM_ServerNoFrame)->Name("no-frame reply")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The processors this process may run on.
+std::vector<int> AllowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &set)) cpus.push_back(i);
+    return cpus;
+}
+
+void PinThisThread(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
 static void BM_Viewers(benchmark::State& state) {
     Rig& rig = TheRig();
     const double seconds = Smoke() ? 0.3 : 3.0;
     const int steps[] = {16, 32, 48, 64, 80, 96, 128, 160, 192, 256};
+    // The server gets one processor, and the viewers and the cameras, which are other
+    // machines in life, another one when the process may use two: otherwise the viewers'
+    // own polling is counted against the server's core. The server is started again so its
+    // threads start on its processor.
+    const std::vector<int> cpus = AllowedCpus();
+    const int clientCpu = cpus.size() >= 2 ? cpus[1] : -1;
+    if (clientCpu >= 0) {
+        rig.server->Stop();
+        PinThisThread(cpus[0]);
+        if (!rig.server->Start(rig.source.get())) std::abort();
+        std::printf("  server on processor %d, viewers and cameras on processor %d\n", cpus[0], clientCpu);
+    } else {
+        std::printf("  server, viewers and cameras share one processor\n");
+    }
     for (auto _ : state) {
         g_viewersServed = 0;
         int group = 0;
@@ -325,6 +373,7 @@ static void BM_Viewers(benchmark::State& state) {
             std::vector<Viewer> viewers(static_cast<size_t>(count));
             std::atomic<bool> stop{false};
             std::thread capture([&] {
+                if (clientCpu >= 0) PinThisThread(clientCpu);
                 for (int n = 0; !stop; ++n) {
                     rig.Show(n);
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -334,6 +383,7 @@ static void BM_Viewers(benchmark::State& state) {
             // The clients connect from their own thread: the server accepts on this one.
             const int port = rig.server->VideoPort();
             std::thread clients([&] {
+                if (clientCpu >= 0) PinThisThread(clientCpu);
                 for (int i = 0; i < count; ++i) viewers[static_cast<size_t>(i)].fd = Connect(port, i, group);
                 result = RunViewers(viewers, seconds);
             });

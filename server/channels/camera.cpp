@@ -34,13 +34,42 @@ uint32_t IntervalMs(int minutes) { return static_cast<uint32_t>(minutes) * 60000
 
 }  // namespace
 
+struct CCamera::FramePool {
+    static constexpr size_t kSpares = 2;
+    std::mutex lock;
+    std::vector<std::unique_ptr<uint8_t[]>> spares;
+
+    // A buffer nobody holds, to be written and then made current.
+    std::unique_ptr<uint8_t[]> Take() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!spares.empty()) {
+                std::unique_ptr<uint8_t[]> b = std::move(spares.back());
+                spares.pop_back();
+                return b;
+            }
+        }
+        return std::unique_ptr<uint8_t[]>(new uint8_t[kFrameBytes]);
+    }
+    // A stored frame as readers hold it: its last holder gives the buffer back.
+    static SharedFrame Share(const std::shared_ptr<FramePool>& pool, std::unique_ptr<uint8_t[]> buffer) {
+        return SharedFrame(buffer.release(), [pool](const uint8_t* p) {
+            std::unique_ptr<uint8_t[]> owned(const_cast<uint8_t*>(p));
+            std::lock_guard<std::mutex> hold(pool->lock);
+            if (pool->spares.size() < kSpares) pool->spares.push_back(std::move(owned));
+        });
+    }
+};
+
 CCamera::CCamera(int index)
     : name_(NameOfIndex(index)),
-      frame_(new uint8_t[kFrameBytes]),
+      framePool_(std::make_shared<FramePool>()),
       evaluated_(new uint8_t[kFrameBytes]()),
       members_([this] { return GetName(); }) {
     // A grey of its own per channel until the first frame arrives.
-    std::memset(frame_.get(), 16 * ((index + 2) % 16), kFrameBytes);
+    std::unique_ptr<uint8_t[]> first = framePool_->Take();
+    std::memset(first.get(), 16 * ((index + 2) % 16), kFrameBytes);
+    frame_ = FramePool::Share(framePool_, std::move(first));
     const int armed = ArmedAlarmTick(Now());
     lastAlarm_ = armed;
     lastAlarmAction_ = armed;
@@ -182,9 +211,16 @@ int CCamera::Reset() {
 void CCamera::SetJobQueue(CAlertJobQueue* queue) { jobQueue_ = queue; }
 
 void CCamera::StoreFrame(const uint8_t* frame) {
-    std::lock_guard<std::mutex> hold(frameLock_);
-    std::memcpy(frame_.get(), frame, kFrameBytes);
-    frameNumber_.fetch_add(1, std::memory_order_release);
+    // Written outside the lock into a buffer no reader has: readers wait only for the swap.
+    std::unique_ptr<uint8_t[]> buffer = framePool_->Take();
+    std::memcpy(buffer.get(), frame, kFrameBytes);
+    SharedFrame next = FramePool::Share(framePool_, std::move(buffer));
+    {
+        std::lock_guard<std::mutex> hold(frameLock_);
+        frame_.swap(next);
+        frameNumber_.fetch_add(1, std::memory_order_release);
+    }
+    // `next` now holds the frame before, given back once its last reader lets go.
 }
 
 uint64_t CCamera::CopyFrame(uint8_t* out) const {
@@ -193,7 +229,18 @@ uint64_t CCamera::CopyFrame(uint8_t* out) const {
     return frameNumber_.load(std::memory_order_relaxed);
 }
 
-CCamera::FrameView CCamera::GetFrame() const { return FrameView(frameLock_, frame_.get()); }
+CCamera::SharedFrame CCamera::ShareFrame(uint64_t* number) const {
+    std::lock_guard<std::mutex> hold(frameLock_);
+    *number = frameNumber_.load(std::memory_order_relaxed);
+    return frame_;
+}
+
+CCamera::FrameView CCamera::GetFrame() const {
+    // Which buffer is current is read under the lock the view keeps.
+    std::unique_lock<std::mutex> hold(frameLock_);
+    const uint8_t* data = frame_.get();
+    return FrameView(std::move(hold), data);
+}
 
 void CCamera::AlarmThread() {
     const std::vector<plat::Event*> events{&stopEvent_, &frameEvent_};

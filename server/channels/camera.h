@@ -12,8 +12,10 @@
 //                  change the schedules and motion detectors, which have no lock of their
 //                  own. It is recursive, so a holder may call the setters; a holder never
 //                  calls Start, Stop or the destructor, which wait for the alarm thread.
-//   frame lock     the frame buffer only: StoreFrame copies a frame in, CopyFrame and
-//                  GetFrame read it, so no reader sees half of one frame and half of the next.
+//   frame lock     which buffer is the current frame: StoreFrame copies a frame into a buffer
+//                  nobody reads and makes it current under the lock; CopyFrame, GetFrame and
+//                  ShareFrame read the current one under it. A stored buffer never changes,
+//                  so no reader sees half of one frame and half of the next.
 // Flags, colour, interval and the alarm ticks may be read from any thread without a lock.
 #include <atomic>
 #include <cstdint>
@@ -47,7 +49,7 @@ public:
 
     private:
         friend class CCamera;
-        FrameView(std::mutex& lock, const uint8_t* data) : hold_(lock), data_(data) {}
+        FrameView(std::unique_lock<std::mutex> hold, const uint8_t* data) : hold_(std::move(hold)), data_(data) {}
         std::unique_lock<std::mutex> hold_;
         const uint8_t* data_;
     };
@@ -81,6 +83,10 @@ public:
     void StoreFrame(const uint8_t* frame);
     // Returns the number of the frame copied (see FrameNumber).
     uint64_t CopyFrame(uint8_t* out) const;
+    // The current frame itself, without a copy, and its number: it never changes while it
+    // is held (the next frame goes into another buffer). Any thread.
+    using SharedFrame = std::shared_ptr<const uint8_t>;
+    SharedFrame ShareFrame(uint64_t* number) const;
     // Counts the frames stored, so a reader that kept a copy knows when it is out of date
     // without taking the frame lock. Any thread.
     uint64_t FrameNumber() const { return frameNumber_.load(std::memory_order_acquire); }
@@ -180,7 +186,11 @@ private:
     plat::Event frameEvent_{true, false};
     plat::Event stopEvent_{true, false};
 
-    std::unique_ptr<uint8_t[]> frame_;      // under the frame lock
+    // Frame buffers nobody holds, for the next frames: buffers used before take no page
+    // faults. Shared with the frames given out, which may outlive the camera.
+    struct FramePool;
+    std::shared_ptr<FramePool> framePool_;
+    SharedFrame frame_;                     // under the frame lock
     std::atomic<uint64_t> frameNumber_{0};  // written under the frame lock
     std::unique_ptr<uint8_t[]> evaluated_;  // the frame being evaluated; under the settings lock
     CameraMembers members_;

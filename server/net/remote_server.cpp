@@ -9,8 +9,7 @@
 #include "server/net/remote_audio_session.h"
 #include "server/net/remote_setting_session.h"
 #include "server/net/remote_video_session.h"
-#include "server/net/reply_wire.h"
-#include "server/net/video_reply_coder.h"
+#include "server/net/remote_video_source.h"
 
 namespace {
 constexpr uint32_t kIdleTimer = 1;
@@ -36,14 +35,17 @@ CRemoteServer::CRemoteServer(const RemoteServerOptions& options)
       audio_(options.audioInput),
       throttle_(options.throttle),
       timers_([this](uint32_t) { CloseIdleSessions(); }),
-      pool_(options.codingThreads) {}
+      pool_(1),
+      connectionThreads_(options.codingThreads) {}
 
 CRemoteServer::~CRemoteServer() {
-    // Replies still being coded are dropped on their way back.
+    // Connections that end by themselves meanwhile are not looked for any more.
     poster_.Close();
     timers_.KillAll();
     CloseListeners();
     sessions_.clear();
+    connectionThreads_.Stop();
+    pool_.Stop();
     peers_.Clear();
 }
 
@@ -59,9 +61,11 @@ bool CRemoteServer::Start(const CRemoteVideoSource* source, CRemoteSettingsSourc
     source_ = source;
     settings_ = settings;
     if (!sessions_.empty()) return true;
-    // The coding threads live only while the server does, so a server switched off holds none.
+    // The threads live only while the server does, so a server switched off holds none.
     pool_.Start();
-    bool ok = ListenOn(*this, options_.videoPort, kVideoPort, "Remote video server");
+    bool ok = connectionThreads_.Start();
+    if (!ok) Log(kControlLog, "Remote video server: cannot start its threads");
+    ok = ok && ListenOn(*this, options_.videoPort, kVideoPort, "Remote video server");
     if (ok && settings_) {
         ok = ListenOn(*audioListener_, options_.audioPort, kAudioPort, "Remote audio server") &&
              ListenOn(*settingsListener_, options_.settingsPort, kSettingsPort, "Remote settings server");
@@ -70,6 +74,7 @@ bool CRemoteServer::Start(const CRemoteVideoSource* source, CRemoteSettingsSourc
         // Whatever was opened before the failure is closed again: all or nothing. Stopping
         // the threads writes the line first.
         CloseListeners();
+        connectionThreads_.Stop();
         pool_.Stop();
         return false;
     }
@@ -92,8 +97,8 @@ void CRemoteServer::Stop() {
     std::list<std::shared_ptr<CRemoteSession>> ending;
     ending.swap(sessions_);
     ending.clear();
-    // Replies being coded finish and are dropped on their way back; log lines still queued
-    // are written.
+    // A reply being coded finishes and goes nowhere; log lines still queued are written.
+    connectionThreads_.Stop();
     pool_.Stop();
     started_ = false;
 }
@@ -123,8 +128,11 @@ void CRemoteServer::OnAccept() { AcceptSession(CRemoteSession::Kind::Video, *thi
 
 void CRemoteServer::AcceptSession(CRemoteSession::Kind kind, plat::AsyncSocket& listener) {
     std::shared_ptr<CRemoteSession> session;
+    std::shared_ptr<CRemoteVideoSession> video;
     switch (kind) {
-        case CRemoteSession::Kind::Video: session = std::make_shared<CRemoteVideoSession>(*this); break;
+        case CRemoteSession::Kind::Video:
+            session = video = std::make_shared<CRemoteVideoSession>(*this, nextConnectionId_++);
+            break;
         case CRemoteSession::Kind::Audio: session = std::make_shared<CRemoteAudioSession>(*this); break;
         case CRemoteSession::Kind::Settings: session = std::make_shared<CRemoteSettingSession>(*this); break;
     }
@@ -137,6 +145,7 @@ void CRemoteServer::AcceptSession(CRemoteSession::Kind kind, plat::AsyncSocket& 
          static_cast<int>(ConnectionCount(kind)) >= options_.maxAudioSessions))
         return;
     sessions_.push_back(std::move(session));
+    if (video && !video->Serve(*this, connectionThreads_)) RemoveSession(video.get());
 }
 
 void CRemoteServer::RemoveSession(CRemoteSession* session) {
@@ -153,32 +162,47 @@ void CRemoteServer::ProcessPendingSettings() {
 
 bool CRemoteServer::AdmitLogin(const std::string& peer, const std::string& name, const std::function<bool()>& check) {
     const plat::Tick now = plat::TickCount();
-    if (throttle_.IsBlocked(peer, now)) return false;
+    {
+        std::lock_guard<std::mutex> hold(throttleLock_);
+        if (throttle_.IsBlocked(peer, now)) return false;
+    }
+    // Checked outside the lock: the check reads the user list, which has its own.
     if (check()) {
+        std::lock_guard<std::mutex> hold(throttleLock_);
         throttle_.RecordSuccess(peer);
         return true;
     }
     Log(kRemoteLog, "Remote login refused - Name :" + LogText(name) + ", IP Address: " + peer);
-    if (throttle_.RecordFailure(peer, now)) Log(kRemoteLog, "Remote logins refused for a while - IP Address: " + peer);
+    bool blocked = false;
+    {
+        std::lock_guard<std::mutex> hold(throttleLock_);
+        blocked = throttle_.RecordFailure(peer, now);
+    }
+    if (blocked) Log(kRemoteLog, "Remote logins refused for a while - IP Address: " + peer);
     return false;
 }
 
 std::string CRemoteServer::LogText(const std::string& text) { return plat::ReplaceControlBytes(text, '?'); }
 
-void CRemoteServer::CodeReply(std::weak_ptr<CRemoteVideoSession> session, std::shared_ptr<CVideoReplyCoder> coder,
-                              std::shared_ptr<CReplyWire> wire, int index) {
-    const CRemoteVideoSource* source = source_;
-    const int tick = static_cast<int>(plat::TickCount());
-    plat::UiPoster poster = poster_;
-    pool_.Submit([source, session = std::move(session), coder = std::move(coder), wire = std::move(wire), index,
-                  tick, poster] {
-        const size_t size = coder->CodeReply(*source, index, tick);
-        const CReplyWire::Delivery d = wire->Deliver(coder->Reply(), size);
-        if (!d.callLoop) return;
-        // The session is looked up on the UI thread, so it is never destroyed here.
-        poster.Post([session, size, d] {
-            if (const std::shared_ptr<CRemoteVideoSession> s = session.lock()) s->OnReplyDelivered(size, d.sent, d.failed);
-        });
+bool CRemoteServer::AdmitViewer(const std::string& peer, const std::string& name, const std::string& password) {
+    return AdmitLogin(peer, name, [&] { return source_->MayView(name, password); });
+}
+
+void CRemoteServer::ViewerLoggedIn(const std::string& peer, const std::string& name) {
+    Log(kRemoteLog, "Remote connection - Name :" + LogText(name) + ", IP Address: " + peer);
+    peers_.Add(peer);
+}
+
+void CRemoteServer::ViewerGone(const std::string& peer) { peers_.Remove(peer); }
+
+void CRemoteServer::ConnectionEnded(uint64_t id) {
+    // The session is looked up on the UI thread, so it is never destroyed elsewhere.
+    poster_.Post([this, id] {
+        for (const auto& s : sessions_)
+            if (s->GetKind() == CRemoteSession::Kind::Video && static_cast<CRemoteVideoSession&>(*s).Id() == id) {
+                RemoveSession(s.get());
+                return;
+            }
     });
 }
 

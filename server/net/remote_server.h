@@ -1,9 +1,11 @@
 #pragma once
 // The remote server: the TCP 912 listener (the object itself) with its video connections,
 // and, when it serves settings too, the TCP 914 audio and TCP 913 settings listeners and
-// their connections. Sessions run on the UI thread; video replies are coded on a small pool
-// of coding threads, which also send them (see CReplyWire). Sessions are made and destroyed
-// on the UI thread only: a coding thread holds a session's coder and wire, never the session.
+// their connections. Sessions are made and destroyed on the UI thread. A video connection is
+// served for its whole life by one of a few connection threads (see CVideoConnection), which
+// read its requests, code its replies and send them; its session on the UI thread only
+// counts it, closes it when idle and ends it. The audio and settings connections run on the
+// UI thread.
 //
 // Limits that keep it safe on an open network: at most 128 connections in all, 32 of one
 // kind from one address and 8 audio connections (more are closed as they are accepted); a
@@ -14,6 +16,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/base/tick.h"
@@ -21,16 +24,15 @@
 #include "platform/loop/ui_poster.h"
 #include "server/net/audio_fan_out.h"
 #include "server/net/coding_pool.h"
+#include "server/net/connection_threads.h"
 #include "server/net/login_throttle.h"
 #include "server/net/remote_session.h"
 #include "server/net/remote_settings_source.h"
 #include "server/net/remote_socket.h"
+#include "server/net/video_connection.h"
 #include "server/net/viewer_peers.h"
 
-class CRemoteVideoSession;
 class CRemoteVideoSource;
-class CReplyWire;
-class CVideoReplyCoder;
 
 struct RemoteServerOptions {
     // -1: the system's port shifted by KOVA_PORT_OFFSET; 0: any free port (tests).
@@ -44,12 +46,13 @@ struct RemoteServerOptions {
     uint32_t idleCheckMs = 1000;
     uint32_t requestDeadlineMs = 10000;
     CLoginThrottle::Limits throttle;
+    // The threads that serve the video connections (read, code and send).
     int codingThreads = 3;
     // Opens the sound input for the audio listeners (default: wave-in device 0).
     CAudioFanOut::Opener audioInput;
 };
 
-class CRemoteServer : public CRemoteSocket {
+class CRemoteServer : public CRemoteSocket, private CVideoConnection::Host {
 public:
     static constexpr int kVideoPort = 912;
     static constexpr int kSettingsPort = 913;
@@ -78,8 +81,8 @@ public:
     size_t ConnectionCount(CRemoteSession::Kind kind) const;
     // Coders the connections have made (none before a served request).
     int CoderCount() const;
-    // Coding threads running (none while stopped).
-    int CodingThreadCount() const { return pool_.ThreadCount(); }
+    // Video connection threads running (none while stopped).
+    int CodingThreadCount() const { return connectionThreads_.ThreadCount(); }
     // The ports listened on (0 when not listening).
     int VideoPort() const { return LocalPort(); }
     int AudioPort() const;
@@ -92,7 +95,7 @@ public:
     size_t PendingSettings() const { return pending_.Count(); }
 
     // Checks a login from `peer` unless the address is throttled: `check` decides, and a
-    // refusal is logged and counted. True when accepted. UI thread.
+    // refusal is logged and counted. True when accepted. Any thread.
     bool AdmitLogin(const std::string& peer, const std::string& name, const std::function<bool()>& check);
     // Outside text as it may stand in a log line.
     static std::string LogText(const std::string& text);
@@ -104,10 +107,7 @@ public:
     CPendingSettings& Pending() { return pending_; }
     CAudioFanOut& Audio() { return audio_; }
     CViewerPeers& ViewerPeers() { return peers_; }
-    // Codes the reply to a request for `index` on a coding thread and sends it over `wire`.
-    void CodeReply(std::weak_ptr<CRemoteVideoSession> session, std::shared_ptr<CVideoReplyCoder> coder,
-                   std::shared_ptr<CReplyWire> wire, int index);
-    // Appends a line to a log on a coding thread, so the UI thread never waits for the disk.
+    // Appends a line to a log on the log thread, so no caller waits for the disk. Any thread.
     void Log(const char* file, std::string line);
     // Closes and deletes a session; the caller returns at once (it may be that session).
     void RemoveSession(CRemoteSession* session);
@@ -124,6 +124,13 @@ private:
     void CloseIdleSessions();
     int SessionsFrom(const std::string& address, CRemoteSession::Kind kind) const;
 
+    // What the video connections ask, on their threads.
+    const CRemoteVideoSource& VideoSource() const override { return *source_; }
+    bool AdmitViewer(const std::string& peer, const std::string& name, const std::string& password) override;
+    void ViewerLoggedIn(const std::string& peer, const std::string& name) override;
+    void ViewerGone(const std::string& peer) override;
+    void ConnectionEnded(uint64_t id) override;
+
     RemoteServerOptions options_;
     const CRemoteVideoSource* source_ = nullptr;
     CRemoteSettingsSource* settings_ = nullptr;
@@ -133,10 +140,14 @@ private:
     std::list<std::shared_ptr<CRemoteSession>> sessions_;
     CPendingSettings pending_;
     CAudioFanOut audio_;
+    std::mutex throttleLock_;  // the connection threads and the UI thread check logins
     CLoginThrottle throttle_;
     CViewerPeers peers_;
     plat::UiPoster poster_;
     plat::TimerSet timers_;
-    // Last member: its threads end before anything they use goes.
+    uint64_t nextConnectionId_ = 1;
+    // The log thread, and, last, the connection threads, which log: threads end before
+    // anything they use goes.
     CCodingPool pool_;
+    CConnectionThreads connectionThreads_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // What the video server reads of the core: the logins of the user list, the channels of the
-// channel set and the per-channel web-view flags. The login and flag reads run on the UI
-// thread; CopyChannel and SharedPicture run on coding threads.
+// channel set and the per-channel web-view flags. Everything here runs on the threads that
+// serve the video connections (and on the modem link's); the user list and the cameras
+// lock what they share, and the web-view flags are single ints the setup screens write.
 #include <array>
 #include <cstdint>
 #include <memory>

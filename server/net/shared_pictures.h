@@ -1,8 +1,8 @@
 #pragma once
-// The capture channels' pictures as the video coders read them: each camera frame is copied
-// (under the camera's frame lock) and its brightness computed once, and every viewer of
-// that camera codes from the same copy, instead of one copy per request. Any thread; the
-// object outlives every picture it gave out.
+// The capture channels' pictures as the video coders read them: each camera frame is taken
+// as the camera stored it (a buffer that never changes while held, so nothing is copied) and
+// its brightness computed once, and every viewer of that camera codes from the same picture.
+// Any thread; the object outlives every picture it gave out.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -17,7 +17,7 @@ public:
     struct Picture {
         Picture();
         uint64_t number = 0;              // the camera's frame number
-        std::unique_ptr<uint8_t[]> frame; // 230,400 bytes
+        std::shared_ptr<const uint8_t> frame; // 230,400 bytes, the camera's own
         std::unique_ptr<uint8_t[]> luma;  // CBlockFrameCodec::kPictureLumaBytes
     };
 
@@ -26,17 +26,17 @@ public:
     CSharedPictures(const CSharedPictures&) = delete;
     CSharedPictures& operator=(const CSharedPictures&) = delete;
 
-    // The latest frame of `camera`, capture channel `channel` (0-15): the shared copy, taken
-    // now when the camera has stored a newer frame since. A holder may keep it as long as it
+    // The latest frame of `camera`, capture channel `channel` (0-15): the shared picture,
+    // made now when the camera has stored a newer frame since. A holder may keep it as long as it
     // likes; it never changes.
     std::shared_ptr<const Picture> Current(int channel, const CCamera& camera);
 
 private:
     struct Slot {
-        std::mutex lock;  // held while a new copy is taken: a second reader wants the same one
+        std::mutex lock;  // held while a new picture is made: a second reader wants the same one
         std::shared_ptr<const Picture> picture;
-        // The buffers of a copy nobody holds any more, for the next frame: buffers used
-        // before take no page faults and are warm in the cache.
+        // The brightness buffer of a picture nobody holds any more, for the next frame:
+        // buffers used before take no page faults and are warm in the cache.
         std::unique_ptr<Picture> spare;
     };
     // Gives a picture nobody holds back to its slot.

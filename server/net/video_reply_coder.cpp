@@ -17,7 +17,9 @@ uint8_t* ThreadFrame() {
 
 }  // namespace
 
-CVideoReplyCoder::CVideoReplyCoder() : reply_(new uint8_t[kReplyBufferBytes]()) {}
+// Not cleared: every reply writes each of its bytes (head, coded data, trail) before it goes
+// out, and clearing 230 KB cost every new connection its first request's time.
+CVideoReplyCoder::CVideoReplyCoder() : reply_(new uint8_t[kReplyBufferBytes]) {}
 
 CVideoReplyCoder::~CVideoReplyCoder() = default;
 
@@ -43,9 +45,9 @@ size_t CVideoReplyCoder::CodeReply(const CRemoteVideoSource& source, int index, 
     head.alarmFlag = source.IsAlarmActive(index, tick) ? 1 : 0;
     head.name = source.ChannelName(index);
     head.channel = index;
-    // Coded from a copy: the capture thread may write the camera's buffer meanwhile. A
-    // camera's copy and its brightness are shared by all its viewers; the playback slot
-    // changes cameras as it turns, so it is copied for each request.
+    // Never coded from a buffer being written: a camera's picture is a stored frame, which
+    // never changes while held, with its brightness, shared by all its viewers; the playback
+    // slot changes cameras as it turns, so it is copied under its lock for each request.
     uint8_t* out = reply_.get() + kHeadBytes;
     int produced = 0;
     bool coded = false;

@@ -129,4 +129,47 @@ TEST_F(CameraConcurrencyTest, StartAndStopWhileFramesArrive) {
     capture.join();
 }
 
+TEST_F(CameraConcurrencyTest, SharedFramesNeverChangeWhileHeldAndCarryTheirNumber) {
+    CCamera cam(0);
+    std::atomic<bool> done{false};
+    // Frame n is every byte n % 251: a held frame that changed, or two frames' halves, shows.
+    std::thread capture([&] {
+        std::vector<uint8_t> frame(CCamera::kFrameBytes);
+        for (uint64_t n = 1; !done; ++n) {
+            std::fill(frame.begin(), frame.end(), static_cast<uint8_t>(n % 251));
+            cam.StoreFrame(frame.data());
+        }
+    });
+    const auto whole = [](const CCamera::SharedFrame& f, uint8_t value) {
+        for (int i = 0; i < CCamera::kFrameBytes; i += 997)
+            if (f.get()[i] != value) return false;
+        return f.get()[CCamera::kFrameBytes - 1] == value;
+    };
+    std::vector<std::thread> readers;
+    std::atomic<int> bad{0};
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            std::vector<std::pair<CCamera::SharedFrame, uint8_t>> held;
+            // Until thirty frames of capture have gone by while this reader read and held.
+            uint64_t first = 0, number = 0;
+            while (first == 0 || number < first + 30) {
+                CCamera::SharedFrame f = cam.ShareFrame(&number);
+                // The first picture is the camera's grey; every later one is frame `number`.
+                if (number == 0) continue;
+                if (first == 0) first = number;
+                const uint8_t value = static_cast<uint8_t>(number % 251);
+                if (!whole(f, value)) ++bad;
+                // Some are kept while capture goes on; they must stay as they were.
+                held.emplace_back(std::move(f), value);
+                if (held.size() > 4) held.erase(held.begin());
+                for (const auto& h : held)
+                    if (!whole(h.first, h.second)) ++bad;
+            }
+        });
+    for (std::thread& t : readers) t.join();
+    done = true;
+    capture.join();
+    EXPECT_EQ(bad.load(), 0);
+}
+
 }  // namespace

@@ -1,0 +1,109 @@
+#include "server/net/video_connection.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "server/net/remote_video_source.h"
+#include "server/net/video_reply_coder.h"
+
+using namespace video_protocol;
+
+CVideoConnection::CVideoConnection(Host& host, uint64_t id, int fd, std::string peer)
+    : host_(host),
+      id_(id),
+      fd_(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1),
+      peer_(std::move(peer)),
+      lastActivity_(plat::TickCount()) {}
+
+CVideoConnection::~CVideoConnection() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void CVideoConnection::Shut() {
+    if (shut_.exchange(true)) return;
+    // Both descriptors name one socket: the peer sees the end now, and the connection's
+    // thread wakes to a readable end and drops the connection.
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+bool CVideoConnection::IsIdle(plat::Tick now, uint32_t idleMs) const {
+    return !sending_.load(std::memory_order_relaxed) &&
+           plat::TicksSince(now, lastActivity_.load(std::memory_order_relaxed)) >= idleMs;
+}
+
+CVideoConnection::Wait CVideoConnection::OnReady() {
+    if (shut_) return Wait::End;
+    return pending_ ? SendRest() : Read();
+}
+
+CVideoConnection::Wait CVideoConnection::Read() {
+    uint8_t buffer[kRequestBytes];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Wait::Read;
+    if (n <= 0) return Ended();
+    Touch();
+    if (gatherer_.Add(buffer, static_cast<size_t>(n)) != RequestGatherer::State::Complete) return Wait::Read;
+    return Answer(gatherer_.Request());
+}
+
+CVideoConnection::Wait CVideoConnection::Answer(const VideoRequest& request) {
+    const CRemoteVideoSource& source = host_.VideoSource();
+    if (!host_.AdmitViewer(peer_, request.name, request.password))
+        return Send(small_, WriteNoFrameReply(small_, sizeof small_, kRefused));
+    if (!loggedIn_) {
+        loggedIn_ = true;
+        host_.ViewerLoggedIn(peer_, request.name);
+    }
+    if (!source.IsServed(request.channel))
+        return Send(small_, WriteNoFrameReply(small_, sizeof small_, request.channel));
+    if (!coder_) coder_ = std::make_unique<CVideoReplyCoder>();
+    const size_t size = coder_->CodeReply(source, request.channel, static_cast<int>(plat::TickCount()));
+    coders_.store(coder_->CoderCount(), std::memory_order_relaxed);
+    return Send(coder_->Reply(), size);
+}
+
+CVideoConnection::Wait CVideoConnection::Send(const uint8_t* data, size_t size) {
+    pending_ = data;
+    left_ = size;
+    return SendRest();
+}
+
+CVideoConnection::Wait CVideoConnection::SendRest() {
+    while (left_ > 0) {
+        const ssize_t n = ::send(fd_, pending_, left_, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            Touch();
+            pending_ += n;
+            left_ -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The peer is slow to read: wait for send space instead of spinning, and leave
+            // its next request in the socket meanwhile.
+            sending_.store(true, std::memory_order_relaxed);
+            return Wait::Write;
+        }
+        return Ended();
+    }
+    pending_ = nullptr;
+    sending_.store(false, std::memory_order_relaxed);
+    return Wait::Read;
+}
+
+CVideoConnection::Wait CVideoConnection::Ended() {
+    pending_ = nullptr;
+    left_ = 0;
+    sending_.store(false, std::memory_order_relaxed);
+    if (!shut_) host_.ConnectionEnded(id_);
+    return Wait::End;
+}
+
+void CVideoConnection::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (loggedIn_) host_.ViewerGone(peer_);
+}

@@ -17,6 +17,7 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 
 void SyntheticCanvas::Put(int x, int y, Rgb c) {
     if (x < 0 || y < 0 || x >= kCaptureWidth || y >= kCaptureHeight) return;
+    Touch(y, y + 1);
     uint8_t* p = dib_ + (kCaptureHeight - 1 - y) * kCaptureWidth * 3 + x * 3;
     p[0] = Clamp8(c.b);
     p[1] = Clamp8(c.g);
@@ -28,8 +29,17 @@ void SyntheticCanvas::FillRect(int x0, int y0, int x1, int y1, Rgb c) {
     y0 = std::max(y0, 0);
     x1 = std::min(x1, kCaptureWidth);
     y1 = std::min(y1, kCaptureHeight);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) Put(x, y, c);
+    if (x0 >= x1 || y0 >= y1) return;
+    Touch(y0, y1);
+    const uint8_t b = Clamp8(c.b), g = Clamp8(c.g), r = Clamp8(c.r);
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* p = dib_ + (kCaptureHeight - 1 - y) * kCaptureWidth * 3 + x0 * 3;
+        for (int x = x0; x < x1; ++x, p += 3) {
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    }
 }
 
 void SyntheticCanvas::FillEllipse(double cx, double cy, double rx, double ry, Rgb c) {

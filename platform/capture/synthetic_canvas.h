@@ -20,6 +20,10 @@ class SyntheticCanvas {
 public:
     explicit SyntheticCanvas(uint8_t* dib) : dib_(dib) {}
 
+    // Rows [top, bottom) (top-down) that drawing has touched; empty when none was.
+    int TouchedTop() const { return touchedTop_; }
+    int TouchedBottom() const { return touchedBottom_; }
+
     void Put(int x, int y, Rgb c);
     void FillRect(int x0, int y0, int x1, int y1, Rgb c);  // [x0, x1) x [y0, y1), clipped
     void FillEllipse(double cx, double cy, double rx, double ry, Rgb c);
@@ -44,7 +48,13 @@ public:
     Rgb Shade(Rgb c, double z, double factor = 1.0) const;
 
 private:
+    void Touch(int top, int bottom) {
+        if (top < touchedTop_) touchedTop_ = top;
+        if (bottom > touchedBottom_) touchedBottom_ = bottom;
+    }
+
     uint8_t* dib_;
+    int touchedTop_ = kCaptureHeight, touchedBottom_ = 0;
     double camHeight_ = 1.6, cosPitch_ = 1, sinPitch_ = 0, focal_ = 210.0, xSign_ = 1;
     double fogDistance_ = 0;
     Rgb fog_{0, 0, 0};

@@ -105,30 +105,30 @@ void SyntheticCamera::NoiseRows(uint8_t* out, Rows rows, uint32_t noise) const {
     for (size_t i = begin; i < end; ++i) out[i] = static_cast<uint8_t>(b[i] + n[i]);
 }
 
-void SyntheticCamera::DrawOverlays(uint8_t* out, double seconds, const char* clock, Rows* mover,
-                                   Rows* captions) const {
-    SyntheticCanvas moverCanvas(out);
+SyntheticCamera::Rows SyntheticCamera::DrawMover(uint8_t* out, double seconds) const {
+    SyntheticCanvas canvas(out);
     if (MoverVisible(seconds)) {
         const double crossing = MoverSeconds(scene_);
-        PaintMover(moverCanvas, scene_, variant_, std::fmod(seconds + phase_, period_) / crossing);
+        PaintMover(canvas, scene_, variant_, std::fmod(seconds + phase_, period_) / crossing);
     }
-    *mover = {moverCanvas.TouchedTop(), moverCanvas.TouchedBottom()};
+    return {canvas.TouchedTop(), canvas.TouchedBottom()};
+}
 
-    SyntheticCanvas captionCanvas(out);
+void SyntheticCamera::DrawCaptions(SyntheticCanvas& canvas, const char* clock) const {
     char caption[16];
     std::snprintf(caption, sizeof caption, "CAM %02d", channel_ + 1);
     // Bottom left: the top of the picture is where the live display writes the channel's
     // name and recording state.
-    DrawCaption(captionCanvas, 6, kCaptureHeight - 20, caption, 2, {240, 240, 240});
-    DrawCaption(captionCanvas, kCaptureWidth - 6 - CaptionWidth(clock, 1), kCaptureHeight - 13, clock, 1,
+    DrawCaption(canvas, 6, kCaptureHeight - 20, caption, 2, {240, 240, 240});
+    DrawCaption(canvas, kCaptureWidth - 6 - CaptionWidth(clock, 1), kCaptureHeight - 13, clock, 1,
                 {240, 240, 240});
-    *captions = {captionCanvas.TouchedTop(), captionCanvas.TouchedBottom()};
 }
 
 void SyntheticCamera::Render(uint8_t* out, double seconds, const char* clock, uint32_t noise) const {
     NoiseRows(out, {0, kCaptureHeight}, noise);
-    Rows mover, captions;
-    DrawOverlays(out, seconds, clock, &mover, &captions);
+    DrawMover(out, seconds);
+    SyntheticCanvas canvas(out);
+    DrawCaptions(canvas, clock);
 }
 
 const uint8_t* SyntheticCamera::NextFrame(double seconds, const char* clock, uint32_t noise) {
@@ -145,7 +145,17 @@ const uint8_t* SyntheticCamera::NextFrame(double seconds, const char* clock, uin
         NoiseRows(out, {band_ * rows, band_ == kNoiseBands - 1 ? kCaptureHeight : (band_ + 1) * rows}, noise);
         band_ = (band_ + 1) % kNoiseBands;
     }
-    DrawOverlays(out, seconds, clock, &mover_, &captions_);
+    mover_ = DrawMover(out, seconds);
+    if (captionWrites_.empty() || captionClock_ != clock) {
+        SyntheticCanvas canvas(out);
+        captionWrites_.clear();
+        canvas.RecordWrites(&captionWrites_);
+        DrawCaptions(canvas, clock);
+        captions_ = {canvas.TouchedTop(), canvas.TouchedBottom()};
+        captionClock_ = clock;
+    } else {
+        SyntheticCanvas::Replay(out, captionWrites_);
+    }
     return out;
 }
 

@@ -5,9 +5,11 @@
 // caption and clock, and now and then something passing through. A running device takes
 // its frames from NextFrame, which changes only what differs from the frame before.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/capture/capture_device.h"
+#include "platform/capture/synthetic_canvas.h"
 
 namespace plat {
 
@@ -46,8 +48,9 @@ private:
     void RebuildBase();
     // The scene with noise `noise` over rows `rows`.
     void NoiseRows(uint8_t* out, Rows rows, uint32_t noise) const;
-    // The passer-by and the captions over the scene; the rows each of the two touched.
-    void DrawOverlays(uint8_t* out, double seconds, const char* clock, Rows* mover, Rows* captions) const;
+    // The passer-by over the scene; the rows it touched.
+    Rows DrawMover(uint8_t* out, double seconds) const;
+    void DrawCaptions(SyntheticCanvas& canvas, const char* clock) const;
 
     int scene_, variant_, channel_;
     int levels_[kPictureControls];
@@ -59,6 +62,9 @@ private:
     bool frameStale_ = true;
     int band_ = 0;
     Rows mover_{0, 0}, captions_{0, 0};  // drawn over the scene in frame_
+    // The captions as last drawn with the clock `captionClock_`: they change once a second.
+    std::string captionClock_;
+    std::vector<PixelWrite> captionWrites_;
 };
 
 }  // namespace plat

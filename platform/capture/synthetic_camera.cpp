@@ -42,7 +42,7 @@ void SyntheticCamera::DefaultLevels(int levels[kPictureControls]) {
 
 SyntheticCamera::SyntheticCamera(int scene, int variant, int channel)
     : scene_(scene), variant_(variant), channel_(channel), raw_(kCaptureFrameBytes),
-      base_(kCaptureFrameBytes) {
+      base_(kCaptureFrameBytes), frame_(kCaptureFrameBytes) {
     SyntheticCanvas canvas(raw_.data());
     PaintScene(canvas, scene, variant);
     if (variant & 1) {  // another light: warmer and a little dimmer
@@ -84,6 +84,7 @@ void SyntheticCamera::RebuildBase() {
         base_[i + 1] = static_cast<uint8_t>(std::clamp(std::lround(g2), 2L, 253L));
         base_[i + 2] = static_cast<uint8_t>(std::clamp(std::lround(r2), 2L, 253L));
     }
+    frameStale_ = true;
 }
 
 bool SyntheticCamera::MoverVisible(double seconds) const {
@@ -91,19 +92,29 @@ bool SyntheticCamera::MoverVisible(double seconds) const {
     return t >= 0 && t < MoverSeconds(scene_);
 }
 
-void SyntheticCamera::Render(uint8_t* out, double seconds, const char* clock, uint32_t noise) const {
+void SyntheticCamera::NoiseRows(uint8_t* out, Rows rows, uint32_t noise) const {
+    if (rows.top >= rows.bottom) return;
+    // Bottom-up rows: the lowest row on screen comes first in memory.
+    const size_t rowBytes = static_cast<size_t>(kCaptureWidth) * 3;
+    const size_t begin = static_cast<size_t>(kCaptureHeight - rows.bottom) * rowBytes;
+    const size_t end = static_cast<size_t>(kCaptureHeight - rows.top) * rowBytes;
     // The base never leaves [2, 253] and the noise is within +-2, so plain byte addition
     // cannot wrap; the loop vectorises.
     const int8_t* n = NoiseTable() + (noise % kNoiseSlack);
     const uint8_t* b = base_.data();
-    for (size_t i = 0; i < kCaptureFrameBytes; ++i) out[i] = static_cast<uint8_t>(b[i] + n[i]);
+    for (size_t i = begin; i < end; ++i) out[i] = static_cast<uint8_t>(b[i] + n[i]);
+}
 
+SyntheticCamera::Rows SyntheticCamera::DrawMover(uint8_t* out, double seconds) const {
     SyntheticCanvas canvas(out);
     if (MoverVisible(seconds)) {
         const double crossing = MoverSeconds(scene_);
         PaintMover(canvas, scene_, variant_, std::fmod(seconds + phase_, period_) / crossing);
     }
+    return {canvas.TouchedTop(), canvas.TouchedBottom()};
+}
 
+void SyntheticCamera::DrawCaptions(SyntheticCanvas& canvas, const char* clock) const {
     char caption[16];
     std::snprintf(caption, sizeof caption, "CAM %02d", channel_ + 1);
     // Bottom left: the top of the picture is where the live display writes the channel's
@@ -111,6 +122,41 @@ void SyntheticCamera::Render(uint8_t* out, double seconds, const char* clock, ui
     DrawCaption(canvas, 6, kCaptureHeight - 20, caption, 2, {240, 240, 240});
     DrawCaption(canvas, kCaptureWidth - 6 - CaptionWidth(clock, 1), kCaptureHeight - 13, clock, 1,
                 {240, 240, 240});
+}
+
+void SyntheticCamera::Render(uint8_t* out, double seconds, const char* clock, uint32_t noise) const {
+    NoiseRows(out, {0, kCaptureHeight}, noise);
+    DrawMover(out, seconds);
+    SyntheticCanvas canvas(out);
+    DrawCaptions(canvas, clock);
+}
+
+const uint8_t* SyntheticCamera::NextFrame(double seconds, const char* clock, uint32_t noise) {
+    uint8_t* out = frame_.data();
+    if (frameStale_) {
+        NoiseRows(out, {0, kCaptureHeight}, noise);
+        frameStale_ = false;
+    } else {
+        // What the passer-by and the captions covered returns to the scene before they are
+        // drawn where they are now; a clock whose text got shorter leaves nothing behind.
+        NoiseRows(out, mover_, noise);
+        NoiseRows(out, captions_, noise);
+        const int rows = kCaptureHeight / kNoiseBands;
+        NoiseRows(out, {band_ * rows, band_ == kNoiseBands - 1 ? kCaptureHeight : (band_ + 1) * rows}, noise);
+        band_ = (band_ + 1) % kNoiseBands;
+    }
+    mover_ = DrawMover(out, seconds);
+    if (captionWrites_.empty() || captionClock_ != clock) {
+        SyntheticCanvas canvas(out);
+        captionWrites_.clear();
+        canvas.RecordWrites(&captionWrites_);
+        DrawCaptions(canvas, clock);
+        captions_ = {canvas.TouchedTop(), canvas.TouchedBottom()};
+        captionClock_ = clock;
+    } else {
+        SyntheticCanvas::Replay(out, captionWrites_);
+    }
+    return out;
 }
 
 }  // namespace plat

@@ -17,10 +17,16 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 
 void SyntheticCanvas::Put(int x, int y, Rgb c) {
     if (x < 0 || y < 0 || x >= kCaptureWidth || y >= kCaptureHeight) return;
-    uint8_t* p = dib_ + (kCaptureHeight - 1 - y) * kCaptureWidth * 3 + x * 3;
-    p[0] = Clamp8(c.b);
-    p[1] = Clamp8(c.g);
-    p[2] = Clamp8(c.r);
+    FillRect(x, y, x + 1, y + 1, c);
+}
+
+void SyntheticCanvas::Replay(uint8_t* dib, const std::vector<PixelWrite>& writes) {
+    for (const PixelWrite& w : writes) {
+        uint8_t* p = dib + w.offset;
+        p[0] = w.b;
+        p[1] = w.g;
+        p[2] = w.r;
+    }
 }
 
 void SyntheticCanvas::FillRect(int x0, int y0, int x1, int y1, Rgb c) {
@@ -28,8 +34,20 @@ void SyntheticCanvas::FillRect(int x0, int y0, int x1, int y1, Rgb c) {
     y0 = std::max(y0, 0);
     x1 = std::min(x1, kCaptureWidth);
     y1 = std::min(y1, kCaptureHeight);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) Put(x, y, c);
+    if (x0 >= x1 || y0 >= y1) return;
+    Touch(y0, y1);
+    const uint8_t b = Clamp8(c.b), g = Clamp8(c.g), r = Clamp8(c.r);
+    for (int y = y0; y < y1; ++y) {
+        const int row = (kCaptureHeight - 1 - y) * kCaptureWidth * 3;
+        uint8_t* p = dib_ + row + x0 * 3;
+        if (writes_)
+            for (int x = x0; x < x1; ++x) writes_->push_back({static_cast<uint32_t>(row + x * 3), b, g, r});
+        for (int x = x0; x < x1; ++x, p += 3) {
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    }
 }
 
 void SyntheticCanvas::FillEllipse(double cx, double cy, double rx, double ry, Rgb c) {

@@ -3,6 +3,7 @@
 // green, red) with top-down coordinates, plus a simple perspective camera, so the synthetic
 // scenes can be described as boxes and walls in metres.
 #include <cstdint>
+#include <vector>
 
 #include "platform/capture/capture_device.h"
 
@@ -12,6 +13,12 @@ struct Rgb {
     int r, g, b;
 };
 
+// One pixel a drawing wrote: its byte offset in the picture and its colour as stored.
+struct PixelWrite {
+    uint32_t offset;
+    uint8_t b, g, r;
+};
+
 struct Point3 {
     double x, y, z;  // metres: x right, y up, z away from the camera
 };
@@ -19,6 +26,15 @@ struct Point3 {
 class SyntheticCanvas {
 public:
     explicit SyntheticCanvas(uint8_t* dib) : dib_(dib) {}
+
+    // Notes every pixel written from now on in `writes` (null: no longer), so a drawing that
+    // comes again unchanged can be replayed without being drawn.
+    void RecordWrites(std::vector<PixelWrite>* writes) { writes_ = writes; }
+    static void Replay(uint8_t* dib, const std::vector<PixelWrite>& writes);
+
+    // Rows [top, bottom) (top-down) that drawing has touched; empty when none was.
+    int TouchedTop() const { return touchedTop_; }
+    int TouchedBottom() const { return touchedBottom_; }
 
     void Put(int x, int y, Rgb c);
     void FillRect(int x0, int y0, int x1, int y1, Rgb c);  // [x0, x1) x [y0, y1), clipped
@@ -44,7 +60,14 @@ public:
     Rgb Shade(Rgb c, double z, double factor = 1.0) const;
 
 private:
+    void Touch(int top, int bottom) {
+        if (top < touchedTop_) touchedTop_ = top;
+        if (bottom > touchedBottom_) touchedBottom_ = bottom;
+    }
+
     uint8_t* dib_;
+    int touchedTop_ = kCaptureHeight, touchedBottom_ = 0;
+    std::vector<PixelWrite>* writes_ = nullptr;
     double camHeight_ = 1.6, cosPitch_ = 1, sinPitch_ = 0, focal_ = 210.0, xSign_ = 1;
     double fogDistance_ = 0;
     Rgb fog_{0, 0, 0};

@@ -33,7 +33,7 @@ int SyntheticCaptureDevice::FramesPerSecond() {
 }
 
 SyntheticCaptureDevice::SyntheticCaptureDevice(int index, int count)
-    : CaptureDevice(CaptureDeviceName(index)), index_(index), frame_(kCaptureFrameBytes) {
+    : CaptureDevice(CaptureDeviceName(index)), index_(index) {
     for (int input = 0; input < kCaptureInputs; ++input) {
         const int channel = ChannelOfInput(index, count, input);
         const int camera = index * kCaptureInputs + input;
@@ -68,10 +68,11 @@ uint32_t SyntheticCaptureDevice::AvailableVideoStandards() { return AllStandardB
 
 void SyntheticCaptureDevice::Stream(Event& stop) {
     using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::nanoseconds(1'000'000'000 / FramesPerSecond());
+    // Each wake-up delivers one frame of each input, one after the other: the device's rate
+    // is kept and its thread wakes half as often, which is most of what an idle frame costs.
+    const auto period = std::chrono::nanoseconds(int64_t{kCaptureInputs} * 1'000'000'000 / FramesPerSecond());
     auto next = Clock::now();
     uint32_t noise = 0x2545F491u * static_cast<uint32_t>(index_ + 1);
-    int input = 0;
     int64_t captionSecond = -1;
     std::string caption;
     while (!stop.IsSet()) {
@@ -87,24 +88,24 @@ void SyntheticCaptureDevice::Stream(Event& stop) {
         }
         next += period;
 
-        int levels[kPictureControls];
-        {
-            std::lock_guard<std::mutex> l(levelLock_);
-            std::copy(std::begin(levels_[input]), std::end(levels_[input]), levels);
-        }
-        cameras_[input]->SetLevels(levels);
         const int64_t second = TimeNow();
         if (second != captionSecond) {
             captionSecond = second;
             caption = FormatLocalTime("%Y-%m-%d %H:%M:%S", second);
         }
-        noise ^= noise << 13;
-        noise ^= noise >> 17;
-        noise ^= noise << 5;
         const double seconds = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-        cameras_[input]->Render(frame_.data(), seconds, caption.c_str(), noise);
-        Deliver(frame_.data(), input);
-        input ^= 1;
+        for (int input = 0; input < kCaptureInputs && !stop.IsSet(); ++input) {
+            int levels[kPictureControls];
+            {
+                std::lock_guard<std::mutex> l(levelLock_);
+                std::copy(std::begin(levels_[input]), std::end(levels_[input]), levels);
+            }
+            cameras_[input]->SetLevels(levels);
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            Deliver(cameras_[input]->NextFrame(seconds, caption.c_str(), noise), input);
+        }
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // A capture device that needs no card: each of its two inputs shows its own scene (see
 // SyntheticCamera). It produces KOVA_SYNTHETIC_FPS frames a second (30 by default, 1..1000),
-// shared by its two inputs in turn, as a card alternating its inputs would.
+// shared by its two inputs in turn, as a card alternating its inputs would (one frame of
+// each per wake-up of its thread).
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "platform/capture/capture_device.h"
 #include "platform/capture/synthetic_camera.h"
@@ -35,7 +35,6 @@ private:
     std::unique_ptr<SyntheticCamera> cameras_[kCaptureInputs];
     std::mutex levelLock_;
     int levels_[kCaptureInputs][kPictureControls];
-    std::vector<uint8_t> frame_;
 };
 
 }  // namespace plat

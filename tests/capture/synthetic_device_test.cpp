@@ -51,38 +51,83 @@ double FindTime(const plat::SyntheticCamera& camera, bool moverVisible) {
     return 1000;
 }
 
+// A frame at `t` with noise `noise`: drawn whole by Render, or the next of a running camera.
+enum class Way { kRender, kRunning };
+
+const uint8_t* FrameAt(plat::SyntheticCamera& camera, Way way, Frame& out, double t, const char* clock,
+                       uint32_t noise) {
+    if (way == Way::kRunning) return camera.NextFrame(t, clock, noise);
+    camera.Render(out.data(), t, clock, noise);
+    return out.data();
+}
+
+Frame Copy(const uint8_t* frame) { return Frame(frame, frame + plat::kCaptureFrameBytes); }
+
 TEST(SyntheticCamera, StillSceneChangesUnderFivePercentOfBlocks) {
-    for (int scene = 0; scene < 8; ++scene) {
-        SCOPED_TRACE(scene);
-        plat::SyntheticCamera camera(scene, scene & 1, scene);
-        const double t0 = FindTime(camera, false);
-        Frame frame(plat::kCaptureFrameBytes);
-        std::vector<int> reference(1200 * 64, 0);
-        camera.Render(frame.data(), t0, "2026-01-02 03:04:05", 1);
-        ChangedBlocks(frame, reference);
-        int worst = 0;
-        for (uint32_t k = 1; k <= 15; ++k) {
-            camera.Render(frame.data(), t0 + k / 15.0, "2026-01-02 03:04:05", k * 7919);
-            worst = std::max(worst, ChangedBlocks(frame, reference));
+    for (Way way : {Way::kRender, Way::kRunning})
+        for (int scene = 0; scene < 8; ++scene) {
+            SCOPED_TRACE(testing::Message() << "scene " << scene << (way == Way::kRunning ? " running" : ""));
+            plat::SyntheticCamera camera(scene, scene & 1, scene);
+            const double t0 = FindTime(camera, false);
+            Frame frame(plat::kCaptureFrameBytes);
+            std::vector<int> reference(1200 * 64, 0);
+            ChangedBlocks(Copy(FrameAt(camera, way, frame, t0, "2026-01-02 03:04:05", 1)), reference);
+            int worst = 0;
+            for (uint32_t k = 1; k <= 15; ++k) {
+                const uint8_t* f = FrameAt(camera, way, frame, t0 + k / 15.0, "2026-01-02 03:04:05", k * 7919);
+                worst = std::max(worst, ChangedBlocks(Copy(f), reference));
+            }
+            EXPECT_LT(worst, 60);  // 5% of 1200
         }
-        EXPECT_LT(worst, 60);  // 5% of 1200
-    }
 }
 
 TEST(SyntheticCamera, PasserByIsSeenAsChange) {
+    for (Way way : {Way::kRender, Way::kRunning})
+        for (int scene = 0; scene < 8; ++scene) {
+            SCOPED_TRACE(testing::Message() << "scene " << scene << (way == Way::kRunning ? " running" : ""));
+            plat::SyntheticCamera camera(scene, 0, scene);
+            // Halfway through its crossing, the passer-by is well inside the picture.
+            double entry = FindTime(camera, true);
+            while (camera.MoverVisible(entry - 0.05)) entry -= 0.05;
+            const double t0 = entry + plat::MoverSeconds(scene) * 0.45;
+            Frame a(plat::kCaptureFrameBytes), b(plat::kCaptureFrameBytes);
+            std::vector<int> reference(1200 * 64, 0);
+            ChangedBlocks(Copy(FrameAt(camera, way, a, t0, "", 1)), reference);
+            EXPECT_GE(ChangedBlocks(Copy(FrameAt(camera, way, b, t0 + 0.3, "", 2)), reference), 6);
+        }
+}
+
+// A running camera changes only parts of its picture per frame; every frame must still be
+// the whole picture of its moment (up to the noise), or the passer-by and old clock texts
+// would leave trails that look like motion and wrong captions.
+TEST(SyntheticCamera, EveryRunningFrameIsThePictureOfItsMoment) {
     for (int scene = 0; scene < 8; ++scene) {
         SCOPED_TRACE(scene);
-        plat::SyntheticCamera camera(scene, 0, scene);
-        // Halfway through its crossing, the passer-by is well inside the picture.
+        plat::SyntheticCamera camera(scene, scene & 1, scene);
         double entry = FindTime(camera, true);
         while (camera.MoverVisible(entry - 0.05)) entry -= 0.05;
-        const double t0 = entry + plat::MoverSeconds(scene) * 0.45;
-        Frame a(plat::kCaptureFrameBytes), b(plat::kCaptureFrameBytes);
-        std::vector<int> reference(1200 * 64, 0);
-        camera.Render(a.data(), t0, "", 1);
-        ChangedBlocks(a, reference);
-        camera.Render(b.data(), t0 + 0.3, "", 2);
-        EXPECT_GE(ChangedBlocks(b, reference), 6);
+        const double end = entry + plat::MoverSeconds(scene) + 1.0;
+        Frame expected(plat::kCaptureFrameBytes);
+        const char* clocks[] = {"2026-01-02 03:04:05", "2026-01-02 03:04:06", "7", ""};
+        int frame = 0;
+        for (double t = entry - 0.5; t < end; t += 1.0 / 15, ++frame) {
+            const char* clock = clocks[(frame / 7) % 4];
+            if (frame == 40) {  // other picture levels: the running picture starts anew
+                int levels[plat::kPictureControls];
+                plat::SyntheticCamera::DefaultLevels(levels);
+                levels[0] = 7000;
+                camera.SetLevels(levels);
+            }
+            const uint8_t* running = camera.NextFrame(t, clock, static_cast<uint32_t>(frame) * 7919);
+            camera.Render(expected.data(), t, clock, 12345);
+            int worst = 0;
+            size_t at = 0;
+            for (size_t i = 0; i < expected.size(); ++i)
+                if (std::abs(running[i] - expected[i]) > worst) worst = std::abs(running[i] - expected[i]), at = i;
+            // Both carry noise of at most 2 either way.
+            ASSERT_LE(worst, 4) << "frame " << frame << " at t " << t << ", row " << at / 960 << " column "
+                                << at % 960 / 3 << " (bottom-up)";
+        }
     }
 }
 

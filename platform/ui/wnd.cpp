@@ -28,6 +28,7 @@ struct Wnd::State {
     BackBuffer* buffer = nullptr;
     Point bufferOrigin;
     std::unique_ptr<QTimer> bufferTimer;
+    uint64_t paints = 0;
 };
 
 void CommandPoster::Post(int commandId) const {
@@ -365,6 +366,8 @@ void Wnd::AttachBackBuffer(BackBuffer* buffer, Point origin) {
     state_->bufferTimer->start();
 }
 
+uint64_t Wnd::PaintCount() const { return state_ ? state_->paints : 0; }
+
 void Wnd::FlushBackBuffer() {
     if (!state_ || !state_->buffer || !widget_) return;
     Rect dirty;
@@ -398,6 +401,7 @@ void Wnd::Events::Paint(Wnd* w, QWidget* widget, QPaintEvent* e) {
         painter.drawImage(QPoint(w->state_->bufferOrigin.x, w->state_->bufferOrigin.y), b->surface().image());
     }
     w->OnPaint(dc);
+    if (w->state_) ++w->state_->paints;
 }
 
 namespace {

@@ -66,7 +66,7 @@ int IdlePerPort() {
     const int n = static_cast<int>(std::min<rlim_t>(kWantedIdlePerPort, room / ports));
     if (n < kWantedIdlePerPort)
         std::cout << "descriptor limit " << limit.rlim_cur << ": " << n << " idle connections per port instead of "
-                  << kWantedIdlePerPort << "\n";
+                  << kWantedIdlePerPort << std::endl;
     return n;
 }
 
@@ -246,11 +246,11 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
         const AbuseCrowd::Totals& t = crowd.totals(k);
         std::cout << names[static_cast<int>(k)] << ": " << t.connections << " connections, " << t.established
                   << " established, " << t.failed << " not completed, " << t.endedByServer << " ended by the server, "
-                  << t.bytesSent << " bytes sent\n";
+                  << t.bytesSent << " bytes sent" << std::endl;
     }
     std::cout << "viewer: " << served << " frames during the abuse, worst reply " << worst << " ms, " << failures
               << " failures; window: " << (paints - paintsBefore) << " paints, longest pause " << longestWithoutPaintMs
-              << " ms\n";
+              << " ms" << std::endl;
 
     EXPECT_EQ(failures, 0) << "first: " << viewer.firstFailure();
     EXPECT_LE(worst, kMaxReplyMs);
@@ -271,7 +271,7 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
         << Core().GetRemoteServer().ConnectionCount() << " remote, " << Core().GetCommandServer()->ConnectionCount()
         << " command, " << Core().GetHttpServer()->ConnectionCount() << " page connections left";
     const long rssAfter = kova_test::ResidentKb();
-    std::cout << "resident: " << rssBefore << " kB before, " << rssAfter << " kB after\n";
+    std::cout << "resident: " << rssBefore << " kB before, " << rssAfter << " kB after" << std::endl;
     EXPECT_LE(rssAfter - rssBefore, kMaxGrowthKb);
 
     // Answers as before: a new viewer, the page, the settings and the command port.
@@ -300,7 +300,7 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
     EXPECT_GE(frames.back(), abuseTo - kMaxRecordGapMs);
     int64_t widest = 0;
     for (size_t i = 1; i < frames.size(); ++i) widest = std::max(widest, frames[i] - frames[i - 1]);
-    std::cout << "recorder: " << frames.size() << " frames, widest gap " << widest << " ms\n";
+    std::cout << "recorder: " << frames.size() << " frames, widest gap " << widest << " ms" << std::endl;
     EXPECT_LE(widest, kMaxRecordGapMs);
 }
 

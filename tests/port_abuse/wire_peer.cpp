@@ -1,5 +1,7 @@
 #include "wire_peer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "loopback_connect.h"
 #include "server/net/video_protocol.h"
 
 namespace kova_test {
@@ -17,7 +18,29 @@ int64_t SteadyMs() {
         .count();
 }
 
-WirePeer::WirePeer(int port, const std::string& source) : fd_(ConnectLoopback(port, source)) {}
+WirePeer::WirePeer(int port, const std::string& source, int timeoutMs) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int error = 0;
+    socklen_t len = sizeof error;
+    // A connect to a listener whose backlog is full waits for the kernel's retries, which
+    // take minutes; this peer gives up at its deadline instead.
+    const bool made = ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                      (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ||
+                       (errno == EINPROGRESS && WaitFor(POLLOUT, SteadyMs() + timeoutMs) &&
+                        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0));
+    if (!made) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
 
 WirePeer::~WirePeer() {
     if (fd_ >= 0) ::close(fd_);

@@ -10,8 +10,8 @@ namespace kova_test {
 
 class WirePeer {
 public:
-    // Connects to 127.0.0.1:`port` from `source` (any 127.x.y.z).
-    WirePeer(int port, const std::string& source);
+    // Connects to 127.0.0.1:`port` from `source` (any 127.x.y.z), giving up after `timeoutMs`.
+    WirePeer(int port, const std::string& source, int timeoutMs = 5000);
     ~WirePeer();
     WirePeer(const WirePeer&) = delete;
     WirePeer& operator=(const WirePeer&) = delete;

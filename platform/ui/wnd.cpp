@@ -16,10 +16,17 @@
 #include "platform/draw/surface.h"
 #include "platform/loop/timer_set.h"
 #include "platform/resources/resource_module.h"
+#include "platform/ui/paint_count.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/wnd_widget.h"
 
 namespace plat {
+
+namespace {
+uint64_t g_paintsDone = 0;  // UI thread only
+}  // namespace
+
+uint64_t PaintsDone() { return g_paintsDone; }
 
 struct Wnd::State {
     explicit State(Wnd* w) : timers([w](uint32_t id) { w->OnTimer(id); }) {}
@@ -28,7 +35,6 @@ struct Wnd::State {
     BackBuffer* buffer = nullptr;
     Point bufferOrigin;
     std::unique_ptr<QTimer> bufferTimer;
-    uint64_t paints = 0;
 };
 
 void CommandPoster::Post(int commandId) const {
@@ -366,8 +372,6 @@ void Wnd::AttachBackBuffer(BackBuffer* buffer, Point origin) {
     state_->bufferTimer->start();
 }
 
-uint64_t Wnd::PaintCount() const { return state_ ? state_->paints : 0; }
-
 void Wnd::FlushBackBuffer() {
     if (!state_ || !state_->buffer || !widget_) return;
     Rect dirty;
@@ -401,7 +405,7 @@ void Wnd::Events::Paint(Wnd* w, QWidget* widget, QPaintEvent* e) {
         painter.drawImage(QPoint(w->state_->bufferOrigin.x, w->state_->bufferOrigin.y), b->surface().image());
     }
     w->OnPaint(dc);
-    if (w->state_) ++w->state_->paints;
+    ++g_paintsDone;
 }
 
 namespace {

@@ -180,8 +180,6 @@ public:
     void AttachBackBuffer(BackBuffer* buffer, Point origin);
     // Looks at the buffer's dirty rectangle now (what the 40 ms timer does).
     void FlushBackBuffer();
-    // Paints done so far (UI thread): shows from outside that the window still draws.
-    uint64_t PaintCount() const;
 
     // For the layer and for tests.
     QWidget* widget() const;

@@ -1,8 +1,5 @@
 #include "abuse_crowd.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,29 +26,15 @@ void AbuseCrowd::Add(Kind kind, int port, const std::vector<std::string>& source
 void AbuseCrowd::Open(Peer& p) {
     Totals& t = totals_[static_cast<size_t>(p.kind)];
     ++t.connections;
-    p.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (p.fd < 0) {
-        ++t.failed;
-        return;
-    }
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, p.source.c_str(), &local.sin_addr);
-    ::bind(p.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(p.port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    p.connecting = true;
     p.scriptAt = 0;
     p.nextByteMs = 0;
-    if (::connect(p.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        p.connecting = false;
-        ++t.established;
-    } else if (errno != EINPROGRESS) {
+    bool done = false;
+    p.fd = StartConnect(p.port, p.source, &done);
+    p.connecting = p.fd >= 0 && !done;
+    if (p.fd < 0)
         ++t.failed;
-        Close(p);
-    }
+    else if (done)
+        ++t.established;
 }
 
 void AbuseCrowd::Close(Peer& p) {
@@ -75,11 +58,8 @@ void AbuseCrowd::Drive(Peer& p, short revents, int64_t now) {
     Totals& t = totals_[static_cast<size_t>(p.kind)];
     if (p.connecting) {
         if (!(revents & (POLLOUT | POLLERR | POLLHUP))) return;
-        int error = 0;
-        socklen_t len = sizeof error;
-        ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &len);
         p.connecting = false;
-        if (error != 0) {
+        if (!ConnectSucceeded(p.fd)) {
             ++t.failed;
             Close(p);
             return;

@@ -27,7 +27,6 @@ protected:
     CDvrCore& Core() const { return *core_; }
     // Runs a peer's work on a thread of its own while the server's loop runs here.
     void RunBesideServer(const std::function<void()>& peerWork);
-    CMainWindow& Window() const { return *window_; }
 
     CDvrApp app_;
     CMainWindow* window_ = nullptr;

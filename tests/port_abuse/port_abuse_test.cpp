@@ -17,6 +17,7 @@
 #include "lib/dayfiles/qd20_reader.h"
 #include "platform/base/ports.h"
 #include "platform/base/systime.h"
+#include "platform/ui/paint_count.h"
 #include "port_abuse_fixture.h"
 #include "server/app/dvr_core.h"
 #include "server/app/main_window.h"
@@ -219,14 +220,14 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
     });
     // The window's paints, sampled while the loop runs.
     int64_t lastPaintMs = SteadyMs();
-    uint64_t paints = Window().PaintCount();
+    uint64_t paints = plat::PaintsDone();
     const uint64_t paintsBefore = paints;
     int64_t longestWithoutPaintMs = 0;
     kova_test::ProcessEventsUntil(
         [&] {
             const int64_t now = SteadyMs();
-            if (Window().PaintCount() != paints) {
-                paints = Window().PaintCount();
+            if (plat::PaintsDone() != paints) {
+                paints = plat::PaintsDone();
                 lastPaintMs = now;
             }
             longestWithoutPaintMs = std::max(longestWithoutPaintMs, now - lastPaintMs);

@@ -18,9 +18,10 @@ int64_t SteadyMs() {
         .count();
 }
 
-WirePeer::WirePeer(int port, const std::string& source, int timeoutMs) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) return;
+int StartConnect(int port, const std::string& source, bool* done) {
+    *done = false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
     sockaddr_in local{};
     local.sin_family = AF_INET;
     ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);
@@ -28,15 +29,30 @@ WirePeer::WirePeer(int port, const std::string& source, int timeoutMs) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) {
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            *done = true;
+            return fd;
+        }
+        if (errno == EINPROGRESS) return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+bool ConnectSucceeded(int fd) {
     int error = 0;
     socklen_t len = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+}
+
+WirePeer::WirePeer(int port, const std::string& source, int timeoutMs) {
+    bool done = false;
+    fd_ = StartConnect(port, source, &done);
+    if (fd_ < 0 || done) return;
     // A connect to a listener whose backlog is full waits for the kernel's retries, which
     // take minutes; this peer gives up at its deadline instead.
-    const bool made = ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-                      (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ||
-                       (errno == EINPROGRESS && WaitFor(POLLOUT, SteadyMs() + timeoutMs) &&
-                        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0));
-    if (!made) {
+    if (!WaitFor(POLLOUT, SteadyMs() + timeoutMs) || !ConnectSucceeded(fd_)) {
         ::close(fd_);
         fd_ = -1;
     }

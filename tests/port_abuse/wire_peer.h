@@ -36,6 +36,11 @@ private:
     int fd_ = -1;
 };
 
+// Starts a non-blocking connect to 127.0.0.1:`port` from `source`: the descriptor (with
+// `done` set when it connected at once), or -1 when it failed at once.
+int StartConnect(int port, const std::string& source, bool* done);
+// True when a started connect has completed without error.
+bool ConnectSucceeded(int fd);
 // Milliseconds of the steady clock.
 int64_t SteadyMs();
 

@@ -16,10 +16,17 @@
 #include "platform/draw/surface.h"
 #include "platform/loop/timer_set.h"
 #include "platform/resources/resource_module.h"
+#include "platform/ui/paint_count.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/wnd_widget.h"
 
 namespace plat {
+
+namespace {
+uint64_t g_paintsDone = 0;  // UI thread only
+}  // namespace
+
+uint64_t PaintsDone() { return g_paintsDone; }
 
 struct Wnd::State {
     explicit State(Wnd* w) : timers([w](uint32_t id) { w->OnTimer(id); }) {}
@@ -398,6 +405,7 @@ void Wnd::Events::Paint(Wnd* w, QWidget* widget, QPaintEvent* e) {
         painter.drawImage(QPoint(w->state_->bufferOrigin.x, w->state_->bufferOrigin.y), b->surface().image());
     }
     w->OnPaint(dc);
+    ++g_paintsDone;
 }
 
 namespace {

@@ -1,17 +1,15 @@
 // A recording day file and its index as a disk, a copied folder or a crash may leave them.
 // Input: a 32-bit little-endian length L, then L bytes of the data file, then the index file.
 // Both readers open it, read its frames, and an append then has to adopt or cut what it finds.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fuzz/frame_seeds.h"
+#include "fuzz/scratch_folder.h"
 #include "fuzz/seed_writer.h"
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd10_reader.h"
@@ -64,30 +62,6 @@ FuzzSeed Qd20Batch(const std::vector<CodedFrame>& frames, int first) {
         Append(batch, frames[i].data.data(), frames[i].data.size());
     }
     return batch;
-}
-
-// In memory where the machine has /dev/shm: every append syncs, which on a disk would cost
-// the fuzzer nearly all of its executions.
-std::string Folder() {
-    static const char* folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-        std::string pattern = base + "/kova-dayfile-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        // Kept as plain characters: the clean-up runs after static strings are gone.
-        static char made[4096];
-        std::snprintf(made, sizeof made, "%s", pattern.c_str());
-        std::atexit([] { std::filesystem::remove_all(made); });
-        return made;
-    }();
-    return std::string(folder);
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = (size == 0 || std::fwrite(data, 1, size, f) == size);
-    return std::fclose(f) == 0 && ok;
 }
 
 void ReadFrames(CQd10Reader& reader, std::vector<uint8_t>& picture) {
@@ -147,12 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     size -= 4;
     if (dataSize > size) dataSize = size;
 
-    static const std::string path = Folder() + "/20040906(CH1).QDR";
+    static const std::string path = ScratchFolder() + "/20040906(CH1).QDR";
     static std::vector<uint8_t> picture(kFrameBytes);
     std::remove(dayfile::IndexFilePath(path).c_str());
     std::remove(dayfile::PlainIndexFilePath(path).c_str());
-    if (!WriteFile(path, bytes, dataSize)) std::abort();
-    if (size > dataSize && !WriteFile(dayfile::IndexFilePath(path), bytes + dataSize, size - dataSize)) std::abort();
+    ReplaceFile(path, bytes, dataSize);
+    if (size > dataSize) ReplaceFile(dayfile::IndexFilePath(path), bytes + dataSize, size - dataSize);
 
     // Kept from input to input, as a viewer keeps its reader from file to file: a reader's
     // position cache is half a megabyte to clear.

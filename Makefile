@@ -1,6 +1,6 @@
 # Thin front end over CMake + Ninja. `make run` starts the server, `make run-noticedesk` the
 # alarm notice receiver, `make test` runs the test suite in both sanitizer trees, `make bench`
-# runs the benchmarks.
+# runs the benchmarks, `make fuzz` runs every fuzz target for FUZZ_SECONDS each.
 BUILD   ?= build
 WERROR  := $(if $(CI),ON,OFF)
 JOBS    ?= $(shell nproc)
@@ -8,8 +8,13 @@ CMAKE_COMMON := -G Ninja -DKOVA_WERROR=$(WERROR)
 # The sanitizer trees keep line tables only and link with gold: their stack traces lose
 # nothing and the suite builds faster.
 SANITIZER_TREE := -DCMAKE_BUILD_TYPE=Debug -DKOVA_DEBUG_INFO=-g1 -DKOVA_LINKER=gold
+# The fuzz tree: clang with libFuzzer, ASan and UBSan, the Qt-free libraries and the targets.
+FUZZ_SECONDS ?= 60
+FUZZ_TREE := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+             -DKOVA_DEBUG_INFO=-g1 -DKOVA_SANITIZE=address -DKOVA_FUZZ=ON -DKOVA_WITH_QT=OFF \
+             -DKOVA_TESTS=OFF -DKOVA_BENCH=OFF
 
-.PHONY: run run-noticedesk test bench deps release asan tsan clean
+.PHONY: run run-noticedesk test bench deps release asan tsan fuzz-tree fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -32,9 +37,20 @@ tsan: deps
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=thread -DKOVA_WITH_QT=OFF -DKOVA_BENCH=OFF
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 
-test: asan tsan
+fuzz-tree: deps
+	cmake -S . -B $(BUILD)/fuzz $(CMAKE_COMMON) $(FUZZ_TREE)
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzzers
+
+# Crashing inputs land in $(BUILD)/fuzz/crashes/<target>/; corpora grow in $(BUILD)/fuzz/corpus/.
+fuzz: fuzz-tree
+	@bash scripts/run-fuzz $(BUILD)/fuzz $(FUZZ_SECONDS) 2
+
+# The test run fuzzes each target briefly, two at a time: a target that no longer builds or
+# that crashes fails the run.
+test: asan tsan fuzz-tree
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/tsan && KOVA_TEST_NO_ASLR=1 ctest --output-on-failure -j $(JOBS)
+	bash scripts/run-fuzz $(BUILD)/fuzz 10 2
 
 bench: release
 	cmake -S . -B $(BUILD)/release -DKOVA_BENCH=ON

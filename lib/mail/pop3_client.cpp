@@ -163,7 +163,12 @@ bool CPop3Client::Retrieve(int messageNumber, CSimpleMailMessage& message) {
         lastError_ = "Message too large";
         return false;
     }
-    const std::string& text = reader.text();
+    // The reader has already undone the server's dot-stuffing of every line.
+    ReadRetrievedMail(reader.text(), message);
+    return true;
+}
+
+void CPop3Client::ReadRetrievedMail(const std::string& text, CSimpleMailMessage& message) {
     const size_t split = text.find("\r\n\r\n");
     if (split == std::string::npos) {
         message.header = text;
@@ -173,9 +178,7 @@ bool CPop3Client::Retrieve(int messageNumber, CSimpleMailMessage& message) {
         message.header = text.substr(0, split + 2);
         message.body = text.substr(split + 4);
     }
-    // The reader has already undone the server's dot-stuffing of every line.
     message.ParseHeader();
-    return true;
 }
 
 int CPop3Client::Delete(int messageNumber) {

@@ -35,6 +35,9 @@ public:
     // Fills the message's header and body and its parsed fields; false when the server
     // refused, the connection failed, or the mail is larger than kMaxMessageBytes.
     bool Retrieve(int messageNumber, CSimpleMailMessage& message);
+    // Fills the message from a retrieved mail's text (already without its dot-stuffing):
+    // header up to the first empty line, body after it, and the header's fields.
+    static void ReadRetrievedMail(const std::string& text, CSimpleMailMessage& message);
     // 1 when the server accepted the deletion.
     int Delete(int messageNumber);
 

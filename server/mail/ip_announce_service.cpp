@@ -10,11 +10,8 @@
 #include "platform/net/socket_address.h"
 #include "platform/profile/protect.h"
 
-namespace {
-
-// The announced address: the body's first line. A mail whose first line is no address
-// (damaged, or edited by hand) is not taken for one.
-std::optional<std::string> AnnouncedAddress(const std::string& body) {
+// A mail whose first line is no address (damaged, or edited by hand) is not taken for one.
+std::optional<std::string> CIpAnnounceService::AnnouncedAddress(const std::string& body) {
     const size_t lf = body.find('\n');
     if (lf == std::string::npos) return std::nullopt;
     std::string line = body.substr(0, lf);
@@ -22,8 +19,6 @@ std::optional<std::string> AnnouncedAddress(const std::string& body) {
     if (!plat::IsDottedAddress(line)) return std::nullopt;
     return line;
 }
-
-}  // namespace
 
 CIpAnnounceService::CIpAnnounceService() = default;
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -54,6 +55,9 @@ public:
     ~CIpAnnounceService() override;
     CIpAnnounceService(const CIpAnnounceService&) = delete;
     CIpAnnounceService& operator=(const CIpAnnounceService&) = delete;
+
+    // The address an announcement mail's body announces: its first line.
+    static std::optional<std::string> AnnouncedAddress(const std::string& body);
 
     // Parses the service's blob into `out` without changing anything; false when it cannot
     // be parsed (a string over 255 bytes, or the data ends first).

@@ -16,7 +16,7 @@ constexpr SmtpReplyRule kAuthReplies[] = {
     {235, "Your Password isn't correct..."},
 };
 
-enum { kOk = 0, kGreeting = 1, kQuit = 3, kUserName = 4, kPassword = 5 };
+enum { kAuthOk = 0, kAuthGreeting = 1, kAuthQuit = 3, kAuthUserName = 4, kAuthPassword = 5 };
 
 }  // namespace
 
@@ -33,9 +33,9 @@ bool CSmtpAuthClient::Command(const std::string& text, int index) { return Judge
 bool CSmtpAuthClient::Login(const std::string& userName, const std::string& password) {
     // AUTH is a service extension: servers take it only after EHLO.
     CBase64Coder base64;
-    return Command("EHLO " + mail::HeloName() + "\r\n", kOk) && Command("AUTH LOGIN\r\n", kUserName) &&
-           Command(base64.Encode(userName) + "\r\n", kUserName) &&
-           Command(base64.Encode(password) + "\r\n", kPassword);
+    return Command("EHLO " + mail::HeloName() + "\r\n", kAuthOk) && Command("AUTH LOGIN\r\n", kAuthUserName) &&
+           Command(base64.Encode(userName) + "\r\n", kAuthUserName) &&
+           Command(base64.Encode(password) + "\r\n", kAuthPassword);
 }
 
 int CSmtpAuthClient::Connect(const std::string& userName, const std::string& password) {
@@ -44,12 +44,12 @@ int CSmtpAuthClient::Connect(const std::string& userName, const std::string& pas
         lastError_ = "Unable to connect to server...";
         return 0;
     }
-    if (!Judge(session_.ReadReply(), kGreeting)) {
+    if (!Judge(session_.ReadReply(), kAuthGreeting)) {
         lastError_ = "Server didn't respond...";
         session_.Close();
         return 0;
     }
-    const bool ok = userName.empty() && password.empty() ? Command("HELO " + mail::HeloName() + "\r\n", kOk)
+    const bool ok = userName.empty() && password.empty() ? Command("HELO " + mail::HeloName() + "\r\n", kAuthOk)
                                                          : Login(userName, password);
     if (!ok) {
         session_.Close();
@@ -103,7 +103,7 @@ int CSmtpAuthClient::SendMail(CSimpleMailMessage& message) {
 
 int CSmtpAuthClient::Disconnect() {
     if (!connected_) return 1;
-    const bool quit = Command("QUIT\r\n", kQuit);
+    const bool quit = Command("QUIT\r\n", kAuthQuit);
     session_.Close();
     connected_ = false;
     return quit ? 1 : 0;

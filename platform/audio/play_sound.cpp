@@ -108,6 +108,19 @@ bool PlaySoundFile(const std::string& path) {
     return true;
 }
 
+bool PlaySoundSamples(const WaveFormat& format, std::vector<uint8_t> samples) {
+    if (!IsPlayablePcm(format)) {
+        ReportNotPlayed("samples that are not PCM sound of 8 or 16 bits");
+        return false;
+    }
+    auto clip = std::make_unique<WavClip>();
+    clip->format = format;
+    samples.resize(samples.size() - samples.size() % format.blockAlign);
+    clip->data = std::move(samples);
+    Player().Play(std::move(clip));
+    return true;
+}
+
 void StopSound() { Player().Stop(); }
 
 }  // namespace plat

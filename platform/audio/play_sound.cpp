@@ -1,6 +1,7 @@
 #include "platform/audio/play_sound.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -115,7 +116,8 @@ bool PlaySoundSamples(const WaveFormat& format, std::vector<uint8_t> samples) {
     }
     auto clip = std::make_unique<WavClip>();
     clip->format = format;
-    samples.resize(samples.size() - samples.size() % format.blockAlign);
+    // Half a sample frame at the end is dropped; the device takes whole frames only.
+    samples.erase(samples.end() - static_cast<std::ptrdiff_t>(samples.size() % format.blockAlign), samples.end());
     clip->data = std::move(samples);
     Player().Play(std::move(clip));
     return true;

@@ -16,7 +16,6 @@ bool PlaySoundFile(const std::string& path);
 // Plays sound held in memory (samples in `format`) the same way, so a recording need not
 // pass through a file to be heard; false (nothing changes) when the format is not playable.
 bool PlaySoundSamples(const WaveFormat& format, std::vector<uint8_t> samples);
-
 // Stops what is playing; nothing when nothing plays.
 void StopSound();
 

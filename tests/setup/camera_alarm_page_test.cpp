@@ -4,8 +4,14 @@
 // with nothing written.
 #include <cstdlib>
 
+#include <atomic>
+#include <thread>
+
+#include "../audio/tone_wave_in.h"
 #include "alert_tab_fixture.h"
 #include "lib/alerts/alarm_notify_job.h"
+#include "platform/audio/play_sound.h"
+#include "platform/audio/wave_device.h"
 #include "platform/ui/common_controls.h"
 #include "server/setup/camera_setup_sheet.h"
 #include "sheet_fixture.h"
@@ -103,6 +109,45 @@ TEST_F(CameraAlarmPage, OkWithoutChangesWritesTheSameValuesBack) {
     EXPECT_TRUE(Camera(0).GetVoiceCallJob().IsEnabled());
     EXPECT_EQ(Camera(0).GetVoiceCallJob().GetSettings().modem, voice.modem);
     EXPECT_EQ(Camera(0).GetVoiceCallJob().GetSettings().entries, voice.entries);
+}
+
+// A message recorded and saved in the voice clip tab can be chosen as the alarm sound and
+// plays; with the sound switched off the camera keeps the file it had.
+TEST_F(CameraAlarmPage, AMessageSavedInTheClipTabBecomesTheAlarmSoundOnlyWhileTheSoundIsOn) {
+    std::vector<uint8_t> given;
+    std::atomic<bool> done{false};
+    plat::ForceNullAudioDevices(true);
+    plat::SetWaveInDeviceNamesForTest(std::vector<std::string>{"Desk microphone"});
+    plat::SetWaveInFactoryForTest([&](int, const plat::WaveFormat&) {
+        return std::make_unique<tone_wave_in::ToneWaveIn>(20000, &given, &done);
+    });
+    const std::string message = folder.file("alarm message.wav");
+    for (const int soundOn : {1, 0}) {
+        SCOPED_TRACE(soundOn);
+        Camera(0).SetAlarmSound(1);
+        Camera(0).SetSoundFile("/sounds/old.wav");
+        Run([&](CAlarmSetupPage& p, plat::PropertySheet& s) {
+            CVoiceClipDlg& clip = p.VoiceClipTab();
+            done = false;
+            clip.ClickDlgButton(IDC_CLIP_RECORD);
+            ASSERT_TRUE(clip.IsRecording());
+            while (!done) std::this_thread::yield();
+            clip.ClickDlgButton(IDC_CLIP_STOP);
+            script.File(message).File(message);
+            clip.ClickDlgButton(IDC_CLIP_SAVE);
+            p.ClickDlgButton(IDC_SOUND_BROWSE);
+            EXPECT_EQ(p.GetDlgItemText(IDC_SOUND_FILE), message);
+            if (!soundOn) p.ClickDlgButton(IDC_ALARM_SOUND);
+            s.PressButton(plat::IDOK);
+        });
+        EXPECT_EQ(Camera(0).GetAlarmSound(), soundOn);
+        EXPECT_EQ(Camera(0).GetSoundFile(), soundOn ? message : "/sounds/old.wav");
+    }
+    EXPECT_TRUE(plat::PlaySoundFile(message)) << "the alarm sound player takes the saved message";
+    plat::StopSound();
+    plat::SetWaveInFactoryForTest(nullptr);
+    plat::SetWaveInDeviceNamesForTest(std::nullopt);
+    plat::ForceNullAudioDevices(false);
 }
 
 TEST_F(CameraAlarmPage, ValuesOutOfRangeKeepTheSheetOpenWithNothingWritten) {

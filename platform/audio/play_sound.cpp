@@ -1,6 +1,7 @@
 #include "platform/audio/play_sound.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -104,6 +105,20 @@ bool PlaySoundFile(const std::string& path) {
         ReportNotPlayed(path + " is not PCM sound of 8 or 16 bits");
         return false;
     }
+    Player().Play(std::move(clip));
+    return true;
+}
+
+bool PlaySoundSamples(const WaveFormat& format, std::vector<uint8_t> samples) {
+    if (!IsPlayablePcm(format)) {
+        ReportNotPlayed("samples that are not PCM sound of 8 or 16 bits");
+        return false;
+    }
+    auto clip = std::make_unique<WavClip>();
+    clip->format = format;
+    // Half a sample frame at the end is dropped; the device takes whole frames only.
+    samples.erase(samples.end() - static_cast<std::ptrdiff_t>(samples.size() % format.blockAlign), samples.end());
+    clip->data = std::move(samples);
     Player().Play(std::move(clip));
     return true;
 }

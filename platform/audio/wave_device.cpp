@@ -16,6 +16,7 @@ namespace {
 std::atomic<bool> g_forceNull{false};
 std::mutex g_factoryLock;
 std::function<std::unique_ptr<WaveIn>(int, const WaveFormat&)> g_waveInFactory;
+std::optional<std::vector<std::string>> g_waveInNames;
 
 bool UseNullDevices() {
     if (g_forceNull.load()) return true;
@@ -47,7 +48,16 @@ std::unique_ptr<WaveIn> OpenWaveIn(int deviceId, const WaveFormat& format) {
     return std::make_unique<NullWaveIn>(format);
 }
 
+void SetWaveInDeviceNamesForTest(std::optional<std::vector<std::string>> names) {
+    std::lock_guard<std::mutex> l(g_factoryLock);
+    g_waveInNames = std::move(names);
+}
+
 std::vector<std::string> ListWaveInDevices() {
+    {
+        std::lock_guard<std::mutex> l(g_factoryLock);
+        if (g_waveInNames) return *g_waveInNames;
+    }
     if (UseNullDevices()) return {};
     return ListAlsaCaptureCards();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ std::vector<std::string> ListWaveInDevices();
 
 // Test seams: every device opened from now on is the null device (true), or as usual.
 void ForceNullAudioDevices(bool force);
+// The names ListWaveInDevices gives from now on, whatever the machine has (nothing: as usual).
+void SetWaveInDeviceNamesForTest(std::optional<std::vector<std::string>> names);
 // Replaces how wave-in devices are opened (an empty function restores ALSA / null).
 void SetWaveInFactoryForTest(std::function<std::unique_ptr<WaveIn>(int, const WaveFormat&)> factory);
 

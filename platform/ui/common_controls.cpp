@@ -5,6 +5,7 @@
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QIcon>
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtGui/QRegularExpressionValidator>
@@ -407,6 +408,23 @@ bool SetButtonIcon(Dialog& dialog, int id, uint32_t iconId) {
     if (!b || !icon) return false;
     b->setIcon(QIcon(QPixmap::fromImage(icon->image())));
     b->setIconSize(QSize(icon->width(), icon->height()));
+    return true;
+}
+
+bool SetButtonStripImage(Dialog& dialog, int id, uint32_t bitmapId, int index, int imageWidth, uint32_t transparent) {
+    auto* b = qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
+    std::unique_ptr<Surface> strip = LoadBitmapResource(bitmapId);
+    if (!b || !strip || imageWidth <= 0 || index < 0 || (index + 1) * imageWidth > strip->width()) return false;
+    QImage image = strip->image().copy(index * imageWidth, 0, imageWidth, strip->height());
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = 0xFF000000u | (transparent & 0xFFFFFFu);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] | 0xFF000000u) == key) line[x] = 0;
+    }
+    b->setIcon(QIcon(QPixmap::fromImage(image)));
+    b->setIconSize(image.size());
     return true;
 }
 

@@ -67,4 +67,9 @@ void DragListItem(Dialog& dialog, int id, int from, int to);
 // Shows icon `iconId` of the current resource module on a push button; false when missing.
 bool SetButtonIcon(Dialog& dialog, int id, uint32_t iconId);
 
+// Shows image `index` of a strip of `imageWidth`-pixel-wide images (bitmap `bitmapId` of the
+// current resource module) on a push button, pixels of colour `transparent` (0xRRGGBB) left
+// out; false when the button, the bitmap or that image is missing.
+bool SetButtonStripImage(Dialog& dialog, int id, uint32_t bitmapId, int index, int imageWidth, uint32_t transparent);
+
 }  // namespace plat

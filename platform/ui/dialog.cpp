@@ -18,6 +18,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 #include <map>
 
@@ -455,6 +456,7 @@ int Dialog::GetItemCount(int id) const {
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->count();
     if (auto* l = qobject_cast<QListWidget*>(w)) return l->count();
     if (auto* t = qobject_cast<QTreeWidget*>(w)) return t->topLevelItemCount();
+    if (auto* t = qobject_cast<QTabBar*>(w)) return t->count();
     return 0;
 }
 
@@ -463,6 +465,7 @@ std::string Dialog::GetItemText(int id, int index) const {
     if (auto* c = qobject_cast<QComboBox*>(w)) return index >= 0 && index < c->count() ? c->itemText(index).toStdString() : "";
     if (auto* l = qobject_cast<QListWidget*>(w))
         return index >= 0 && index < l->count() ? l->item(index)->text().toStdString() : "";
+    if (auto* t = qobject_cast<QTabBar*>(w)) return index >= 0 && index < t->count() ? t->tabText(index).toStdString() : "";
     return GetCellText(id, index, 0);
 }
 

@@ -71,7 +71,7 @@ public:
     bool IsDlgItemEnabled(int id) const;
     void ShowDlgItem(int id, bool show);
     bool IsDlgItemVisible(int id) const;
-    // Combo boxes and lists.
+    // Combo boxes and lists (tab controls also give their count and titles).
     int AddItemString(int id, const std::string& text);
     void ResetItems(int id);
     int GetItemCount(int id) const;

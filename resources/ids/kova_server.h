@@ -189,6 +189,34 @@ constexpr int IDC_PAGER_DELETE = 1033;
 constexpr int IDC_PAGER_UP = 1028;
 constexpr int IDC_PAGER_DOWN = 1029;
 
+// Voice dial alarm dialog (a tab of the alarm pages)
+constexpr int IDD_VOICE_DIAL_ALARM = 155;
+constexpr int IDC_VOICE_ENABLE = 1054;
+constexpr int IDC_VOICE_MODEM = 1051;
+constexpr int IDC_VOICE_NUMBER = 1052;
+constexpr int IDC_VOICE_CLIP = 1011;
+constexpr int IDC_VOICE_BROWSE = 1055;
+constexpr int IDC_VOICE_ENTRIES = 1030;
+constexpr int IDC_VOICE_ADD = 1032;
+constexpr int IDC_VOICE_DELETE = 1033;
+constexpr int IDC_VOICE_UP = 1028;
+constexpr int IDC_VOICE_DOWN = 1029;
+constexpr int IDS_CLIP_REFUSED = 1143;
+constexpr int IDS_CLIP_REFUSED_CAPTION = 118;
+
+// Voice clip dialog (a tab of the alarm pages)
+constexpr int IDD_VOICE_CLIP = 167;
+constexpr int IDC_CLIP_DEVICE = 1051;
+constexpr int IDC_CLIP_PLAY = 1001;
+constexpr int IDC_CLIP_RECORD = 1003;
+constexpr int IDC_CLIP_SAVE = 1004;
+constexpr int IDC_CLIP_STOP = 1099;
+constexpr int IDC_CLIP_LENGTH = 1005;
+constexpr int IDB_CLIP_BUTTONS = 129;
+constexpr int IDS_CLIP_RECORDING = 1142;
+// String 148 is the schedule list's "Rule, "; the voice clip tab's title takes the free 149.
+constexpr int IDS_TAB_VOICE_CLIP = 149;
+
 // Mail alert dialog (a tab of the alarm pages)
 constexpr int IDD_MAIL_ALERT = 168;
 constexpr int IDC_MAIL_ENABLE = 1085;

@@ -13,7 +13,9 @@ CAlarmSetupPage::CAlarmSetupPage()
     // One line a tab, in tab order.
     tabs_.Add(IDS_TAB_STORAGE, &storage_);
     tabs_.Add(IDS_TAB_PAGER, &pager_);
+    tabs_.Add(IDS_TAB_VOICE_DIAL, &voiceDial_);
     tabs_.Add(IDS_TAB_NOTICE, &notice_);
+    tabs_.Add(IDS_TAB_VOICE_CLIP, &voiceClip_);
     tabs_.Add(IDS_TAB_MAIL, &mail_);
 }
 
@@ -23,6 +25,7 @@ bool CAlarmSetupPage::OnInitDialog() {
     if (camera_) {
         storage_.SetRecorder(&camera_->GetRecorder());
         pager_.SetJob(&camera_->GetPagerJob());
+        voiceDial_.SetJob(&camera_->GetVoiceCallJob());
         notice_.SetJob(&camera_->GetAlarmNotifyJob());
         mail_.SetJob(&camera_->GetMailJob());
     }
@@ -51,6 +54,7 @@ bool CAlarmSetupPage::OnApply() {
     fields_.Store(*camera_);
     notice_.StoreToJob();
     pager_.StoreToJob();
+    voiceDial_.StoreToJob();
     storage_.StoreToRecorder();
     mail_.StoreToJob();
     return true;

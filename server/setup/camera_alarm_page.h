@@ -1,12 +1,14 @@
 #pragma once
 // The alarm page of the camera setup sheet: one camera's alarm fields and, in tabs, its
-// recorder's storage settings and its pager, alarm notice and mail jobs. Everything is written into
-// the camera on OK only.
+// recorder's storage settings, its pager, voice call, alarm notice and mail jobs, and the
+// recorder of voice messages. Everything is written into the camera on OK only.
 #include "server/setup/alarm_actions.h"
 #include "server/setup/alarm_notify_dlg.h"
 #include "server/setup/mail_alert_dlg.h"
 #include "server/setup/pager_alert_dlg.h"
 #include "server/setup/record_storage_dlg.h"
+#include "server/setup/voice_clip_dlg.h"
+#include "server/setup/voice_dial_alarm_dlg.h"
 #include "platform/ui/property_sheet.h"
 
 class CCamera;
@@ -21,6 +23,8 @@ public:
     const CAlarmFields& Fields() const { return fields_; }
     CRecordStorageDlg& StorageTab() { return storage_; }
     CPagerAlertDlg& PagerTab() { return pager_; }
+    CVoiceDialAlarmDlg& VoiceDialTab() { return voiceDial_; }
+    CVoiceClipDlg& VoiceClipTab() { return voiceClip_; }
     CAlarmNotifyDlg& NoticeTab() { return notice_; }
     CMailAlertDlg& MailTab() { return mail_; }
     int TabCount() const { return tabs_.Count(); }
@@ -38,7 +42,9 @@ private:
     CAlarmFields fields_;
     CRecordStorageDlg storage_;
     CPagerAlertDlg pager_;
+    CVoiceDialAlarmDlg voiceDial_;
     CAlarmNotifyDlg notice_;
+    CVoiceClipDlg voiceClip_;
     CMailAlertDlg mail_;
     CAlertTabs tabs_;
 };

@@ -14,7 +14,9 @@ CAlrmSetUpPage::CAlrmSetUpPage()
       tabs_(*this, IDC_MOTION_ALERT_TABS) {
     // One line a tab, in tab order.
     tabs_.Add(IDS_TAB_PAGER, &pager_);
+    tabs_.Add(IDS_TAB_VOICE_DIAL, &voiceDial_);
     tabs_.Add(IDS_TAB_NOTICE, &notice_);
+    tabs_.Add(IDS_TAB_VOICE_CLIP, &voiceClip_);
     tabs_.Add(IDS_TAB_MAIL, &mail_);
 }
 
@@ -29,6 +31,7 @@ bool CAlrmSetUpPage::OnInitDialog() {
     // The tabs load their jobs when they are made.
     if (CCamera* first = Bank() ? Bank()->GetCamera(0) : nullptr) {
         pager_.SetJob(&first->GetPagerJob());
+        voiceDial_.SetJob(&first->GetVoiceCallJob());
         notice_.SetJob(&first->GetAlarmNotifyJob());
         mail_.SetJob(&first->GetMailJob());
     }
@@ -43,9 +46,11 @@ void CAlrmSetUpPage::LoadCamera(CCamera& camera) {
     plat::DataExchange dx(*this, false);
     CRegionEditPage::DoDataExchange(dx);
     pager_.SetJob(&camera.GetPagerJob());
+    voiceDial_.SetJob(&camera.GetVoiceCallJob());
     notice_.SetJob(&camera.GetAlarmNotifyJob());
     mail_.SetJob(&camera.GetMailJob());
     if (pager_.IsWindow()) pager_.LoadFromJob();
+    if (voiceDial_.IsWindow()) voiceDial_.LoadFromJob();
     if (notice_.IsWindow()) notice_.LoadFromJob();
     if (mail_.IsWindow()) mail_.LoadFromJob();
 }
@@ -69,5 +74,6 @@ void CAlrmSetUpPage::CommitCamera(CCamera& camera) {
     fields_.Store(camera);
     notice_.StoreToJob();
     pager_.StoreToJob();
+    voiceDial_.StoreToJob();
     mail_.StoreToJob();
 }

@@ -108,4 +108,19 @@ TEST_F(PlaySoundTest, PlaysPcmWavAndANewSoundReplacesTheOld) {
     // TearDown stops the 20 s clip at once; the test ends without waiting for it.
 }
 
+// Sound held in memory goes the same way as a file; a format the devices cannot take is
+// refused, and samples ending in half a frame are played without that half.
+TEST_F(PlaySoundTest, SamplesInMemoryPlayOnlyInAPlayableFormat) {
+    plat::WaveFormat gsm = plat::PcmFormat(8000, 1, 16);
+    gsm.formatTag = plat::kWaveFormatGsm610;
+    plat::WaveFormat badAlign = plat::PcmFormat(8000, 1, 16);
+    badAlign.blockAlign = 0;
+    EXPECT_FALSE(plat::PlaySoundSamples(gsm, std::vector<uint8_t>(100)));
+    EXPECT_FALSE(plat::PlaySoundSamples(badAlign, std::vector<uint8_t>(100)));
+    EXPECT_FALSE(plat::PlaySoundSamples(plat::PcmFormat(8000, 3, 16), std::vector<uint8_t>(100)));
+    EXPECT_TRUE(plat::PlaySoundSamples(plat::PcmFormat(8000, 1, 16), std::vector<uint8_t>(16001)));
+    EXPECT_TRUE(plat::PlaySoundSamples(plat::PcmFormat(8000, 2, 16), std::vector<uint8_t>(3)));
+    EXPECT_TRUE(plat::PlaySoundSamples(plat::PcmFormat(8000, 1, 16), {}));
+}
+
 }  // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -13,41 +11,13 @@
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_recorder.h"
 #include "temp_dir.h"
+#include "tone_wave_in.h"
 #include "wav_bytes.h"
 
 namespace {
 
 using namespace wav_bytes;
-
-// A microphone hearing a 1 kHz tone: it gives `total` bytes as fast as they are read, then
-// stays quiet until stopped. Everything it gave is kept for comparison.
-class ToneWaveIn : public plat::WaveIn {
-public:
-    ToneWaveIn(size_t total, std::vector<uint8_t>* given, std::atomic<bool>* done)
-        : total_(total), given_(given), done_(done) {}
-    size_t Read(uint8_t* buffer, size_t bytes, plat::Event& stop) override {
-        bytes &= ~size_t{1};
-        bytes = std::min(bytes, total_ - given_->size());
-        if (bytes == 0) {
-            *done_ = true;
-            stop.Wait();
-            return 0;
-        }
-        for (size_t i = 0; i < bytes; i += 2) {
-            const auto v = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 1000 * static_cast<double>(sample_++) / 8000));
-            std::memcpy(buffer + i, &v, 2);
-        }
-        given_->insert(given_->end(), buffer, buffer + bytes);
-        return bytes;
-    }
-    bool IsNull() const override { return false; }
-
-private:
-    size_t total_;
-    std::vector<uint8_t>* given_;
-    std::atomic<bool>* done_;
-    uint64_t sample_ = 0;
-};
+using tone_wave_in::ToneWaveIn;
 
 class WaveRecorderTest : public ::testing::Test {
 protected:
@@ -73,16 +43,6 @@ protected:
     kova_test::TempDir dir;
 };
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 // More than one block step of tone, written as a clip and read back unchanged; the file has
 // exactly the standard 44-byte header and no temporary file is left beside it.
 TEST_F(WaveRecorderTest, RecordedToneRoundTripsThroughAClipFile) {
@@ -99,7 +59,7 @@ TEST_F(WaveRecorderTest, RecordedToneRoundTripsThroughAClipFile) {
     const std::string path = dir.file("message.wav");
     const plat::WaveFormat format = plat::PcmFormat(8000, 1, 16);
     ASSERT_TRUE(WaveClip::Write(path, format, data, static_cast<uint32_t>(bytes)));
-    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"message.wav"});
+    EXPECT_EQ(kova_test::FilesIn(dir.path()), std::vector<std::string>{"message.wav"});
 
     const std::string file = kova_test::ReadWholeFile(path);
     ASSERT_EQ(file.size(), 44 + bytes);

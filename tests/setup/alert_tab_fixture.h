@@ -2,6 +2,7 @@
 // Shared pieces of the alert tab tests: running a tab through the modal hook as the alarm
 // pages host it, and reading its lists.
 #include <QtTest/QTest>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_script.h"
+#include "temp_dir.h"
 
 namespace alert_tab_test {
 
@@ -23,6 +25,20 @@ void Run(uint32_t templateId, Dlg& dlg, plat::ModalScript& script, const std::fu
     });
     dlg.DoModal();
 }
+
+// The modems the PC has, one "name = device media..." line each, for as long as the object lives.
+class ModemList {
+public:
+    explicit ModemList(const std::string& lines) { Set(lines); }
+    ~ModemList() { unsetenv("KOVA_MODEM_LIST"); }
+    void Set(const std::string& lines) {
+        ASSERT_TRUE(kova_test::WriteWholeFile(dir_.file("modems.conf"), lines));
+        setenv("KOVA_MODEM_LIST", dir_.file("modems.conf").c_str(), 1);
+    }
+
+private:
+    kova_test::TempDir dir_;
+};
 
 inline std::vector<std::string> Items(const plat::Dialog& d, int id) {
     std::vector<std::string> items;

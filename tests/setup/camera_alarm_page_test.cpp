@@ -1,7 +1,17 @@
-// The alarm page of the camera setup sheet: its tabs (recording storage, pager, alarm notice, mail),
+// The alarm page of the camera setup sheet: its tabs (recording storage, pager, voice call,
+// alarm notice, voice clip, mail),
 // what OK writes into the camera and its jobs, and the range checks that keep the sheet open
 // with nothing written.
+#include <cstdlib>
+
+#include <atomic>
+#include <thread>
+
+#include "../audio/tone_wave_in.h"
+#include "alert_tab_fixture.h"
 #include "lib/alerts/alarm_notify_job.h"
+#include "platform/audio/play_sound.h"
+#include "platform/audio/wave_device.h"
 #include "platform/ui/common_controls.h"
 #include "server/setup/camera_setup_sheet.h"
 #include "sheet_fixture.h"
@@ -23,19 +33,32 @@ protected:
     kova_test::TempDir folder;
 };
 
-TEST_F(CameraAlarmPage, TabsHostStoragePagerNoticeAndMail) {
+TEST_F(CameraAlarmPage, TabsHostStoragePagerVoiceCallNoticeVoiceClipAndMail) {
     const RecorderSettings rec = Recording(1, 0, 4, 20, 300, {folder.path()});
     Camera(0).GetRecorder().SetSettings(rec);
     Camera(0).GetAlarmNotifyJob().SetSettings({{{"desk", 1}}});
     Camera(0).GetAlarmNotifyJob().SetEnabled(true);
+    alert_tab_test::ModemList modems("Voice modem = /dev/ttyS90 data voice\n");
+    ASSERT_TRUE(Camera(0).GetVoiceCallJob().SetSettings({"Voice modem", {{"5550100", "/clips/door.wav"}}}));
+    Camera(0).GetVoiceCallJob().SetEnabled(true);
     Run([&](CAlarmSetupPage& p, plat::PropertySheet& s) {
-        ASSERT_EQ(p.TabCount(), 4);
-        plat::Dialog* tabs[] = {&p.StorageTab(), &p.PagerTab(), &p.NoticeTab(), &p.MailTab()};
-        for (int shown : {3, 2, 1, 0}) {
+        ASSERT_EQ(p.TabCount(), 6);
+        EXPECT_EQ(Items(p, IDC_CAMERA_ALERT_TABS),
+                  (Strings{"Recording", "Pager", "Voice Call", "Alarm Notice", "Voice Clip", "E-mail"}));
+        plat::Dialog* tabs[] = {&p.StorageTab(), &p.PagerTab(),      &p.VoiceDialTab(),
+                                &p.NoticeTab(),  &p.VoiceClipTab(), &p.MailTab()};
+        const plat::Rect area = plat::GetTabClientRect(p, IDC_CAMERA_ALERT_TABS);
+        for (int shown : {5, 4, 3, 2, 1, 0}) {
             plat::SetCurTab(p, IDC_CAMERA_ALERT_TABS, shown);
             p.OnSelChange(IDC_CAMERA_ALERT_TABS);
-            for (int i = 0; i < 4; ++i) EXPECT_EQ(tabs[i]->IsWindowVisible(), i == shown) << shown << " " << i;
+            for (int i = 0; i < 6; ++i) EXPECT_EQ(tabs[i]->IsWindowVisible(), i == shown) << shown << " " << i;
+            const plat::Rect r = tabs[shown]->GetWindowRect();
+            EXPECT_LE(std::abs((r.left - area.left) - (area.right - r.right)), 1) << shown << ": centred";
+            EXPECT_LE(std::abs((r.top - area.top) - (area.bottom - r.bottom)), 1) << shown << ": centred";
         }
+        EXPECT_EQ(Items(p.VoiceDialTab(), IDC_VOICE_ENTRIES), Strings{"5550100"});
+        p.VoiceDialTab().SetCurSel(IDC_VOICE_ENTRIES, 0);
+        p.VoiceDialTab().ClickDlgButton(IDC_VOICE_DELETE);
         EXPECT_EQ(p.StorageTab().GetDlgItemText(IDC_FRAME_RATE), "4");
         EXPECT_EQ(p.StorageTab().IsDlgButtonChecked(IDC_REC_CONTINUOUS), 1);
         EXPECT_EQ(Items(p.StorageTab(), IDC_FOLDER_LIST), Strings{folder.path()});
@@ -52,6 +75,7 @@ TEST_F(CameraAlarmPage, TabsHostStoragePagerNoticeAndMail) {
     EXPECT_EQ(after.enabled, 0) << "no folder left: stored as not enabled";
     EXPECT_EQ(after.frameRate, 1);
     EXPECT_FALSE(Camera(0).GetAlarmNotifyJob().IsEnabled());
+    EXPECT_FALSE(Camera(0).GetVoiceCallJob().IsEnabled()) << "its last number deleted: stored as not enabled";
 }
 
 TEST_F(CameraAlarmPage, OkWithoutChangesWritesTheSameValuesBack) {
@@ -64,6 +88,10 @@ TEST_F(CameraAlarmPage, OkWithoutChangesWritesTheSameValuesBack) {
     Camera(0).GetAlarmNotifyJob().SetSettings({{{"desk", 3}, {"gate", 0}}});
     Camera(0).GetAlarmNotifyJob().SetEnabled(true);
     const auto hosts = Camera(0).GetAlarmNotifyJob().GetSettings().hosts;
+    alert_tab_test::ModemList modems("Voice modem = /dev/ttyS90 data voice\n");
+    const VoiceDialSettings voice{"Voice modem", {{"5550100", "/clips/door.wav"}, {"5550200", "/clips/gate.wav"}}};
+    ASSERT_TRUE(Camera(0).GetVoiceCallJob().SetSettings(voice));
+    Camera(0).GetVoiceCallJob().SetEnabled(true);
     EXPECT_EQ(Run([](CAlarmSetupPage&, plat::PropertySheet& s) { s.PressButton(plat::IDOK); }), plat::IDOK);
     const RecorderSettings after = Camera(0).GetRecorder().GetSettings();
     EXPECT_EQ(after.enabled, 1);
@@ -78,6 +106,48 @@ TEST_F(CameraAlarmPage, OkWithoutChangesWritesTheSameValuesBack) {
     EXPECT_EQ(Camera(0).GetSoundFile(), "/s/a.wav");
     EXPECT_TRUE(Camera(0).GetAlarmNotifyJob().IsEnabled());
     EXPECT_EQ(Camera(0).GetAlarmNotifyJob().GetSettings().hosts, hosts);
+    EXPECT_TRUE(Camera(0).GetVoiceCallJob().IsEnabled());
+    EXPECT_EQ(Camera(0).GetVoiceCallJob().GetSettings().modem, voice.modem);
+    EXPECT_EQ(Camera(0).GetVoiceCallJob().GetSettings().entries, voice.entries);
+}
+
+// A message recorded and saved in the voice clip tab can be chosen as the alarm sound and
+// plays; with the sound switched off the camera keeps the file it had.
+TEST_F(CameraAlarmPage, AMessageSavedInTheClipTabBecomesTheAlarmSoundOnlyWhileTheSoundIsOn) {
+    std::vector<uint8_t> given;
+    std::atomic<bool> done{false};
+    plat::ForceNullAudioDevices(true);
+    plat::SetWaveInDeviceNamesForTest(std::vector<std::string>{"Desk microphone"});
+    plat::SetWaveInFactoryForTest([&](int, const plat::WaveFormat&) {
+        return std::make_unique<tone_wave_in::ToneWaveIn>(20000, &given, &done);
+    });
+    const std::string message = folder.file("alarm message.wav");
+    for (const int soundOn : {1, 0}) {
+        SCOPED_TRACE(soundOn);
+        Camera(0).SetAlarmSound(1);
+        Camera(0).SetSoundFile("/sounds/old.wav");
+        Run([&](CAlarmSetupPage& p, plat::PropertySheet& s) {
+            CVoiceClipDlg& clip = p.VoiceClipTab();
+            done = false;
+            clip.ClickDlgButton(IDC_CLIP_RECORD);
+            ASSERT_TRUE(clip.IsRecording());
+            while (!done) std::this_thread::yield();
+            clip.ClickDlgButton(IDC_CLIP_STOP);
+            script.File(message).File(message);
+            clip.ClickDlgButton(IDC_CLIP_SAVE);
+            p.ClickDlgButton(IDC_SOUND_BROWSE);
+            EXPECT_EQ(p.GetDlgItemText(IDC_SOUND_FILE), message);
+            if (!soundOn) p.ClickDlgButton(IDC_ALARM_SOUND);
+            s.PressButton(plat::IDOK);
+        });
+        EXPECT_EQ(Camera(0).GetAlarmSound(), soundOn);
+        EXPECT_EQ(Camera(0).GetSoundFile(), soundOn ? message : "/sounds/old.wav");
+    }
+    EXPECT_TRUE(plat::PlaySoundFile(message)) << "the alarm sound player takes the saved message";
+    plat::StopSound();
+    plat::SetWaveInFactoryForTest(nullptr);
+    plat::SetWaveInDeviceNamesForTest(std::nullopt);
+    plat::ForceNullAudioDevices(false);
 }
 
 TEST_F(CameraAlarmPage, ValuesOutOfRangeKeepTheSheetOpenWithNothingWritten) {

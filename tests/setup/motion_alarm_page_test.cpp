@@ -1,6 +1,7 @@
 // The motion alarm page: regions that bring their own rules, numbering and deletion, the
 // alarm fields with the sound-file rule and the interval range, the alert tabs, and commits
 // on a camera switch that a range error stops.
+#include "alert_tab_fixture.h"
 #include "lib/alerts/alarm_notify_job.h"
 #include "platform/ui/common_controls.h"
 #include "server/setup/motion_alarm_page.h"
@@ -110,9 +111,14 @@ TEST_F(MotionAlarmPage, CameraSwitchCommitsAndARangeErrorStopsIt) {
     CAlarmNotifyJob& notice1 = Camera(1).GetAlarmNotifyJob();
     notice1.SetSettings({{{"desk", 2}}});
     notice1.SetEnabled(true);
+    alert_tab_test::ModemList modems("Voice modem = /dev/ttyS90 data voice\n");
+    CVoiceDialAlarm& voice1 = Camera(1).GetVoiceCallJob();
+    ASSERT_TRUE(voice1.SetSettings({"Voice modem", {{"5550100", "/clips/door.wav"}}}));
+    voice1.SetEnabled(true);
     EXPECT_EQ(Run([&](CAlrmSetUpPage& p, plat::PropertySheet& s) {
                   EXPECT_EQ(p.GetDlgItemText(IDC_ALARM_INTERVAL), "7");
                   EXPECT_EQ(p.NoticeTab().GetItemCount(IDC_NOTIFY_HOSTS), 0);
+                  EXPECT_EQ(p.VoiceDialTab().GetItemCount(IDC_VOICE_ENTRIES), 0);
                   DrawRegion(p, IDC_MOTION_ADD_REGION, 2, 2, 3, 3);
                   for (const char* bad : {"0", "61"}) {
                       p.SetDlgItemText(IDC_ALARM_INTERVAL, bad);
@@ -132,23 +138,27 @@ TEST_F(MotionAlarmPage, CameraSwitchCommitsAndARangeErrorStopsIt) {
                   EXPECT_EQ(p.IsDlgButtonChecked(IDC_ALARM_DISPLAY), 0);
                   EXPECT_EQ(p.GetItemCount(IDC_REGION_LIST), 0);
                   EXPECT_EQ(Items(p.NoticeTab(), IDC_NOTIFY_HOSTS), Strings{"desk"}) << "the tabs follow the camera";
+                  EXPECT_EQ(Items(p.VoiceDialTab(), IDC_VOICE_ENTRIES), Strings{"5550100"});
                   p.NoticeTab().ClickDlgButton(IDC_NOTIFY_ENABLE);
+                  p.VoiceDialTab().ClickDlgButton(IDC_VOICE_ENABLE);
                   s.PressButton(plat::IDOK);
               }),
               plat::IDOK);
     EXPECT_FALSE(notice1.IsEnabled()) << "OK stores the tabs into the current camera's jobs";
+    EXPECT_FALSE(voice1.IsEnabled());
     EXPECT_FALSE(Camera(0).GetAlarmNotifyJob().IsEnabled());
 }
 
 TEST_F(MotionAlarmPage, TabsShowOneDialogCentredBelowTheTabs) {
     Run([&](CAlrmSetUpPage& p, plat::PropertySheet& s) {
-        ASSERT_EQ(p.TabCount(), 3);
-        plat::Dialog* tabs[] = {&p.PagerTab(), &p.NoticeTab(), &p.MailTab()};
+        ASSERT_EQ(p.TabCount(), 5);
+        EXPECT_EQ(Items(p, IDC_MOTION_ALERT_TABS), (Strings{"Pager", "Voice Call", "Alarm Notice", "Voice Clip", "E-mail"}));
+        plat::Dialog* tabs[] = {&p.PagerTab(), &p.VoiceDialTab(), &p.NoticeTab(), &p.VoiceClipTab(), &p.MailTab()};
         const plat::Rect area = plat::GetTabClientRect(p, IDC_MOTION_ALERT_TABS);
-        for (int shown = 2; shown >= 0; --shown) {
+        for (int shown = 4; shown >= 0; --shown) {
             plat::SetCurTab(p, IDC_MOTION_ALERT_TABS, shown);
             p.OnSelChange(IDC_MOTION_ALERT_TABS);
-            for (int i = 0; i < 3; ++i) EXPECT_EQ(tabs[i]->IsWindowVisible(), i == shown) << shown << " " << i;
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(tabs[i]->IsWindowVisible(), i == shown) << shown << " " << i;
             const plat::Rect r = tabs[shown]->GetWindowRect();
             EXPECT_LE(std::abs((r.left - area.left) - (area.right - r.right)), 1);
             EXPECT_LE(std::abs((r.top - area.top) - (area.bottom - r.bottom)), 1);

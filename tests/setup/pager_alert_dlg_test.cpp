@@ -26,17 +26,11 @@ class PagerTab : public ::testing::Test {
 protected:
     PagerTab() {
         kova_test::UseEnglishLibrary();
-        SetModems("Office modem = /dev/ttyS90 data voice\nSpare = /dev/ttyS91 data\n");
         EXPECT_TRUE(job.SetSettings({"Spare", {{"5550100", "11", "22"}, {"5550200", "33", "44"}}}));
         job.SetEnabled(true);
         dlg.SetJob(&job);
     }
-    ~PagerTab() override { unsetenv("KOVA_MODEM_LIST"); }
-
-    void SetModems(const std::string& list) {
-        ASSERT_TRUE(kova_test::WriteWholeFile(dir.file("modems.conf"), list));
-        setenv("KOVA_MODEM_LIST", dir.file("modems.conf").c_str(), 1);
-    }
+    void SetModems(const std::string& list) { modems.Set(list); }
     void Run(const std::function<void(CPagerAlertDlg&)>& act) {
         alert_tab_test::Run<CPagerAlertDlg>(IDD_PAGER_ALERT, dlg, script, act);
     }
@@ -47,7 +41,7 @@ protected:
         d.ClickDlgButton(IDC_PAGER_ADD);
     }
 
-    kova_test::TempDir dir;
+    alert_tab_test::ModemList modems{"Office modem = /dev/ttyS90 data voice\nSpare = /dev/ttyS91 data\n"};
     CPagerAlertJob job;
     CPagerAlertDlg dlg;
     plat::ModalScript script;

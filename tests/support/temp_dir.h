@@ -1,6 +1,7 @@
 #pragma once
 // A folder for one test, removed with everything in it when the object goes.
 #include <string>
+#include <vector>
 
 namespace kova_test {
 
@@ -21,6 +22,9 @@ private:
 
 // Whole file as bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+// Names of the entries of a folder, those starting with a dot left out; empty when it
+// cannot be read.
+std::vector<std::string> FilesIn(const std::string& folder);
 // Writes bytes to a file, replacing it; false on failure.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 

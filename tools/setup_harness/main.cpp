@@ -1,11 +1,13 @@
-// setup_harness <screen> [--grab file.png] [--page N]
+// setup_harness <screen> [--grab file.png] [--page N] [--tab N]
 //   screens: recording, alarm, time, rule, region-info, ptz-port,
 //            rec-alarm-sheet (--page 0..3), camera-sheet (--page 0..2), rule-edit,
 //            program (--page 0..2), display (--page 0..1), rename, picture, user-edit, standard
-// --page picks the sheet's first page, or the rule dialog's period page.
+// --page picks the sheet's first page, or the rule dialog's period page; --tab picks the
+// alarm action tab of the sheet's alarm page.
 // Opens the screen over a channel set whose cameras show synthetic scenes, with a few
 // schedule entries and a region to show. Without --grab it runs as the user would see it.
 #include <QtCore/QTimer>
+#include <functional>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <cstdio>
@@ -17,8 +19,10 @@
 #include "platform/draw/back_buffer.h"
 #include "platform/resources/language_id.h"
 #include "platform/resources/language_loader.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/modal_hook.h"
 #include "platform/ui/property_sheet.h"
+#include "resources/ids/kova_server.h"
 #include "server/app/dvr_core.h"
 #include "server/capture/capture_card_set.h"
 #include "server/channels/camera.h"
@@ -40,6 +44,16 @@
 
 namespace {
 
+// Shows the chosen alarm action tab once the sheet is up; nothing when no tab was asked for.
+std::function<void()> g_showTab;
+
+// Picks tab `tab` of the page's alarm action tab control, as the user's click does.
+void ShowAlertTab(plat::Dialog& page, int tabControl, int tab) {
+    if (!page.IsWindow() || tab < 0) return;
+    plat::SetCurTab(page, tabControl, tab);
+    page.OnSelChange(tabControl);
+}
+
 // Saves what the modal shows and closes it (the rule dialog first shows page `page`).
 class GrabHook : public plat::ModalHook {
 public:
@@ -50,6 +64,7 @@ public:
         if (auto* rule = dynamic_cast<CScheduleRuleDlg*>(request.dialog); rule && page_ > 0)
             rule->ClickDlgButton(1068 + page_);
         if (request.sheet && page_ > 0) request.sheet->SetActivePage(page_);
+        if (request.sheet && g_showTab) g_showTab();
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
         bool saved = w->grab().save(QString::fromStdString(path_));
         std::printf("%s %s (%dx%d)\n", saved ? "saved" : "could not save", path_.c_str(), w->width(), w->height());
@@ -122,6 +137,9 @@ void FillMotion(CCamera& camera) {
     camera.GetRecorder().SetSettings(rec);
     camera.SetAlarmSound(1);
     camera.SetSoundFile("/usr/share/sounds/alarm.wav");
+    camera.GetVoiceCallJob().SetSettings(
+        {"Voice modem", {{"5550100", "/srv/clips/front-door.wav"}, {"+44 20 7946 0958", "/srv/clips/yard.wav"}}});
+    camera.GetVoiceCallJob().SetEnabled(true);
 }
 
 int RunSheet(plat::PropertyPage& page, const char* caption) {
@@ -137,14 +155,15 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: setup_harness recording|alarm|time|rule|region-info|ptz-port|rec-alarm-sheet|camera-sheet|"
-                     "rule-edit|program|display|rename|picture|user-edit|standard [--grab file.png] [--page N]\n");
+                     "rule-edit|program|display|rename|picture|user-edit|standard [--grab file.png] [--page N] [--tab N]\n");
         return 2;
     }
     std::string screen = argv[1], grab;
-    int page = 0;
+    int page = 0, tab = -1;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--grab") == 0) grab = argv[i + 1];
         if (std::strcmp(argv[i], "--page") == 0) page = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--tab") == 0) tab = std::atoi(argv[i + 1]);
     }
     plat::SetSystemLanguageForTest([] { return plat::kLangEnglishUS; });
     if (!plat::LoadLanguageResourceDll(plat::kAppServer, KOVA_PROGRAM_DIR)) {
@@ -195,10 +214,14 @@ int main(int argc, char** argv) {
     } else if (screen == "rec-alarm-sheet") {
         CRecAlarmSetUp sheet("Recording and Alarm Setup", nullptr, page);
         sheet.SetChannelSet(&bank);
+        g_showTab = [&] { ShowAlertTab(sheet.m_alarmPage, IDC_MOTION_ALERT_TABS, tab); };
+        if (grab.empty()) QTimer::singleShot(0, g_showTab);
         sheet.DoModal();
     } else if (screen == "camera-sheet") {
         CCameraSetupSheet sheet(bank.GetCamera(0)->GetName(), nullptr, page);
         sheet.m_pCamera = bank.GetCamera(0);
+        g_showTab = [&] { ShowAlertTab(sheet.m_alarmPage, IDC_CAMERA_ALERT_TABS, tab); };
+        if (grab.empty()) QTimer::singleShot(0, g_showTab);
         sheet.DoModal();
     } else if (screen == "rule-edit") {
         std::vector<uint8_t> frame = [&] {

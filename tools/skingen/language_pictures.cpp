@@ -69,6 +69,28 @@ Canvas ButtonIcon(char kind) {
     return c;
 }
 
+// The voice clip dialog's button images in one strip of 16-pixel squares: play, stop,
+// record, save. Pure red is the transparent colour, so the shapes are drawn with whole
+// pixels only (no blended edges that would show as a red fringe).
+Canvas ClipButtonStrip() {
+    const Rgb transparent{255, 0, 0};
+    Canvas c(64, 16, transparent);
+    const Rgb green{40, 140, 60}, dark{50, 50, 50}, recordRed{180, 30, 30}, blue{50, 90, 160}, paper{235, 235, 235};
+    for (int row = 0; row < 10; ++row) {  // play: a triangle pointing right
+        const int half = row < 5 ? row : 9 - row;
+        c.FillRect(5, 3 + row, 2 * half + 1, 1, green);
+    }
+    c.FillRect(16 + 4, 4, 8, 8, dark);  // stop: a square
+    for (int row = 0; row < 8; ++row) {  // record: a round dot
+        static const int kHalfWidths[8] = {2, 3, 4, 4, 4, 4, 3, 2};
+        c.FillRect(32 + 8 - kHalfWidths[row], 4 + row, 2 * kHalfWidths[row], 1, recordRed);
+    }
+    c.FillRect(48 + 3, 3, 10, 10, blue);  // save: a disk with its label
+    c.FillRect(48 + 5, 3, 6, 4, paper);
+    c.FillRect(48 + 5, 9, 6, 4, dark);
+    return c;
+}
+
 }  // namespace
 
 void WriteLanguagePictures(const std::string& folder) {
@@ -80,6 +102,7 @@ void WriteLanguagePictures(const std::string& folder) {
     WritePpm(folder + "/icon149.ppm", ButtonIcon('v'));
     WritePpm(folder + "/icon150.ppm", ButtonIcon('^'));
     WritePpm(folder + "/icon148.ppm", ButtonIcon('.'));
+    WritePpm(folder + "/bitmap129.ppm", ClipButtonStrip());
 }
 
 }  // namespace skingen

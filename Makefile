@@ -8,11 +8,14 @@ CMAKE_COMMON := -G Ninja -DKOVA_WERROR=$(WERROR)
 # The sanitizer trees keep line tables only and link with gold: their stack traces lose
 # nothing and the suite builds faster.
 SANITIZER_TREE := -DCMAKE_BUILD_TYPE=Debug -DKOVA_DEBUG_INFO=-g1 -DKOVA_LINKER=gold
+# The Qt-free trees also compile each library in batches of sources (a third of the time);
+# the libraries with Qt are not yet written for it.
+UNITY := -DKOVA_UNITY_BUILD=ON
 # The fuzz tree: clang with libFuzzer, ASan and UBSan, the Qt-free libraries and the targets.
 FUZZ_SECONDS ?= 60
 FUZZ_TREE := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
              -DKOVA_DEBUG_INFO=-g1 -DKOVA_SANITIZE=address -DKOVA_FUZZ=ON -DKOVA_WITH_QT=OFF \
-             -DKOVA_TESTS=OFF -DKOVA_BENCH=OFF
+             -DKOVA_TESTS=OFF -DKOVA_BENCH=OFF $(UNITY)
 
 .PHONY: run run-noticedesk test bench deps release asan tsan fuzz-tree fuzz clean
 
@@ -34,7 +37,7 @@ asan: deps
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
 tsan: deps
-	cmake -S . -B $(BUILD)/tsan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=thread -DKOVA_WITH_QT=OFF -DKOVA_BENCH=OFF
+	cmake -S . -B $(BUILD)/tsan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=thread -DKOVA_WITH_QT=OFF -DKOVA_BENCH=OFF $(UNITY)
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 
 fuzz-tree: deps

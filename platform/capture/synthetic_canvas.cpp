@@ -10,12 +10,12 @@ uint8_t Clamp8(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 }  // namespace
 
-Rgb Mix(Rgb a, Rgb b, double t) {
+SceneRgb Mix(SceneRgb a, SceneRgb b, double t) {
     return {static_cast<int>(a.r + (b.r - a.r) * t), static_cast<int>(a.g + (b.g - a.g) * t),
             static_cast<int>(a.b + (b.b - a.b) * t)};
 }
 
-void SyntheticCanvas::Put(int x, int y, Rgb c) {
+void SyntheticCanvas::Put(int x, int y, SceneRgb c) {
     if (x < 0 || y < 0 || x >= kCaptureWidth || y >= kCaptureHeight) return;
     FillRect(x, y, x + 1, y + 1, c);
 }
@@ -29,7 +29,7 @@ void SyntheticCanvas::Replay(uint8_t* dib, const std::vector<PixelWrite>& writes
     }
 }
 
-void SyntheticCanvas::FillRect(int x0, int y0, int x1, int y1, Rgb c) {
+void SyntheticCanvas::FillRect(int x0, int y0, int x1, int y1, SceneRgb c) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, kCaptureWidth);
@@ -50,7 +50,7 @@ void SyntheticCanvas::FillRect(int x0, int y0, int x1, int y1, Rgb c) {
     }
 }
 
-void SyntheticCanvas::FillEllipse(double cx, double cy, double rx, double ry, Rgb c) {
+void SyntheticCanvas::FillEllipse(double cx, double cy, double rx, double ry, SceneRgb c) {
     if (rx <= 0 || ry <= 0) return;
     int y0 = static_cast<int>(std::floor(cy - ry)), y1 = static_cast<int>(std::ceil(cy + ry));
     for (int y = y0; y <= y1; ++y) {
@@ -62,7 +62,7 @@ void SyntheticCanvas::FillEllipse(double cx, double cy, double rx, double ry, Rg
     }
 }
 
-void SyntheticCanvas::FillPolygon(const double* xs, const double* ys, int n, Rgb c) {
+void SyntheticCanvas::FillPolygon(const double* xs, const double* ys, int n, SceneRgb c) {
     double top = ys[0], bottom = ys[0];
     for (int i = 1; i < n; ++i) {
         top = std::min(top, ys[i]);
@@ -87,7 +87,7 @@ void SyntheticCanvas::FillPolygon(const double* xs, const double* ys, int n, Rgb
     }
 }
 
-void SyntheticCanvas::VerticalGradient(int y0, int y1, Rgb top, Rgb bottom) {
+void SyntheticCanvas::VerticalGradient(int y0, int y1, SceneRgb top, SceneRgb bottom) {
     for (int y = y0; y < y1; ++y)
         FillRect(0, y, kCaptureWidth, y + 1, Mix(top, bottom, (y - y0) / double(std::max(1, y1 - y0 - 1))));
 }
@@ -111,14 +111,14 @@ bool SyntheticCanvas::Project(const Point3& p, double* sx, double* sy) const {
     return true;
 }
 
-Rgb SyntheticCanvas::Shade(Rgb c, double z, double factor) const {
-    Rgb lit{static_cast<int>(c.r * factor), static_cast<int>(c.g * factor), static_cast<int>(c.b * factor)};
+SceneRgb SyntheticCanvas::Shade(SceneRgb c, double z, double factor) const {
+    SceneRgb lit{static_cast<int>(c.r * factor), static_cast<int>(c.g * factor), static_cast<int>(c.b * factor)};
     if (fogDistance_ <= 0) return lit;
     return Mix(lit, fog_, std::min(0.85, z / fogDistance_));
 }
 
 void SyntheticCanvas::FillQuad3(const Point3& a, const Point3& b, const Point3& c, const Point3& d,
-                                Rgb colour) {
+                                SceneRgb colour) {
     const Point3* pts[4] = {&a, &b, &c, &d};
     double xs[4], ys[4];
     for (int i = 0; i < 4; ++i)
@@ -127,7 +127,7 @@ void SyntheticCanvas::FillQuad3(const Point3& a, const Point3& b, const Point3& 
     FillPolygon(xs, ys, 4, Shade(colour, z));
 }
 
-void SyntheticCanvas::FillBox3(const Point3& lo, const Point3& hi, Rgb colour) {
+void SyntheticCanvas::FillBox3(const Point3& lo, const Point3& hi, SceneRgb colour) {
     // Side faces first (only the one facing the camera), then front and top.
     if (hi.x < 0) {
         FillQuad3({hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z},

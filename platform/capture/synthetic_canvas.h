@@ -9,7 +9,7 @@
 
 namespace plat {
 
-struct Rgb {
+struct SceneRgb {
     int r, g, b;
 };
 
@@ -36,12 +36,12 @@ public:
     int TouchedTop() const { return touchedTop_; }
     int TouchedBottom() const { return touchedBottom_; }
 
-    void Put(int x, int y, Rgb c);
-    void FillRect(int x0, int y0, int x1, int y1, Rgb c);  // [x0, x1) x [y0, y1), clipped
-    void FillEllipse(double cx, double cy, double rx, double ry, Rgb c);
+    void Put(int x, int y, SceneRgb c);
+    void FillRect(int x0, int y0, int x1, int y1, SceneRgb c);  // [x0, x1) x [y0, y1), clipped
+    void FillEllipse(double cx, double cy, double rx, double ry, SceneRgb c);
     // Convex polygon in screen pixels, clipped to the picture.
-    void FillPolygon(const double* xs, const double* ys, int n, Rgb c);
-    void VerticalGradient(int y0, int y1, Rgb top, Rgb bottom);
+    void FillPolygon(const double* xs, const double* ys, int n, SceneRgb c);
+    void VerticalGradient(int y0, int y1, SceneRgb top, SceneRgb bottom);
 
     // Perspective: camera at (0, height, 0) looking along +z, tilted down by `pitch` radians.
     // `mirror` shows the scene flipped left to right.
@@ -49,15 +49,15 @@ public:
     // Screen position of a world point; false when it lies behind the near plane.
     bool Project(const Point3& p, double* sx, double* sy) const;
     // A world quadrilateral (corners in order), shaded by its distance.
-    void FillQuad3(const Point3& a, const Point3& b, const Point3& c, const Point3& d, Rgb colour);
+    void FillQuad3(const Point3& a, const Point3& b, const Point3& c, const Point3& d, SceneRgb colour);
     // An axis-aligned box seen from the camera: the faces that point towards it.
-    void FillBox3(const Point3& lo, const Point3& hi, Rgb colour);
+    void FillBox3(const Point3& lo, const Point3& hi, SceneRgb colour);
     // Distance fading: colours darken towards `fog` with distance (0 disables).
-    void SetFog(double distance, Rgb fog) {
+    void SetFog(double distance, SceneRgb fog) {
         fogDistance_ = distance;
         fog_ = fog;
     }
-    Rgb Shade(Rgb c, double z, double factor = 1.0) const;
+    SceneRgb Shade(SceneRgb c, double z, double factor = 1.0) const;
 
 private:
     void Touch(int top, int bottom) {
@@ -70,9 +70,9 @@ private:
     std::vector<PixelWrite>* writes_ = nullptr;
     double camHeight_ = 1.6, cosPitch_ = 1, sinPitch_ = 0, focal_ = 210.0, xSign_ = 1;
     double fogDistance_ = 0;
-    Rgb fog_{0, 0, 0};
+    SceneRgb fog_{0, 0, 0};
 };
 
-Rgb Mix(Rgb a, Rgb b, double t);
+SceneRgb Mix(SceneRgb a, SceneRgb b, double t);
 
 }  // namespace plat

@@ -7,7 +7,7 @@
 namespace plat {
 namespace {
 
-void DrawText(SyntheticCanvas& canvas, int x, int y, const char* text, int scale, Rgb colour) {
+void DrawText(SyntheticCanvas& canvas, int x, int y, const char* text, int scale, SceneRgb colour) {
     for (const char* p = text; *p != '\0'; ++p, x += 6 * scale) {
         const uint8_t* rows = Glyph5x7(*p);
         for (int row = 0; row < 7; ++row)
@@ -20,7 +20,7 @@ void DrawText(SyntheticCanvas& canvas, int x, int y, const char* text, int scale
 
 }  // namespace
 
-void DrawCaption(SyntheticCanvas& canvas, int x, int y, const char* text, int scale, Rgb colour) {
+void DrawCaption(SyntheticCanvas& canvas, int x, int y, const char* text, int scale, SceneRgb colour) {
     DrawText(canvas, x + 1, y + 1, text, scale, {16, 16, 16});
     DrawText(canvas, x, y, text, scale, colour);
 }

@@ -7,7 +7,7 @@ namespace plat {
 
 // Draws `text` with its top-left corner at (x, y), each font pixel `scale` pixels square,
 // with a dark shadow so it reads on any background. Unknown characters are blank.
-void DrawCaption(SyntheticCanvas& canvas, int x, int y, const char* text, int scale, Rgb colour);
+void DrawCaption(SyntheticCanvas& canvas, int x, int y, const char* text, int scale, SceneRgb colour);
 // Width in pixels of `text` at `scale`.
 int CaptionWidth(const char* text, int scale);
 

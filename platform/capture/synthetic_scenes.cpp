@@ -12,7 +12,7 @@ enum Kind { kCorridor, kCarPark, kLobby, kWarehouse, kStreet, kOffice, kLoadingD
 
 struct View {
     double height, pitch;
-    Rgb fog;
+    SceneRgb fog;
     double fogDistance;
 };
 
@@ -36,7 +36,7 @@ void Setup(SyntheticCanvas& c, int kind, int variant) {
 }
 
 // A surface split into bands along z, so lighting and fog change smoothly with distance.
-void FloorBands(SyntheticCanvas& c, double x0, double x1, double z0, double z1, double y, Rgb a, Rgb b,
+void FloorBands(SyntheticCanvas& c, double x0, double x1, double z0, double z1, double y, SceneRgb a, SceneRgb b,
                 double band) {
     int i = 0;
     for (double z = z0; z < z1; z += band, ++i)
@@ -44,13 +44,13 @@ void FloorBands(SyntheticCanvas& c, double x0, double x1, double z0, double z1, 
                     (i & 1) ? a : b);
 }
 
-void WallBands(SyntheticCanvas& c, double x, double y0, double y1, double z0, double z1, Rgb colour) {
+void WallBands(SyntheticCanvas& c, double x, double y0, double y1, double z0, double z1, SceneRgb colour) {
     for (double z = z0; z < z1; z += 1.0)
         c.FillQuad3({x, y0, z}, {x, y0, z + 1.0}, {x, y1, z + 1.0}, {x, y1, z}, colour);
 }
 
 // Carpet, tiles: a checker of squares on the floor.
-void Checker(SyntheticCanvas& c, double x0, double x1, double z0, double z1, double size, Rgb a, Rgb b) {
+void Checker(SyntheticCanvas& c, double x0, double x1, double z0, double z1, double size, SceneRgb a, SceneRgb b) {
     int row = 0;
     for (double z = z0; z < z1; z += size, ++row) {
         int col = 0;
@@ -60,7 +60,7 @@ void Checker(SyntheticCanvas& c, double x0, double x1, double z0, double z1, dou
     }
 }
 
-void ParkedCar(SyntheticCanvas& c, double x, double z, Rgb body) {
+void ParkedCar(SyntheticCanvas& c, double x, double z, SceneRgb body) {
     // Nose towards the camera: a body, a cabin and a dark windscreen.
     c.FillBox3({x - 0.9, 0.25, z}, {x + 0.9, 0.95, z + 4.3}, body);
     c.FillBox3({x - 0.8, 0.95, z + 1.3}, {x + 0.8, 1.45, z + 3.4}, Mix(body, {20, 24, 30}, 0.7));
@@ -112,7 +112,7 @@ void CarPark(SyntheticCanvas& c) {
         c.FillQuad3({x, 0.01, 4}, {x + 0.12, 0.01, 4}, {x + 0.12, 0.01, 9}, {x, 0.01, 9}, {220, 220, 210});
         c.FillQuad3({x, 0.01, 16}, {x + 0.12, 0.01, 16}, {x + 0.12, 0.01, 21}, {x, 0.01, 21}, {220, 220, 210});
     }
-    const Rgb colours[] = {{150, 30, 28}, {30, 50, 110}, {190, 190, 195}, {25, 25, 28}, {90, 110, 80}};
+    const SceneRgb colours[] = {{150, 30, 28}, {30, 50, 110}, {190, 190, 195}, {25, 25, 28}, {90, 110, 80}};
     int k = 0;
     for (double z : {16.5, 4.5})
         for (double x = -9.7; x <= 9.7; x += 2.6, ++k)
@@ -147,7 +147,7 @@ void Warehouse(SyntheticCanvas& c) {
     for (double s : {-1.0, 1.0})  // walkway lines
         c.FillQuad3({s * 2.2, 0.01, 1}, {s * 2.2 + 0.15, 0.01, 1}, {s * 2.2 + 0.15, 0.01, 40}, {s * 2.2, 0.01, 40},
                     {230, 190, 30});
-    const Rgb boxes[] = {{170, 130, 80}, {150, 110, 70}, {60, 90, 150}, {180, 150, 100}};
+    const SceneRgb boxes[] = {{170, 130, 80}, {150, 110, 70}, {60, 90, 150}, {180, 150, 100}};
     int k = 0;
     for (double side : {-1.0, 1.0}) {
         double x0 = side < 0 ? -6.5 : 3.3, x1 = side < 0 ? -3.3 : 6.5;
@@ -232,14 +232,14 @@ void LoadingDock(SyntheticCanvas& c) {
 void ShopAisle(SyntheticCanvas& c) {
     c.VerticalGradient(0, kCaptureHeight, {225, 225, 222}, {200, 200, 196});
     FloorBands(c, -4, 4, 0.5, 22, 0, {215, 212, 205}, {205, 202, 195}, 0.6);
-    const Rgb goods[] = {{200, 40, 40}, {40, 120, 200}, {240, 200, 40}, {40, 160, 80}, {230, 120, 30},
+    const SceneRgb goods[] = {{200, 40, 40}, {40, 120, 200}, {240, 200, 40}, {40, 160, 80}, {230, 120, 30},
                          {150, 60, 160}, {240, 240, 235}};
     int k = 0;
     for (double side : {-1.0, 1.0}) {
         double x = side * 1.4;
         for (double z = 1.0; z < 20; z += 1.0) {
             for (double y = 0.1; y < 1.9; y += 0.45, ++k) {
-                Rgb g = goods[(k * 5 + static_cast<int>(z) * 3) % 7];
+                SceneRgb g = goods[(k * 5 + static_cast<int>(z) * 3) % 7];
                 c.FillQuad3({x, y, z}, {x, y, z + 0.95}, {x, y + 0.35, z + 0.95}, {x, y + 0.35, z}, g);
                 c.FillQuad3({x, y - 0.05, z}, {x, y - 0.05, z + 1}, {x, y, z + 1}, {x, y, z}, {235, 235, 230});
             }
@@ -252,7 +252,7 @@ void ShopAisle(SyntheticCanvas& c) {
 }
 
 // A walking person whose feet are at `feet`; `phase` swings the legs.
-void Person(SyntheticCanvas& c, const P& feet, double phase, Rgb jacket, Rgb trousers) {
+void Person(SyntheticCanvas& c, const P& feet, double phase, SceneRgb jacket, SceneRgb trousers) {
     double fx, fy, hx, hy;
     if (!c.Project(feet, &fx, &fy) || !c.Project({feet.x, feet.y + 1.75, feet.z}, &hx, &hy)) return;
     const double h = fy - hy;  // pixels per 1.75 m
@@ -275,7 +275,7 @@ void Person(SyntheticCanvas& c, const P& feet, double phase, Rgb jacket, Rgb tro
 }
 
 // A car driving sideways across the view, its near side at depth z, centred at x.
-void Car(SyntheticCanvas& c, double x, double z, Rgb body) {
+void Car(SyntheticCanvas& c, double x, double z, SceneRgb body) {
     double ax, ay, bx, by;
     if (!c.Project({x - 2.2, 0, z}, &ax, &ay) || !c.Project({x + 2.2, 1.45, z}, &bx, &by)) return;
     const double l = std::min(ax, bx), r = std::max(ax, bx), ground = ay, top = by;
@@ -322,13 +322,13 @@ double MoverSeconds(int kind) {
 void PaintMover(SyntheticCanvas& c, int kind, int variant, double t) {
     Setup(c, kind, variant);
     const double steps = t * MoverSeconds(kind) * 2.0 * 3.14159 * 0.9;
-    const Rgb dark{40, 45, 60}, hiVis{230, 200, 30};
+    const SceneRgb dark{40, 45, 60}, hiVis{230, 200, 30};
     switch (kind % kSyntheticSceneKinds) {
     case kCorridor: Person(c, {Lerp(0.4, -0.3, t), 0, Lerp(18, 1.6, t)}, steps, {150, 40, 40}, dark); break;
-    case kCarPark: Car(c, Lerp(-12, 12, t), 11, variant & 1 ? Rgb{200, 200, 205} : Rgb{30, 60, 130}); break;
+    case kCarPark: Car(c, Lerp(-12, 12, t), 11, variant & 1 ? SceneRgb{200, 200, 205} : SceneRgb{30, 60, 130}); break;
     case kLobby: Person(c, {Lerp(-7, 7, t), 0, 7.5}, steps, {60, 60, 70}, {30, 30, 35}); break;
     case kWarehouse: Person(c, {Lerp(-4, 4, t), 0, 7}, steps, hiVis, dark); break;
-    case kStreet: Car(c, Lerp(-26, 26, t), 12, variant & 1 ? Rgb{170, 30, 30} : Rgb{230, 230, 225}); break;
+    case kStreet: Car(c, Lerp(-26, 26, t), 12, variant & 1 ? SceneRgb{170, 30, 30} : SceneRgb{230, 230, 225}); break;
     case kOffice: Person(c, {Lerp(5.5, -5.5, t), 0, 3.2}, steps, {70, 100, 150}, dark); break;
     case kLoadingDock: Person(c, {Lerp(-8, 8, t), 0, 10.5}, steps, hiVis, dark); break;
     default: Person(c, {Lerp(-2.5, 2.5, t), 0, 3.0}, steps, {120, 60, 120}, dark); break;

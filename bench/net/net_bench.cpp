@@ -346,6 +346,20 @@ void PinThisThread(int cpu) {
     pthread_setaffinity_np(pthread_self(), sizeof set, &set);
 }
 
+// Lets the server see the ends of the last step's connections before the next one starts:
+// a server that fell behind may take a few seconds to end a full house of sessions, and a
+// step that began meanwhile would find its connections closed at the session limit.
+void WaitForNoConnections(Rig& rig) {
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (rig.server->ConnectionCount() > 0 && Clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (rig.server->ConnectionCount() > 0) {
+        std::fprintf(stderr, "the server still holds %zu connections 30 s after their peers closed\n",
+                     rig.server->ConnectionCount());
+        std::abort();
+    }
+}
+
 static void BM_Viewers(benchmark::State& state) {
     Rig& rig = TheRig();
     const double seconds = Smoke() ? 0.3 : 3.0;
@@ -403,9 +417,7 @@ static void BM_Viewers(benchmark::State& state) {
             stop = true;
             capture.join();
             for (Viewer& v : viewers) ::close(v.fd);
-            // Let the server see the ends before the next step.
-            for (int i = 0; i < 50 && rig.server->ConnectionCount() > 0; ++i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            WaitForNoConnections(rig);
             std::printf("  %d viewers: %ld of %ld replies of the rounds due, %ld in all, slowest %.1f ms%s\n", count,
                         result.received, result.asked, result.replies, result.worstMs,
                         result.Served() ? "" : (result.KeptPace() ? " (too slow)" : " (rounds fell behind)"));
@@ -435,6 +447,7 @@ static void BM_SessionMemory(benchmark::State& state) {
             }
             return static_cast<double>(rss) * static_cast<double>(sysconf(_SC_PAGESIZE));
         };
+        WaitForNoConnections(rig);
         const double before = resident();
         std::vector<Viewer> viewers(static_cast<size_t>(sessions));
         // One at a time, each accepted before the next: the listener's backlog is short.
@@ -454,8 +467,7 @@ static void BM_SessionMemory(benchmark::State& state) {
         }
         const double perSession = (resident() - before) / sessions;
         for (Viewer& v : viewers) ::close(v.fd);
-        for (int i = 0; i < 50 && rig.server->ConnectionCount() > 0; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        WaitForNoConnections(rig);
         state.counters["MB per session"] = perSession / 1e6;
         std::printf("memory per connection that asked every channel: %.2f MB; %d such connections: %.0f MB\n",
                     perSession / 1e6, RemoteServerOptions().maxSessions,

@@ -48,7 +48,7 @@ struct Core {
     }
     std::unique_ptr<CChannelBank> bank;
     CUserList users;
-    std::array<int, CRemoteVideoSource::kChannels> web{};
+    CWebViewFlags web;
     std::unique_ptr<CRemoteVideoSource> video;
     std::unique_ptr<CRemoteSettingsSource> settings;
     CVideoReplyCoder coder;

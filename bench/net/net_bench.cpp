@@ -113,7 +113,7 @@ struct Rig {
 
     CChannelBank bank;
     CUserList users;
-    std::array<int, 18> web{};
+    CWebViewFlags web;
     std::array<std::vector<std::vector<uint8_t>>, kChannels> pictures;
     std::unique_ptr<CRemoteVideoSource> source;
     std::unique_ptr<CRemoteServer> server;

@@ -166,7 +166,7 @@ public:
     // Settings that subsystems 2 and 3 read and write directly.
     int m_nZoomDlgPosX = 0;
     int m_nZoomDlgPosY = 0;
-    std::array<int, 18> m_bWebCamera{};
+    CWebViewFlags m_bWebCamera;
     int m_bAutorun = 1;
     int m_bWatchDog = 0;
     int m_bRemoteControl = 1;

@@ -6,7 +6,7 @@
 #include "server/net/video_protocol.h"
 
 CRemoteVideoSource::CRemoteVideoSource(const CChannelBank& bank, const CUserList& users,
-                                       const std::array<int, kChannels>& webCamera)
+                                       const CWebViewFlags& webCamera)
     : bank_(bank), users_(users), webCamera_(webCamera) {}
 
 bool CRemoteVideoSource::MayView(const std::string& name, const std::string& password) const {

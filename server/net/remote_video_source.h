@@ -2,14 +2,14 @@
 // What the video server reads of the core: the logins of the user list, the channels of the
 // channel set and the per-channel web-view flags. Everything here runs on the threads that
 // serve the video connections (and on the modem link's); the user list and the cameras
-// lock what they share, and the web-view flags are single ints the setup screens write.
-#include <array>
+// lock what they share, and the web-view flags are atomic.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/base/systime.h"
 #include "server/net/shared_pictures.h"
+#include "server/net/web_view_flags.h"
 
 class CChannelBank;
 class CUserList;
@@ -18,7 +18,7 @@ class CRemoteVideoSource {
 public:
     static constexpr int kChannels = 18;
 
-    CRemoteVideoSource(const CChannelBank& bank, const CUserList& users, const std::array<int, kChannels>& webCamera);
+    CRemoteVideoSource(const CChannelBank& bank, const CUserList& users, const CWebViewFlags& webCamera);
 
     // A login that may watch: the password matches and the account has the view right.
     bool MayView(const std::string& name, const std::string& password) const;
@@ -41,6 +41,6 @@ public:
 private:
     const CChannelBank& bank_;
     const CUserList& users_;
-    const std::array<int, kChannels>& webCamera_;
+    const CWebViewFlags& webCamera_;
     mutable CSharedPictures pictures_;
 };

@@ -81,7 +81,7 @@ protected:
     int savedChannels_ = 0;
     CChannelBank bank{nullptr};
     CUserList users;
-    std::array<int, 18> web{};
+    CWebViewFlags web;
     CRemoteVideoSource source{bank, users, web};
     CRemoteSettingsSource settings{bank, users};
     CModemRemoteLink link{FastTimings()};

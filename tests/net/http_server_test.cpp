@@ -62,7 +62,7 @@ protected:
     std::string publicAddress_;
     std::unique_ptr<CChannelBank> bank_;
     CUserList users_;
-    std::array<int, 18> web_{};
+    CWebViewFlags web_;
     std::unique_ptr<CRemoteVideoSource> source_;
     std::unique_ptr<CRemoteServer> logins_;
     std::unique_ptr<CHttpServer> server_;

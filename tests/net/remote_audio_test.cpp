@@ -103,7 +103,7 @@ protected:
     std::shared_ptr<FakeMicrophone> mic_ = std::make_shared<FakeMicrophone>();
     std::unique_ptr<CChannelBank> bank_;
     CUserList users_;
-    std::array<int, 18> web_{};
+    CWebViewFlags web_;
     std::unique_ptr<CRemoteVideoSource> video_;
     std::unique_ptr<CRemoteSettingsSource> settings_;
     std::unique_ptr<CRemoteServer> server_;

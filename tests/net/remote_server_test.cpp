@@ -87,7 +87,7 @@ protected:
     int saved_ = 0;
     std::unique_ptr<CChannelBank> bank_;
     CUserList users_;
-    std::array<int, 18> web_{};
+    CWebViewFlags web_;
     std::unique_ptr<CRemoteVideoSource> source_;
     std::unique_ptr<CRemoteServer> server_;
     int port_ = 0;

@@ -123,7 +123,7 @@ protected:
     int saved_ = 0;
     std::unique_ptr<CChannelBank> bank_;
     CUserList users_;
-    std::array<int, 18> web_{};
+    CWebViewFlags web_;
     std::unique_ptr<CRemoteVideoSource> video_;
     std::unique_ptr<CRemoteSettingsSource> settings_;
     std::unique_ptr<CRemoteServer> server_;

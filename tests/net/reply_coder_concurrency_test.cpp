@@ -42,7 +42,7 @@ TEST(ReplyCoderConcurrencyTest, CodedPicturesAreWholeFramesWhileCaptureAndPlayba
     ASSERT_TRUE(bank.OpenPlayback(recording));
     for (int i = 0; i < 18; ++i) bank.EnableChannel(i, 1);
     CUserList users;
-    std::array<int, 18> web{};
+    CWebViewFlags web;
     web.fill(1);
     CRemoteVideoSource source(bank, users, web);
 

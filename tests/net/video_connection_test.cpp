@@ -90,7 +90,7 @@ private:
     int saved_ = 0;
     CChannelBank bank_;
     CUserList users_;
-    std::array<int, 18> web_{};
+    CWebViewFlags web_;
     std::unique_ptr<CRemoteVideoSource> source_;
     std::mutex lock_;
     std::map<std::string, int> viewers_;

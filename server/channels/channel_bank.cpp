@@ -117,13 +117,16 @@ int CChannelBank::AdvanceRotation(int tick) {
     return draw;
 }
 
-void CChannelBank::CopyPlaybackSlot(uint8_t* out, plat::SYSTEMTIME* time) const {
+CCamera::SharedFrame CChannelBank::SharePlaybackSlot(plat::SYSTEMTIME* time) const {
     const CCamera* camera = GetCamera(PlaybackChannel());
     // The turn stores into the camera under the same lock (playback, then frame lock).
+    CCamera::SharedFrame frame;
     m_playback.ReadLastFrame([&](const plat::SYSTEMTIME& t) {
-        if (camera) camera->CopyFrame(out);
+        uint64_t number = 0;
+        if (camera) frame = camera->ShareFrame(&number);
         *time = t;
     });
+    return frame;
 }
 
 bool CChannelBank::LoadTitlePicture(const std::string& path) {

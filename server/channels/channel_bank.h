@@ -78,9 +78,10 @@ public:
     bool OpenPlayback(const std::string& path) { return m_playback.Open(path); }
     void ClosePlayback() { m_playback.Close(); }
     CPlaybackState& GetPlayback() { return m_playback; }
-    // Copies the playback channel's picture (320x240 DIB) into `out` and the time of the
-    // frame it shows into `time`, both read under the playback lock so they belong together.
-    void CopyPlaybackSlot(uint8_t* out, plat::SYSTEMTIME* time) const;
+    // The playback channel's picture (320x240 DIB) as its camera stored it, shared without a
+    // copy (a stored frame never changes while held), and the time of the frame it shows,
+    // both read under the playback lock so they belong together. Null without the camera.
+    CCamera::SharedFrame SharePlaybackSlot(plat::SYSTEMTIME* time) const;
     const CPlaybackState& GetPlayback() const { return m_playback; }
 
     // Adds the day files of every capture camera's recording folders to the catalogue.

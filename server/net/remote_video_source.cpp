@@ -34,13 +34,8 @@ bool CRemoteVideoSource::IsAlarmActive(int index, int tick) const {
     return camera && camera->IsAlarmActive(tick);
 }
 
-void CRemoteVideoSource::CopyChannel(int index, uint8_t* frame, plat::SYSTEMTIME* time) const {
-    if (index == video_protocol::kPlaybackRequest) {
-        bank_.CopyPlaybackSlot(frame, time);
-        return;
-    }
-    if (const CCamera* camera = bank_.GetCamera(index)) camera->CopyFrame(frame);
-    *time = plat::GetLocalTime();
+std::shared_ptr<const uint8_t> CRemoteVideoSource::PlaybackPicture(plat::SYSTEMTIME* time) const {
+    return bank_.SharePlaybackSlot(time);
 }
 
 std::shared_ptr<const CSharedPictures::Picture> CRemoteVideoSource::SharedPicture(int index,

@@ -30,9 +30,10 @@ public:
 
     std::string ChannelName(int index) const;
     bool IsAlarmActive(int index, int tick) const;
-    // Copies the picture of `index` into `frame` (230,400 bytes) under its lock and gives the
-    // time it shows: for playback the recorded frame's, else now.
-    void CopyChannel(int index, uint8_t* frame, plat::SYSTEMTIME* time) const;
+    // The playback channel's current picture (230,400 bytes), shared as its camera stored it,
+    // and the recorded frame's time, read together under the playback lock; null when there
+    // is no playback camera. Coding threads.
+    std::shared_ptr<const uint8_t> PlaybackPicture(plat::SYSTEMTIME* time) const;
     // The current picture of capture channel `index` (0-15) with its brightness, shared by
     // every viewer of that camera, and the time it shows (now); null when there is no such
     // camera. Coding threads.

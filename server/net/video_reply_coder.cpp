@@ -5,18 +5,6 @@
 
 using namespace video_protocol;
 
-namespace {
-
-// The private copy of a playback picture being coded. It is needed only during one
-// CodeReply, so each coding thread keeps one, warm in its cache, instead of every connection
-// one.
-uint8_t* ThreadFrame() {
-    thread_local const std::unique_ptr<uint8_t[]> frame(new uint8_t[kFrameBytes]());
-    return frame.get();
-}
-
-}  // namespace
-
 // Not cleared: every reply writes each of its bytes (head, coded data, trail) before it goes
 // out, and clearing 230 KB cost every new connection its first request's time.
 CVideoReplyCoder::CVideoReplyCoder() : reply_(new uint8_t[kReplyBufferBytes]) {}
@@ -47,14 +35,13 @@ size_t CVideoReplyCoder::CodeReply(const CRemoteVideoSource& source, int index, 
     head.channel = index;
     // Never coded from a buffer being written: a camera's picture is a stored frame, which
     // never changes while held, with its brightness, shared by all its viewers; the playback
-    // slot changes cameras as it turns, so it is copied under its lock for each request.
+    // slot's stored frame is held the same way, taken with its time under the playback lock.
     uint8_t* out = reply_.get() + kHeadBytes;
     int produced = 0;
     bool coded = false;
     if (index == kPlaybackRequest) {
-        uint8_t* frame = ThreadFrame();
-        source.CopyChannel(index, frame, &head.time);
-        coded = CoderFor(index).Encode(&head.header, frame, out, static_cast<int>(kMaxCodedBytes), &produced);
+        if (const auto frame = source.PlaybackPicture(&head.time))
+            coded = CoderFor(index).Encode(&head.header, frame.get(), out, static_cast<int>(kMaxCodedBytes), &produced);
     } else if (const auto picture = source.SharedPicture(index, &head.time)) {
         coded = CoderFor(index).Encode(&head.header, picture->frame.get(), picture->luma.get(), out,
                                        static_cast<int>(kMaxCodedBytes), &produced);

@@ -6,6 +6,10 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -30,21 +34,36 @@ bool IsWhole(const std::vector<uint8_t>& picture) {
     return true;
 }
 
+// Four cameras and a recording of six frames playing on the playback channel, every
+// channel enabled and offered on the web.
+class ReplyCoderConcurrencyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = g_nChannels;
+        g_nChannels = 4;
+        bank_ = std::make_unique<CChannelBank>(nullptr);
+        const std::string recording = dir_.file("play.QDR");
+        ASSERT_TRUE(kova_test::MakeRecording(recording, 6, 6));
+        ASSERT_TRUE(bank_->OpenPlayback(recording));
+        for (int i = 0; i < 18; ++i) bank_->EnableChannel(i, 1);
+        web_.fill(1);
+        source_ = std::make_unique<CRemoteVideoSource>(*bank_, users_, web_);
+    }
+    void TearDown() override { g_nChannels = saved_; }
+
+    int saved_ = 0;
+    kova_test::TempDir dir_;
+    std::unique_ptr<CChannelBank> bank_;
+    CUserList users_;
+    CWebViewFlags web_;
+    std::unique_ptr<CRemoteVideoSource> source_;
+};
+
 }  // namespace
 
-TEST(ReplyCoderConcurrencyTest, CodedPicturesAreWholeFramesWhileCaptureAndPlaybackWrite) {
-    const int saved = g_nChannels;
-    g_nChannels = 4;
-    kova_test::TempDir dir;
-    CChannelBank bank(nullptr);
-    const std::string recording = dir.file("play.QDR");
-    ASSERT_TRUE(kova_test::MakeRecording(recording, 6, 6));
-    ASSERT_TRUE(bank.OpenPlayback(recording));
-    for (int i = 0; i < 18; ++i) bank.EnableChannel(i, 1);
-    CUserList users;
-    CWebViewFlags web;
-    web.fill(1);
-    CRemoteVideoSource source(bank, users, web);
+TEST_F(ReplyCoderConcurrencyTest, CodedPicturesAreWholeFramesWhileCaptureAndPlaybackWrite) {
+    CChannelBank& bank = *bank_;
+    const CRemoteVideoSource& source = *source_;
 
     std::atomic<bool> stop{false};
     std::thread capture([&] {
@@ -84,10 +103,54 @@ TEST(ReplyCoderConcurrencyTest, CodedPicturesAreWholeFramesWhileCaptureAndPlayba
     stop = true;
     capture.join();
     tick.join();
-    g_nChannels = saved;
     EXPECT_EQ(torn.load(), 0);
     EXPECT_EQ(whole.load(), 120);
     EXPECT_EQ(playbackTimes.load(), 120);
+}
+
+// The playback picture is shared, not copied: a held picture never changes while the tick
+// turns the recording on, and it comes with the time of its own frame.
+TEST_F(ReplyCoderConcurrencyTest, AHeldPlaybackPictureStaysItsOwnFrameWithItsOwnTime) {
+    CChannelBank& bank = *bank_;
+    const CRemoteVideoSource& source = *source_;
+
+    std::atomic<bool> stop{false};
+    std::thread tick([&] {
+        for (int n = 0; !stop; ++n) bank.AdvanceRotation(n);
+    });
+    const auto sum = [](const uint8_t* p) {
+        uint64_t s = 0;
+        for (size_t i = 0; i < kFrameBytes; ++i) s = s * 31 + p[i];
+        return s;
+    };
+    // Each picture's time, and each time's picture, as the readers saw them.
+    std::mutex lock;
+    std::map<uint64_t, std::set<uint16_t>> timesOf;
+    std::map<uint16_t, std::set<uint64_t>> picturesAt;
+    int changed = 0;
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            for (int n = 0; n < 20; ++n) {
+                plat::SYSTEMTIME time{};
+                const std::shared_ptr<const uint8_t> picture = source.PlaybackPicture(&time);
+                ASSERT_TRUE(picture);
+                const uint64_t before = sum(picture.get());
+                std::this_thread::yield();  // the tick stores further frames meanwhile
+                const uint64_t after = sum(picture.get());
+                std::lock_guard<std::mutex> hold(lock);
+                if (before != after) ++changed;
+                if (time.wYear == 0) continue;  // before the first frame was read
+                timesOf[before].insert(time.wSecond);
+                picturesAt[time.wSecond].insert(before);
+            }
+        });
+    for (std::thread& t : readers) t.join();
+    stop = true;
+    tick.join();
+    EXPECT_EQ(changed, 0);
+    for (const auto& [picture, times] : timesOf) EXPECT_EQ(times.size(), 1u) << "one picture, several times";
+    for (const auto& [time, pictures] : picturesAt) EXPECT_EQ(pictures.size(), 1u) << "one time, several pictures";
 }
 
 TEST(CodingPoolConcurrencyTest, ThreadsLiveFromStartToStopAndRunEveryJobGivenMeanwhile) {

@@ -8,10 +8,15 @@ namespace {
 constexpr size_t kTrailBytes = 3;
 }
 
-CRemoteAudioSession::CRemoteAudioSession(CRemoteServer& server)
-    : CRemoteSession(server, Kind::Audio), listener_(server.Audio().Subscribe()) {}
+CRemoteAudioSession::CRemoteAudioSession(CRemoteServer& server) : CRemoteSession(server, Kind::Audio) {}
 
-CRemoteAudioSession::~CRemoteAudioSession() { server_.Audio().Unsubscribe(listener_); }
+CRemoteAudioSession::~CRemoteAudioSession() {
+    if (listener_ != 0) server_.Audio().Unsubscribe(listener_);
+}
+
+void CRemoteAudioSession::Admitted() {
+    if (listener_ == 0) listener_ = server_.Audio().Subscribe();
+}
 
 void CRemoteAudioSession::OnReceive() {
     uint8_t buffer[kRequestBytes];

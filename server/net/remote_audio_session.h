@@ -15,6 +15,8 @@ public:
 
     explicit CRemoteAudioSession(CRemoteServer& server);
     ~CRemoteAudioSession() override;
+    // Joins the microphone's listeners (the first one opens it).
+    void Admitted() override;
 
 protected:
     void OnReceive() override;
@@ -22,7 +24,7 @@ protected:
 private:
     void Answer();
 
-    int listener_;
+    int listener_ = 0;  // 0 until admitted
     size_t have_ = 0;
     std::unique_ptr<uint8_t[]> reply_;  // made with the first reply
     CAudioCodec codec_;

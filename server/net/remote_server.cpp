@@ -144,6 +144,7 @@ void CRemoteServer::AcceptSession(CRemoteSession::Kind kind, plat::AsyncSocket& 
         (kind == CRemoteSession::Kind::Audio &&
          static_cast<int>(ConnectionCount(kind)) >= options_.maxAudioSessions))
         return;
+    session->Admitted();
     sessions_.push_back(std::move(session));
     if (video && !video->Serve(*this, connectionThreads_)) RemoveSession(video.get());
 }

@@ -21,6 +21,9 @@ public:
     // True when the session should be closed at `now`: idle for `idleMs` and not busy, or
     // past a deadline of its own.
     virtual bool IsIdle(plat::Tick now, uint32_t idleMs) const;
+    // The connection passed the server's limits and is kept: a session takes what it holds
+    // for its life here, never for a peer the limits turn away.
+    virtual void Admitted() {}
 
 protected:
     void OnSend() override;

@@ -1,6 +1,7 @@
 // The audio server on TCP 914 over loopback with a fake microphone: whole GSM blocks as the
 // GSM coder makes them, the part block kept for the next reply, one input shared by every
-// listener, nothing for an address without a logged-in viewer, and the limit of listeners.
+// listener, nothing for an address without a logged-in viewer, and the limit of listeners,
+// which turns a peer away before the microphone opens for it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -67,8 +68,12 @@ protected:
         video_ = std::make_unique<CRemoteVideoSource>(*bank_, users_, web_);
         settings_ = std::make_unique<CRemoteSettingsSource>(*bank_, users_);
         RemoteServerOptions options;
-        options.videoPort = options.audioPort = options.settingsPort = 0;
         options.maxSessionsPerPeer = 20;  // the audio limit is the one that counts here
+        StartServer(options);
+    }
+    void StartServer(RemoteServerOptions options) {
+        server_.reset();
+        options.videoPort = options.audioPort = options.settingsPort = 0;
         options.audioInput = [mic = mic_] { return std::make_unique<FakeSource>(mic); };
         server_ = std::make_unique<CRemoteServer>(options);
         ASSERT_TRUE(server_->Start(video_.get(), settings_.get()));
@@ -159,4 +164,32 @@ TEST_F(RemoteAudioTest, ListenersShareOneInputAndEachHearsEverything) {
     EXPECT_EQ(server_->ConnectionCount(CRemoteSession::Kind::Audio), 8u);
     server_->Stop();
     EXPECT_EQ(mic_->closed, 1);
+}
+
+TEST_F(RemoteAudioTest, APeerTurnedAwayByALimitNeverOpensTheMicrophone) {
+    struct Case {
+        const char* limit;
+        void (*set)(RemoteServerOptions&);
+    };
+    const Case cases[] = {
+        {"connections in all", [](RemoteServerOptions& o) { o.maxSessions = 0; }},
+        {"connections from one address", [](RemoteServerOptions& o) { o.maxSessionsPerPeer = 0; }},
+        {"audio connections", [](RemoteServerOptions& o) { o.maxAudioSessions = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        RemoteServerOptions options;
+        c.set(options);
+        StartServer(options);
+        server_->ViewerPeers().Add("127.0.0.1");
+        LoopbackClient refused(port_);
+        EXPECT_TRUE(refused.SeesEnd());
+        EXPECT_EQ(mic_->opened, 0);
+        EXPECT_EQ(server_->ConnectionCount(CRemoteSession::Kind::Audio), 0u);
+    }
+    // An admitted listener still opens it.
+    StartServer(RemoteServerOptions());
+    LoopbackClient admitted(port_);
+    ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount(CRemoteSession::Kind::Audio) == 1; }));
+    EXPECT_EQ(mic_->opened, 1);
 }

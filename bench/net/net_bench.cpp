@@ -3,7 +3,8 @@
 // "reply": process CPU time (server, coding threads and the one client) per served reply of
 // a changing camera picture, against the baseline "encode": one CBlockFrameCodec at the
 // server's key interval and quality coding the same pictures. Both report CPU seconds as
-// their time, so the closing line is the CPU ratio.
+// their time, so the closing line is the CPU ratio. The encode, the server's threads and the
+// client of this step run on one processor (see RunRequests).
 //
 // "viewers": rising numbers of viewers, each one connection that asks for the sixteen
 // channels in turn, one request in flight, starting a round every 100 ms, while a capture
@@ -13,9 +14,8 @@
 // keep up with falls behind its rounds without any one reply being slow, so both are
 // needed. The first half second, in which the connections make their coders, is not
 // counted. The largest such number is printed. Each step runs a few seconds and the steps
-// stop at the first failure, so the run is bounded. When the process may use two processors
-// or more (taskset -c A,B), the server runs on the first and the viewers and the capture
-// thread on the second, so "one core" is the server's alone.
+// stop at the first failure, so the run is bounded. The viewers and the capture thread run
+// on the client's processor, so "one core" is the server's alone.
 //
 // "reply, server only" is "reply" without the client's own sends and reads.
 //
@@ -90,6 +90,47 @@ std::vector<uint8_t> Picture(int n, int channel) {
     return p;
 }
 
+// The processors this process may run on.
+std::vector<int> AllowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &set)) cpus.push_back(i);
+    return cpus;
+}
+
+void PinThisThread(int cpu) {
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+// Where the server and its peers run. When the process may use two processors or more
+// (taskset -c A,B), the server (its UI loop, its connection threads and the plain encode it
+// is measured against) gets the first and the clients and cameras, other machines in life,
+// the second; otherwise all share one.
+struct Placement {
+    int serverCpu = -1;
+    int clientCpu = -1;
+};
+
+Placement ThePlacement() {
+    static const Placement placement = [] {
+        const std::vector<int> cpus = AllowedCpus();
+        Placement p;
+        if (cpus.size() >= 2) {
+            p.serverCpu = cpus[0];
+            p.clientCpu = cpus[1];
+        }
+        return p;
+    }();
+    return placement;
+}
+
 // The server with sixteen cameras and one viewer account, on a free loopback port.
 struct Rig {
     Rig() : bank(nullptr) {
@@ -103,6 +144,8 @@ struct Rig {
         RemoteServerOptions options;
         options.videoPort = 0;
         options.maxSessions = 1024;  // the measurement goes past the guard's limit
+        // The server's threads start where the thread that starts it runs.
+        PinThisThread(ThePlacement().serverCpu);
         server = std::make_unique<CRemoteServer>(options);
         if (!server->Start(source.get())) std::abort();
     }
@@ -281,6 +324,14 @@ double ThreadCpuSeconds() {
 // wake-up for the client's socket is the client's cost, not the server's. Should the loop be
 // needed after all, it is run after 5 ms without a reply, and its CPU is the server's.
 // The first replies (the connection's accept and its coder's first key frame) are not timed.
+//
+// The client runs on the server's processor here (the one the encode ran on), unlike the
+// viewers' step, which measures what one core serves. This step measures CPU time, which
+// sharing a processor does not add to, and a client on another processor makes each reply's
+// send wake it there: an interprocessor interrupt that the sending server thread pays, a
+// few microseconds in a virtual machine, for a wake-up that in life happens on the viewer's
+// machine. Left to the scheduler, the client landed on either processor from run to run,
+// and the figure with it (1.2 to 1.9 times the encode on the same machine).
 static void RunRequests(benchmark::State& state, int channel, bool serverOnly) {
     Rig& rig = TheRig();
     Viewer v;
@@ -328,24 +379,6 @@ BENCHMARK(BM_ServerReplyServerOnly)->Name("reply, server only")->UseManualTime()
 static void BM_ServerNoFrame(benchmark::State& state) { RunRequests(state, CChannelBank::kCaptureCameras, false); }
 BENCHMARK(BM_ServerNoFrame)->Name("no-frame reply")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The processors this process may run on.
-std::vector<int> AllowedCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    std::vector<int> cpus;
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
-    for (int i = 0; i < CPU_SETSIZE; ++i)
-        if (CPU_ISSET(i, &set)) cpus.push_back(i);
-    return cpus;
-}
-
-void PinThisThread(int cpu) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-}
-
 // Lets the server see the ends of the last step's connections before the next one starts:
 // a server that fell behind may take a few seconds to end a full house of sessions, and a
 // step that began meanwhile would find its connections closed at the session limit.
@@ -364,20 +397,11 @@ static void BM_Viewers(benchmark::State& state) {
     Rig& rig = TheRig();
     const double seconds = Smoke() ? 0.3 : 3.0;
     const int steps[] = {16, 32, 48, 64, 80, 96, 128, 160, 192, 256};
-    // The server gets one processor, and the viewers and the cameras, which are other
-    // machines in life, another one when the process may use two: otherwise the viewers'
-    // own polling is counted against the server's core. The server is started again so its
-    // threads start on its processor.
-    const std::vector<int> cpus = AllowedCpus();
-    const int clientCpu = cpus.size() >= 2 ? cpus[1] : -1;
-    if (clientCpu >= 0) {
-        rig.server->Stop();
-        PinThisThread(cpus[0]);
-        if (!rig.server->Start(rig.source.get())) std::abort();
-        std::printf("  server on processor %d, viewers and cameras on processor %d\n", cpus[0], clientCpu);
-    } else {
+    const int clientCpu = ThePlacement().clientCpu;
+    if (clientCpu >= 0)
+        std::printf("  server on processor %d, viewers and cameras on processor %d\n", ThePlacement().serverCpu, clientCpu);
+    else
         std::printf("  server, viewers and cameras share one processor\n");
-    }
     for (auto _ : state) {
         g_viewersServed = 0;
         int group = 0;
@@ -387,7 +411,7 @@ static void BM_Viewers(benchmark::State& state) {
             std::vector<Viewer> viewers(static_cast<size_t>(count));
             std::atomic<bool> stop{false};
             std::thread capture([&] {
-                if (clientCpu >= 0) PinThisThread(clientCpu);
+                PinThisThread(clientCpu);
                 for (int n = 0; !stop; ++n) {
                     rig.Show(n);
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -397,7 +421,7 @@ static void BM_Viewers(benchmark::State& state) {
             // The clients connect from their own thread: the server accepts on this one.
             const int port = rig.server->VideoPort();
             std::thread clients([&] {
-                if (clientCpu >= 0) PinThisThread(clientCpu);
+                PinThisThread(clientCpu);
                 for (int i = 0; i < count; ++i) viewers[static_cast<size_t>(i)].fd = Connect(port, i, group);
                 result = RunViewers(viewers, seconds);
             });

@@ -66,23 +66,25 @@ bool ParseWav(const uint8_t* bytes, size_t size, WavClip* clip, std::string* err
 }
 
 std::vector<uint8_t> BuildWav(const WaveFormat& format, const uint8_t* samples, size_t bytes) {
-    std::vector<uint8_t> out;
-    out.reserve(44 + bytes);
-    const auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
-    tag("RIFF");
-    AppendLe32(out, static_cast<uint32_t>(bytes + 36));
-    tag("WAVE");
-    tag("fmt ");
-    AppendLe32(out, 16);
-    AppendLe16(out, format.formatTag);
-    AppendLe16(out, format.channels);
-    AppendLe32(out, format.samplesPerSec);
-    AppendLe32(out, format.avgBytesPerSec);
-    AppendLe16(out, format.blockAlign);
-    AppendLe16(out, format.bitsPerSample);
-    tag("data");
-    AppendLe32(out, static_cast<uint32_t>(bytes));
-    if (bytes > 0) out.insert(out.end(), samples, samples + bytes);
+    // The sizes are 32-bit fields: a larger clip cannot be one file.
+    if (bytes > UINT32_MAX - 36) return {};
+    // The 44-byte header is stored into place (appending it piece by piece trips GCC 12's
+    // -Wstringop-overflow at -O3).
+    std::vector<uint8_t> out(44 + bytes);
+    uint8_t* p = out.data();
+    std::memcpy(p, "RIFF", 4);
+    StoreLe32(p + 4, static_cast<uint32_t>(bytes + 36));
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    StoreLe32(p + 16, 16);
+    StoreLe16(p + 20, format.formatTag);
+    StoreLe16(p + 22, format.channels);
+    StoreLe32(p + 24, format.samplesPerSec);
+    StoreLe32(p + 28, format.avgBytesPerSec);
+    StoreLe16(p + 32, format.blockAlign);
+    StoreLe16(p + 34, format.bitsPerSample);
+    std::memcpy(p + 36, "data", 4);
+    StoreLe32(p + 40, static_cast<uint32_t>(bytes));
+    if (bytes > 0) std::memcpy(p + 44, samples, bytes);
     return out;
 }
 

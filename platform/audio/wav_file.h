@@ -22,7 +22,8 @@ struct WavClip {
 // format chunk and a data chunk. Data cut short by the end of the file is kept up to the
 // last whole block.
 bool ParseWav(const uint8_t* bytes, size_t size, WavClip* clip, std::string* error);
-// The standard 44-byte header (RIFF, a 16-byte "fmt " chunk, "data") followed by the samples.
+// The standard 44-byte header (RIFF, a 16-byte "fmt " chunk, "data") followed by the samples;
+// empty when the samples do not fit the header's 32-bit sizes.
 std::vector<uint8_t> BuildWav(const WaveFormat& format, const uint8_t* samples, size_t bytes);
 
 // Reads and parses a file of at most `maxBytes`.

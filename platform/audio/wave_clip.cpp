@@ -34,6 +34,7 @@ bool WaveClip::Read(const std::string& path) {
 bool WaveClip::Write(const std::string& path, const plat::WaveFormat& format, const uint8_t* samples,
                      uint32_t sampleBytes) {
     const std::vector<uint8_t> bytes = plat::BuildWav(format, samples, sampleBytes);
+    if (bytes.empty()) return false;
     return plat::WriteFileAtomically(path,
                                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -7,12 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/base/files.h"
@@ -289,16 +295,6 @@ std::shared_ptr<const Contents> CurrentContents(const std::string& path) {
     return parsed;
 }
 
-std::optional<std::string> ValueText(const std::string& path, std::string_view section,
-                                     std::string_view name, std::string_view tag) {
-    const std::shared_ptr<const Contents> c = CurrentContents(path);
-    if (!c) return std::nullopt;
-    const Section* s = FindSection(*c, section);
-    const Entry* e = s ? FindEntry(*s, name) : nullptr;
-    if (!e || e->text.compare(0, tag.size(), tag) != 0) return std::nullopt;
-    return e->text.substr(tag.size());
-}
-
 // Threads of this process wait on the mutex, other processes on the lock file, so that a
 // read-change-write of one never loses another's change.
 std::mutex& ProcessLock() {
@@ -328,9 +324,13 @@ private:
     int fd_;
 };
 
-// `change` returns false when it left the contents as they were.
-template <class Change>
-bool Modify(const std::string& folder, const std::string& path, Change change) {
+// A change to the contents; false when it left them as they were. Holds its own copies of
+// names and texts, so that it can wait in the write-behind queue.
+using Change = std::function<bool(Contents&)>;
+
+// Applies `changes` in order to the file as it is now and replaces it; true when nothing
+// needed writing.
+bool WriteChanges(const std::string& folder, const std::string& path, const std::vector<Change>& changes) {
     std::lock_guard<std::mutex> guard(ProcessLock());
     if (!MakePrivateFolders(folder)) return false;
     FolderLock lock(folder + "/profile.lock");
@@ -339,16 +339,182 @@ bool Modify(const std::string& folder, const std::string& path, Change change) {
     const std::shared_ptr<const Contents> current = CurrentContents(path);
     if (!current) return false;
     Contents c = *current;
-    if (!change(c)) return true;
+    bool changed = false;
+    for (const Change& change : changes) changed = change(c) || changed;
+    if (!changed) return true;
     return WriteFileAtomically(path, Serialize(c));
+}
+
+// The write-behind queue (see Profile::SetWriteBehind): per profile, the changes not yet in
+// the file and what this process reads meanwhile (the file as it was with them applied).
+// One thread writes them, each time every change queued so far at once. Never destroyed:
+// programs end it with SetWriteBehind(false).
+class BehindWriter {
+public:
+    static BehindWriter& Get() {
+        static BehindWriter* writer = new BehindWriter;
+        return *writer;
+    }
+    bool on() const { return on_.load(std::memory_order_acquire); }
+
+    std::shared_ptr<const Contents> View(const std::string& path) {
+        std::lock_guard<std::mutex> guard(lock_);
+        const auto it = pending_.find(path);
+        return it == pending_.end() ? nullptr : it->second.view;
+    }
+
+    bool Post(const std::string& folder, const std::string& path, Change change) {
+        std::lock_guard<std::mutex> guard(lock_);
+        Pending& p = pending_[path];
+        std::shared_ptr<const Contents> base = p.view ? p.view : CurrentContents(path);
+        if (!base) {  // refused outright, as a direct write is
+            if (p.changes.empty()) pending_.erase(path);
+            return false;
+        }
+        Contents c = *base;
+        if (!change(c)) {
+            if (!p.view) pending_.erase(path);
+            return true;
+        }
+        p.folder = folder;
+        p.view = std::make_shared<const Contents>(std::move(c));
+        p.changes.push_back(std::move(change));
+        wake_.notify_one();
+        return true;
+    }
+
+    void Start() {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (thread_.joinable()) return;
+        stop_ = false;
+        thread_ = std::thread([this] { Run(); });
+        on_.store(true, std::memory_order_release);
+    }
+
+    // Every change queued before the call has been tried once more (at once, also those
+    // waiting to be tried again); false when some are still not in their file.
+    bool Flush() {
+        std::unique_lock<std::mutex> guard(lock_);
+        const uint64_t round = ++flushRound_;
+        for (auto& [path, p] : pending_) p.retryAt = {};
+        wake_.notify_one();
+        done_.wait(guard, [&] {
+            if (writing_ > 0) return false;
+            for (const auto& [path, p] : pending_)
+                if (!p.changes.empty() && p.triedInRound < round && thread_.joinable()) return false;
+            return true;
+        });
+        return pending_.empty();
+    }
+
+    // Flushes, ends the thread and forgets what could not be written (it was logged).
+    void Stop() {
+        if (!on()) return;
+        Flush();
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            on_.store(false, std::memory_order_release);
+            stop_ = true;
+            pending_.clear();
+            wake_.notify_one();
+        }
+        thread_.join();
+    }
+
+private:
+    static constexpr auto kRetry = std::chrono::seconds(5);
+    struct Pending {
+        std::string folder;
+        std::vector<Change> changes;
+        std::shared_ptr<const Contents> view;
+        bool failed = false;                              // logged once until it is written
+        std::chrono::steady_clock::time_point retryAt{};  // a failed write waits to be tried again
+        uint64_t triedInRound = 0;
+    };
+
+    void Run() {
+        std::unique_lock<std::mutex> guard(lock_);
+        while (!stop_) {
+            const auto now = std::chrono::steady_clock::now();
+            auto next = std::chrono::steady_clock::time_point::max();
+            auto it = pending_.begin();
+            for (; it != pending_.end(); ++it) {
+                if (it->second.changes.empty()) continue;
+                if (it->second.retryAt <= now) break;
+                next = std::min(next, it->second.retryAt);
+            }
+            if (it == pending_.end()) {
+                if (next == std::chrono::steady_clock::time_point::max())
+                    wake_.wait(guard);
+                else
+                    wake_.wait_until(guard, next);
+                continue;
+            }
+            const std::string path = it->first;
+            const std::string folder = it->second.folder;
+            const uint64_t round = flushRound_;
+            std::vector<Change> batch;
+            batch.swap(it->second.changes);
+            ++writing_;
+            guard.unlock();
+            const bool ok = WriteChanges(folder, path, batch);
+            guard.lock();
+            --writing_;
+            Pending& p = pending_[path];
+            p.triedInRound = round;
+            if (ok) {
+                if (p.failed) StoreLog("Profile " + path + " is written again.");
+                p.failed = false;
+                if (p.changes.empty()) pending_.erase(path);
+            } else {
+                batch.insert(batch.end(), std::make_move_iterator(p.changes.begin()),
+                             std::make_move_iterator(p.changes.end()));
+                p.changes = std::move(batch);
+                if (!p.failed)
+                    StoreLog("Profile " + path + " could not be written; its changes are kept and tried again.");
+                p.failed = true;
+                // A flush that came while this write ran wants it tried again at once.
+                p.retryAt = flushRound_ > round ? std::chrono::steady_clock::time_point{}
+                                                : std::chrono::steady_clock::now() + kRetry;
+            }
+            done_.notify_all();
+        }
+    }
+
+    std::atomic<bool> on_{false};
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    std::map<std::string, Pending> pending_;
+    std::thread thread_;
+    bool stop_ = false;
+    int writing_ = 0;
+    uint64_t flushRound_ = 0;
+};
+
+bool Modify(const std::string& folder, const std::string& path, Change change) {
+    BehindWriter& behind = BehindWriter::Get();
+    if (behind.on()) return behind.Post(folder, path, std::move(change));
+    return WriteChanges(folder, path, {std::move(change)});
+}
+
+std::optional<std::string> ValueText(const std::string& path, std::string_view section,
+                                     std::string_view name, std::string_view tag) {
+    // What this process wrote and the file does not hold yet comes first.
+    std::shared_ptr<const Contents> c = BehindWriter::Get().on() ? BehindWriter::Get().View(path) : nullptr;
+    if (!c) c = CurrentContents(path);
+    if (!c) return std::nullopt;
+    const Section* s = FindSection(*c, section);
+    const Entry* e = s ? FindEntry(*s, name) : nullptr;
+    if (!e || e->text.compare(0, tag.size(), tag) != 0) return std::nullopt;
+    return e->text.substr(tag.size());
 }
 
 bool WriteText(const std::string& folder, const std::string& path, std::string_view section,
                std::string_view name, std::string text) {
-    return Modify(folder, path, [&](Contents& c) {
+    return Modify(folder, path, [section = std::string(section), name = std::string(name), text = std::move(text)](Contents& c) {
         Section* s = FindSection(c, section);
-        if (!s) s = &AddSection(c, std::string(section));
-        Put(*s, name, std::move(text));
+        if (!s) s = &AddSection(c, section);
+        Put(*s, name, text);
         return true;
     });
 }
@@ -431,7 +597,7 @@ bool Profile::WriteBinary(std::string_view section, std::string_view name, const
 }
 
 bool Profile::DeleteValue(std::string_view section, std::string_view name) {
-    return Modify(folder_, path_, [&](Contents& c) {
+    return Modify(folder_, path_, [section = std::string(section), name = std::string(name)](Contents& c) {
         Section* s = FindSection(c, section);
         if (!s) return false;
         for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
@@ -446,7 +612,7 @@ bool Profile::DeleteValue(std::string_view section, std::string_view name) {
 }
 
 bool Profile::DeleteSection(std::string_view section) {
-    return Modify(folder_, path_, [&](Contents& c) {
+    return Modify(folder_, path_, [section = std::string(section)](Contents& c) {
         if (section.empty()) {  // the key itself: its own values go, its sections stay
             const bool had = !c.sections[0].entries.empty();
             c.sections[0].entries.clear();
@@ -462,6 +628,18 @@ bool Profile::DeleteSection(std::string_view section) {
         }
         return false;
     });
+}
+
+void Profile::SetWriteBehind(bool on) {
+    if (on)
+        BehindWriter::Get().Start();
+    else
+        BehindWriter::Get().Stop();
+}
+
+bool Profile::Flush() {
+    BehindWriter& behind = BehindWriter::Get();
+    return !behind.on() || behind.Flush();
 }
 
 }  // namespace plat

@@ -6,7 +6,8 @@
 // were first written with. The empty section name stands for values that lie directly in the
 // program's key. Every write reads the file, changes it and replaces it atomically (temporary
 // file, fsync, rename), so a crash leaves the old or the new profile and several objects or
-// processes over one key see each other's writes. A file is parsed once and kept while it
+// processes over one key see each other's writes (see SetWriteBehind for programs that must
+// not wait for the disk). A file is parsed once and kept while it
 // stays the same (same inode, size and times). Safe to use from several threads.
 //
 // File format, one item a line: "[section]" starts a section; "name=int:123",
@@ -48,6 +49,18 @@ public:
     bool DeleteSection(std::string_view section);
 
     const std::string& path() const { return path_; }
+
+    // Write-behind, for programs whose user-interface thread writes settings: a write changes
+    // what this process reads at once and returns; one thread of the process puts the queued
+    // changes into their files in order, merged into each file as it is then, so the writes of
+    // other processes are kept. A profile that is refused outright (too large, unreadable)
+    // still fails the write at once; a write that fails on the disk is logged once and tried
+    // again every few seconds. Turning it off waits for what is queued; a program turns it
+    // off before it ends.
+    static void SetWriteBehind(bool on);
+    // Waits until every queued write has been tried once more; false when some changes are
+    // still not in their files. True at once when write-behind is off.
+    static bool Flush();
 
     // $XDG_CONFIG_HOME when set to an absolute path, else $HOME/.config (the passwd home
     // when HOME is unset).

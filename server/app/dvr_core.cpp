@@ -514,20 +514,33 @@ bool CDvrCore::KeepRefusedConfigFile() {
 bool CDvrCore::RewriteConfigFile() {
     if (m_strConfigFilePath.empty()) return false;
     if (m_bRefusedFileHeld && !KeepRefusedConfigFile()) return false;
-    std::vector<uint8_t> bytes(kMaxConfigBytes, 0);
-    const int n = Save(bytes.data(), bytes.size());
+    std::string bytes;
+    bytes.resize(kMaxConfigBytes);
+    const int n = Save(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
     if (n <= 0) {
         Log("Configuration file not written: " + m_strSaveFailure + ".");
         return false;
     }
-    if (!plat::WriteFileAtomically(m_strConfigFilePath,
-                                   std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<size_t>(n)))) {
+    bytes.resize(static_cast<size_t>(n));
+    if (m_pConfigWriter) {
+        m_pConfigWriter->Post(m_strConfigFilePath, std::move(bytes));
+        return true;
+    }
+    if (!plat::WriteFileAtomically(m_strConfigFilePath, bytes)) {
         Log("Configuration file could not be written.");
         return false;
     }
     return true;
 }
+
+void CDvrCore::WriteConfigFileBehind() {
+    if (m_pConfigWriter) return;
+    m_pConfigWriter = std::make_unique<plat::LatestFileWriter>([](const std::string&, bool written) {
+        if (!written) Log("Configuration file could not be written.");
+    });
+}
+
+bool CDvrCore::FlushConfigFile() { return !m_pConfigWriter || m_pConfigWriter->Flush(); }
 
 // ---- tick, restart, password ----
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/latest_file_writer.h"
 #include "platform/base/periodic_timer.h"
 #include "platform/base/tick.h"
 #include "platform/profile/profile.h"
@@ -100,6 +101,12 @@ public:
     // write leaves the old file and logs why. Never writes over a refused file that could
     // not be kept aside. True when written.
     bool RewriteConfigFile();
+    // From now on RewriteConfigFile hands the bytes to a writer thread and returns true once
+    // they are queued; a write that fails there is logged. For the program, whose window
+    // never waits for the disk.
+    void WriteConfigFileBehind();
+    // Waits for a queued configuration file write; true when it was written (or none waits).
+    bool FlushConfigFile();
     // "<data folder>/YYYYMMDD.zlc" for today.
     static std::string DefaultConfigPath();
 
@@ -231,6 +238,9 @@ private:
     std::unique_ptr<CHttpServer> m_pHttpServer;
     // Uses nothing else of the core; stopped by the destructor before anything goes.
     CIpAnnounceService m_ipAnnounce;
+    // Null: the configuration file is written where RewriteConfigFile is called. Goes first,
+    // writing what is queued.
+    std::unique_ptr<plat::LatestFileWriter> m_pConfigWriter;
 };
 
 // Layout mode of a first start for `channels` capture channels: four cells up to 4, eight up

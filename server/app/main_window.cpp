@@ -200,6 +200,8 @@ int CMainWindow::OnCreate() {
 
     m_pCore = std::make_unique<CDvrCore>(this, &m_captureSet, m_buffer, m_profileKey);
     m_pSystem = &m_pCore->GetDvrSystem();
+    // The window never waits for the disk: the configuration file is written behind it.
+    m_pCore->WriteConfigFileBehind();
     m_pCore->StartCore();
     m_pCore->LoadRegistrySettings();
 

@@ -59,6 +59,8 @@ TEST_F(WaveRecorderTest, RecordedToneRoundTripsThroughAClipFile) {
     const std::string path = dir.file("message.wav");
     const plat::WaveFormat format = plat::PcmFormat(8000, 1, 16);
     ASSERT_TRUE(WaveClip::Write(path, format, data, static_cast<uint32_t>(bytes)));
+    // Samples whose size the header's 32-bit fields cannot hold make no file (nothing is read).
+    EXPECT_FALSE(WaveClip::Write(dir.file("too long.wav"), format, data, UINT32_MAX - 35));
     EXPECT_EQ(kova_test::FilesIn(dir.path()), std::vector<std::string>{"message.wav"});
 
     const std::string file = kova_test::ReadWholeFile(path);

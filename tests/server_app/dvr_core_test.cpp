@@ -185,30 +185,50 @@ TEST_F(DvrCoreTest, ConfigFileOverOneMegabyteIsRefused) {
     EXPECT_EQ(core->m_nPtzSpeed, 7);
 }
 
+// Written where it is asked for, or behind (as the program does) on the writer thread.
 TEST_F(DvrCoreTest, InterruptedRewriteKeepsTheOldFile) {
     kova_test::SetChannelCount(4);
-    auto core = MakeCore();
-    core->m_strConfigFilePath = DataFile("keep.zlc");
-    ASSERT_TRUE(core->RewriteConfigFile());
-    const std::string old = ReadWholeFile(core->m_strConfigFilePath);
-    core->m_nPtzSpeed = 6;
+    const std::string failed = "Configuration file could not be written.";
+    auto failures = [&] {
+        const std::string log = Log();
+        int n = 0;
+        for (size_t at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1)) ++n;
+        return n;
+    };
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "written behind" : "written at once");
+        auto core = MakeCore();
+        if (behind) core->WriteConfigFileBehind();
+        core->m_strConfigFilePath = DataFile(behind ? "behind.zlc" : "keep.zlc");
+        ASSERT_TRUE(core->RewriteConfigFile() && core->FlushConfigFile());
+        const std::string old = ReadWholeFile(core->m_strConfigFilePath);
+        core->m_nPtzSpeed = 6;
+        const int failedBefore = failures();
 
-    // The file size limit cuts the temporary file's write short, before any rename.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = core->RewriteConfigFile();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+        // The file size limit cuts the temporary file's write short, before any rename.
+        struct rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool asked = core->RewriteConfigFile();
+        const bool written = asked && core->FlushConfigFile();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_FALSE(written);
-    EXPECT_EQ(ReadWholeFile(core->m_strConfigFilePath), old);
-    EXPECT_NE(Log().find("Configuration file could not be written."), std::string::npos);
-    EXPECT_TRUE(core->RewriteConfigFile());
-    EXPECT_NE(ReadWholeFile(core->m_strConfigFilePath), old);
+        EXPECT_EQ(asked, behind) << "behind, the write is only queued when asked";
+        EXPECT_FALSE(written);
+        EXPECT_EQ(ReadWholeFile(core->m_strConfigFilePath), old);
+        // Behind, the failure is logged on the writer thread while the limit still holds, so
+        // the line cannot reach the log here (the writer's report is tested on its own).
+        if (!behind) {
+            EXPECT_EQ(failures(), failedBefore + 1);
+        }
+        EXPECT_TRUE(core->RewriteConfigFile());
+        EXPECT_TRUE(core->FlushConfigFile());
+        EXPECT_NE(ReadWholeFile(core->m_strConfigFilePath), old);
+    }
 }
 
 TEST_F(DvrCoreTest, TickRunsOncePerMoreThanTwentyMillisecondsAcrossTheWrap) {

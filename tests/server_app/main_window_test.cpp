@@ -77,6 +77,11 @@ protected:
     }
     CDvrCore& Core() { return *app_->GetMainWindow()->GetCore(); }
     CLiveDisplay& Display() { return Core().GetDvrSystem().GetLiveDisplay(); }
+    // The configuration file once the window's queued write reached it.
+    std::string ConfigText(const std::string& path) {
+        Core().FlushConfigFile();
+        return ReadWholeFile(path);
+    }
 
     std::unique_ptr<CDvrApp> app_;
 };
@@ -141,12 +146,12 @@ TEST_F(MainWindowTest, LayoutButtonSelectsSixCellsAndRewritesTheFile) {
     CMainWindow* w = Start();
     ASSERT_NE(w, nullptr);
     const std::string path = Core().m_strConfigFilePath;
-    const std::string before = ReadWholeFile(path);
+    const std::string before = ConfigText(path);
     w->OnCommand(232);
     EXPECT_EQ(Display().GetMode(), 5);
     EXPECT_EQ(Display().GetUserMode(), 5);
     EXPECT_EQ(Display().GetZoom(), 0);
-    EXPECT_NE(ReadWholeFile(path), before);
+    EXPECT_NE(ConfigText(path), before);
     w->OnCommand(237 - 7);  // one cell, kept in the file too
     EXPECT_EQ(Display().GetMode(), 7);
 
@@ -215,7 +220,7 @@ TEST_F(MainWindowTest, EveryButtonAndMenuItemOpensWhatItShould) {
             w->OnCommand(c.command);
             EXPECT_EQ(script.pending(), 0u) << "expected modal not shown";
         }
-        EXPECT_EQ(!ReadWholeFile(path).empty(), c.rewrites);
+        EXPECT_EQ(!ConfigText(path).empty(), c.rewrites);
         if (w->IsFullScreen()) w->EnterFullScreen(0, -1, 0);
     }
     EXPECT_TRUE(w->IsWindow()) << "the exit question was answered No";
@@ -238,7 +243,7 @@ TEST_F(MainWindowTest, SetupSheetsCommitAndRewriteTheFile) {
         std::remove(path.c_str());
         w->OnCommand(201);
     }
-    EXPECT_FALSE(ReadWholeFile(path).empty());
+    EXPECT_FALSE(ConfigText(path).empty());
     EXPECT_EQ(Core().m_bAdminPassword, 1);
     EXPECT_TRUE(Core().IsOperationProtected(CDvrCore::kProtectMinimise));
     {
@@ -272,7 +277,7 @@ TEST_F(MainWindowTest, SetupSheetsCommitAndRewriteTheFile) {
         w->OnCommand(ID_CHANNEL_RENAME);
     }
     EXPECT_EQ(Core().GetDvrSystem().GetCamera(channel)->GetName(), "Gate");
-    EXPECT_NE(ReadWholeFile(path).find("Gate"), std::string::npos);
+    EXPECT_NE(ConfigText(path).find("Gate"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, WrongOrCancelledPasswordDropsTheOperation) {
@@ -577,7 +582,7 @@ TEST_F(MainWindowTest, PtzPortDialogStoresTheChoiceOnlyOnOk) {
         w->OnCommand(492);
         EXPECT_EQ(script.pending(), 0u);
         EXPECT_EQ(Core().m_nPtzSelectedPort, c.port);
-        EXPECT_EQ(!ReadWholeFile(path).empty(), c.rewrites);
+        EXPECT_EQ(!ConfigText(path).empty(), c.rewrites);
     }
 }
 
@@ -748,7 +753,7 @@ TEST_F(MainWindowTest, RecordButtonTurnsOnContinuousRecordingIntoAReadableDayFil
         EXPECT_EQ(script.pending(), 0u);
     }
     EXPECT_NE(Log().find("Program configurate"), std::string::npos);
-    EXPECT_FALSE(ReadWholeFile(path).empty()) << "OK rewrites the configuration file";
+    EXPECT_FALSE(ConfigText(path).empty()) << "OK rewrites the configuration file";
     const RecorderSettings settings = camera.GetRecorder().GetSettings();
     EXPECT_EQ(settings.enabled, 1);
     EXPECT_EQ(settings.continuous, 1);
@@ -811,7 +816,7 @@ TEST_F(MainWindowTest, ProtectedRecordSetupAsksForThePasswordFirst) {
         EXPECT_EQ(script.pending(), 0u);
     }
     EXPECT_NE(Log().find("Program configurate"), std::string::npos);
-    EXPECT_FALSE(ReadWholeFile(path).empty());
+    EXPECT_FALSE(ConfigText(path).empty());
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+// Write-behind: the writer returns at once, reads see the write at once, the file gets every
+// change in order, merged with what other processes wrote, and a failed write is kept.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/profile/profile.h"
+#include "platform/profile/protect.h"
+#include "scoped_env.h"
+#include "temp_dir.h"
+
+namespace {
+
+using plat::Profile;
+
+class ProfileWriteBehindTest : public ::testing::Test {
+protected:
+    kova_test::TempDir dir_;
+    ScopedEnv env_{"XDG_CONFIG_HOME", dir_.path().c_str()};
+    std::vector<std::string> log_;
+
+    void SetUp() override {
+        plat::SetProtectLogger([this](const std::string& line) { log_.push_back(line); });
+        Profile::SetWriteBehind(true);
+    }
+    void TearDown() override {
+        Profile::SetWriteBehind(false);
+        plat::SetProtectLogger({});
+    }
+
+    // What a program that starts now would read: the file alone.
+    static std::string FileText(const Profile& p) { return kova_test::ReadWholeFile(p.path()); }
+};
+
+TEST_F(ProfileWriteBehindTest, WritesAreReadAtOnceAndReachTheFileInOrder) {
+    Profile p("KOVA");
+    ASSERT_TRUE(p.WriteInt("", "Autorun", 1));
+    ASSERT_TRUE(p.WriteString("User0", "UserName", "anna"));
+    ASSERT_TRUE(p.WriteString("User1", "UserName", "ben"));
+    ASSERT_TRUE(p.WriteInt("", "Autorun", 0));
+    ASSERT_TRUE(p.DeleteSection("User1"));
+    ASSERT_TRUE(p.WriteInt("", "Gone", 5));
+    ASSERT_TRUE(p.DeleteValue("", "Gone"));
+    // Another object over the same key sees the queued writes too.
+    Profile other("KOVA");
+    EXPECT_EQ(other.GetInt("", "Autorun", 7), 0);
+    EXPECT_EQ(other.GetString("User0", "UserName"), "anna");
+    EXPECT_EQ(other.GetString("User1", "UserName", "none"), "none");
+
+    ASSERT_TRUE(Profile::Flush());
+    EXPECT_EQ(FileText(p), "Autorun=int:0\n[User0]\nUserName=str:anna\n");
+    Profile::SetWriteBehind(false);
+    EXPECT_EQ(Profile("KOVA").GetString("User0", "UserName"), "anna");
+}
+
+// Another process holds the profile's lock: the write still returns at once, and what the
+// other process wrote under its lock is kept when ours goes in after it.
+TEST_F(ProfileWriteBehindTest, AWriteNeverWaitsForTheLockAndKeepsAnotherProcesssChange) {
+    Profile p("KOVA");
+    ASSERT_TRUE(p.WriteInt("", "Autorun", 1));
+    ASSERT_TRUE(Profile::Flush());
+
+    const int fd = ::open((dir_.path() + "/KOVA/profile.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ASSERT_TRUE(p.WriteInt("", "RemoteControl", 0));  // would hang here if it waited for the lock
+    EXPECT_EQ(p.GetInt("", "RemoteControl", 1), 0);
+    ASSERT_TRUE(kova_test::WriteWholeFile(p.path(), "Autorun=int:1\n[Other]\nTheirs=int:9\n"));
+    ASSERT_EQ(::flock(fd, LOCK_UN), 0);
+    ::close(fd);
+
+    ASSERT_TRUE(Profile::Flush());
+    EXPECT_EQ(FileText(p), "Autorun=int:1\nRemoteControl=int:0\n[Other]\nTheirs=int:9\n");
+    EXPECT_EQ(p.GetInt("Other", "Theirs", 0), 9);
+}
+
+TEST_F(ProfileWriteBehindTest, AFailedWriteIsLoggedKeptAndWrittenLater) {
+    Profile p("KOVA");
+    ASSERT_TRUE(p.WriteString("", "ConfigFilePath", "old"));
+    ASSERT_TRUE(Profile::Flush());
+    const std::string before = FileText(p);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string path(4096, 'n');
+    const bool queued = p.WriteString("", "ConfigFilePath", path);
+    const bool flushed = Profile::Flush();
+    const bool flushedAgain = Profile::Flush();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_TRUE(queued);
+    EXPECT_FALSE(flushed);
+    EXPECT_FALSE(flushedAgain);
+    EXPECT_EQ(FileText(p), before) << "a failed write leaves the old file";
+    EXPECT_EQ(p.GetString("", "ConfigFilePath"), path) << "the change is kept in this process";
+    ASSERT_EQ(log_.size(), 1u) << "logged once while it keeps failing";
+    EXPECT_NE(log_[0].find("could not be written"), std::string::npos);
+
+    ASSERT_TRUE(Profile::Flush());
+    EXPECT_NE(FileText(p).find(path), std::string::npos);
+    ASSERT_EQ(log_.size(), 2u);
+    EXPECT_NE(log_[1].find("written again"), std::string::npos);
+}
+
+// A profile the store refuses (larger than it reads) fails the write at once, as without
+// write-behind, and is never replaced.
+TEST_F(ProfileWriteBehindTest, ARefusedProfileFailsTheWriteAtOnce) {
+    Profile p("KOVA");
+    ASSERT_TRUE(p.WriteInt("", "Autorun", 1));
+    ASSERT_TRUE(Profile::Flush());
+    const std::string big = "Autorun=int:0\n" + std::string(Profile::kMaxBytes + 1, '#') + "\n";
+    ASSERT_TRUE(kova_test::WriteWholeFile(p.path(), big));
+    EXPECT_FALSE(p.WriteInt("", "Autorun", 1));
+    EXPECT_TRUE(Profile::Flush());
+    EXPECT_EQ(FileText(p).size(), big.size());
+}
+
+using ProfileWriteBehindConcurrency = ProfileWriteBehindTest;
+
+TEST_F(ProfileWriteBehindConcurrency, EveryWriteOfEveryThreadIsReadAtOnceAndKept) {
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            Profile p("KOVA");
+            const std::string section = "T" + std::to_string(t);
+            for (int i = 0; i < kWrites; ++i) {
+                const std::string name = "V" + std::to_string(i);
+                EXPECT_TRUE(p.WriteInt(section, name, i));
+                EXPECT_EQ(p.GetInt(section, name, -1), i);
+                if (i % 10 == 0) Profile::Flush();
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    Profile::SetWriteBehind(false);
+    Profile p("KOVA");
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(p.GetInt("T" + std::to_string(t), "V" + std::to_string(i), -1), i);
+}
+
+}  // namespace

@@ -18,13 +18,16 @@
 #include "server/capture/capture_card_set.h"
 #include "lib/persistence/log_writer.h"
 #include "server/app/config_file.h"
-#include "server/channels/camera_settings_blob.h"
+#include "server/app/core_settings.h"
+#include "server/display/live_display.h"
 
 namespace {
 
 constexpr const char* kLog = "Control.log";
 constexpr int kWebCameras = 18;
 constexpr int kMaxProfileUsers = 10000;  // bounds a damaged "UserNumber"
+static_assert(CLiveDisplay::kBlobBytes == core_settings::kDisplayLayoutBytes,
+              "the configuration file's parse skips the display layout by its size");
 
 std::string Indexed(const char* format, int i) {
     char text[32];
@@ -40,42 +43,12 @@ void StartIpAnnounce(CIpAnnounceService& service) {
             "below 10 seconds.");
 }
 
-// Bytes of the channel set's part (display layout, then every camera), found without
-// changing anything; 0 when it cannot be parsed.
-size_t ChannelSetBytes(const uint8_t* data, size_t size) {
-    if (size < static_cast<size_t>(CLiveDisplay::kBlobBytes)) return 0;
-    size_t at = CLiveDisplay::kBlobBytes;
-    for (int i = 0; i < CChannelBank::kCameras; ++i) {
-        CameraSettingsBlob blob;
-        const int used = blob.Parse(data + at, size - at);
-        if (used <= 0) return 0;
-        at += static_cast<size_t>(used);
-    }
-    return at;
-}
-
 bool FileExists(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
-
-// The core's own fields of the settings blob, parsed before anything is changed.
-struct CDvrCore::FileValues {
-    int adminFlag = 0;
-    std::string adminPassword;
-    std::string adminStored;
-    bool adminLost = false;
-    std::array<int, kProtectedOperations> protectedOps{};
-    int ipAnnounce = 0;
-    ::IpAnnounceSettings ipAnnounceSettings;  // as the service keeps them
-    int publicFlag = 0;
-    std::string publicAddress;
-    int autorun = 0, remote = 0, ptzEnable = 0, ptzSpeed = 0, ptzProtocol = 0, ptzPort = 0;
-    std::array<int, 4> ptzPortProtocol{};
-    int ptzSelected = 0, autoReboot = 0, perHour = 0, perDay = 0, perWeek = 0, nPerHour = 0, mixStart = 0;
-};
 
 int FirstStartLayoutMode(int channels) {
     if (channels <= 4) return 6;
@@ -320,45 +293,7 @@ void CDvrCore::SaveRegistrySettings() {
 
 // ---- settings blob ----
 
-// Values outside the ranges the setup pages offer are brought into them: a file is refused
-// only when it cannot be parsed.
-bool CDvrCore::ParseCoreFields(BlobReader& in, FileValues& v) const {
-    if (!in.ReadInt(v.adminFlag)) return false;
-    v.adminFlag = v.adminFlag != 0;
-    if (v.adminFlag) {
-        if (!in.ReadString(v.adminStored, kMaxCoreString, kAdminPasswordKey)) return false;
-        std::optional<std::string> clear = plat::Unprotect(v.adminStored);
-        v.adminLost = !clear.has_value();
-        if (clear) v.adminPassword = *clear;
-        for (int& flag : v.protectedOps) {
-            if (!in.ReadInt(flag)) return false;
-            flag = flag != 0;
-        }
-    }
-    if (!in.ReadInt(v.ipAnnounce)) return false;
-    v.ipAnnounce = v.ipAnnounce != 0;
-    if (v.ipAnnounce && !CIpAnnounceService::ParseBlob(in, v.ipAnnounceSettings)) return false;
-    if (!in.ReadInt(v.publicFlag)) return false;
-    v.publicFlag = v.publicFlag != 0;
-    if (v.publicFlag && !in.ReadString(v.publicAddress, kMaxCoreString)) return false;
-    in.ReadInt(v.autorun);
-    in.ReadInt(v.remote);
-    in.ReadInt(v.ptzEnable);
-    in.ReadInt(v.ptzSpeed);
-    in.ReadIntClamped(v.ptzProtocol, 0, 1);
-    in.ReadIntClamped(v.ptzPort, 0, 3);
-    for (int& p : v.ptzPortProtocol) in.ReadIntClamped(p, 0, 1);
-    in.ReadIntClamped(v.ptzSelected, 0, 3);
-    in.ReadInt(v.autoReboot);
-    in.ReadInt(v.perHour);
-    in.ReadInt(v.perDay);
-    in.ReadInt(v.perWeek);
-    in.ReadIntClamped(v.nPerHour, 1, INT32_MAX);
-    in.ReadInt(v.mixStart);
-    return in.ok();
-}
-
-void CDvrCore::ApplyFileValues(const FileValues& v) {
+void CDvrCore::ApplyFileValues(const CoreFileValues& v) {
     m_bAdminPassword = v.adminFlag;
     m_strAdminPassword = v.adminFlag ? v.adminPassword : std::string();
     m_bAdminPasswordLost = v.adminFlag && v.adminLost;
@@ -398,44 +333,18 @@ int CDvrCore::Load(const uint8_t* data, size_t size) {
 }
 
 int CDvrCore::LoadBlob(const uint8_t* data, size_t size, std::string& reason) {
-    if (data == nullptr || size == 0) {
-        reason = "it is empty";
-        return 0;
-    }
-    if (size > kMaxConfigBytes) {
-        reason = "it is larger than 1 MB";
-        return 0;
-    }
-    BlobReader in(data, size);
-    std::string magic;
-    if (!in.ReadString(magic, kMaxCoreString) || magic != kMagic) {
-        reason = std::string("it does not begin with ") + kMagic;
-        return 0;
-    }
-
     // Everything is parsed before anything changes: a camera loaded from a disabled blob
     // keeps its other settings, so loading the channel set and undoing it is not enough.
-    const size_t systemBytes = ChannelSetBytes(in.position(), in.remaining());
-    if (systemBytes == 0) {
-        reason = "the display layout or a camera's settings cannot be read (damaged, or the file ends inside them; " +
-                 std::to_string(size) + " bytes)";
-        return 0;
-    }
-    BlobReader core(in.position() + systemBytes, in.remaining() - systemBytes);
-    FileValues v;
-    if (!ParseCoreFields(core, v)) {
-        reason = core.remaining() < 4 ? "the file ends before its settings do (" + std::to_string(size) + " bytes)"
-                                      : std::string("a text of the program settings is damaged");
-        return 0;
-    }
-    if (m_system.Load(in.position(), systemBytes) != static_cast<int>(systemBytes)) {
+    ConfigFileParts parts;
+    if (!ParseConfigFile(data, size, parts, reason)) return 0;
+    if (m_system.Load(data + parts.channelSetAt, parts.channelSetBytes) != static_cast<int>(parts.channelSetBytes)) {
         reason = "the display layout or a camera's settings cannot be read";
         return 0;
     }
-    ApplyFileValues(v);
+    ApplyFileValues(parts.core);
     StartRemoteServers();
     if (m_bIpAnnounce) StartIpAnnounce(m_ipAnnounce);
-    return static_cast<int>(in.offset() + systemBytes + core.offset());
+    return static_cast<int>(parts.used);
 }
 
 int CDvrCore::Save(uint8_t* data, size_t capacity) {
@@ -449,9 +358,9 @@ int CDvrCore::Save(uint8_t* data, size_t capacity) {
     if (!out.ok()) return 0;
     const int shown = m_system.Save(out.position(), out.remaining());
     if (shown == 0 || !out.Skip(static_cast<size_t>(shown))) return 0;
-    const int adminFlag = m_bAdminPassword ? 1 : 0;
-    out.WriteInt(adminFlag);
-    if (adminFlag) {
+    CoreFileValues v;
+    v.adminFlag = m_bAdminPassword ? 1 : 0;
+    if (v.adminFlag) {
         // A password that could not be read keeps its stored form: writing the empty text
         // in its place would unlock every protected operation on the next start.
         std::optional<std::string> stored =
@@ -460,27 +369,30 @@ int CDvrCore::Save(uint8_t* data, size_t capacity) {
             m_strSaveFailure = "the administrator password could not be protected";
             return 0;
         }
-        if (stored->size() > kMaxCoreString) return 0;
-        out.WriteString(*stored, kAdminPasswordKey);
-        for (int flag : m_bProtected) out.WriteInt(flag ? 1 : 0);
+        v.adminStored = *stored;
+        v.protectedOps = m_bProtected;
     }
-    out.WriteInt(m_bIpAnnounce ? 1 : 0);
-    if (m_bIpAnnounce) {
-        const int used = m_ipAnnounce.Save(out.position(), out.remaining());
-        if (used == 0 || !out.Skip(static_cast<size_t>(used))) {
-            m_strSaveFailure = "the IP announcement settings do not fit or their password could not be protected";
-            return 0;
-        }
-    }
-    out.WriteInt(m_bPublicAddress ? 1 : 0);
-    if (m_bPublicAddress) out.WriteString(m_strPublicAddress);
-    for (int value : {m_bAutorun, m_bRemoteControl, m_bPtzEnable, m_nPtzSpeed, m_nPtzProtocol, m_nPtzPort})
-        out.WriteInt(value);
-    for (int p : m_nPtzPortProtocol) out.WriteInt(p);
-    for (int value : {m_nPtzSelectedPort, m_bAutoReBoot, m_bPerHour, m_bPerDay, m_bPerWeek, m_nPerHour,
-                      m_dwMixStartTime})
-        out.WriteInt(value);
-    if (!out.ok()) return 0;
+    v.ipAnnounce = m_bIpAnnounce;
+    v.publicFlag = m_bPublicAddress;
+    v.publicAddress = m_strPublicAddress;
+    v.autorun = m_bAutorun;
+    v.remote = m_bRemoteControl;
+    v.ptzEnable = m_bPtzEnable;
+    v.ptzSpeed = m_nPtzSpeed;
+    v.ptzProtocol = m_nPtzProtocol;
+    v.ptzPort = m_nPtzPort;
+    v.ptzPortProtocol = m_nPtzPortProtocol;
+    v.ptzSelected = m_nPtzSelectedPort;
+    v.autoReboot = m_bAutoReBoot;
+    v.perHour = m_bPerHour;
+    v.perDay = m_bPerDay;
+    v.perWeek = m_bPerWeek;
+    v.nPerHour = m_nPerHour;
+    v.mixStart = m_dwMixStartTime;
+    const CoreWrite written = WriteCoreFields(out, v, m_ipAnnounce);
+    if (written == CoreWrite::kAnnounceFailed)
+        m_strSaveFailure = "the IP announcement settings do not fit or their password could not be protected";
+    if (written != CoreWrite::kWritten) return 0;
     m_strSaveFailure.clear();
     return static_cast<int>(out.offset());
 }

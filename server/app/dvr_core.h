@@ -28,19 +28,19 @@
 #include "server/serial/ptz_controller.h"
 #include "server/modem/modem_remote_link.h"
 #include "server/mail/ip_announce_service.h"
+#include "server/app/core_settings.h"
 
-class BlobReader;
 class CCaptureCardSet;
 class CMainWindow;
 
 class CDvrCore : public CPersistent {
 public:
-    static constexpr size_t kMaxConfigBytes = 1024 * 1024;
-    static constexpr size_t kMaxCoreString = 255;
+    static constexpr size_t kMaxConfigBytes = core_settings::kMaxConfigBytes;
+    static constexpr size_t kMaxCoreString = core_settings::kMaxCoreString;
     static constexpr size_t kMaxAdminPassword = 128;
-    static constexpr const char* kMagic = "ZELT2INF";
-    static constexpr int kAdminPasswordKey = 0x5A;
-    static constexpr int kProtectedOperations = 8;
+    static constexpr const char* kMagic = core_settings::kMagic;
+    static constexpr int kAdminPasswordKey = core_settings::kAdminPasswordKey;
+    static constexpr int kProtectedOperations = core_settings::kProtectedOperations;
     static constexpr int kRestartWindowSeconds = 30;
     static constexpr int kTickThrottleMs = 20;
 
@@ -200,11 +200,9 @@ public:
     std::string m_strPublicAddress;
 
 private:
-    struct FileValues;
-    bool ParseCoreFields(BlobReader& reader, FileValues& out) const;
     int LoadBlob(const uint8_t* data, size_t size, std::string& reason);
     bool KeepRefusedConfigFile();
-    void ApplyFileValues(const FileValues& v);
+    void ApplyFileValues(const CoreFileValues& v);
     void LoadUsers();
     void CreateDefaultConfig();
 

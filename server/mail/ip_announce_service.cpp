@@ -66,7 +66,12 @@ int CIpAnnounceService::Save(uint8_t* data, size_t capacity) {
     } else {
         std::optional<std::string> made = plat::Protect(s.mailboxPassword);
         if (!made) return 0;
-        stored = *made;
+        // An old file's password in the clear may be too long for its protected form to fit
+        // the field. While unchanged it stays as it was read: refusing would stop every later
+        // save of the configuration file.
+        const bool keptClear = made->size() > kMaxString && !s.passwordLost && !plat::IsProtected(s.passwordStored) &&
+                               s.passwordStored == s.mailboxPassword;
+        stored = keptClear ? s.passwordStored : *made;
     }
     const std::string* texts[] = {&s.mailboxServer, &s.smtpServer, &s.address, &s.mailboxUser, &stored};
     for (const std::string* text : texts)

@@ -1,0 +1,71 @@
+#pragma once
+// The configuration file's layout ("*.zlc"): the magic, the channel set's part (display
+// layout, then every camera), then the core's own fields with the announcement settings
+// inside. The parse takes the bytes alone and changes nothing, so the server can check a
+// whole file before it applies any of it, and the fuzz targets can feed it any bytes. No Qt.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "server/mail/ip_announce_service.h"
+
+class BlobReader;
+class BlobWriter;
+class CPersistent;
+
+namespace core_settings {
+
+constexpr size_t kMaxConfigBytes = 1024 * 1024;
+constexpr size_t kMaxCoreString = 255;
+constexpr const char* kMagic = "ZELT2INF";
+constexpr int kAdminPasswordKey = 0x5A;
+constexpr int kProtectedOperations = 8;
+// The display layout at the head of the channel set's part: six integers.
+constexpr size_t kDisplayLayoutBytes = 24;
+
+}  // namespace core_settings
+
+// The core's own fields as the file holds them, flags brought to 0 or 1 and values into the
+// ranges the setup pages offer.
+struct CoreFileValues {
+    int adminFlag = 0;
+    std::string adminPassword;  // in the clear; empty when lost
+    std::string adminStored;    // the stored form, as read or to be written
+    bool adminLost = false;     // the stored form could not be turned back
+    std::array<int, core_settings::kProtectedOperations> protectedOps{};
+    int ipAnnounce = 0;
+    IpAnnounceSettings ipAnnounceSettings;  // as the service keeps them
+    int publicFlag = 0;
+    std::string publicAddress;
+    int autorun = 0, remote = 0, ptzEnable = 0, ptzSpeed = 0, ptzProtocol = 0, ptzPort = 0;
+    std::array<int, 4> ptzPortProtocol{};
+    int ptzSelected = 0, autoReboot = 0, perHour = 0, perDay = 0, perWeek = 0, nPerHour = 0, mixStart = 0;
+};
+
+// The parts of a whole file that parsed.
+struct ConfigFileParts {
+    size_t channelSetAt = 0;     // offset of the channel set's part
+    size_t channelSetBytes = 0;  // its length
+    size_t used = 0;             // bytes of the whole settings
+    CoreFileValues core;
+};
+
+// Bytes of the channel set's part, found without changing anything; 0 when it cannot be
+// parsed.
+size_t ChannelSetBytes(const uint8_t* data, size_t size);
+
+// The core's fields. False when the reader ends inside them or a text is damaged or too long;
+// the reader then tells which (see ParseConfigFile).
+bool ParseCoreFields(BlobReader& in, CoreFileValues& v);
+
+// The whole file, exactly `size` bytes of it. False with the refusal `reason` (a text that
+// completes "Configuration file refused: ...") when it cannot be parsed.
+bool ParseConfigFile(const uint8_t* data, size_t size, ConfigFileParts& out, std::string& reason);
+
+enum class CoreWrite { kWritten, kNoRoom, kAnnounceFailed };
+
+// The core's fields after the channel set's part: `v.adminStored` is written as the stored
+// form; `announce` writes the announcement settings when `v.ipAnnounce` is set (it may fail
+// to protect their password). Nothing is promised of `out` unless kWritten.
+CoreWrite WriteCoreFields(BlobWriter& out, const CoreFileValues& v, CPersistent& announce);

@@ -297,7 +297,7 @@ void CDvrCore::ApplyFileValues(const CoreFileValues& v) {
     m_bAdminPassword = v.adminFlag;
     m_strAdminPassword = v.adminFlag ? v.adminPassword : std::string();
     m_bAdminPasswordLost = v.adminFlag && v.adminLost;
-    m_strAdminPasswordStored = m_bAdminPasswordLost ? v.adminStored : std::string();
+    m_strAdminPasswordStored = v.adminFlag ? v.adminStored : std::string();
     if (m_bAdminPasswordLost)
         Log("The administrator password cannot be read (its key is missing or belongs to another user); it "
             "must be set again. Protected operations stay locked until then.");
@@ -349,7 +349,9 @@ int CDvrCore::LoadBlob(const uint8_t* data, size_t size, std::string& reason) {
 
 int CDvrCore::Save(uint8_t* data, size_t capacity) {
     m_strSaveFailure = "the settings do not fit in 1 MB";
-    if (m_strAdminPassword.size() > kMaxAdminPassword || m_strPublicAddress.size() > kMaxCoreString) {
+    const bool keepStoredForm =
+        m_bAdminPasswordLost || (m_strAdminPassword.size() > kMaxAdminPassword && !m_strAdminPasswordStored.empty());
+    if ((m_strAdminPassword.size() > kMaxAdminPassword && !keepStoredForm) || m_strPublicAddress.size() > kMaxCoreString) {
         m_strSaveFailure = "the administrator password or the public address is too long";
         return 0;
     }
@@ -362,9 +364,10 @@ int CDvrCore::Save(uint8_t* data, size_t capacity) {
     v.adminFlag = m_bAdminPassword ? 1 : 0;
     if (v.adminFlag) {
         // A password that could not be read keeps its stored form: writing the empty text
-        // in its place would unlock every protected operation on the next start.
+        // in its place would unlock every protected operation on the next start. So does an
+        // older file's clear password too long to be protected.
         std::optional<std::string> stored =
-            m_bAdminPasswordLost ? std::optional<std::string>(m_strAdminPasswordStored) : plat::Protect(m_strAdminPassword);
+            keepStoredForm ? std::optional<std::string>(m_strAdminPasswordStored) : plat::Protect(m_strAdminPassword);
         if (!stored) {
             m_strSaveFailure = "the administrator password could not be protected";
             return 0;

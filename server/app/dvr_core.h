@@ -210,7 +210,10 @@ private:
     plat::Profile m_profile;
     std::string m_strAdminPassword;   // in clear in memory
     bool m_bAdminPasswordLost = false;  // stored form could not be turned back: matches nothing
-    std::string m_strAdminPasswordStored;  // that stored form, written back as it was
+    // The stored form as the file held it, until a new password is set: written back as it was
+    // when it cannot be turned back or when its clear text is too long to be protected (an
+    // older file's), so that neither locks every later save.
+    std::string m_strAdminPasswordStored;
     std::string m_strSaveFailure;           // why the last Save wrote nothing
     bool m_bRefusedFileHeld = false;        // a refused file could not be moved: never overwrite it
     int64_t m_nCreatedAt;               // the restart waits for 30 s of uptime

@@ -10,6 +10,8 @@
 #include "platform/base/systime.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/protect.h"
+#include "server/app/core_settings.h"
 #include "server/app/dvr_core.h"
 #include "lib/persistence/blob.h"
 #include "core_fixture.h"
@@ -126,6 +128,57 @@ TEST_F(DvrCoreTest, OverlongPasswordAndAddressAreRefused) {
     core->m_strPublicAddress = std::string(256, 'a');
     std::vector<uint8_t> bytes(CDvrCore::kMaxConfigBytes);
     EXPECT_EQ(core->Save(bytes.data(), bytes.size()), 0);
+}
+
+// An older file may hold the administrator password in the clear, up to the 255 bytes of its
+// text, where new ones are at most 128. One that long cannot be protected: it is written back
+// as it was read until a new password is set, rather than refusing every later save.
+TEST_F(DvrCoreTest, AnOldClearAdminPasswordTooLongToProtectIsWrittenBackAsRead) {
+    kova_test::SetChannelCount(4);
+    for (const size_t length : {size_t{128}, size_t{129}, size_t{255}}) {
+        SCOPED_TRACE(length);
+        const std::string clear(length, 'p');
+        auto writer = MakeCore();
+        writer->m_bAdminPassword = 1;
+        ASSERT_TRUE(writer->SetAdminPassword("short"));
+        writer->m_bProtected[CDvrCore::kProtectExit] = 1;
+        const std::string saved = Saved(*writer);
+        ConfigFileParts parts;
+        std::string reason;
+        ASSERT_TRUE(ParseConfigFile(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(), parts, reason))
+            << reason;
+        CoreFileValues v = parts.core;
+        v.adminStored = clear;  // the older, unprotected form
+        std::vector<uint8_t> core(4096);
+        BlobWriter out(core.data(), core.size());
+        ASSERT_EQ(WriteCoreFields(out, v, writer->GetIpAnnounceService()), CoreWrite::kWritten);
+        const std::string file =
+            saved.substr(0, parts.channelSetAt + parts.channelSetBytes) +
+            std::string(reinterpret_cast<const char*>(core.data()), out.offset());
+
+        auto loaded = MakeCore();
+        ASSERT_EQ(LoadBytes(*loaded, file), static_cast<int>(file.size()));
+        EXPECT_TRUE(loaded->CheckAdminPassword(clear));
+        const std::string again = Saved(*loaded);
+        ASSERT_FALSE(again.empty()) << "a save must not be refused for it";
+        auto storedForm = [&](const std::string& bytes) {
+            ConfigFileParts back;
+            std::string why;
+            EXPECT_TRUE(ParseConfigFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), back, why));
+            return back.core.adminStored;
+        };
+        const bool tooLong = length > CDvrCore::kMaxAdminPassword;
+        EXPECT_EQ(storedForm(again) == clear, tooLong) << "kept as read only when it cannot be protected";
+        EXPECT_EQ(plat::IsProtected(storedForm(again)), !tooLong);
+        auto restarted = MakeCore();
+        ASSERT_EQ(LoadBytes(*restarted, again), static_cast<int>(again.size()));
+        EXPECT_TRUE(restarted->CheckAdminPassword(clear));
+        EXPECT_TRUE(restarted->IsOperationProtected(CDvrCore::kProtectExit));
+
+        // A new password replaces it, protected.
+        ASSERT_TRUE(restarted->SetAdminPassword("new one"));
+        EXPECT_TRUE(plat::IsProtected(storedForm(Saved(*restarted))));
+    }
 }
 
 TEST_F(DvrCoreTest, DamagedFilesLoadNothing) {

@@ -5,7 +5,11 @@
 
 #include "platform/base/tick.h"
 #include "lib/persistence/blob.h"
-#include "lib/pictures/image_helpers.h"
+#include "lib/pictures/grey_weights.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,6 +25,33 @@ constexpr auto kDistanceFrom192 = [] {
     return t;
 }();
 constexpr int kGreyBytes = CMotionRuleSet::kWidth * CMotionRuleSet::kHeight;
+
+// The cell measure reads a pixel only as its grey's distance from 192, so each check keeps
+// that distance instead of the grey: one look-up per pixel instead of two per comparison,
+// and a cell's sum becomes a plain sum of absolute differences.
+void DistancesFrom192(const uint8_t* frame, uint8_t* out) {
+    for (int i = 0; i < kGreyBytes; ++i, frame += 3) out[i] = kDistanceFrom192[GreyOfPixel(frame)];
+}
+
+// Sum of |a - b| over the cell's rows, `a` and `b` at its first pixel.
+unsigned CellSum(const uint8_t* a, const uint8_t* b) {
+#if defined(__SSE2__)
+    // A cell row is sixteen bytes: one sum-of-absolute-differences instruction.
+    static_assert(kCellWidth == 16);
+    __m128i sum = _mm_setzero_si128();
+    for (int y = 0; y < kCellHeight; ++y, a += kGreyStride, b += kGreyStride) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(va, vb));
+    }
+    return static_cast<unsigned>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)));
+#else
+    unsigned sum = 0;
+    for (int y = 0; y < kCellHeight; ++y, a += kGreyStride, b += kGreyStride)
+        for (int x = 0; x < kCellWidth; ++x) sum += static_cast<unsigned>(a[x] > b[x] ? a[x] - b[x] : b[x] - a[x]);
+    return sum;
+#endif
+}
 
 // Ticks are 32-bit and wrap; their distance is taken wrap-safe, then made absolute.
 unsigned TickDistance(int a, int b) {
@@ -41,8 +72,9 @@ bool HasTestPattern(const uint8_t* frame) {
 }  // namespace
 
 CMotionRuleSet::CMotionRuleSet() {
-    grey_[0].assign(kGreyBytes, 0);
-    grey_[1].assign(kGreyBytes, 0);
+    // The pictures before the first check are black.
+    distances_[0].assign(kGreyBytes, kDistanceFrom192[0]);
+    distances_[1].assign(kGreyBytes, kDistanceFrom192[0]);
     lastCheck_ = static_cast<int>(plat::TickCount());
     for (int r = 0; r < kGridSize; ++r) {
         // The frame is a bottom-up DIB and the grey picture keeps its row order, so the
@@ -142,8 +174,7 @@ int CMotionRuleSet::Process(int tick) {
     if (!frame_) return 0;
     if (HasTestPattern(frame_)) return 1;
 
-    std::vector<uint8_t>& grey = grey_[current_ == 1 ? 0 : 1];
-    RgbToGrey(kWidth, kHeight, frame_, grey.data());
+    DistancesFrom192(frame_, distances_[current_ == 1 ? 0 : 1].data());
     EvaluateRegions(tick);
     const bool fired = EvaluateRules();
     lastCheck_ = tick;
@@ -154,18 +185,9 @@ int CMotionRuleSet::Process(int tick) {
 int CMotionRuleSet::CellDifference(int cell, int tick) {
     CellResult& result = results_[cell];
     if (result.tick == tick) return result.value;
-    const uint8_t* a = grey_[current_ == 1 ? 0 : 1].data() + cellOffset_[cell];
-    const uint8_t* b = grey_[current_ == 1 ? 1 : 0].data() + cellOffset_[cell];
-    unsigned sum = 0;
-    for (int y = 0; y < kCellHeight; ++y) {
-        for (int x = 0; x < kCellWidth; ++x) {
-            const int da = kDistanceFrom192[a[x]];
-            const int db = kDistanceFrom192[b[x]];
-            sum += static_cast<unsigned>(da > db ? da - db : db - da);
-        }
-        a += kGreyStride;
-        b += kGreyStride;
-    }
+    const uint8_t* a = distances_[current_ == 1 ? 0 : 1].data() + cellOffset_[cell];
+    const uint8_t* b = distances_[current_ == 1 ? 1 : 0].data() + cellOffset_[cell];
+    const unsigned sum = CellSum(a, b);
     result.tick = tick;
     result.value = static_cast<int>(sum * 100u / 255u / kCellPixels);
     return result.value;

@@ -102,7 +102,8 @@ private:
     int nextRegionId_ = 0;
     std::vector<std::unique_ptr<MotionRegion>> regions_;
     std::vector<std::unique_ptr<MotionRule>> rules_;
-    std::vector<uint8_t> grey_[2];
+    // Each check's grey picture as every pixel's distance from 192 (see CellDifference).
+    std::vector<uint8_t> distances_[2];
     int current_ = 1;  // 1: the next check writes the first buffer
     CellResult results_[kCells];
     int cellOffset_[kCells];

@@ -33,8 +33,11 @@ bool CaptureDevice::Start(CaptureFrameCallback callback, void* user) {
 }
 
 void CaptureDevice::Stop() {
-    if (streamThread_.load() == std::this_thread::get_id()) {
-        stop_.Set();  // from the callback: the thread ends after it returns; never join ourselves
+    const std::thread::id self = std::this_thread::get_id();
+    if (streamThread_.load() == self || deliverThread_.load() == self) {
+        // From the callback (which may run on a thread that paces several devices): the
+        // stream ends after it returns; never wait for ourselves.
+        stop_.Set();
         return;
     }
     std::lock_guard<std::mutex> l(lock_);
@@ -52,7 +55,9 @@ bool CaptureDevice::IsRunning() const {
 
 void CaptureDevice::Deliver(const uint8_t* frame, int input) {
     const uint8_t inputByte = static_cast<uint8_t>(input & 1);
+    deliverThread_.store(std::this_thread::get_id());
     callback_(frame, &inputByte, user_);
+    deliverThread_.store(std::thread::id());
 }
 
 std::string CaptureDeviceName(int index) {

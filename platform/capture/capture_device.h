@@ -1,8 +1,9 @@
 #pragma once
 // A capture device as the server sees it: found by its friendly name ("BT878 Capture %d"),
-// started with a frame callback that runs on the device's own streaming thread (one call at
-// a time), and stopped. Frames are 320x240, 24-bit, bottom-up rows of blue, green, red.
-// Each device has two camera inputs; bit 0 of the input byte passed with a frame names it.
+// started with a frame callback that runs on the device's streaming thread or on a thread
+// that paces it (one call at a time), and stopped. Frames are 320x240, 24-bit, bottom-up
+// rows of blue, green, red. Each device has two camera inputs; bit 0 of the input byte
+// passed with a frame names it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -63,12 +64,14 @@ protected:
 
     // Called on Start's thread before the streaming thread exists; false fails Start.
     virtual bool BeginStream() = 0;
-    // The streaming thread: runs until `stop` is set, calling Deliver for each frame.
+    // The streaming thread: runs until `stop` is set, calling Deliver for each frame (or
+    // having it called, see Deliver) and returning only once no Deliver runs any more.
     virtual void Stream(Event& stop) = 0;
     // Called after the streaming thread has been joined.
     virtual void EndStream() = 0;
 
-    // Hands one frame to the callback (streaming thread only).
+    // Hands one frame to the callback: from the streaming thread, or from a thread that
+    // paces the stream for it while the streaming thread runs (one call at a time).
     void Deliver(const uint8_t* frame, int input);
     // Derived destructors call this first so that Stream never runs on a half-destroyed object.
     void StopBeforeDestruction() { Stop(); }
@@ -78,6 +81,7 @@ private:
     mutable std::mutex lock_;  // guards the thread object against Start/Stop from two threads
     std::thread thread_;
     std::atomic<std::thread::id> streamThread_{};
+    std::atomic<std::thread::id> deliverThread_{};  // the thread in the callback, if any
     Event stop_{true, false};
     CaptureFrameCallback callback_ = nullptr;
     void* user_ = nullptr;

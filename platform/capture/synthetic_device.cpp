@@ -8,6 +8,7 @@
 
 #include "platform/base/systime.h"
 #include "platform/capture/channel_numbering.h"
+#include "platform/capture/synthetic_clock.h"
 #include "platform/capture/synthetic_scenes.h"
 #include "platform/capture/video_standard.h"
 
@@ -67,45 +68,36 @@ bool SyntheticCaptureDevice::SetVideoStandard(uint32_t bit) {
 uint32_t SyntheticCaptureDevice::AvailableVideoStandards() { return AllStandardBits(); }
 
 void SyntheticCaptureDevice::Stream(Event& stop) {
-    using Clock = std::chrono::steady_clock;
-    // Each wake-up delivers one frame of each input, one after the other: the device's rate
-    // is kept and its thread wakes half as often, which is most of what an idle frame costs.
+    // Each call delivers one frame of each input, one after the other: the device's rate is
+    // kept and it is called half as often, which is most of what an idle frame costs.
     const auto period = std::chrono::nanoseconds(int64_t{kCaptureInputs} * 1'000'000'000 / FramesPerSecond());
-    auto next = Clock::now();
-    uint32_t noise = 0x2545F491u * static_cast<uint32_t>(index_ + 1);
-    int64_t captionSecond = -1;
-    std::string caption;
-    while (!stop.IsSet()) {
-        const auto now = Clock::now();
-        if (now < next) {
-            // Rounded up: a wait cut short would wake the thread a second time for the same
-            // frame, which costs more than coming a fraction of a millisecond late.
-            auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-            if (stop.Wait(static_cast<uint32_t>(std::max<int64_t>(wait, 1)))) break;
-            if (Clock::now() < next) continue;
-        } else if (now - next > 4 * period) {
-            next = now;  // after a stall, go on from now instead of catching up in a burst
-        }
-        next += period;
+    noise_ = 0x2545F491u * static_cast<uint32_t>(index_ + 1);
+    captionSecond_ = -1;
+    SyntheticClock& clock = SyntheticClock::Instance();
+    const int member = clock.Join(period, [this, &stop] { ProduceFrames(stop); });
+    stop.Wait(kInfinite);
+    clock.Leave(member);
+}
 
-        const int64_t second = TimeNow();
-        if (second != captionSecond) {
-            captionSecond = second;
-            caption = FormatLocalTime("%Y-%m-%d %H:%M:%S", second);
+void SyntheticCaptureDevice::ProduceFrames(Event& stop) {
+    const int64_t second = TimeNow();
+    if (second != captionSecond_) {
+        captionSecond_ = second;
+        caption_ = FormatLocalTime("%Y-%m-%d %H:%M:%S", second);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    for (int input = 0; input < kCaptureInputs && !stop.IsSet(); ++input) {
+        int levels[kPictureControls];
+        {
+            std::lock_guard<std::mutex> l(levelLock_);
+            std::copy(std::begin(levels_[input]), std::end(levels_[input]), levels);
         }
-        const double seconds = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-        for (int input = 0; input < kCaptureInputs && !stop.IsSet(); ++input) {
-            int levels[kPictureControls];
-            {
-                std::lock_guard<std::mutex> l(levelLock_);
-                std::copy(std::begin(levels_[input]), std::end(levels_[input]), levels);
-            }
-            cameras_[input]->SetLevels(levels);
-            noise ^= noise << 13;
-            noise ^= noise >> 17;
-            noise ^= noise << 5;
-            Deliver(cameras_[input]->NextFrame(seconds, caption.c_str(), noise), input);
-        }
+        cameras_[input]->SetLevels(levels);
+        noise_ ^= noise_ << 13;
+        noise_ ^= noise_ >> 17;
+        noise_ ^= noise_ << 5;
+        Deliver(cameras_[input]->NextFrame(seconds, caption_.c_str(), noise_), input);
     }
 }
 

@@ -25,9 +25,13 @@ bool BlendPremultipliedInto(QImage& image, const QPoint& at, const QImage& sprit
         sprite.format() != QImage::Format_ARGB32_Premultiplied)
         return false;
     const QRect box = area.intersected(image.rect()).intersected(QRect(at, sprite.size()));
+    if (box.isEmpty()) return true;
+    // One check whether the picture is shared, not one per row.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(sprite.constScanLine(y - at.y())) + (box.left() - at.x());
-        auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y)) + box.left();
+        auto* out = reinterpret_cast<uint32_t*>(bits + y * stride) + box.left();
         for (int i = 0; i < box.width(); ++i) {
             const uint32_t s = in[i];
             const uint32_t alpha = s >> 24;

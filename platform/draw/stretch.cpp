@@ -92,9 +92,13 @@ bool StretchBgrInto(QImage& image, const QRect& dest, const QRect& area, int wid
     }
     int previousSource = -1;
     const uint32_t* previous = nullptr;
+    // The rows through one pointer: each scanLine call would check again whether the
+    // picture is shared.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const int dy = y - dest.top();
-        auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y)) + area.left();
+        auto* out = reinterpret_cast<uint32_t*>(bits + y * stride) + area.left();
         if (halving) {
             // Bottom-up rows: source row 2dy lies at height-1-2dy, its pair just below it.
             const uint8_t* top = dib + static_cast<size_t>(height - 1 - 2 * dy) * rowBytes;

@@ -362,6 +362,9 @@ void Wnd::AttachBackBuffer(BackBuffer* buffer, Point origin) {
     if (!state_) return;
     state_->buffer = buffer;
     state_->bufferOrigin = origin;
+    // The usual paint lies wholly on the back buffer, which covers it: Qt's own erase of the
+    // area first would be wasted, so Paint erases only what the buffer does not cover.
+    if (widget_) widget_->qwidget()->setAttribute(Qt::WA_OpaquePaintEvent, buffer != nullptr);
     if (!buffer) {
         state_->bufferTimer.reset();
         return;
@@ -398,7 +401,10 @@ void Wnd::Events::Paint(Wnd* w, QWidget* widget, QPaintEvent* e) {
         const QPoint o(w->state_->bufferOrigin.x, w->state_->bufferOrigin.y);
         covered = QRect(o, QSize(s.width(), s.height())).contains(box);
     }
-    if (!covered && !w->OnEraseBkgnd(dc)) painter.fillRect(widget->rect(), widget->palette().window());
+    if (!covered) {
+        if (widget->testAttribute(Qt::WA_OpaquePaintEvent)) painter.fillRect(box, widget->palette().window());
+        if (!w->OnEraseBkgnd(dc)) painter.fillRect(widget->rect(), widget->palette().window());
+    }
     if (w->state_ && w->state_->buffer) {
         BackBuffer* b = w->state_->buffer;
         std::lock_guard<std::mutex> guard(b->lock());

@@ -64,7 +64,6 @@ struct CCamera::FramePool {
 CCamera::CCamera(int index)
     : name_(NameOfIndex(index)),
       framePool_(std::make_shared<FramePool>()),
-      evaluated_(new uint8_t[kFrameBytes]()),
       members_([this] { return GetName(); }) {
     // A grey of its own per channel until the first frame arrives.
     std::unique_ptr<uint8_t[]> first = framePool_->Take();
@@ -73,11 +72,10 @@ CCamera::CCamera(int index)
     const int armed = ArmedAlarmTick(Now());
     lastAlarm_ = armed;
     lastAlarmAction_ = armed;
-    // The detectors and the recorder read the frame being evaluated, a copy taken under
-    // the frame lock, so capture may write the next frame meanwhile.
-    members_.recordMotion.SetFrameSource(evaluated_.get());
-    members_.alarmMotion.SetFrameSource(evaluated_.get());
-    members_.recorder.SetFrameSource(evaluated_.get());
+    // The detectors and the recorder read the frame being evaluated: a shared frame, which
+    // never changes while it is held, so capture stores the next frames meanwhile.
+    evaluated_ = frame_;
+    SetEvaluatedFrame();
     members_.recorder.SetCameraName([this] { return GetName(); });
 }
 
@@ -252,9 +250,12 @@ void CCamera::EvaluateAlarm(int tick) {
     std::lock_guard<std::recursive_mutex> hold(settingsLock_);
     CRecorder& recorder = members_.recorder;
     // Most frames are read by nobody: the detectors look twice a second and the recorder at
-    // its own rate. The copy is taken only for a frame one of them will read.
-    if (members_.recordMotion.ChecksAt(tick) || members_.alarmMotion.ChecksAt(tick) || recorder.TakesFrameAt(tick))
-        CopyFrame(evaluated_.get());
+    // its own rate. The current frame is taken only when one of them will read it.
+    if (members_.recordMotion.ChecksAt(tick) || members_.alarmMotion.ChecksAt(tick) || recorder.TakesFrameAt(tick)) {
+        uint64_t number = 0;
+        evaluated_ = ShareFrame(&number);
+        SetEvaluatedFrame();
+    }
 
     const RecorderSettings rec = recorder.GetSettings();
     // A disabled camera never records, whatever its recorder still holds (a refused or
@@ -283,6 +284,12 @@ void CCamera::EvaluateAlarm(int tick) {
     const bool alarm = alarmOn && members_.alarmMotion.Process(tick) != 0;
     NoteNextEvaluation(tick, recordOn, alarmOn);
     if (alarm) RaiseAlarm(tick);
+}
+
+void CCamera::SetEvaluatedFrame() {
+    members_.recordMotion.SetFrameSource(evaluated_.get());
+    members_.alarmMotion.SetFrameSource(evaluated_.get());
+    members_.recorder.SetFrameSource(evaluated_.get());
 }
 
 void CCamera::RaiseAlarm(int tick) {

@@ -156,6 +156,8 @@ private:
     void PostAlarmJobs();
     void NoteNextEvaluation(int tick, bool recordOn, bool alarmOn);
     void EvaluateNextFrame();
+    // Points the detectors and the recorder at evaluated_ (settings lock held).
+    void SetEvaluatedFrame();
     CameraBlobValues CurrentValues() const;
     int ArmedAlarmTick(int now) const;
 
@@ -192,6 +194,6 @@ private:
     std::shared_ptr<FramePool> framePool_;
     SharedFrame frame_;                     // under the frame lock
     std::atomic<uint64_t> frameNumber_{0};  // written under the frame lock
-    std::unique_ptr<uint8_t[]> evaluated_;  // the frame being evaluated; under the settings lock
+    SharedFrame evaluated_;  // the frame being evaluated; under the settings lock
     CameraMembers members_;
 };

@@ -217,6 +217,11 @@ TEST(BackBuffer, WorkerDrawingReachesTheWindow) {
     QImage shot = w.widget()->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(12 + 150, 11 + 120)), QColor(200, 30, 40));
     EXPECT_EQ(QColor(shot.pixel(12 + 50, 11 + 50)), QColor(0, 0, 0));
+    // Qt does not erase a window with a back buffer first: the paint erases what the buffer
+    // leaves uncovered itself.
+    const QColor background = w.widget()->palette().window().color();
+    EXPECT_EQ(QColor(shot.pixel(5, 5)), background);
+    EXPECT_EQ(QColor(shot.pixel(12 + 650, 11 + 490)), background);
     {
         std::lock_guard<std::mutex> guard(buffer.lock());
         EXPECT_TRUE(buffer.TakeDirtyLocked().IsEmpty()) << "the flush took the dirty area";

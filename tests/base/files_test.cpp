@@ -1,7 +1,5 @@
 // Atomic rewrite, appending lines, folder listings and the program and data folders.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +8,13 @@
 
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 namespace {
 
 using kova_test::ReadWholeFile;
+using kova_test::ScopedFileSizeLimit;
 using kova_test::TempDir;
 using kova_test::WriteWholeFile;
 
@@ -25,27 +25,6 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Lowers the file size limit for one scope; writes past it fail with EFBIG instead of
-// killing the process. Works for root and normal users alike.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = old_;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_;
-};
 
 TEST(Files, AtomicWriteCreatesAndReplacesKeepingMode) {
     TempDir dir;

@@ -1,8 +1,6 @@
 // Day file appends and record reads: the exact bytes, the refusals, the roll-back of failed
 // appends and the repair of what a crash can leave behind.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +17,7 @@
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd20_reader.h"
 #include "lib/dayfiles/record_file.h"
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 using kova_test::BatchBuilder;
@@ -270,18 +269,12 @@ TEST_F(RecordFileTest, ShortDataWriteRollsBack) {
     const std::string dataBefore = ReadWholeFile(DataPath());
     const std::string indexBefore = ReadWholeFile(IndexPath());
 
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(0, sigaction(SIGXFSZ, &ignore, &old));
-    rlimit saved{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-    rlimit limited = saved;
-    limited.rlim_cur = dataBefore.size() + 300;
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
     BatchBuilder b = TwoRecords();
-    int result = Append(b);
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &saved));
-    sigaction(SIGXFSZ, &old, nullptr);
+    int result = -1;
+    {
+        kova_test::ScopedFileSizeLimit limit(dataBefore.size() + 300);
+        result = Append(b);
+    }
 
     EXPECT_EQ(0, result);
     EXPECT_EQ(dataBefore, ReadWholeFile(DataPath()));

@@ -1,17 +1,16 @@
 #include "platform/profile/profile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/profile/protect.h"
+#include "file_size_limit.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
 
@@ -203,15 +202,11 @@ TEST_F(ProfileTest, FailedWriteLeavesTheOldProfile) {
     ASSERT_TRUE(p.WriteString("", "ConfigFilePath", "old"));
     const std::string before = kova_test::ReadWholeFile(p.path());
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = p.WriteString("", "ConfigFilePath", std::string(4096, 'n'));
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-    std::signal(SIGXFSZ, SIG_DFL);
+    bool written = false;
+    {
+        kova_test::ScopedFileSizeLimit limit(64);
+        written = p.WriteString("", "ConfigFilePath", std::string(4096, 'n'));
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(kova_test::ReadWholeFile(p.path()), before);

@@ -3,16 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/profile/profile.h"
 #include "platform/profile/protect.h"
+#include "file_size_limit.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
 
@@ -87,18 +86,14 @@ TEST_F(ProfileWriteBehindTest, AFailedWriteIsLoggedKeptAndWrittenLater) {
     ASSERT_TRUE(Profile::Flush());
     const std::string before = FileText(p);
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const std::string path(4096, 'n');
-    const bool queued = p.WriteString("", "ConfigFilePath", path);
-    const bool flushed = Profile::Flush();
-    const bool flushedAgain = Profile::Flush();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-    std::signal(SIGXFSZ, SIG_DFL);
+    bool queued = false, flushed = true, flushedAgain = true;
+    {
+        kova_test::ScopedFileSizeLimit limit(64);
+        queued = p.WriteString("", "ConfigFilePath", path);
+        flushed = Profile::Flush();
+        flushedAgain = Profile::Flush();
+    }
 
     EXPECT_TRUE(queued);
     EXPECT_FALSE(flushed);

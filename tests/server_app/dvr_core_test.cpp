@@ -1,8 +1,6 @@
 // The core object: first start, the configuration file, the profile, the core tick's
 // throttle and the restart schedule.
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -15,6 +13,7 @@
 #include "server/app/dvr_core.h"
 #include "lib/persistence/blob.h"
 #include "core_fixture.h"
+#include "file_size_limit.h"
 
 namespace {
 
@@ -259,16 +258,12 @@ TEST_F(DvrCoreTest, InterruptedRewriteKeepsTheOldFile) {
         const int failedBefore = failures();
 
         // The file size limit cuts the temporary file's write short, before any rename.
-        struct rlimit saved {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 64;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool asked = core->RewriteConfigFile();
-        const bool written = asked && core->FlushConfigFile();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        bool asked = false, written = true;
+        {
+            kova_test::ScopedFileSizeLimit limit(64);
+            asked = core->RewriteConfigFile();
+            written = asked && core->FlushConfigFile();
+        }
 
         EXPECT_EQ(asked, behind) << "behind, the write is only queued when asked";
         EXPECT_FALSE(written);

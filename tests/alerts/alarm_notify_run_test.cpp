@@ -93,7 +93,10 @@ TEST(AlarmNotifyRun, HostsInListOrderOneRecordEachAndADownHostPassedOver) {
     StalledListener down("127.0.0.3", port);
 
     plat::Event stop(true, false);
-    auto job = Copy({{"127.0.0.3", 2}, {"127.0.0.2", 6}, {"localhost", 0}}, port, {300, 2000});
+    // The host that is down stands between the two others: its two tries part their
+    // connections by 600 ms, so the listeners' threads take them in the job's order even
+    // when one of them is slow to be scheduled.
+    auto job = Copy({{"127.0.0.2", 6}, {"127.0.0.3", 2}, {"localhost", 0}}, port, {300, 2000});
     const auto start = Clock::now();
     EXPECT_EQ(job->Run(stop), 1);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(600)) << "two tries at the host that is down";

@@ -18,7 +18,7 @@
 #include "fuzz/pieces.h"
 #include "fuzz/seed_writer.h"
 #include "lib/models/user_list.h"
-#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_count.h"
 #include "server/channels/camera_settings_blob.h"
 #include "server/channels/channel_bank.h"
 #include "server/net/command_protocol.h"

@@ -14,7 +14,7 @@
 #include "bench/support/ratio_reporter.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/draw/dc.h"
-#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_count.h"
 #include "server/display/live_display.h"
 #include "server/channels/channel_bank.h"
 

@@ -48,7 +48,7 @@
 #include "bench/support/ratio_reporter.h"
 #include "lib/models/user_list.h"
 #include "platform/loop/fd_watch.h"
-#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_count.h"
 #include "server/channels/channel_bank.h"
 #include "server/net/remote_server.h"
 #include "server/net/remote_video_source.h"

@@ -7,8 +7,6 @@
 
 #include "platform/capture/channel_numbering.h"
 
-int g_nChannels = 0;
-
 CCaptureCardSet::~CCaptureCardSet() { CloseAll(); }
 
 int CCaptureCardSet::OpenAll() {

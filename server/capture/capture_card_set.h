@@ -9,11 +9,9 @@
 #include <array>
 
 #include "server/capture/capture_graph.h"
+#include "server/channels/channel_count.h"
 
 class ICameraFrameSink;
-
-// Number of capture channels: 2 per opened device (0, 2, ..., 16).
-extern int g_nChannels;
 
 class CCaptureCardSet {
 public:

@@ -15,6 +15,7 @@
 
 #include "server/capture/camera_frame_sink.h"
 #include "server/channels/camera.h"
+#include "server/channels/channel_count.h"
 #include "server/channels/playback_state.h"
 #include "server/channels/recording_catalogue.h"
 #include "server/channels/recording_drives.h"

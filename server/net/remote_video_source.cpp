@@ -1,7 +1,7 @@
 #include "server/net/remote_video_source.h"
 
 #include "lib/models/user_list.h"
-#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_count.h"
 #include "server/channels/channel_bank.h"
 #include "server/net/video_protocol.h"
 

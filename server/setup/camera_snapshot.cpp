@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "lib/persistence/log_writer.h"
-#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_count.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"
 

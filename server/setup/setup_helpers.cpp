@@ -11,7 +11,7 @@
 #include "platform/resources/resource_module.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/dialog.h"
-#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_count.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"
 #include "server/net/remote_settings_check.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/ddx.h"
 #include "resources/ids/kova_server.h"
 #include "server/app/dvr_core.h"
-#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_count.h"
 #include "server/setup/checked_format.h"
 #include "server/setup/setup_helpers.h"
 #include "server/setup/user_edit_dlg.h"

@@ -24,7 +24,7 @@
 #include "platform/ui/property_sheet.h"
 #include "resources/ids/kova_server.h"
 #include "server/app/dvr_core.h"
-#include "server/capture/capture_card_set.h"
+#include "server/channels/channel_count.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"
 #include "server/setup/camera_setup_sheet.h"

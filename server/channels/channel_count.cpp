@@ -1,0 +1,3 @@
+#include "server/channels/channel_count.h"
+
+int g_nChannels = 0;

@@ -12,7 +12,7 @@
 #include "fuzz/member_seeds.h"
 #include "fuzz/seed_writer.h"
 #include "lib/persistence/blob.h"
-#include "server/app/core_settings.h"
+#include "server/core/core_settings.h"
 #include "server/channels/camera_settings_blob.h"
 #include "server/channels/channel_bank.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/seed_writer.h"
-#include "server/app/core_settings.h"
+#include "server/core/core_settings.h"
 
 // Drops the password layer's log lines: damaged stored forms are the fuzzer's daily bread,
 // and printing each would cost more than its parse.

@@ -10,7 +10,7 @@
 #include "fuzz/core_seeds.h"
 #include "fuzz/seed_writer.h"
 #include "lib/persistence/blob.h"
-#include "server/app/core_settings.h"
+#include "server/core/core_settings.h"
 
 std::vector<FuzzSeed> FuzzSeeds() {
     std::vector<FuzzSeed> seeds;

@@ -26,7 +26,7 @@
 #include "platform/resources/resource_module.h"
 #include "resources/server/server_resources.h"
 #include "server/app/dvr_app.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/app/main_window.h"
 #include "server/capture/camera_frame_sink.h"
 #include "server/capture/capture_card_set.h"

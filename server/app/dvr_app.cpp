@@ -18,7 +18,7 @@
 #include "platform/ui/virtual_keys.h"
 #include "resources/ids/kova_server.h"
 #include "resources/server/server_resources.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/app/main_window.h"
 #include "server/app/splash_wnd.h"
 #include "lib/persistence/log_writer.h"

@@ -25,7 +25,7 @@
 #include "resources/ids/kova_server.h"
 #include "resources/server/server_resources.h"
 #include "server/app/clock_overlay_dlg.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/app/free_space.h"
 #include "server/app/picture_defaults.h"
 #include "lib/pictures/jpeg_picture_file.h"

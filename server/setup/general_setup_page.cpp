@@ -11,7 +11,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "resources/ids/kova_server.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/setup/setup_helpers.h"
 
 namespace {

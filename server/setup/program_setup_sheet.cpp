@@ -1,7 +1,7 @@
 #include "server/setup/program_setup_sheet.h"
 
 #include "lib/persistence/log_writer.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 
 CVISKSetup::CVISKSetup(const std::string& caption, plat::Wnd* parent, CDvrCore* core, ICaptureControls* capture,
                        int firstPage, IUserPageServices* services)

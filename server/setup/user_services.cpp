@@ -2,7 +2,7 @@
 
 #include "platform/modem/modem_devices.h"
 #include "platform/net/socket_address.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 
 bool CCoreUserServices::RemoteHasConnections() { return core_.GetRemoteServer().HasConnections(); }
 

@@ -7,7 +7,7 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/ddx.h"
 #include "resources/ids/kova_server.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/channels/channel_count.h"
 #include "server/setup/checked_format.h"
 #include "server/setup/setup_helpers.h"

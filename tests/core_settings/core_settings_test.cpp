@@ -8,7 +8,7 @@
 
 #include "lib/persistence/blob.h"
 #include "platform/profile/protect.h"
-#include "server/app/core_settings.h"
+#include "server/core/core_settings.h"
 #include "server/channels/camera_members.h"
 #include "server/channels/camera_settings_blob.h"
 #include "server/channels/channel_bank.h"

@@ -10,7 +10,7 @@
 #include "platform/base/folders.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/net/video_protocol.h"
 #include "tests/server_app/server_fixture.h"
 

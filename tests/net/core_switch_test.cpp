@@ -7,7 +7,7 @@
 #include "platform/base/ports.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "tests/net/loopback_client.h"
 #include "tests/server_app/server_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "lib/models/user_list.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/signals.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/app/main_window.h"
 #include "server/net/settings_protocol.h"
 #include "ui_support.h"

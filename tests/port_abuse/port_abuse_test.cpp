@@ -19,7 +19,7 @@
 #include "platform/base/systime.h"
 #include "platform/ui/paint_count.h"
 #include "port_abuse_fixture.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/app/main_window.h"
 #include "server/channels/camera.h"
 #include "server/net/http_server.h"

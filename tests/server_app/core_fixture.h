@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/draw/back_buffer.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server_fixture.h"
 
 namespace kova_test {

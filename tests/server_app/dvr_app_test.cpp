@@ -12,7 +12,7 @@
 #include "platform/ui/modal_script.h"
 #include "reboot_fake.h"
 #include "server/app/dvr_app.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/app/main_window.h"
 #include "server_fixture.h"
 #include "ui_support.h"

@@ -31,7 +31,7 @@
 #include "resources/server/server_resources.h"
 #include "server/app/dvr_app.h"
 #include "server/app/clock_overlay_dlg.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/app/free_space.h"
 #include "server/app/main_window.h"
 #include "lib/skin/password_dlg.h"

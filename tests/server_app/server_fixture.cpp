@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/profile/profile.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/capture/capture_card_set.h"
 
 namespace kova_test {

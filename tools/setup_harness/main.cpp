@@ -23,7 +23,7 @@
 #include "platform/ui/modal_hook.h"
 #include "platform/ui/property_sheet.h"
 #include "resources/ids/kova_server.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/channels/channel_count.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"

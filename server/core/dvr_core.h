@@ -28,7 +28,7 @@
 #include "server/serial/ptz_controller.h"
 #include "server/modem/modem_remote_link.h"
 #include "server/mail/ip_announce_service.h"
-#include "server/app/core_settings.h"
+#include "server/core/core_settings.h"
 
 class CCaptureCardSet;
 class CMainWindow;

@@ -1,4 +1,4 @@
-#include "server/app/config_file.h"
+#include "server/core/config_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

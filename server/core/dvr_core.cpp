@@ -1,4 +1,4 @@
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 
 #include <sys/stat.h>
 
@@ -17,8 +17,8 @@
 #include "lib/persistence/blob.h"
 #include "server/capture/capture_card_set.h"
 #include "lib/persistence/log_writer.h"
-#include "server/app/config_file.h"
-#include "server/app/core_settings.h"
+#include "server/core/config_file.h"
+#include "server/core/core_settings.h"
 #include "server/display/live_display.h"
 
 namespace {

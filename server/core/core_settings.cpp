@@ -1,4 +1,4 @@
-#include "server/app/core_settings.h"
+#include "server/core/core_settings.h"
 
 #include <cstdint>
 #include <optional>

@@ -198,7 +198,7 @@ int CMainWindow::OnCreate() {
     }
     if (!CreateButtons()) return -1;
 
-    m_pCore = std::make_unique<CDvrCore>(this, &m_captureSet, m_buffer, m_profileKey);
+    m_pCore = std::make_unique<CDvrCore>(&m_captureSet, m_buffer, m_profileKey);
     m_pSystem = &m_pCore->GetDvrSystem();
     // The window never waits for the disk: the configuration file is written behind it.
     m_pCore->WriteConfigFileBehind();

@@ -67,12 +67,11 @@ std::string ServerProfileKey() {
     return name.empty() ? "KOVA" : name;
 }
 
-CDvrCore::CDvrCore(CMainWindow* mainWindow, CCaptureCardSet* captureSet, plat::BackBuffer& buffer,
-                   const std::string& profileKey)
-    : m_pMainWindow(mainWindow),
+CDvrCore::CDvrCore(CCaptureCardSet* captureSet, plat::BackBuffer& buffer, const std::string& profileKey, Role role)
+    : m_role(role),
       m_profile(profileKey),
       m_nCreatedAt(plat::TimeNow()),
-      m_system(captureSet, buffer) {
+      m_system(role == Role::kServer ? captureSet : nullptr, buffer) {
     m_bWebCamera.fill(1);
     m_dwMixStartTime = static_cast<int>(plat::TimeNow());
     // Lost or unreadable password keys are the operator's business: they go where the
@@ -97,7 +96,7 @@ CModemRemoteLink::Services CDvrCore::ModemServices() {
 }
 
 void CDvrCore::StartRemoteServers() {
-    if (!m_bRemoteControl) return;
+    if (!IsServer() || !m_bRemoteControl) return;
     m_settingsSource.SetVoiceDevices(&CModemRemoteLink::VoiceModemNames);
     m_remoteServer.Start(&m_remoteSource, &m_settingsSource);
     if (!m_pHttpServer) {
@@ -109,7 +108,7 @@ void CDvrCore::StartRemoteServers() {
 }
 
 void CDvrCore::StartCommandServer() {
-    if (!m_bRemoteControl || m_pCommandServer) return;
+    if (!IsServer() || !m_bRemoteControl || m_pCommandServer) return;
     m_pCommandServer = std::make_unique<CRemoteControlServer>(
         m_system, m_remoteServer.GetViewerPeers(),
         [this](const PtzRequest& c) { SendPtzCommand(c.protocol, c.port, c.code, c.speed); },
@@ -135,7 +134,7 @@ void CDvrCore::SetIpAnnounceSettings(const IpAnnounceSettings& s) {
     m_ipAnnounce.Stop();
     m_ipAnnounce.SetSettings(s.mailboxServer, s.smtpServer, s.mailAddress, s.mailboxUser, s.mailboxPassword,
                              s.interval);
-    if (m_bIpAnnounce) StartIpAnnounce(m_ipAnnounce);
+    if (m_bIpAnnounce && IsServer()) StartIpAnnounce(m_ipAnnounce);
 }
 
 int CDvrCore::StartCore() {
@@ -147,6 +146,10 @@ int CDvrCore::StartCore() {
 // ---- profile ----
 
 void CDvrCore::LoadRegistrySettings() {
+    if (!IsServer()) {
+        LoadMonitorSettings();
+        return;
+    }
     m_bWatchDog = m_profile.GetInt("", "WatchDog", 0);
     m_strConfigFilePath = m_profile.GetString("", "ConfigFilePath", "");
     m_bConfigFile = FileExists(m_strConfigFilePath) ? 1 : 0;
@@ -178,6 +181,21 @@ void CDvrCore::LoadRegistrySettings() {
         else if (!m_modemLink.StartOpen(m_strModemName, ModemServices()))
             Log("Modem " + m_strModemName + " is not in the modem list; modem calls are not taken.");
     }
+    LoadSharedSettings();
+}
+
+// The monitoring client keeps no configuration file and answers no modem: those switches stay
+// off whatever its profile says, so nothing later can write a file or open a line.
+void CDvrCore::LoadMonitorSettings() {
+    m_bWatchDog = 0;
+    m_bConfigFile = 0;
+    m_strConfigFilePath.clear();
+    m_bModemControl = 0;
+    m_strModemName.clear();
+    LoadSharedSettings();
+}
+
+void CDvrCore::LoadSharedSettings() {
     m_nZoomDlgPosX = m_profile.GetInt("", "ZoomDlgPosX", 0);
     m_nZoomDlgPosY = m_profile.GetInt("", "ZoomDlgPosY", 0);
     m_system.Start();
@@ -269,6 +287,8 @@ void CDvrCore::LoadServerSettings() {
     m_bPerDay = m_profile.GetInt("", "bPerDay", 0);
     m_bPerWeek = m_profile.GetInt("", "bPerWeek", 0);
     m_nPerHour = m_profile.GetInt("", "nPerHour", 6);
+    // The client never restarts the PC it runs on.
+    if (!IsServer()) m_bAutoReBoot = 0;
 }
 
 void CDvrCore::SaveRegistrySettings() {
@@ -343,7 +363,7 @@ int CDvrCore::LoadBlob(const uint8_t* data, size_t size, std::string& reason) {
     }
     ApplyFileValues(parts.core);
     StartRemoteServers();
-    if (m_bIpAnnounce) StartIpAnnounce(m_ipAnnounce);
+    if (m_bIpAnnounce && IsServer()) StartIpAnnounce(m_ipAnnounce);
     return static_cast<int>(parts.used);
 }
 
@@ -401,7 +421,7 @@ int CDvrCore::Save(uint8_t* data, size_t capacity) {
 }
 
 bool CDvrCore::LoadConfigFile() {
-    if (!m_bConfigFile || m_strConfigFilePath.empty()) return false;
+    if (!IsServer() || !m_bConfigFile || m_strConfigFilePath.empty()) return false;
     ConfigFileRead file = ReadConfigFile(m_strConfigFilePath, kMaxConfigBytes);
     if (file.missing) return false;
     std::string reason = file.error;
@@ -427,7 +447,7 @@ bool CDvrCore::KeepRefusedConfigFile() {
 }
 
 bool CDvrCore::RewriteConfigFile() {
-    if (m_strConfigFilePath.empty()) return false;
+    if (!IsServer() || m_strConfigFilePath.empty()) return false;
     if (m_bRefusedFileHeld && !KeepRefusedConfigFile()) return false;
     std::string bytes;
     bytes.resize(kMaxConfigBytes);
@@ -496,7 +516,7 @@ void CDvrCore::TimerTick(plat::PeriodicTimer& timer) {
 }
 
 bool CDvrCore::IsRestartDue(int64_t now) const {
-    if (!m_bAutoReBoot || m_nPerHour < 1) return false;
+    if (!IsServer() || !m_bAutoReBoot || m_nPerHour < 1) return false;
     if (now - m_nCreatedAt < kRestartWindowSeconds) return false;
     const int64_t d = now - static_cast<int64_t>(m_dwMixStartTime);
     if (d < kRestartWindowSeconds) return false;

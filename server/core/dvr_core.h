@@ -31,7 +31,6 @@
 #include "server/core/core_settings.h"
 
 class CCaptureCardSet;
-class CMainWindow;
 
 class CDvrCore : public CPersistent {
 public:
@@ -56,10 +55,18 @@ public:
         kProtectViewer = 7,
     };
 
-    // `buffer` is the main window's back buffer (the display lock); `captureSet` may be null.
-    // The profile is the server's (key: the program's file name, see ServerProfileKey).
-    CDvrCore(CMainWindow* mainWindow, CCaptureCardSet* captureSet, plat::BackBuffer& buffer,
-             const std::string& profileKey);
+    // What the program around the core is. The server captures, listens, answers the modem,
+    // keeps the configuration file, announces its address and may restart the PC. The
+    // monitoring client shows a server's cameras with the same core: it has no capture set,
+    // no listeners, no configuration file, no answering modem, no announcement service and
+    // never restarts the PC (its program runs no watchdog or heartbeat either).
+    enum class Role { kServer, kMonitor };
+
+    // `buffer` is the back buffer the channel set draws into (the display lock); `captureSet`
+    // may be null and is ignored in the monitor role. The profile is the program's (the
+    // server's key: the program's file name, see ServerProfileKey).
+    CDvrCore(CCaptureCardSet* captureSet, plat::BackBuffer& buffer, const std::string& profileKey,
+             Role role = Role::kServer);
     // Stops the job queue before the channel set and its cameras go.
     ~CDvrCore() override;
     CDvrCore(const CDvrCore&) = delete;
@@ -153,7 +160,8 @@ public:
         return m_ptz.SendCommand(protocol, portIndex, code, speed);
     }
     CPtzController& GetPtzController() { return m_ptz; }
-    CMainWindow* GetMainWindow() const { return m_pMainWindow; }
+    Role GetRole() const { return m_role; }
+    bool IsServer() const { return m_role == Role::kServer; }
     // Core tick runs so far (not the calls the throttle skipped).
     int GetTickRuns() const { return m_nTickRuns.load(); }
 
@@ -205,8 +213,11 @@ private:
     void ApplyFileValues(const CoreFileValues& v);
     void LoadUsers();
     void CreateDefaultConfig();
+    void LoadMonitorSettings();
+    // What both roles read from the profile: positions, web cameras, restart base, accounts.
+    void LoadSharedSettings();
 
-    CMainWindow* m_pMainWindow;
+    const Role m_role;
     plat::Profile m_profile;
     std::string m_strAdminPassword;   // in clear in memory
     bool m_bAdminPasswordLost = false;  // stored form could not be turned back: matches nothing

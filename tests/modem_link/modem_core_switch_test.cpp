@@ -25,7 +25,7 @@ protected:
             profile.WriteString("", "ModemName", modemName);
         }
         kova_test::SetChannelCount(4);
-        auto core = std::make_unique<CDvrCore>(nullptr, nullptr, buffer_, ServerProfileKey());
+        auto core = std::make_unique<CDvrCore>(nullptr, buffer_, ServerProfileKey());
         core->LoadRegistrySettings();
         return core;
     }

@@ -17,7 +17,7 @@ class CoreRemoteSwitchTest : public kova_test::ServerTest {
 protected:
     std::unique_ptr<CDvrCore> MakeCore() {
         kova_test::SetChannelCount(4);
-        return std::make_unique<CDvrCore>(nullptr, nullptr, buffer_, ServerProfileKey());
+        return std::make_unique<CDvrCore>(nullptr, buffer_, ServerProfileKey());
     }
     plat::BackBuffer buffer_;
 };

@@ -14,7 +14,7 @@ namespace kova_test {
 class DvrCoreTest : public ServerTest {
 protected:
     std::unique_ptr<CDvrCore> MakeCore() {
-        return std::make_unique<CDvrCore>(nullptr, nullptr, buffer_, ServerProfileKey());
+        return std::make_unique<CDvrCore>(nullptr, buffer_, ServerProfileKey());
     }
     std::string Saved(CDvrCore& core) {
         std::vector<uint8_t> bytes(CDvrCore::kMaxConfigBytes);

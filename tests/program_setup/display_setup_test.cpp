@@ -5,7 +5,7 @@
 #include "setup_core_fixture.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_server.h"
-#include "server/setup/display_setup_sheet.h"
+#include "server/program_setup/display_setup_sheet.h"
 #include "server/setup/picture_adjust_dlg.h"
 #include "server/setup/rename_dlg.h"
 #include "ui_support.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_server.h"
-#include "server/setup/program_setup_sheet.h"
+#include "server/program_setup/program_setup_sheet.h"
 #include "temp_dir.h"
 #include "ui_support.h"
 

@@ -41,7 +41,7 @@
 #include "server/net/video_protocol.h"
 #include "server/serial/ptz_frames.h"
 #include "server/setup/com_port_dlg.h"
-#include "server/setup/general_setup_page.h"
+#include "server/program_setup/general_setup_page.h"
 #include "server/setup/rec_alarm_setup.h"
 #include "lib/dayfiles/qd20_reader.h"
 #include "pty_head.h"

@@ -1,4 +1,4 @@
-#include "server/setup/user_setup_page.h"
+#include "server/program_setup/user_setup_page.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "server/setup/checked_format.h"
 #include "server/setup/setup_helpers.h"
 #include "server/setup/user_edit_dlg.h"
-#include "server/setup/user_services.h"
+#include "server/program_setup/user_services.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/setup/user_services.h"
+#include "server/program_setup/user_services.h"
 
 #include "platform/modem/modem_devices.h"
 #include "platform/net/socket_address.h"

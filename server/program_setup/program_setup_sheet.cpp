@@ -1,4 +1,4 @@
-#include "server/setup/program_setup_sheet.h"
+#include "server/program_setup/program_setup_sheet.h"
 
 #include "lib/persistence/log_writer.h"
 #include "server/core/dvr_core.h"

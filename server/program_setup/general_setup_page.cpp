@@ -1,4 +1,4 @@
-#include "server/setup/general_setup_page.h"
+#include "server/program_setup/general_setup_page.h"
 
 #include <unistd.h>
 

@@ -7,9 +7,9 @@
 #include "platform/ui/property_sheet.h"
 #include "server/setup/camera_setup_page.h"
 #include "server/setup/capture_controls.h"
-#include "server/setup/general_setup_page.h"
-#include "server/setup/user_services.h"
-#include "server/setup/user_setup_page.h"
+#include "server/program_setup/general_setup_page.h"
+#include "server/program_setup/user_services.h"
+#include "server/program_setup/user_setup_page.h"
 
 class CDvrCore;
 

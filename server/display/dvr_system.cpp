@@ -11,7 +11,7 @@
 #include "resources/ids/kova_server.h"
 #include "lib/models/region_numbers.h"
 #include "lib/pictures/bmp_file.h"
-#include "server/display/channel_snapshot.h"
+#include "lib/snapshot/channel_snapshot.h"
 #include "server/display/dvr_system_host.h"
 #include "lib/skin/password_dlg.h"
 

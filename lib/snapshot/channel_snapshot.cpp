@@ -1,4 +1,4 @@
-#include "server/display/channel_snapshot.h"
+#include "lib/snapshot/channel_snapshot.h"
 
 #include "platform/draw/dc.h"
 #include "platform/draw/surface.h"

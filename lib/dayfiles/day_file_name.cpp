@@ -24,6 +24,13 @@ int DaysInMonth(int y, int m) {
 
 }  // namespace
 
+bool IsSingleNameComponent(const std::string& name) {
+    if (name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || plat::IsControlByte(c)) return false;
+    return true;
+}
+
 std::string CleanCameraName(const std::string& camera) {
     std::string out = camera;
     for (char& c : out)

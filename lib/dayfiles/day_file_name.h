@@ -14,6 +14,9 @@ namespace dayfile {
 // and a name too long for a file name is cut at a character boundary. Every other name keeps
 // its bytes, so the file names of existing recordings stay the same.
 std::string CleanCameraName(const std::string& camera);
+// True for a name that is one path component as it stands: no '/', '\\' or control byte,
+// not "." or "..". Names that come from outside must pass it before a camera takes them.
+bool IsSingleNameComponent(const std::string& name);
 
 // "<folder>/<YYYYMMDD>(<camera>).QDR" for the local date of `when` (seconds since 1970). No
 // separator is added when the folder already ends with '/'.

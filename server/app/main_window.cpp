@@ -34,7 +34,7 @@
 #include "lib/skin/password_dlg.h"
 #include "server/app/server_skin_layout.h"
 #include "server/setup/camera_setup_sheet.h"
-#include "server/setup/capture_controls.h"
+#include "server/program_setup/capture_set_controls.h"
 #include "server/setup/com_port_dlg.h"
 #include "server/program_setup/display_setup_sheet.h"
 #include "server/setup/picture_adjust_dlg.h"

@@ -5,24 +5,7 @@
 
 #include "platform/capture/video_standard.h"
 #include "server/capture/camera_frame_sink.h"
-
-namespace {
-
-struct VideoStandardEntry {
-    const char* name;
-    long bit;
-};
-
-// The standards offered for choice, in this order (PAL_G is deliberately absent).
-constexpr VideoStandardEntry kStandards[20] = {
-    {"None", 0x0},          {"NTSC_M", 0x1},       {"NTSC_M_J", 0x2},    {"NTSC_433", 0x4},
-    {"PAL_B", 0x10},        {"PAL_D", 0x20},       {"PAL_H", 0x80},      {"PAL_I", 0x100},
-    {"PAL_M", 0x200},       {"PAL_N", 0x400},      {"PAL_60", 0x800},    {"SECAM_B", 0x1000},
-    {"SECAM_D", 0x2000},    {"SECAM_G", 0x4000},   {"SECAM_H", 0x8000},  {"SECAM_K", 0x10000},
-    {"SECAM_K1", 0x20000},  {"SECAM_L", 0x40000},  {"SECAM_L1", 0x80000}, {"PAL_N_COMBO", 0x100000},
-};
-
-}  // namespace
+#include "server/capture/video_standard_names.h"
 
 CCaptureGraph::CCaptureGraph(int width, int height) : m_nWidth(width), m_nHeight(height) {}
 
@@ -72,26 +55,14 @@ int CCaptureGraph::ListVideoStandards(std::vector<std::string>& names) {
     if (!m_device) return 0;
     const uint32_t available = m_device->AvailableVideoStandards();
     names.emplace_back("None");
-    for (const VideoStandardEntry& e : kStandards)
+    for (const VideoStandardEntry& e : kVideoStandards)
         if (e.bit != 0 && (available & static_cast<uint32_t>(e.bit))) names.emplace_back(e.name);
     return static_cast<int>(names.size());
 }
 
-long CCaptureGraph::VideoStandardFromName(const char* name) {
-    if (name == nullptr) return 0;
-    for (const VideoStandardEntry& e : kStandards)
-        if (std::strcmp(e.name, name) == 0) return e.bit;
-    return 0;
-}
+long CCaptureGraph::VideoStandardFromName(const char* name) { return ::VideoStandardFromName(name); }
 
-bool CCaptureGraph::VideoStandardName(long bit, std::string& name) {
-    for (const VideoStandardEntry& e : kStandards)
-        if (e.bit == bit) {
-            name = e.name;
-            return true;
-        }
-    return false;
-}
+bool CCaptureGraph::VideoStandardName(long bit, std::string& name) { return ::VideoStandardName(bit, name); }
 
 void CCaptureGraph::SetPictureLevel(int input, plat::PictureControl control, int level) {
     if (m_device) m_device->SetPictureLevel(input, control, level);

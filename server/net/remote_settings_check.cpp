@@ -16,13 +16,6 @@ bool IsKind(const std::string& path, mode_t kind) {
 
 }  // namespace
 
-bool IsSingleNameComponent(const std::string& name) {
-    if (name == "." || name == "..") return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || plat::IsControlByte(c)) return false;
-    return true;
-}
-
 bool CheckRemoteCameraBlob(const uint8_t* blob, size_t size, std::string* reason) {
     std::vector<std::string> folders;
     std::vector<std::string> clips;

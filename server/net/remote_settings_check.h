@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "lib/dayfiles/day_file_name.h"
+
 // True when the `size` bytes at `blob` may be applied to a camera; else false with the
 // reason, fit for a log line.
 bool CheckRemoteCameraBlob(const uint8_t* blob, size_t size, std::string* reason);
 
-// True for a name that is one path component: no '/', '\\' or control byte, not "." or "..".
-bool IsSingleNameComponent(const std::string& name);
+using dayfile::IsSingleNameComponent;

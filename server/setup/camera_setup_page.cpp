@@ -5,8 +5,8 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/ddx.h"
 #include "resources/ids/kova_server.h"
-#include "server/capture/capture_card_set.h"
-#include "server/capture/capture_graph.h"
+#include "server/capture/video_standard_names.h"
+#include "server/channels/channel_count.h"
 #include "server/display/dvr_system.h"
 #include "server/display/live_display.h"
 #include "server/setup/capture_controls.h"
@@ -74,9 +74,9 @@ void CCameraSetupPage::ChooseVideoStandard() {
     if (!capture_ || !capture_->GetStandards(current, names)) return;
     CStringChoiceDlg dlg(this);
     dlg.m_entries = names;
-    CCaptureGraph::VideoStandardName(current, dlg.m_strChoice);
+    VideoStandardName(current, dlg.m_strChoice);
     if (dlg.DoModal() != plat::IDOK) return;
-    const long bit = CCaptureGraph::VideoStandardFromName(dlg.m_strChoice.c_str());
+    const long bit = VideoStandardFromName(dlg.m_strChoice.c_str());
     if (profile_) profile_->WriteInt("", "Signal", static_cast<int>(bit));
     capture_->ApplyStandard(bit);
 }

@@ -14,7 +14,7 @@
 #include "server/channels/channel_count.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_bank.h"
-#include "server/net/remote_settings_check.h"
+#include "lib/dayfiles/day_file_name.h"
 
 void FillCameraList(plat::Dialog& dialog, int id, const CChannelBank& bank) {
     dialog.ResetItems(id);
@@ -121,7 +121,7 @@ void SetAllChecks(plat::Dialog& dialog, int id, bool checked) {
 
 bool IsAcceptableCameraName(const std::string& name, const std::string& current, const std::vector<std::string>& others) {
     if (name == current) return true;
-    if (name.empty() || name.size() > 255 || !IsSingleNameComponent(name)) return false;
+    if (name.empty() || name.size() > 255 || !dayfile::IsSingleNameComponent(name)) return false;
     return std::find(others.begin(), others.end(), name) == others.end();
 }
 

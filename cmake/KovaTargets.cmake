@@ -43,11 +43,19 @@ function(kova_setup_target target)
   endif()
 endfunction()
 
+# Every project library is compiled position-independent: the browser control is a shared
+# object linking the codec, pictures, skin and wire-format libraries. Programs and tests keep
+# the compiler's default, so their precompiled headers match the code that uses them.
+function(kova_library_properties target)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  kova_setup_target(${target})
+  kova_unity_library(${target})
+endfunction()
+
 # kova_add_library(name [sources...]) - a static project library.
 function(kova_add_library name)
   add_library(${name} STATIC ${ARGN})
-  kova_setup_target(${name})
-  kova_unity_library(${name})
+  kova_library_properties(${name})
 endfunction()
 
 # kova_add_glob_library(name folder) - a static library of every .cpp in a folder
@@ -55,8 +63,7 @@ endfunction()
 function(kova_add_glob_library name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_library(${name} STATIC ${sources})
-  kova_setup_target(${name})
-  kova_unity_library(${name})
+  kova_library_properties(${name})
   target_include_directories(${name} PUBLIC ${folder})
 endfunction()
 

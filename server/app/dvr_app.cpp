@@ -7,6 +7,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 
+#include "platform/base/reboot.h"
 #include "platform/base/single_instance.h"
 #include "platform/loop/fd_watch.h"
 #include "platform/profile/profile.h"
@@ -22,6 +23,17 @@
 #include "server/app/main_window.h"
 #include "server/app/splash_wnd.h"
 #include "lib/persistence/log_writer.h"
+
+namespace {
+
+// Asks the system to restart; false when it could not be asked (logged).
+bool RebootPc() {
+    if (plat::RequestSystemReboot()) return true;
+    AppendLogLine("Control.log", "Restart of the PC failed.");
+    return false;
+}
+
+}  // namespace
 
 CDvrApp::CDvrApp() : m_profileKey(ServerProfileKey()), m_pPosts(std::make_unique<QObject>()) {}
 
@@ -96,7 +108,7 @@ bool CDvrApp::CreateServer() {
 void CDvrApp::OnServerEnded(bool restart) {
     m_pMainWindow = nullptr;
     m_pKeys.reset();
-    if (restart && !CDvrCore::Reboot()) {
+    if (restart && !RebootPc()) {
         // The PC will not restart: record on, with a fresh core and window.
         AppendLogLine("Control.log", "Restarting the server instead of the PC.");
         ++m_nRestarts;

@@ -10,7 +10,6 @@
 
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
-#include "platform/base/reboot.h"
 #include "platform/base/systime.h"
 #include "platform/modem/modem_probe.h"
 #include "platform/profile/protect.h"
@@ -522,12 +521,6 @@ bool CDvrCore::IsRestartDue(int64_t now) const {
     if (d < kRestartWindowSeconds) return false;
     const int64_t period = static_cast<int64_t>(m_nPerHour) * 3600;
     return d % period < kRestartWindowSeconds;
-}
-
-bool CDvrCore::Reboot() {
-    if (plat::RequestSystemReboot()) return true;
-    AppendLogLine(kLog, "Restart of the PC failed.");
-    return false;
 }
 
 bool CDvrCore::SetAdminPassword(const std::string& password) {

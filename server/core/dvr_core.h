@@ -117,10 +117,9 @@ public:
     // "<data folder>/YYYYMMDD.zlc" for today.
     static std::string DefaultConfigPath();
 
-    // True when the restart schedule says to restart now (`now` in seconds since 1970).
+    // True when the restart schedule says to restart now (`now` in seconds since 1970); never
+    // in the monitor role. Restarting is the server program's business, not the core's.
     bool IsRestartDue(int64_t now) const;
-    // Asks the system to restart; false when it could not be asked (logged).
-    static bool Reboot();
 
     void OnMouseEvent(int event, int x, int y) { m_system.OnMouseEvent(event, x, y); }
     CDvrSystem& GetDvrSystem() { return m_system; }

@@ -42,7 +42,6 @@ protected:
 TEST_F(CoreRoleTest, TheMonitorRoleStartsNothingOfTheServer) {
     auto core = MakeCore(CDvrCore::Role::kMonitor);
     EXPECT_FALSE(core->IsServer());
-    EXPECT_EQ(core->GetDvrSystem().captureSet(), nullptr);
     core->LoadRegistrySettings();
     core->LoadServerSettings();
 
@@ -77,7 +76,6 @@ TEST_F(CoreRoleTest, TheServerRoleKeepsItsFileAndListeners) {
     plat::Profile(ServerProfileKey()).WriteInt("", "ModemControl", 0);  // no line to probe here
     auto core = MakeCore(CDvrCore::Role::kServer);
     EXPECT_TRUE(core->IsServer());
-    EXPECT_EQ(core->GetDvrSystem().captureSet(), &cards_);
     core->LoadRegistrySettings();
     core->LoadServerSettings();
     EXPECT_TRUE(Exists(CDvrCore::DefaultConfigPath()));

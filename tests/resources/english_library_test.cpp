@@ -1,7 +1,9 @@
-// The English libraries serve every program and hold every id the programs' headers name
-// (the notice receiver's ids mean other things, so it has a library of its own); the server's
-// own table holds every skin picture at the size its window needs.
+// The English libraries serve each program from its own table and hold every id the programs'
+// headers name (the programs give the same numbers other meanings); the server's own table
+// holds every skin picture at the size its window needs.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "platform/resources/language_id.h"
@@ -13,6 +15,8 @@ extern const plat::ResourceIdEntry kova_server_ids[];
 extern const unsigned kova_server_idsCount;
 extern const plat::ResourceIdEntry noticedesk_ids[];
 extern const unsigned noticedesk_idsCount;
+extern const plat::ResourceIdEntry zelt_remote_ids[];
+extern const unsigned zelt_remote_idsCount;
 
 namespace {
 
@@ -41,10 +45,10 @@ bool HasMenuCommand(const plat::ResourceModule& m, long id) {
     return false;
 }
 
-TEST(EnglishLibrary, ServesEveryProgram) {
+TEST(EnglishLibrary, ServesEachProgramFromItsOwnTable) {
     const std::pair<int, const char*> programs[] = {
-        {plat::kAppServer, "KovaEnglish.so"},           {plat::kAppMonitor, "KovaEnglish.so"},
-        {plat::kAppWebControl, "KovaEnglish.so"},       {plat::kAppViewer, "KovaEnglish.so"},
+        {plat::kAppServer, "KovaEnglish.so"},
+        {plat::kAppMonitor, "ZeltRemoteEnglish.so"},
         {plat::kAppNoticeDesk, "NoticeDeskEnglish.so"},
     };
     for (const auto& [app, file] : programs) {
@@ -53,6 +57,49 @@ TEST(EnglishLibrary, ServesEveryProgram) {
         EXPECT_NE(m->path().find(file), std::string::npos) << app << ": " << m->path();
     }
     EXPECT_EQ(English(514), nullptr);
+    // The browser control and the viewer give these numbers meanings of their own: the
+    // server's table must not answer for them.
+    EXPECT_EQ(English(plat::kAppWebControl), nullptr);
+    EXPECT_EQ(English(plat::kAppViewer), nullptr);
+}
+
+// String 207 is the server's title but the client's refusal to connect; template 145 is the
+// server's user page but the client's connection wait; template 163 the server's account
+// dialog but the client's mailbox address lookup.
+TEST(EnglishLibrary, TheServerAndTheClientGiveTheSameIdsTheirOwnMeanings) {
+    const plat::ResourceModule* server = English(plat::kAppServer);
+    const plat::ResourceModule* client = English(plat::kAppMonitor);
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(server, client);
+    EXPECT_EQ(server->String(207), "KOVA");
+    EXPECT_NE(client->String(207), server->String(207));
+    EXPECT_NE(client->String(207).find("address"), std::string::npos) << client->String(207);
+
+    const auto controls = [](const plat::ResourceModule& m, uint32_t dialog) {
+        std::vector<long> ids;
+        const plat::DialogTemplate* d = m.FindDialog(dialog);
+        if (d)
+            for (uint32_t c = 0; c < d->controlCount; ++c) ids.push_back(d->controls[c].id);
+        return ids;
+    };
+    const auto has = [](const std::vector<long>& ids, long id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    // 145: the user list and its buttons on the server; the wait message and Cancel on the client.
+    const auto server145 = controls(*server, 145), client145 = controls(*client, 145);
+    EXPECT_TRUE(has(server145, 1017)) << "the user list";
+    EXPECT_FALSE(has(client145, 1017));
+    EXPECT_TRUE(has(client145, 1001)) << "the wait message";
+    EXPECT_TRUE(has(client145, 2)) << "Cancel";
+    EXPECT_LT(client145.size(), server145.size());
+    // 163: name, password, confirmation and the two rights on the server; mail server, mailbox
+    // user and password on the client.
+    const auto server163 = controls(*server, 163), client163 = controls(*client, 163);
+    for (long id : {1004L, 1005L, 1008L, 1009L, 1010L}) EXPECT_TRUE(has(server163, id)) << id;
+    for (long id : {1010L, 1011L, 1002L}) EXPECT_TRUE(has(client163, id)) << id;
+    EXPECT_FALSE(has(client163, 1004)) << "the client's mailbox dialog has no rights";
+    EXPECT_FALSE(has(server163, 1011)) << "the server's account dialog has no mailbox user";
 }
 
 void ExpectEveryNamedId(int app, const plat::ResourceIdEntry* ids, unsigned count) {
@@ -92,6 +139,7 @@ void ExpectEveryNamedId(int app, const plat::ResourceIdEntry* ids, unsigned coun
 TEST(EnglishLibrary, HoldsEveryNamedId) {
     ExpectEveryNamedId(plat::kAppServer, kova_server_ids, kova_server_idsCount);
     ExpectEveryNamedId(plat::kAppNoticeDesk, noticedesk_ids, noticedesk_idsCount);
+    ExpectEveryNamedId(plat::kAppMonitor, zelt_remote_ids, zelt_remote_idsCount);
 }
 
 TEST(EnglishLibrary, MenuOfTheDisplayCell) {

@@ -1,0 +1,29 @@
+#pragma once
+// Resource ids of the monitoring client ZeltRemote where they name other things than the
+// server's same numbers: its title, its connection messages and its wait and mailbox dialogs.
+// Prefixes as in kova_server.h. Keep one `constexpr int NAME = value;` a line: rescomp reads
+// this file.
+
+namespace zeltremote {
+
+// Strings
+constexpr int IDS_LOGIN_REFUSED = 114;
+constexpr int IDS_LOGIN_REFUSED_CAPTION = 115;
+constexpr int IDS_NO_SITE_SETTINGS = 118;
+constexpr int IDS_SETTINGS_WHILE_CONNECTED = 143;
+constexpr int IDS_NO_ANNOUNCEMENT = 165;
+constexpr int IDS_ADDRESS_FOUND = 166;
+constexpr int IDS_ADDRESS_FOUND_CAPTION = 167;
+constexpr int IDS_APP_TITLE = 205;
+constexpr int IDS_CANNOT_CONNECT = 207;
+
+// Dialogs and their controls
+constexpr int IDD_CONNECT_WAIT = 145;
+constexpr int IDD_SETTINGS_WAIT = 162;
+constexpr int IDD_MONITOR_IP_MAIL = 163;
+constexpr int IDC_WAIT_MESSAGE = 1001;
+constexpr int IDC_MAIL_PASSWORD = 1002;
+constexpr int IDC_MAIL_SERVER = 1010;
+constexpr int IDC_MAIL_ID = 1011;
+
+}  // namespace zeltremote

@@ -58,6 +58,60 @@ bool AsyncSocket::Accept(AsyncSocket& into) {
     return true;
 }
 
+bool AsyncSocket::Connect(const std::string& address, int port, int timeoutMs) {
+    Close();
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (port <= 0 || port > 65535 || !IsDottedAddress(address) || ::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) {
+        error_ = "not an IPv4 address and port: " + address + ":" + std::to_string(port);
+        return false;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    int error = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? 0 : errno;
+    Attach(fd, false);
+    peer_ = address;
+    connecting_ = true;
+    const unsigned attempt = ++connectAttempt_;
+    std::weak_ptr<bool> alive = alive_;
+    // Reading starts with the connection; until then the write notification says it is
+    // made or has failed.
+    readWatch_->SetEnabled(false);
+    if (error == EINPROGRESS) {
+        writeWatch_->SetEnabled(true);
+    } else {
+        // Made or refused at once (possible on loopback): still reported from the loop, so
+        // the caller never sees its handler run inside Connect.
+        QTimer::singleShot(0, [this, alive, attempt, error] {
+            const std::shared_ptr<bool> a = alive.lock();
+            if (a && *a && connecting_ && connectAttempt_ == attempt) FinishConnect(error);
+        });
+    }
+    if (timeoutMs > 0)
+        QTimer::singleShot(timeoutMs, [this, alive, attempt] {
+            const std::shared_ptr<bool> a = alive.lock();
+            if (a && *a && connecting_ && connectAttempt_ == attempt) FinishConnect(ETIMEDOUT);
+        });
+    return true;
+}
+
+void AsyncSocket::FinishConnect(int error) {
+    connecting_ = false;
+    if (error != 0) {
+        error_ = std::strerror(error);
+        Close();
+        peer_.clear();
+    } else {
+        writeWatch_->SetEnabled(false);
+        if (!readSuspended_) readWatch_->SetEnabled(true);
+    }
+    OnConnect(error);
+}
+
 void AsyncSocket::PauseAccepting() {
     // The pending connection stays in the backlog, so the read notification would fire again
     // at once; wait for descriptors to come free instead.
@@ -114,12 +168,14 @@ long AsyncSocket::Send(const void* data, size_t size) {
 }
 
 void AsyncSocket::WantSend(bool on) {
-    if (writeWatch_) writeWatch_->SetEnabled(on);
+    // While connecting, the write notification reports the connection; sending starts in
+    // OnConnect.
+    if (writeWatch_ && !connecting_) writeWatch_->SetEnabled(on);
 }
 
 void AsyncSocket::SuspendReceive(bool suspended) {
     readSuspended_ = suspended;
-    if (readWatch_) readWatch_->SetEnabled(!suspended);
+    if (readWatch_ && !connecting_) readWatch_->SetEnabled(!suspended);
 }
 
 void AsyncSocket::Close() {
@@ -128,6 +184,7 @@ void AsyncSocket::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     listener_ = false;
+    connecting_ = false;
 }
 
 int AsyncSocket::LocalPort() const {
@@ -163,6 +220,15 @@ void AsyncSocket::DispatchRead() {
     }
 }
 
-void AsyncSocket::DispatchWrite() { OnSend(); }
+void AsyncSocket::DispatchWrite() {
+    if (connecting_) {
+        int error = 0;
+        socklen_t len = sizeof error;
+        if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
+        FinishConnect(error);
+        return;
+    }
+    OnSend();
+}
 
 }  // namespace plat

@@ -1,6 +1,6 @@
 #pragma once
 // A non-blocking TCP socket whose notifications arrive on the UI thread: OnAccept for a
-// listener, OnReceive when data (or the end) can be read, OnSend when a send that would have
+// listener, OnConnect once a connection this side started is made or has failed, OnReceive when data (or the end) can be read, OnSend when a send that would have
 // blocked can go on, OnClose once the peer has ended the connection. Each notification is
 // one call; a handler reads at most once. A handler may delete its own object.
 //
@@ -31,6 +31,16 @@ public:
     // pauses for a second so the loop does not spin on a connection it cannot take.
     bool Accept(AsyncSocket& into);
 
+    // Starts connecting to `address` (dotted IPv4, never a name: a lookup would block the
+    // loop) on `port`. False, with the reason in LastError, when no attempt could start (a bad
+    // address, no descriptor). Otherwise OnConnect follows exactly once, never inside this
+    // call: with 0 when connected (receive and send notifications start then), or with the
+    // errno of the failure (ECONNREFUSED, ETIMEDOUT ...) and the socket closed. `timeoutMs` > 0
+    // ends an attempt still pending after that long with ETIMEDOUT.
+    bool Connect(const std::string& address, int port, int timeoutMs = 0);
+    // True from a Connect until its OnConnect.
+    bool IsConnecting() const { return connecting_; }
+
     // Bytes read (> 0); 0 when the peer ended the connection (OnClose follows); -1 when
     // nothing is there now (WouldBlock) or on an error (OnClose follows).
     long Receive(void* data, size_t size);
@@ -58,6 +68,8 @@ public:
 
 protected:
     virtual void OnAccept() {}
+    // `error` is 0 when the connection is made, else the errno of the failure.
+    virtual void OnConnect(int /*error*/) {}
     virtual void OnReceive() {}
     virtual void OnSend() {}
     virtual void OnClose() {}
@@ -67,6 +79,8 @@ private:
     void DispatchRead();
     void DispatchWrite();
     void PauseAccepting();
+    // Ends a pending connect: closes on failure, then calls OnConnect.
+    void FinishConnect(int error);
 
     int fd_ = -1;
     bool listener_ = false;
@@ -74,6 +88,8 @@ private:
     bool ended_ = false;      // the peer ended, or an error: OnClose is due
     bool closeSent_ = false;
     bool readSuspended_ = false;
+    bool connecting_ = false;
+    unsigned connectAttempt_ = 0;  // tells a time-out or posted result which attempt it ends
     std::string peer_;
     std::string error_;
     std::unique_ptr<FdWatch> readWatch_;

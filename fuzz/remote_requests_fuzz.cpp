@@ -21,13 +21,13 @@
 #include "server/channels/channel_count.h"
 #include "server/channels/camera_settings_blob.h"
 #include "server/channels/channel_bank.h"
-#include "server/net/command_protocol.h"
+#include "lib/protocol/command_protocol.h"
 #include "server/net/http_request.h"
 #include "server/net/remote_settings_check.h"
 #include "server/net/remote_settings_source.h"
 #include "server/net/remote_video_source.h"
-#include "server/net/settings_protocol.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/settings_protocol.h"
+#include "lib/protocol/video_protocol.h"
 #include "server/net/video_reply_coder.h"
 
 namespace {

@@ -52,7 +52,7 @@
 #include "server/channels/channel_bank.h"
 #include "server/net/remote_server.h"
 #include "server/net/remote_video_source.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 #include "server/net/video_reply_coder.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "server/net/remote_settings_check.h"
 #include "server/net/remote_settings_source.h"
 #include "server/net/remote_video_source.h"
-#include "server/net/settings_protocol.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/settings_protocol.h"
+#include "lib/protocol/video_protocol.h"
 #include "server/net/video_reply_coder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/base/ports.h"
 #include "platform/base/tick.h"
 #include "server/channels/channel_bank.h"
-#include "server/net/command_protocol.h"
+#include "lib/protocol/command_protocol.h"
 #include "server/net/viewer_peers.h"
 
 using namespace command_protocol;

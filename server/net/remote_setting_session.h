@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "server/net/remote_session.h"
-#include "server/net/settings_protocol.h"
+#include "lib/protocol/settings_protocol.h"
 
 class CRemoteSettingSession : public CRemoteSession {
 public:

@@ -5,7 +5,7 @@
 #include "lib/persistence/log_writer.h"
 #include "platform/base/little_endian.h"
 #include "server/channels/channel_bank.h"
-#include "server/net/settings_protocol.h"
+#include "lib/protocol/settings_protocol.h"
 
 using namespace settings_protocol;
 

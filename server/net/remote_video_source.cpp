@@ -3,7 +3,7 @@
 #include "lib/models/user_list.h"
 #include "server/channels/channel_count.h"
 #include "server/channels/channel_bank.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 
 CRemoteVideoSource::CRemoteVideoSource(const CChannelBank& bank, const CUserList& users,
                                        const CWebViewFlags& webCamera)

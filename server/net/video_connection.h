@@ -18,7 +18,7 @@
 #include <string>
 
 #include "platform/base/tick.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 
 class CRemoteVideoSource;
 class CVideoReplyCoder;

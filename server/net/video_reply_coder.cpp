@@ -1,7 +1,7 @@
 #include "server/net/video_reply_coder.h"
 
 #include "server/net/remote_video_source.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 
 using namespace video_protocol;
 

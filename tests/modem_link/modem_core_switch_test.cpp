@@ -11,7 +11,7 @@
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
 #include "server/core/dvr_core.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 #include "tests/server_app/server_fixture.h"
 
 namespace {

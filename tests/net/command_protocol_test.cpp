@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/base/little_endian.h"
-#include "server/net/command_protocol.h"
+#include "lib/protocol/command_protocol.h"
 
 using namespace command_protocol;
 

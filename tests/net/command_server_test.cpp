@@ -10,7 +10,7 @@
 #include "platform/base/little_endian.h"
 #include "server/capture/capture_card_set.h"
 #include "server/channels/channel_bank.h"
-#include "server/net/command_protocol.h"
+#include "lib/protocol/command_protocol.h"
 #include "server/net/remote_control_server.h"
 #include "server/net/viewer_peers.h"
 #include "temp_dir.h"

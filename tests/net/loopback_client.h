@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 
 namespace kova_test {
 

@@ -19,7 +19,7 @@
 #include "server/net/remote_server.h"
 #include "server/net/remote_settings_source.h"
 #include "server/net/remote_video_source.h"
-#include "server/net/settings_protocol.h"
+#include "lib/protocol/settings_protocol.h"
 #include "temp_dir.h"
 #include "tests/net/loopback_client.h"
 #include "tests/support/blob_bytes.h"

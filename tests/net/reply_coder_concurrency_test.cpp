@@ -18,7 +18,7 @@
 #include "server/channels/channel_bank.h"
 #include "server/net/coding_pool.h"
 #include "server/net/remote_video_source.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 #include "server/net/video_reply_coder.h"
 #include "temp_dir.h"
 #include "tests/dayfiles/recording_maker.h"

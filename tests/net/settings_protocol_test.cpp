@@ -10,7 +10,7 @@
 #include "server/capture/capture_card_set.h"
 #include "server/channels/channel_bank.h"
 #include "server/net/remote_settings_source.h"
-#include "server/net/settings_protocol.h"
+#include "lib/protocol/settings_protocol.h"
 
 namespace sp = settings_protocol;
 using Bytes = std::vector<uint8_t>;

@@ -24,7 +24,7 @@
 #include "server/net/connection_threads.h"
 #include "server/net/remote_video_source.h"
 #include "server/net/video_connection.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 
 using video_protocol::ReplyHead;
 

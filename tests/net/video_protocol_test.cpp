@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/little_endian.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 
 using namespace video_protocol;
 

@@ -6,8 +6,8 @@
 #include "platform/base/little_endian.h"
 #include "platform/base/ports.h"
 #include "port_abuse_fixture.h"
-#include "server/net/settings_protocol.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/settings_protocol.h"
+#include "lib/protocol/video_protocol.h"
 #include "wire_peer.h"
 
 namespace {

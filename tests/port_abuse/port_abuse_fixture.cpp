@@ -13,7 +13,7 @@
 #include "platform/base/signals.h"
 #include "server/core/dvr_core.h"
 #include "server/app/main_window.h"
-#include "server/net/settings_protocol.h"
+#include "lib/protocol/settings_protocol.h"
 #include "ui_support.h"
 
 namespace kova_test {

@@ -24,7 +24,7 @@
 #include "server/channels/camera.h"
 #include "server/net/http_server.h"
 #include "server/net/remote_control_server.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 #include "server/recording/recorder.h"
 #include "ui_support.h"
 #include "wire_peer.h"

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 
 namespace kova_test {
 

@@ -38,7 +38,7 @@
 #include "lib/skin/skin_picture.h"
 #include "server/app/server_skin_layout.h"
 #include "server/net/remote_control_server.h"
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 #include "server/serial/ptz_frames.h"
 #include "server/setup/com_port_dlg.h"
 #include "server/program_setup/general_setup_page.h"

@@ -1,4 +1,4 @@
-#include "server/net/command_protocol.h"
+#include "lib/protocol/command_protocol.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "server/net/video_protocol.h"
+#include "lib/protocol/video_protocol.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "server/net/settings_protocol.h"
+#include "lib/protocol/settings_protocol.h"
 
 #include <algorithm>
 #include <cstring>

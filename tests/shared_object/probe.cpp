@@ -8,6 +8,7 @@
 #include "lib/codec/jpeg_codec.h"
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/pictures/image_helpers.h"
+#include "lib/protocol/video_protocol.h"
 #include "platform/resources/language_id.h"
 #include "platform/resources/language_loader.h"
 
@@ -22,6 +23,9 @@ extern "C" __attribute__((visibility("default"))) int KovaSharedObjectProbe() {
         produced <= 0)
         return 0;
     if (dayfile::CleanCameraName("a/b") != "a_b") return 0;
+    uint8_t request[video_protocol::kRequestBytes];
+    video_protocol::WriteRequest(request, "viewer", "pw", 5);
+    if (video_protocol::ParseRequest(request).channel != 5) return 0;
     if (plat::LanguageIdFromLocale("en_US.UTF-8") != 0x0409) return 0;
     // A language library looked for in a folder that has none: the loader runs and finds nothing.
     if (plat::LoadLanguageResourceDll(plat::kAppServer, "/nonexistent-folder") != nullptr) return 0;

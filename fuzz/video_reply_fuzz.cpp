@@ -1,0 +1,52 @@
+// The client's gathering of TCP 912 replies: bytes from a hostile server, in pieces of any
+// size, for a channel the second byte picks. A reply the gatherer takes must keep what it
+// checked: N within the buffer, the asked channel, a frame of exactly N bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "fuzz/pieces.h"
+#include "fuzz/seed_writer.h"
+#include "lib/protocol/video_reply_gatherer.h"
+
+using video_protocol::ReplyGatherer;
+
+std::vector<FuzzSeed> FuzzSeeds() {
+    std::vector<FuzzSeed> seeds;
+    for (int32_t length : {0, 40}) {
+        std::vector<uint8_t> reply(video_protocol::kHeadBytes + static_cast<size_t>(length) + video_protocol::kTrailBytes);
+        video_protocol::ReplyHead head;
+        head.imageFlag = length > 0 ? 1 : 0;
+        head.name = "Gate";
+        head.header.dataBytes = length;
+        head.channel = 3;
+        head.length = length;
+        const size_t n = video_protocol::WriteReply(reply.data(), reply.size(), head);
+        reply.resize(n);
+        FuzzSeed seed = {31, 3};
+        seed.insert(seed.end(), reply.begin(), reply.end());
+        seeds.push_back(seed);
+    }
+    return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const int32_t asked = static_cast<int8_t>(data[1]);
+    ReplyGatherer gatherer(asked);
+    // The piece size comes from the first byte; the channel byte is fed too, as debris.
+    FeedInPieces(data, size, [&](const uint8_t* piece, size_t n) {
+        size_t used = 0;
+        gatherer.Add(piece, n, &used);
+        if (used > n) std::abort();
+        return gatherer.state() == ReplyGatherer::State::NeedMore;
+    });
+    if (gatherer.state() == ReplyGatherer::State::Complete) {
+        const auto& head = gatherer.Head();
+        if (head.channel != asked || head.length < 0 ||
+            static_cast<size_t>(head.length) > video_protocol::kMaxCodedBytes ||
+            gatherer.Frame().size() != static_cast<size_t>(head.length))
+            std::abort();
+    }
+    return 0;
+}

@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
         dlg.DoModal();
     } else if (screen == "program" || screen == "display") {
         plat::BackBuffer buffer;
-        CDvrCore core(nullptr, nullptr, buffer, "setup_harness");
+        CDvrCore core(nullptr, buffer, "setup_harness");
         FillCameras(core.GetDvrSystem());
         core.GetUserList().AddUser("operator", "secret", 3);
         core.GetUserList().AddUser("guard", "secret", 1);

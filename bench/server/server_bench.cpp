@@ -127,7 +127,7 @@ void BM_Server(benchmark::State& state) {
             return;
         }
         capture.CloseAll();
-        CDvrCore core(nullptr, &capture, buffer, "KOVA-bench");
+        CDvrCore core(&capture, buffer, "KOVA-bench");
         core.StartCore();
         for (int i = 0; i < g_nChannels; ++i) core.GetDvrSystem().EnableChannel(i, 1);
         std::filesystem::create_directories(scratch.path / "rec");

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         receiver.Feed(p, n, now, out);
         // Each piece a second later: unfinished messages expire along the way.
         now += 1000;
-        receiver.Expire(now, out);
+        receiver.Expire(now);
         if (receiver.BufferedBytes() > limits.streamBytes || receiver.MessagesInReassembly() > limits.maxMessages ||
             receiver.ReassemblyBytes() > limits.maxReassemblyBytes)
             std::abort();

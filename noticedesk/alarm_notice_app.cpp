@@ -42,16 +42,25 @@ bool CAlarmNoticeApp::InitInstance(const std::string& languageFolder, const Opti
     });
 
     std::string logFolder = options.logFolder;
-    if (logFolder.empty()) {
-        const std::string beside = plat::DataFolder();
-        logFolder = AlarmLogFolder(beside, IsWritableFolder(beside));
-    }
-    const std::string logPath = logFolder.empty() ? std::string() : plat::JoinPath(logFolder, kAlarmLogName);
+    const std::string beside = plat::DataFolder();
+    if (logFolder.empty()) logFolder = AlarmLogFolder(beside, IsWritableFolder(beside));
 
     // The guard lies beside the log, so two receivers never append to one log; a log that
     // cannot be written leaves the guard to the user's runtime folder.
-    m_pInstance = std::make_unique<plat::SingleInstance>(
-        kInstanceName, IsWritableFolder(logFolder) ? logFolder : plat::SingleInstance::GuardFolder());
+    const auto guard = [](const std::string& folder) {
+        return std::make_unique<plat::SingleInstance>(
+            kInstanceName, IsWritableFolder(folder) ? folder : plat::SingleInstance::GuardFolder());
+    };
+    m_pInstance = guard(logFolder);
+    if (m_pInstance->NoGuard() && options.logFolder.empty() && logFolder == beside) {
+        // The program folder only looked writable (a read-only mount, something in the way
+        // of the lock file): the log and its guard go to the state folder together.
+        std::fprintf(stderr, "NoticeDesk: %s; the log goes to the user's state folder\n",
+                     m_pInstance->Problem().c_str());
+        logFolder = AlarmLogFolder(beside, false);
+        m_pInstance = guard(logFolder);
+    }
+    const std::string logPath = logFolder.empty() ? std::string() : plat::JoinPath(logFolder, kAlarmLogName);
     if (m_pInstance->NoGuard()) {
         std::fprintf(stderr, "NoticeDesk cannot make sure that it runs only once (%s), so it does not start.\n",
                      m_pInstance->Problem().c_str());

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/base/tick.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/menu.h"
@@ -18,7 +17,7 @@ CAlarmNoticeDlg::CAlarmNoticeDlg(std::string logPath, std::function<void()> onEn
 
 bool CAlarmNoticeDlg::OnInitDialog() {
     plat::Dialog::OnInitDialog();
-    plat::SetWindowIcon(*this, IDI_MAINFRAME);
+    if (plat::SetWindowIcon(*this, IDI_MAINFRAME)) m_windowIcon = IDI_MAINFRAME;
     int column = 0;
     for (int id : {IDS_COLUMN_DATE, IDS_COLUMN_TIME, IDS_COLUMN_TEXT}) {
         const std::string heading = plat::LoadResString(static_cast<uint32_t>(id));
@@ -43,13 +42,15 @@ bool CAlarmNoticeDlg::IsAwayFromUser() const { return !IsWindowVisible() || IsIc
 void CAlarmNoticeDlg::ShowIcon(uint32_t iconId) {
     m_tray.SetIcon(iconId);
     // Without a tray the minimised window stands in for it: its own icon blinks.
-    if (!plat::TrayIcon::IsAvailable()) plat::SetWindowIcon(*this, iconId);
+    const uint32_t windowIcon = m_tray.IsInTray() ? static_cast<uint32_t>(IDI_MAINFRAME) : iconId;
+    if (windowIcon != m_windowIcon && plat::SetWindowIcon(*this, windowIcon)) m_windowIcon = windowIcon;
 }
 
 void CAlarmNoticeDlg::OnTrayClick() {
     Raise();
-    ShowIcon(IDI_MAINFRAME);
     m_bBlinking = false;
+    m_alarmIconShown = false;
+    ShowIcon(IDI_MAINFRAME);
 }
 
 void CAlarmNoticeDlg::Raise() {
@@ -71,8 +72,9 @@ void CAlarmNoticeDlg::OnCancel() { HideToTray(); }
 
 void CAlarmNoticeDlg::HideToTray() {
     ShowWindow(plat::SW_MINIMIZE);
-    // With nothing in a tray to bring it back, the window stays minimised.
-    if (plat::TrayIcon::IsAvailable()) ShowWindow(plat::SW_HIDE);
+    // With nothing in a tray to bring it back, the window stays minimised; a tray that came
+    // after the start gets the icon now.
+    if (m_tray.ShowInTray()) ShowWindow(plat::SW_HIDE);
 }
 
 bool CAlarmNoticeDlg::OnCommand(int id) {
@@ -90,12 +92,17 @@ bool CAlarmNoticeDlg::OnCommand(int id) {
 
 void CAlarmNoticeDlg::OnTimer(uint32_t id) {
     if (id != kBlinkTimer) return;
-    if (m_bBlinking && !plat::TrayIcon::IsAvailable() && !IsAwayFromUser()) {
+    const bool inTray = m_tray.ShowInTray();
+    if (m_bBlinking && !inTray && !IsAwayFromUser()) {
         // Without a tray, restoring the window is what clicking the icon would be.
         OnTrayClick();
         return;
     }
-    if (m_bBlinking) ShowIcon((plat::TickCount() / 1000) % 2 ? IDI_MAINFRAME : IDI_ALARM);
+    if (!m_bBlinking) return;
+    // One change on every tick: a phase read from the clock would repeat itself whenever a
+    // tick comes a little early or late across a second's edge.
+    m_alarmIconShown = !m_alarmIconShown;
+    ShowIcon(m_alarmIconShown ? IDI_ALARM : IDI_MAINFRAME);
 }
 
 void CAlarmNoticeDlg::OnRButtonUp(uint32_t, plat::Point point) {

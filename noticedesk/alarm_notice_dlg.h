@@ -31,14 +31,16 @@ public:
     void OnTrayClick();
     // Brings the window to the user (a second start asked for it).
     void Raise();
-    // Minimises the window and hides it in the tray (where the desktop has one).
+    // Minimises the window and hides it in the tray (where the desktop has one now).
     void HideToTray();
 
-    // Timer 8192, every second: while blinking, icon 128 in odd seconds of the tick count
-    // and icon 130 in even ones.
+    // Timer 8192, every second: puts the icon into a tray that appeared since, and while
+    // blinking changes the icon, 130 and 128 in turn.
     void OnTimer(uint32_t id) override;
 
     bool IsBlinking() const { return m_bBlinking; }
+    // The window's own icon, which blinks where there is no tray.
+    uint32_t WindowIconId() const { return m_windowIcon; }
     const plat::TrayIcon& GetTrayIcon() const { return m_tray; }
     plat::TrayIcon& GetTrayIcon() { return m_tray; }
     // Waits until every notice so far is in the log.
@@ -65,4 +67,6 @@ private:
     std::function<void()> m_onEnded;
     plat::TrayIcon m_tray;
     bool m_bBlinking = false;
+    bool m_alarmIconShown = false;  // the blink's present phase
+    uint32_t m_windowIcon = 0;
 };

@@ -58,6 +58,17 @@ bool HasOverlongLine(const std::string& text) {
     return false;
 }
 
+// Where character `n` (from 0) of the UTF-8 `line` starts; its size when it has no more.
+// Lines are measured in characters, so a name in UTF-8 is not broken sooner than one in
+// ASCII.
+size_t OffsetOfCharacter(const std::string& line, size_t n) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (n-- == 0) return i;
+    }
+    return line.size();
+}
+
 }  // namespace
 
 std::string CMimeTextPart::Wrap(const std::string& text, int lineLength) {
@@ -69,10 +80,10 @@ std::string CMimeTextPart::Wrap(const std::string& text, int lineLength) {
         size_t end = normal.find("\r\n", start);
         const bool last = end == std::string::npos;
         std::string line = normal.substr(start, (last ? normal.size() : end) - start);
-        while (line.size() > limit) {
-            // The last blank within the first limit + 1 bytes, else the first blank after.
-            size_t blank = line.rfind(' ', limit);
-            if (blank == std::string::npos || blank == 0) blank = line.find(' ', limit);
+        for (size_t over = OffsetOfCharacter(line, limit); over < line.size(); over = OffsetOfCharacter(line, limit)) {
+            // The last blank within the first limit + 1 characters, else the first blank after.
+            size_t blank = line.rfind(' ', over);
+            if (blank == std::string::npos || blank == 0) blank = line.find(' ', over);
             if (blank == std::string::npos) break;
             size_t keep = blank;
             while (keep > 0 && line[keep - 1] == ' ') --keep;

@@ -119,16 +119,10 @@ void ModemPacketLink::ResendLocked(Awaiting& a, Tick now, Packets& out) {
 }
 
 void ModemPacketLink::Pump(Tick now, Packets& out) {
-    bool delivered = false;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (!up_) return;
-        ReceiverOutput released;
-        receiver_.Expire(now, released);
-        delivered = QueueReceivedLocked(released, now);
-        PumpLocked(now, out);
-    }
-    if (delivered) arrived_.notify_all();
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!up_) return;
+    receiver_.Expire(now);
+    PumpLocked(now, out);
 }
 
 void ModemPacketLink::PumpLocked(Tick now, Packets& out) {

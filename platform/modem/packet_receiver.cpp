@@ -78,7 +78,9 @@ void ModemPacketReceiver::Parse(Tick now, ReceiverOutput& out) {
         const bool accepted = Accept(h, p + kPacketHeaderBytes, length - kPacketHeaderBytes, now, out);
         if (!accepted) {
             ++refused_;
-            if (h.kind == kPacketDataAck && RefInRange(h))
+            // The far end's copy of a refused packet is asked for again whatever was wrong
+            // with it: the damage may be ours, and a resend request names only what it got.
+            if (h.kind == kPacketDataAck)
                 out.replies.push_back(BuildControlPacket(kPacketResend, h.channel, h.messageId, h.fragmentIndex));
         }
         Drop(length);
@@ -139,34 +141,10 @@ bool ModemPacketReceiver::Accept(const ModemPacketHeader& h, const uint8_t* payl
     pendingBytes_ -= r.bytes;
     pending_.erase(it);
     Remember(key, now);
-    held_.push_back(Held{h.messageId, std::move(message)});
-    Release(out);
+    // Delivered as it completes: a message never waits for an earlier one of its channel
+    // that lost a fragment (each request of the remote link stands on its own).
+    out.messages.push_back(std::move(message));
     return true;
-}
-
-namespace {
-// Ids cycle through 1..10,240: `a` comes before `b` when it lies less than half a cycle back.
-bool IdBefore(int a, int b) {
-    const int d = ((b - a) % kMaxMessageId + kMaxMessageId) % kMaxMessageId;
-    return d > 0 && d < kMaxMessageId / 2;
-}
-}  // namespace
-
-void ModemPacketReceiver::Release(ReceiverOutput& out) {
-    // A message waits while an earlier message of its channel is still being reassembled,
-    // so a lost fragment does not let a later message overtake it.
-    std::sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) { return IdBefore(a.id, b.id); });
-    for (auto it = held_.begin(); it != held_.end();) {
-        bool earlierPending = false;
-        for (const auto& [key, r] : pending_)
-            if (key.first == it->message.channel && IdBefore(key.second, it->id)) earlierPending = true;
-        if (earlierPending) {
-            ++it;
-            continue;
-        }
-        out.messages.push_back(std::move(it->message));
-        it = held_.erase(it);
-    }
 }
 
 void ModemPacketReceiver::MakeRoom(size_t bytes, const Key* keep) {
@@ -196,7 +174,7 @@ void ModemPacketReceiver::Remember(const Key& key, Tick now) {
     }
 }
 
-void ModemPacketReceiver::Expire(Tick now, ReceiverOutput& out) {
+void ModemPacketReceiver::Expire(Tick now) {
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (TicksSince(now, it->second.touched) >= limits_.expireMs) {
             pendingBytes_ -= it->second.bytes;
@@ -209,11 +187,9 @@ void ModemPacketReceiver::Expire(Tick now, ReceiverOutput& out) {
         completed_.erase(completedOrder_.front().first);
         completedOrder_.pop_front();
     }
-    Release(out);
 }
 
 void ModemPacketReceiver::Reset() {
-    held_.clear();
     stream_.clear();
     start_ = 0;
     pending_.clear();

@@ -35,7 +35,7 @@ struct ReceiverOutput {
     std::vector<std::vector<uint8_t>> replies;  // acknowledgements and resend requests to write
     std::vector<PacketRef> acknowledged;        // our packets the far end acknowledged
     std::vector<PacketRef> resendRequested;     // our packets the far end asks for again
-    std::vector<LinkMessage> messages;          // messages completed, in order
+    std::vector<LinkMessage> messages;          // messages in the order they completed
 };
 
 class ModemPacketReceiver {
@@ -52,9 +52,8 @@ public:
     explicit ModemPacketReceiver(Limits limits) : limits_(limits) {}
 
     void Feed(const uint8_t* data, size_t size, Tick now, ReceiverOutput& out);
-    // Drops unfinished messages and remembered ids older than the expiry; messages that
-    // waited for one of them go out.
-    void Expire(Tick now, ReceiverOutput& out);
+    // Drops unfinished messages and remembered ids older than the expiry.
+    void Expire(Tick now);
     // Forgets everything (a call ended).
     void Reset();
 
@@ -84,7 +83,6 @@ private:
     bool Accept(const ModemPacketHeader& h, const uint8_t* payload, size_t size, Tick now, ReceiverOutput& out);
     void MakeRoom(size_t bytes, const Key* keep);
     void Remember(const Key& key, Tick now);
-    void Release(ReceiverOutput& out);
 
     Limits limits_;
     std::vector<uint8_t> stream_;
@@ -93,11 +91,6 @@ private:
     size_t pendingBytes_ = 0;
     std::deque<std::pair<Key, Tick>> completedOrder_;
     std::set<Key> completed_;
-    struct Held {
-        int id = 0;
-        LinkMessage message;
-    };
-    std::vector<Held> held_;  // complete, waiting for an earlier message of their channel
     uint64_t refused_ = 0;
     uint64_t skipped_ = 0;
     uint64_t evicted_ = 0;

@@ -50,6 +50,12 @@ int CTapiLine::Open(const plat::ModemDevice& device, int speakerVolume, int spea
         std::lock_guard<std::mutex> hold(stateLock_);
         deviceName_ = device.name;
     }
+    // Data may hold any bytes, "NO CARRIER" too: only a modem listed without signals is
+    // believed when it says so in the middle of a call.
+    inBandCarrier_ = device.noSignals;
+    if (!device.noSignals && !serial_.HasModemSignals())
+        std::fprintf(stderr, "modem %s: the device reports no modem signals, so a lost carrier is not seen; "
+                     "list it with \"nosignals\"\n", device.name.c_str());
     stop_.Reset();
     thread_ = std::thread(&CTapiLine::Run, this);
     // Speaker volume 0-2 maps to L1-L3; mode 3 (on until the call is set up) is M1.
@@ -57,12 +63,18 @@ int CTapiLine::Open(const plat::ModemDevice& device, int speakerVolume, int spea
     const int volume = std::clamp(speakerVolume, 0, 2) + 1;
     const int mode = kMode[std::clamp(speakerMode, 0, 3)];
     // Result codes in words without echo; DCD follows the carrier, DTR low hangs up; the
-    // modem never answers by itself (the line counts the rings); hardware flow control.
-    if (!Command("ATE0V1Q0&C1&D2&K3S0=0L" + std::to_string(volume) + "M" + std::to_string(mode))) {
+    // modem never answers by itself (the line counts the rings); hardware flow control; a
+    // dialled call that has no carrier after 30 s is given up.
+    if (!Command("ATE0V1Q0&C1&D2&K3S0=0S7=30L" + std::to_string(volume) + "M" + std::to_string(mode))) {
         std::fprintf(stderr, "modem %s: no answer to its set-up\n", device.name.c_str());
         Close();
         return 0;
     }
+    // Calls run at 9,600 to 38,400 bit/s without compression: the link's packets are mostly
+    // coded pictures that do not compress, and its time-outs assume that rate. Not every
+    // modem knows these commands; one that refuses them keeps its own choice.
+    for (const char* setting : {"AT+MS=,1,9600,38400,9600,38400", "AT+DS=0"})
+        if (!Command(setting)) std::fprintf(stderr, "modem %s: %s refused\n", device.name.c_str(), setting);
     return 1;
 }
 
@@ -408,7 +420,7 @@ void CTapiLine::HandleResult(plat::ModemResult result) {
 void CTapiLine::HandleDataBytes(const uint8_t* data, size_t size) {
     size_t end = size;  // bytes that belong to the link
     bool lost = false;
-    if (!serial_.HasModemSignals()) {
+    if (inBandCarrier_) {
         // Without a carrier signal the modem's own report of the lost carrier is the end.
         const std::string marker = kInBandCarrierLoss;
         std::string window = tail_;

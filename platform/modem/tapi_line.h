@@ -114,6 +114,7 @@ private:
     std::mutex hangUpLock_;
     mutable std::mutex stateLock_;
     std::string deviceName_;
+    bool inBandCarrier_ = false;  // set by Open before the line thread starts
 
     // State shared by the owner and the line thread.
     std::atomic<bool> connected_{false};

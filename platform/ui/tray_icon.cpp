@@ -14,8 +14,10 @@ std::optional<bool> g_availableForTest;
 struct TrayIcon::Impl {
     std::unique_ptr<QSystemTrayIcon> icon;  // only where the desktop has a tray
     std::function<void()> onClick;
+    std::string tip;
     uint32_t iconId = 0;
     bool added = false;
+    bool inTray = false;
 };
 
 TrayIcon::TrayIcon() : impl_(std::make_unique<Impl>()) {}
@@ -33,23 +35,32 @@ bool TrayIcon::Add(uint32_t iconId, const std::string& tip, std::function<void()
     if (picture.isNull()) return false;
     Remove();
     impl_->onClick = std::move(onClick);
+    impl_->tip = tip;
     impl_->iconId = iconId;
     impl_->added = true;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        impl_->icon = std::make_unique<QSystemTrayIcon>(picture);
-        impl_->icon->setToolTip(QString::fromStdString(tip));
-        QObject::connect(impl_->icon.get(), &QSystemTrayIcon::activated, impl_->icon.get(),
-                         [impl = impl_.get()](QSystemTrayIcon::ActivationReason reason) {
-                             // A left click; the context menu, double and middle clicks are
-                             // not the program's.
-                             if (reason != QSystemTrayIcon::Trigger || !impl->onClick) return;
-                             auto handler = impl->onClick;
-                             handler();
-                         });
-        impl_->icon->show();
-    }
+    ShowInTray();
     return true;
 }
+
+bool TrayIcon::ShowInTray() {
+    if (!impl_->added) return false;
+    impl_->inTray = IsAvailable();
+    if (!impl_->inTray || impl_->icon || !QSystemTrayIcon::isSystemTrayAvailable()) return impl_->inTray;
+    impl_->icon = std::make_unique<QSystemTrayIcon>(LoadQIconResource(impl_->iconId));
+    impl_->icon->setToolTip(QString::fromStdString(impl_->tip));
+    QObject::connect(impl_->icon.get(), &QSystemTrayIcon::activated, impl_->icon.get(),
+                     [impl = impl_.get()](QSystemTrayIcon::ActivationReason reason) {
+                         // A left click; the context menu, double and middle clicks are not
+                         // the program's.
+                         if (reason != QSystemTrayIcon::Trigger || !impl->onClick) return;
+                         auto handler = impl->onClick;
+                         handler();
+                     });
+    impl_->icon->show();
+    return true;
+}
+
+bool TrayIcon::IsInTray() const { return impl_->added && impl_->inTray && IsAvailable(); }
 
 bool TrayIcon::SetIcon(uint32_t iconId) {
     if (!impl_->added) return false;
@@ -68,6 +79,7 @@ void TrayIcon::Remove() {
         impl_->icon.release()->deleteLater();
     }
     impl_->added = false;
+    impl_->inTray = false;
     impl_->iconId = 0;
     impl_->onClick = {};
 }

@@ -27,6 +27,12 @@ public:
     // Shows icon `iconId` with the tooltip `tip`; `onClick` runs on the UI thread when the
     // user releases the left button on it. False when the icon is missing.
     bool Add(uint32_t iconId, const std::string& tip, std::function<void()> onClick);
+    // Puts the added icon into the notification area when the desktop has one now, so a
+    // tray that appears after Add (a panel started later, a desktop restarted) shows it too.
+    // True when the icon is in a tray.
+    bool ShowInTray();
+    // True when the added icon was put into a tray that is still there.
+    bool IsInTray() const;
     // Changes the icon; false when it is missing or the icon was not added.
     bool SetIcon(uint32_t iconId);
     // Takes the icon away; nothing when it is not there.

@@ -132,8 +132,11 @@ void CModemRemoteLink::ServeVideo(int tick) {
     const VideoRequest r = ParseRequest(request);
     const bool accepted = services_.video->MayView(r.name, r.password);
     if (firstRequest_) {
+        // The call's first request is logged by the account it names, refused or not, so the
+        // log shows who called even when the password was wrong. Only a known account name is
+        // written: anything else typed there could be a password.
         firstRequest_ = false;
-        if (accepted) Log("Remote connect - Name :" + r.name);
+        if (services_.users && services_.users->CanView(r.name)) Log("Remote connect - Name :" + r.name);
     }
     uint8_t small[kNoFrameReplyBytes];
     if (!accepted) {

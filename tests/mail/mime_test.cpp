@@ -93,6 +93,12 @@ TEST(MimeText, WrapsAtTheLastBlankOnceALineIsTooLong) {
         {"aaaaaaaaaaaaaaa bb", "aaaaaaaaaaaaaaa\r\nbb"},  // no blank in reach: the first after
         {"aaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaa"},
         {"one\ntwo\rthree", "one\r\ntwo\r\nthree"},  // every line end becomes CR LF
+        // Characters are counted, not bytes: UTF-8 text breaks where ASCII text would.
+        {"K\xC3\xBC" "che T\xC3\xBCr Nord", "K\xC3\xBC" "che T\xC3\xBCr\r\nNord"},
+        {"\xC3\xA4\xC3\xB6\xC3\xBC \xC3\xA4\xC3\xB6\xC3\xBC \xC3\xA4\xC3\xB6",
+         "\xC3\xA4\xC3\xB6\xC3\xBC \xC3\xA4\xC3\xB6\xC3\xBC \xC3\xA4\xC3\xB6"},  // 10 characters, 18 bytes
+        {"\xE9\x96\x80\xE5\x8F\xA3 \xE9\x96\x80\xE5\x8F\xA3 \xE9\x96\x80\xE5\x8F\xA3 xy",
+         "\xE9\x96\x80\xE5\x8F\xA3 \xE9\x96\x80\xE5\x8F\xA3 \xE9\x96\x80\xE5\x8F\xA3\r\nxy"},  // 3-byte characters
     };
     for (const Case& c : cases) EXPECT_EQ(CMimeTextPart::Wrap(c.in, 10), c.out) << c.in;
 }

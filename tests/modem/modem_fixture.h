@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "modem_exchange.h"
@@ -39,6 +40,19 @@ public:
         setenv("KOVA_MODEM_LIST", exchange.WriteModemList(dir.path()).c_str(), 1);
     }
     ~ModemFixture() { unsetenv("KOVA_MODEM_LIST"); }
+
+    // Lists this modem as one whose cable carries the modem signals (the others stay listed
+    // without them). Its pseudo terminal has none, so it never reports a lost carrier.
+    void ListWithSignals(const std::string& number) {
+        const std::string path = std::getenv("KOVA_MODEM_LIST");
+        std::string list = kova_test::ReadWholeFile(path);
+        const size_t line = list.find(number + " modem = ");
+        ASSERT_NE(line, std::string::npos);
+        const size_t word = list.find(" nosignals", line);
+        ASSERT_LT(word, list.find('\n', line));
+        list.erase(word, 10);
+        ASSERT_TRUE(kova_test::WriteWholeFile(path, list));
+    }
 
     // `server` answers on modem 100 after two rings; `client` dials it from modem 200.
     void Connect(CTapiLine& server, CTapiLine& client) {

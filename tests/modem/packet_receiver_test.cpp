@@ -127,15 +127,15 @@ TEST(ModemPacketReceiver, RefusesEveryFieldOutOfRangeAndRecovers) {
     add("length 577", [](RawPacket& p) { p.length = 577; }, false);
     add("huge length", [](RawPacket& p) { p.length = 0x7FFFFFFF; }, false);
     add("kind 7", [](RawPacket& p) { p.kind = 7; }, false);
-    add("negative index", [](RawPacket& p) { p.index = -1; }, false);
+    add("negative index", [](RawPacket& p) { p.index = -1; }, true);
     add("index = count", [](RawPacket& p) { p.index = 2; }, true);
-    add("negative channel", [](RawPacket& p) { p.channel = -1; }, false);
-    add("channel 256", [](RawPacket& p) { p.channel = 256; }, false);
+    add("negative channel", [](RawPacket& p) { p.channel = -1; }, true);
+    add("channel 256", [](RawPacket& p) { p.channel = 256; }, true);
     add("count 0", [](RawPacket& p) { p.count = 0; }, true);
     add("negative count", [](RawPacket& p) { p.count = -3; }, true);
     add("count beyond any message", [](RawPacket& p) { p.count = 0x7FFFFFFF; }, true);
-    add("id 0", [](RawPacket& p) { p.id = 0; }, false);
-    add("id 10241", [](RawPacket& p) { p.id = 10241; }, false);
+    add("id 0", [](RawPacket& p) { p.id = 0; }, true);
+    add("id 10241", [](RawPacket& p) { p.id = 10241; }, true);
     add("short fragment before the last", [](RawPacket& p) { p.payload.resize(100); }, true);
     add("wrong check byte", [](RawPacket& p) { p.check = 0x12; }, true);
     add("empty last fragment", [](RawPacket& p) { p.count = 1; p.payload.clear(); }, true);
@@ -155,10 +155,39 @@ TEST(ModemPacketReceiver, RefusesEveryFieldOutOfRangeAndRecovers) {
         EXPECT_EQ(out.messages[0].bytes, good) << c.what;
         EXPECT_EQ(r.MessagesInReassembly(), 0u) << c.what;
         EXPECT_GE(r.RefusedPackets(), 1u) << c.what;
-        size_t resends = 0;
-        for (const auto& reply : out.replies) resends += reply[32] == kPacketResend;
-        EXPECT_EQ(resends, c.resendRequest ? 1u : 0u) << c.what;
+        std::vector<std::vector<uint8_t>> resends;
+        for (const auto& reply : out.replies)
+            if (reply[32] == kPacketResend) resends.push_back(reply);
+        ASSERT_EQ(resends.size(), c.resendRequest ? 1u : 0u) << c.what;
+        if (!c.resendRequest) continue;
+        // The request names the packet as it came, fields out of range included.
+        RawPacket request;
+        request.channel = c.packet.channel, request.id = c.packet.id, request.index = c.packet.index;
+        request.kind = kPacketResend, request.burst = 0;
+        EXPECT_EQ(resends[0], request.Bytes()) << c.what;
     }
+}
+
+// A message is delivered when its last fragment arrives, even while an earlier message of
+// its channel still misses one; the earlier one follows when its fragment comes.
+TEST(ModemPacketReceiver, EachMessageIsDeliveredAsItCompletes) {
+    const auto first = Pattern(1200, 1), second = Pattern(20, 2), third = Pattern(600, 3);
+    const auto a = Fragments(first, 1, 10), b = Fragments(second, 1, 11), c = Fragments(third, 1, 12);
+    ModemPacketReceiver r;
+    ReceiverOutput out;
+    FeedAll(r, a[0].Bytes(), out);
+    FeedAll(r, a[2].Bytes(), out);  // a[1] is lost on the way
+    FeedAll(r, b[0].Bytes(), out);
+    ASSERT_EQ(out.messages.size(), 1u);
+    EXPECT_EQ(out.messages[0].bytes, second);
+    FeedAll(r, c[1].Bytes(), out);
+    FeedAll(r, c[0].Bytes(), out);
+    ASSERT_EQ(out.messages.size(), 2u);
+    EXPECT_EQ(out.messages[1].bytes, third);
+    FeedAll(r, a[1].Bytes(), out);  // the resend
+    ASSERT_EQ(out.messages.size(), 3u);
+    EXPECT_EQ(out.messages[2].bytes, first);
+    EXPECT_EQ(r.MessagesInReassembly(), 0u);
 }
 
 TEST(ModemPacketReceiver, UnfinishedMessagesAreBoundedAndExpire) {
@@ -176,9 +205,9 @@ TEST(ModemPacketReceiver, UnfinishedMessagesAreBoundedAndExpire) {
     EXPECT_EQ(r.MessagesInReassembly(), 8u);
     EXPECT_EQ(r.ReassemblyBytes(), 8u * 541);
     EXPECT_EQ(r.EvictedMessages(), 92u);
-    r.Expire(1000 + 99 + 4999, out);
+    r.Expire(1000 + 99 + 4999);
     EXPECT_EQ(r.MessagesInReassembly(), 1u);
-    r.Expire(1000 + 99 + 5000, out);
+    r.Expire(1000 + 99 + 5000);
     EXPECT_EQ(r.MessagesInReassembly(), 0u);
     EXPECT_EQ(r.ReassemblyBytes(), 0u);
 }

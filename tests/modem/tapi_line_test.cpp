@@ -1,12 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "modem_fixture.h"
 #include "packet_bytes.h"
+#include "platform/modem/modem_packet.h"
 
 using namespace plat;
+
+namespace {
+
+// Offset of the first packet header in `chunk` that `match` accepts, by the header's bytes
+// (channel, id, count, index and kind); npos when none lies whole in the chunk.
+size_t FindHeader(const std::vector<uint8_t>& chunk, const std::function<bool(const ModemPacketHeader&)>& match) {
+    for (size_t at = 0; at + 35 <= chunk.size(); ++at)
+        if (std::memcmp(chunk.data() + at, "fm10", 4) == 0 && match(ReadPacketHeader(chunk.data() + at))) return at;
+    return std::string::npos;
+}
+
+}  // namespace
 
 TEST(TapiLine, AnswersOncePerCallAndReturnsToAnsweringWhenTheCarrierDrops) {
     ModemFixture f;
@@ -16,7 +33,7 @@ TEST(TapiLine, AnswersOncePerCallAndReturnsToAnsweringWhenTheCarrierDrops) {
     EXPECT_EQ(server.AnswersSent(), 1);
     EXPECT_EQ(f.exchange.CountCommands("100", "ATA"), 1);
     EXPECT_EQ(f.exchange.CountCommands("100", "ATS0=0"), 0);
-    EXPECT_EQ(f.exchange.CountCommands("100", "ATE0V1Q0&C1&D2&K3S0=0L1M0"), 1);
+    EXPECT_EQ(f.exchange.CountCommands("100", "ATE0V1Q0&C1&D2&K3S0=0S7=30L1M0"), 1);
 
     // The caller's side goes away: the carrier loss arrives in band.
     f.exchange.DropCall("200");
@@ -30,6 +47,101 @@ TEST(TapiLine, AnswersOncePerCallAndReturnsToAnsweringWhenTheCarrierDrops) {
     ASSERT_EQ(client.Dial("100", kMediaData), 1);
     ASSERT_TRUE(WaitUntil([&] { return server.IsConnected(); }));
     EXPECT_EQ(f.exchange.CountCommands("100", "ATA"), 2);
+}
+
+// The dial settings reach the modem when the line is set up: no carrier 30 s after dialling
+// gives the call up, 9,600 to 38,400 bit/s, no compression.
+TEST(TapiLine, TheSetUpCarriesTheDialSettings) {
+    ModemFixture f;
+    CTapiLine client(FastTimings());
+    ASSERT_EQ(client.OpenByName("200 modem", 2, 3, kMediaData), 1);
+    const std::vector<std::string> commands = f.exchange.Commands("200");
+    const std::vector<std::string> expected = {"ATE0V1Q0&C1&D2&K3S0=0S7=30L3M1", "AT+MS=,1,9600,38400,9600,38400",
+                                               "AT+DS=0"};
+    EXPECT_EQ(commands, expected);
+}
+
+// Data may hold any bytes: the caller's "NO CARRIER" between line ends ends nothing on a
+// modem whose carrier comes from its signal line. A modem listed without signals still
+// takes its carrier loss from the result code (above).
+TEST(TapiLine, NoCarrierInTheDataKeepsACallWithSignalsUp) {
+    ModemFixture f;
+    f.ListWithSignals("100");
+    f.ListWithSignals("200");
+    CTapiLine server(FastTimings()), client(FastTimings());
+    f.Connect(server, client);
+    const std::string text = "log line one\r\nNO CARRIER\r\nlog line two";
+    const std::vector<uint8_t> message(text.begin(), text.end());
+    ASSERT_NE(client.SendLinkMessage(message.data(), message.size(), 1, 1, 1), 0);
+    std::vector<uint8_t> buffer(256);
+    buffer.resize(server.ReceiveLinkMessage(buffer.data(), buffer.size(), 30000, 1));
+    EXPECT_EQ(buffer, message);
+    EXPECT_TRUE(server.IsConnected());
+    // And the other way.
+    ASSERT_NE(server.SendLinkMessage(message.data(), message.size(), 2, 1, 1), 0);
+    buffer.assign(256, 0);
+    buffer.resize(client.ReceiveLinkMessage(buffer.data(), buffer.size(), 30000, 2));
+    EXPECT_EQ(buffer, message);
+    EXPECT_TRUE(client.IsConnected());
+}
+
+// A packet that asked for an acknowledgement and is refused, for a channel beyond 255 too,
+// is asked for again.
+TEST(TapiLine, ARefusedPacketOfABadChannelGetsAResendRequest) {
+    ModemFixture f;
+    std::mutex lock;
+    std::vector<ModemPacketHeader> requests;
+    f.exchange.SetTamper([&](const std::string& from, std::vector<uint8_t> chunk) {
+        const size_t at = FindHeader(chunk, [](const ModemPacketHeader& h) { return h.kind == kPacketResend; });
+        if (from == "100" && at != std::string::npos) {
+            std::lock_guard<std::mutex> hold(lock);
+            requests.push_back(ReadPacketHeader(chunk.data() + at));
+        }
+        return std::vector<std::vector<uint8_t>>{chunk};
+    });
+    CTapiLine server(FastTimings()), client(FastTimings());
+    f.Connect(server, client);
+    RawPacket bad;
+    bad.channel = 256, bad.id = 9, bad.payload = Pattern(40, 1);
+    const std::vector<uint8_t> bytes = bad.Bytes();
+    f.exchange.Inject("100", std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> hold(lock);
+        return !requests.empty();
+    }));
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(requests[0].channel, 256);
+    EXPECT_EQ(requests[0].messageId, 9);
+    EXPECT_EQ(requests[0].fragmentIndex, 0);
+    EXPECT_EQ(requests[0].check, kControlCheck);
+    EXPECT_TRUE(server.IsConnected());
+}
+
+// A message that completes is handed over at once, though an earlier message of its channel
+// still waits for a fragment that arrived damaged.
+TEST(TapiLine, AMessageIsDeliveredWhileAnEarlierOneWaitsForAResend) {
+    ModemFixture f;
+    std::atomic<bool> damaged{false};
+    f.exchange.SetTamper([&](const std::string& from, std::vector<uint8_t> chunk) {
+        const size_t at = FindHeader(chunk, [](const ModemPacketHeader& h) {
+            return h.kind == kPacketDataAck && h.fragmentCount == 3 && h.fragmentIndex == 1;
+        });
+        if (from == "200" && at != std::string::npos && !damaged.exchange(true)) chunk[at + 33] ^= 0xFF;
+        return std::vector<std::vector<uint8_t>>{chunk};
+    });
+    ModemTimings t = FastTimings();
+    CTapiLine server(t), client(t);
+    f.Connect(server, client);
+    const auto first = Pattern(1500, 1), second = Pattern(20, 2);
+    ASSERT_NE(client.SendLinkMessage(first.data(), first.size(), 1, 1, 1), 0);
+    ASSERT_NE(client.SendLinkMessage(second.data(), second.size(), 1, 1, 1), 0);
+    std::vector<uint8_t> buffer(4096);
+    buffer.resize(server.ReceiveLinkMessage(buffer.data(), buffer.size(), 30000, 1));
+    EXPECT_EQ(buffer, second);
+    buffer.assign(4096, 0);
+    buffer.resize(server.ReceiveLinkMessage(buffer.data(), buffer.size(), 30000, 1));
+    EXPECT_EQ(buffer, first);
+    EXPECT_TRUE(damaged);
 }
 
 TEST(TapiLine, OwnerHangUpEndsTheCallOnBothSides) {

@@ -145,7 +145,8 @@ TEST_F(VoiceCall, PlaysTheClipTwentyTimesInTheModemsMode) {
         // The last commands go out without waiting for the modem's answers.
         EXPECT_TRUE(WaitUntil([&] { return local.exchange.CountCommands("200", "AT+FCLASS=0") == 1; }));
         const std::vector<std::string> commands = local.exchange.Commands("200");
-        const std::vector<std::string> voiceCommands(commands.begin() + 1, commands.end());
+        ASSERT_GE(commands.size(), 3u);  // after the line's set-up and dial settings
+        const std::vector<std::string> voiceCommands(commands.begin() + 3, commands.end());
         EXPECT_EQ(voiceCommands, (std::vector<std::string>{"AT+FCLASS=8", "ATD100;", "AT+VSM=?", c.command, "AT+VTX",
                                                            "ATH", "AT+FCLASS=0"}));
         EXPECT_FALSE(line.IsOpen());

@@ -117,13 +117,25 @@ TEST_F(ModemLinkTest, VideoRepliesAreThoseOfTheTcpServer) {
     EXPECT_EQ(log.find("Remote connect"), log.rfind("Remote connect"));
 }
 
-TEST_F(ModemLinkTest, AWrongPasswordGetsTheRefusal) {
-    for (auto [name, password] : {std::pair{"viewer", "wrong"}, {"nobody", ""}, {"viewer", ""}}) {
+// A refused first request still logs the call, by the account it named; later requests of
+// the call do not.
+TEST_F(ModemLinkTest, AWrongPasswordGetsTheRefusalAndTheCallIsLogged) {
+    for (auto [name, password] : {std::pair{"viewer", "wrong"}, {"nobody", ""}, {"admin", ""}}) {
         const auto reply = AskVideo(name, password, 1);
         ASSERT_EQ(reply.size(), video_protocol::kNoFrameReplyBytes) << name;
         EXPECT_EQ(At(reply, 0), 0);
         EXPECT_EQ(At(reply, 252), -1);
     }
+    const std::string log = Log();
+    EXPECT_NE(log.find("Remote connect - Name :viewer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Remote connect"), log.rfind("Remote connect")) << log;
+}
+
+// A stranger's first request names no account: nothing typed into the name is logged.
+TEST_F(ModemLinkTest, AnUnknownNameIsNotLogged) {
+    const auto reply = AskVideo("hunter2", "", 1);
+    ASSERT_EQ(reply.size(), video_protocol::kNoFrameReplyBytes);
+    EXPECT_EQ(At(reply, 252), -1);
     EXPECT_EQ(Log().find("Remote connect"), std::string::npos);
 }
 

@@ -3,6 +3,10 @@
 // cannot be had.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 #include "lib/alerts/alarm_notify_job.h"
@@ -12,6 +16,7 @@
 #include "notice_record_bytes.h"
 #include "notice_sender.h"
 #include "platform/base/event.h"
+#include "platform/base/folders.h"
 #include "platform/base/ports.h"
 #include "platform/base/signals.h"
 #include "platform/base/tick.h"
@@ -68,6 +73,16 @@ protected:
     std::string Cell(int row, int column) const {
         return app_->GetMainDialog()->GetCellText(IDC_NOTICE_LIST, row, column);
     }
+    // Runs the blink timer at ticks a second apart that fall on either side of the seconds'
+    // edges: `shown` must change on every one, 130 and 128 in turn.
+    void ExpectBlinking(CAlarmNoticeDlg& dlg, const std::function<uint32_t()>& shown) {
+        const plat::Tick ticks[] = {5999, 7001, 7999, 9001, 9999, 10998};
+        for (size_t i = 0; i < std::size(ticks); ++i) {
+            now_ = ticks[i];
+            dlg.OnTimer(CAlarmNoticeDlg::kBlinkTimer);
+            EXPECT_EQ(shown(), static_cast<uint32_t>(i % 2 == 0 ? IDI_ALARM : IDI_MAINFRAME)) << ticks[i];
+        }
+    }
     std::string Log() const {
         if (app_ && app_->GetMainDialog()) app_->GetMainDialog()->FlushLog();
         return ReadWholeFile(logDir_.file(kAlarmLogName));
@@ -107,12 +122,10 @@ TEST_F(NoticeDeskTest, HiddenWindowBlinksTheTrayIconUntilItIsClicked) {
 
     Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
     EXPECT_TRUE(dlg.IsBlinking());
-    // Icon 128 in odd seconds of the tick count, 130 in even ones.
-    for (plat::Tick t : {5000u, 6000u, 7999u, 8000u}) {
-        now_ = t;
-        dlg.OnTimer(CAlarmNoticeDlg::kBlinkTimer);
-        EXPECT_EQ(dlg.GetTrayIcon().IconId(), static_cast<uint32_t>((t / 1000) % 2 ? IDI_MAINFRAME : IDI_ALARM)) << t;
-    }
+    // Every tick changes the icon, 130 and 128 in turn, also when the ticks fall a little
+    // before and after the edges of the seconds.
+    ExpectBlinking(dlg, [&] { return dlg.GetTrayIcon().IconId(); });
+    EXPECT_EQ(dlg.WindowIconId(), static_cast<uint32_t>(IDI_MAINFRAME)) << "the hidden window's icon stays";
 
     dlg.GetTrayIcon().Click();
     EXPECT_TRUE(dlg.IsWindowVisible());
@@ -140,12 +153,58 @@ TEST_F(NoticeDeskTest, WithoutATrayCancelMinimisesAndRestoringEndsTheBlinking) {
     EXPECT_TRUE(dlg.IsIconic());
     Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
     EXPECT_TRUE(dlg.IsBlinking());
+    // The minimised window's own icon blinks, once a second.
+    ExpectBlinking(dlg, [&] { return dlg.WindowIconId(); });
 
     dlg.ShowWindow(plat::SW_RESTORE);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !dlg.IsIconic(); }));
-    now_ = 8000;
+    now_ = 12000;
     dlg.OnTimer(CAlarmNoticeDlg::kBlinkTimer);
     EXPECT_FALSE(dlg.IsBlinking());
+    EXPECT_EQ(dlg.WindowIconId(), static_cast<uint32_t>(IDI_MAINFRAME));
+}
+
+// A tray that appears after the start (a panel started later, a desktop restarted) is used:
+// the icon goes into it, and Hide then puts the window there, with the icon to bring it back.
+TEST_F(NoticeDeskTest, ATrayThatAppearsLaterIsUsed) {
+    struct Case {
+        const char* what;
+        bool tickFirst;  // a timer tick comes between the tray's arrival and Hide
+    };
+    for (const Case c : {Case{"Hide at once", false}, Case{"a tick first", true}}) {
+        plat::TrayIcon::SetAvailableForTest(false);
+        CAlarmNoticeDlg& dlg = Start();
+        EXPECT_FALSE(dlg.GetTrayIcon().IsInTray()) << c.what;
+        plat::TrayIcon::SetAvailableForTest(true);  // the panel starts
+        if (c.tickFirst) {
+            dlg.OnTimer(CAlarmNoticeDlg::kBlinkTimer);
+            EXPECT_TRUE(dlg.GetTrayIcon().IsInTray()) << c.what;
+        }
+        dlg.ClickDlgButton(plat::IDCANCEL);
+        EXPECT_FALSE(dlg.IsWindowVisible()) << c.what;
+        EXPECT_TRUE(dlg.GetTrayIcon().IsInTray()) << c.what << ": a hidden window needs its icon";
+
+        Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
+        ExpectBlinking(dlg, [&] { return dlg.GetTrayIcon().IconId(); });
+        dlg.GetTrayIcon().Click();
+        EXPECT_TRUE(dlg.IsWindowVisible()) << c.what;
+        EXPECT_FALSE(dlg.IsBlinking()) << c.what;
+        app_.reset();
+    }
+}
+
+// Started minimised before there was a tray, the window moves into the tray that comes.
+TEST_F(NoticeDeskTest, StartedWithoutATrayTheIconMovesIntoALateOne) {
+    plat::TrayIcon::SetAvailableForTest(false);
+    CAlarmNoticeDlg& dlg = Start(true);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_TRUE(dlg.IsIconic());
+    Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
+    plat::TrayIcon::SetAvailableForTest(true);
+    dlg.OnTimer(CAlarmNoticeDlg::kBlinkTimer);
+    EXPECT_TRUE(dlg.GetTrayIcon().IsInTray());
+    EXPECT_EQ(dlg.GetTrayIcon().IconId(), static_cast<uint32_t>(IDI_ALARM)) << "the tray icon blinks";
+    EXPECT_EQ(dlg.WindowIconId(), static_cast<uint32_t>(IDI_MAINFRAME)) << "the window's no longer does";
 }
 
 TEST_F(NoticeDeskTest, OkEmptiesTheListButNotTheLog) {
@@ -189,6 +248,33 @@ TEST_F(NoticeDeskTest, AnUnwritableLogStillListsTheNotice) {
     ASSERT_TRUE(app_->InitInstance(KOVA_PROGRAM_DIR, o));
     Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
     EXPECT_EQ(Cell(0, 2), "Alarm : Door");
+}
+
+// The program folder looks writable, but its lock file cannot be made there (here a folder
+// stands in its way): the receiver starts all the same, with its lock and its log in the
+// user's state folder, as when the program folder cannot be written at all.
+TEST_F(NoticeDeskTest, AProgramFolderWhoseLockFailsLeavesTheLogToTheStateFolder) {
+    const std::string data = plat::DataFolder();
+    const std::string blocker = plat::JoinPath(data, std::string(".") + CAlarmNoticeApp::kInstanceName + ".lock");
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    kova_test::TempDir state;
+    setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    app_ = std::make_unique<CAlarmNoticeApp>();
+    CAlarmNoticeApp::Options o = Options();
+    o.logFolder.clear();  // beside the program
+    testing::internal::CaptureStderr();
+    const bool started = app_->InitInstance(KOVA_PROGRAM_DIR, o);
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("XDG_STATE_HOME");
+    std::filesystem::remove(blocker);
+    ASSERT_TRUE(started) << err;
+    EXPECT_NE(err.find("state folder"), std::string::npos) << err;
+    Send({2026, 1, 4, 1, 8, 0, 0, 0}, "Alarm : Door");
+    app_->GetMainDialog()->FlushLog();
+    const std::string stateFolder = plat::JoinPath(state.path(), "NoticeDesk");
+    EXPECT_EQ(ReadWholeFile(plat::JoinPath(stateFolder, kAlarmLogName)), "01-01-2026 08:00:00 - Alarm : Door\r\n");
+    EXPECT_FALSE(std::filesystem::exists(plat::JoinPath(data, kAlarmLogName)));
+    EXPECT_TRUE(std::filesystem::exists(plat::JoinPath(stateFolder, std::string(".") + CAlarmNoticeApp::kInstanceName + ".lock")));
 }
 
 TEST_F(NoticeDeskTest, ASecondStartIsRefusedAndShowsTheFirst) {

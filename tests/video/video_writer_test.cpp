@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "file_size_limit.h"
 #include "platform/video/video_writer.h"
@@ -203,6 +204,20 @@ TEST(VideoWriterLong, FilePastOneGibibyteReadsBackWhole) {
     struct stat st{};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_GT(st.st_size, 1LL << 30);
+    // The first part stays within what AVI 1.0 readers take (a signed 32-bit size; libavformat
+    // ends it just past 1 GiB) and an OpenDML part ("AVIX") follows it.
+    std::ifstream in(path, std::ios::binary);
+    char head[12] = {}, next[12] = {};
+    in.read(head, sizeof head);
+    ASSERT_EQ(std::string(head, 4), "RIFF");
+    ASSERT_EQ(std::string(head + 8, 4), "AVI ");
+    const uint32_t firstSize = uint32_t(uint8_t(head[4])) | uint32_t(uint8_t(head[5])) << 8 |
+                               uint32_t(uint8_t(head[6])) << 16 | uint32_t(uint8_t(head[7])) << 24;
+    EXPECT_LT(firstSize, 1u << 31);
+    in.seekg(8 + static_cast<std::streamoff>(firstSize));
+    in.read(next, sizeof next);
+    EXPECT_EQ(std::string(next, 4), "RIFF");
+    EXPECT_EQ(std::string(next + 8, 4), "AVIX");
     const video_test::ProbedStream s = video_test::Probe(path);
     ASSERT_TRUE(s.read);
     EXPECT_EQ(s.frames, kFrames);

@@ -17,7 +17,8 @@ CompressorChoiceDialog::CompressorChoiceDialog(const VideoCompressor& start, QWi
     : QDialog(parent), fineQuality_(std::clamp(start.quality, 0, kMaxVideoQuality)) {
     setWindowTitle(QStringLiteral("Video Compression"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("&Compressor:"), this));
+    auto* listLabel = new QLabel(QStringLiteral("&Compressor:"), this);
+    layout->addWidget(listLabel);
     list_ = new QListWidget(this);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const VideoEncoderInfo& info : AviVideoEncoders()) {
@@ -25,7 +26,7 @@ CompressorChoiceDialog::CompressorChoiceDialog(const VideoCompressor& start, QWi
         item->setData(Qt::UserRole, QString::fromStdString(info.encoder));
         if (info.encoder == start.encoder) list_->setCurrentItem(item);
     }
-    static_cast<QLabel*>(layout->itemAt(0)->widget())->setBuddy(list_);
+    listLabel->setBuddy(list_);
     layout->addWidget(list_);
 
     auto* grid = new QGridLayout;

@@ -30,7 +30,9 @@ const Case kCases[] = {
     {"ffv1", "ffv1", 0.0},    {"rawvideo", "rawvideo", 0.0},
 };
 
-bool Installed(const char* encoder) { return plat::FindAviVideoEncoder(encoder) != nullptr; }
+// Asked of the encoder itself: the whole list opens every encoder once, which is slow under
+// the sanitizers.
+bool Installed(const char* encoder) { return plat::VideoEncoder().Open(VideoStreamFormat{}, VideoCompressor{encoder}); }
 
 // Writes `frames` frames of MakePicture(i), handed bottom-up as the programs keep them.
 bool WriteRun(VideoWriter& w, int frames) {

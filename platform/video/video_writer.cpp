@@ -55,14 +55,16 @@ struct VideoWriter::State {
     // Makes sure the file may grow to `bytes`: under the process's file size limit, with the
     // disk space set aside (fallocate, keeping the size), so the write after cannot run out.
     bool EnsureRoom(int64_t bytes) {
-        rlimit limit{};
-        if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-            static_cast<uint64_t>(bytes) > limit.rlim_cur)
+        rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        if (limit.rlim_cur != RLIM_INFINITY && static_cast<uint64_t>(bytes) > limit.rlim_cur)
             return Fail("the file would pass the file size limit");
         if (bytes <= reserved) return true;
         int64_t want = (bytes + kReserveStep - 1) / kReserveStep * kReserveStep;
         if (limit.rlim_cur != RLIM_INFINITY) want = std::min<int64_t>(want, static_cast<int64_t>(limit.rlim_cur));
-        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, want) == 0) {
+        // The step may not fit where the frame itself still does.
+        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, want) == 0 ||
+            (want > bytes && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, want = bytes) == 0)) {
             reserved = want;
             return true;
         }

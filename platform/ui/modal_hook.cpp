@@ -19,6 +19,7 @@ const char* ModalKindName(ModalKind kind) {
         case ModalKind::PropertySheet: return "property sheet";
         case ModalKind::ColourDialog: return "colour dialog";
         case ModalKind::FolderBrowser: return "folder browser";
+        case ModalKind::CompressorChoice: return "compressor choice";
     }
     return "modal";
 }

@@ -15,7 +15,7 @@ namespace plat {
 class Dialog;
 class PropertySheet;
 
-enum class ModalKind { Dialog, MessageBox, FileDialog, Menu, PropertySheet, ColourDialog, FolderBrowser };
+enum class ModalKind { Dialog, MessageBox, FileDialog, Menu, PropertySheet, ColourDialog, FolderBrowser, CompressorChoice };
 
 const char* ModalKindName(ModalKind kind);
 
@@ -42,6 +42,10 @@ struct ModalReply {
     int result = 0;    // IDOK ..., or the chosen command of a menu (0: none)
     std::string path;  // a file dialog's chosen file, a folder browser's folder
     uint32_t colour = 0;  // a colour dialog's colour (COLORREF)
+    // A compressor choice: the encoder's name, quality 0..10000, frames between key frames.
+    std::string encoder{};
+    int quality = 0;
+    int keyFrameInterval = 0;
 };
 
 class ModalHook {

@@ -79,6 +79,17 @@ ModalScript& ModalScript::Folder(std::string folder) {
     return *this;
 }
 
+ModalScript& ModalScript::Compressor(std::string encoder, int quality, int keyFrameInterval) {
+    queue_.push_back({ModalKind::CompressorChoice, 0, {}, [=](ModalRequest&) {
+                          ModalReply reply{encoder.empty() ? IDCANCEL : IDOK, {}};
+                          reply.encoder = encoder;
+                          reply.quality = quality;
+                          reply.keyFrameInterval = keyFrameInterval;
+                          return reply;
+                      }});
+    return *this;
+}
+
 ModalScript& ModalScript::Menu(uint32_t id, int command) {
     queue_.push_back({ModalKind::Menu, id, {}, [command](ModalRequest&) { return ModalReply{command, {}}; }});
     return *this;

@@ -33,6 +33,9 @@ public:
     ModalScript& Colour(std::optional<uint32_t> colour);
     // A folder browser answered with `folder` (empty: cancelled).
     ModalScript& Folder(std::string folder);
+    // A compressor choice answered with that encoder, quality and key-frame interval
+    // (empty encoder: cancelled).
+    ModalScript& Compressor(std::string encoder, int quality, int keyFrameInterval);
     // A popup menu answered with command `command` (0: dismissed).
     ModalScript& Menu(uint32_t id, int command);
 

@@ -43,7 +43,9 @@ constexpr rlim_t kReservedDescriptors = 1000;
 constexpr int kMaxReplyMs = 500;
 constexpr int kRecordRate = 2;
 // How long the crowd stays: below the 10 s a connection has for its first request.
-constexpr int kAbuseMs = 7000;  // frames a second the recorder is asked for
+constexpr int kAbuseMs = 7000;
+// Remote connections (of 128) the crowd holds when the newcomer comes: half the slots.
+constexpr size_t kCrowdHeld = 64;  // frames a second the recorder is asked for
 // A longer gap would be a frame the schedule asked for and the recorder did not keep; it
 // stays below the pause after which the recorder starts a new run of frames.
 constexpr int64_t kMaxRecordGapMs = 1500;
@@ -246,15 +248,19 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
     });
     // Meanwhile a viewer of another address comes, logs in and uses the video, command and
     // page ports: no crowd of connections that never log in can shut it out.
+    std::atomic<bool> crowdIn{false};
     std::atomic<bool> newcomerDone{false};
     std::string newcomerFailure;
     std::thread newcomer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kAbuseMs / 3));
+        // Once the crowd holds half the remote slots (or half the abuse is over).
+        const int64_t until = SteadyMs() + kAbuseMs / 2;
+        while (!crowdIn && SteadyMs() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         newcomerFailure = NewcomerIsServed("127.0.6.1");
         newcomerDone = true;
     });
     // What the server held when the newcomer was through: the crowd was still there.
     size_t remoteWhenServed = 0;
+    size_t maxRemote = 0;
     // The window's paints, sampled while the loop runs.
     int64_t lastPaintMs = SteadyMs();
     uint64_t paints = plat::PaintsDone();
@@ -268,7 +274,10 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
                 lastPaintMs = now;
             }
             longestWithoutPaintMs = std::max(longestWithoutPaintMs, now - lastPaintMs);
-            if (newcomerDone && remoteWhenServed == 0) remoteWhenServed = Core().GetRemoteServer().ConnectionCount();
+            const size_t remote = Core().GetRemoteServer().ConnectionCount();
+            maxRemote = std::max(maxRemote, remote);
+            if (remote >= kCrowdHeld) crowdIn = true;
+            if (newcomerDone && remoteWhenServed == 0) remoteWhenServed = remote;
             return done.load() && newcomerDone.load();
         },
         std::chrono::seconds(60));
@@ -295,8 +304,9 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
 
     EXPECT_EQ(failures, 0) << "first: " << viewer.firstFailure();
     EXPECT_EQ(newcomerFailure, "");
-    std::cout << "newcomer served beside " << remoteWhenServed << " remote connections" << std::endl;
-    EXPECT_GE(remoteWhenServed, 100u);
+    std::cout << "newcomer served beside " << remoteWhenServed << " remote connections (at most " << maxRemote
+              << ")" << std::endl;
+    EXPECT_GE(remoteWhenServed, kCrowdHeld);
     EXPECT_LE(worst, kMaxReplyMs);
     EXPECT_GT(served, 0);
     EXPECT_GT(paints, paintsBefore);

@@ -42,7 +42,9 @@ protected:
     plat::Tick LastActivity() const { return lastActivity_; }
     // A whole request came: before a login, the deadline starts again.
     void RequestDone() { requestClock_ = plat::TickCount(); }
-    void SetLoggedIn() { loggedIn_ = true; }
+    // A login of this connection was accepted, or refused: a refusal ends what an earlier
+    // login granted.
+    void SetLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
     // Ends the connection through the server; the caller returns at once.
     void End();
 

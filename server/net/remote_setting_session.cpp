@@ -45,11 +45,11 @@ bool CRemoteSettingSession::HandleRequest() {
     if (reply_.empty()) reply_.resize(kBufferBytes);
     const bool accepted =
         server_.AdmitLogin(PeerAddress(), head.name, [&] { return source.CheckSetup(head.name, head.password); });
+    SetLoggedIn(accepted);
     if (!accepted) {
         const size_t size = WriteNoSettingsReply(reply_.data(), reply_.size(), kRefused);
         return StartSend(reply_.data(), size);
     }
-    SetLoggedIn();
     if (!source.IsSlotEnabled(head.slot)) {
         const size_t size = WriteNoSettingsReply(reply_.data(), reply_.size(), head.slot);
         return StartSend(reply_.data(), size);

@@ -66,8 +66,8 @@ Core& TheCore() {
 void Video(Core& core, const uint8_t* data, size_t size) {
     video_protocol::RequestGatherer gatherer;
     FeedInPieces(data, size, [&](const uint8_t* p, size_t n) {
-        for (size_t at = 0; at < n; at += video_protocol::kRequestBytes) {
-            const size_t take = std::min(n - at, video_protocol::kRequestBytes);
+        for (size_t at = 0, take = 0; at < n; at += take) {
+            take = std::min(n - at, gatherer.Wanted());
             if (gatherer.Add(p + at, take) != video_protocol::RequestGatherer::State::Complete) continue;
             const video_protocol::VideoRequest request = gatherer.Request();
             if (request.name.size() > 31 || request.password.size() > 31) std::abort();

@@ -15,5 +15,5 @@ std::string FormatLogLine(int64_t seconds, const char* text) {
 
 void AppendLogLine(const char* fileName, const char* text) {
     if (!fileName || !*fileName) return;
-    plat::AppendToFile(plat::JoinPath(plat::DataFolder(), fileName), FormatLogLine(plat::TimeNow(), text));
+    plat::AppendToFile(plat::JoinPath(plat::DataFolder(), fileName), FormatLogLine(plat::TimeNow(), text), true);
 }

@@ -44,9 +44,9 @@ SettingsGatherer::State SettingsGatherer::Add(const uint8_t* data, size_t size) 
         if (head_.IsSet()) {
             // Checked in 64 bits: a length near 2^31 must not wrap the total.
             const int64_t n = head_.length;
-            if (n <= 0 || n > static_cast<int64_t>(kMaxBlobBytes)) {
+            if (n < 0 || n > static_cast<int64_t>(kMaxBlobBytes)) {
                 bad_ = true;
-                reason_ = "blob size " + std::to_string(n) + " outside 1.." + std::to_string(kMaxBlobBytes);
+                reason_ = "blob size " + std::to_string(n) + " outside 0.." + std::to_string(kMaxBlobBytes);
                 return State::Bad;
             }
             total_ = kGetRequestBytes + static_cast<size_t>(n);

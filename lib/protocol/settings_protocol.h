@@ -43,8 +43,9 @@ SettingsHead ParseHead(const uint8_t* bytes);
 
 // Gathers one request from the reads of a connection. The owner reads at most Wanted()
 // bytes each time, so nothing past the request is ever taken from the socket. A set must
-// announce 0 < N <= kMaxBlobBytes; any other N makes the request Bad as soon as the head is
-// there, before a byte of the blob is waited for. A get is 263 bytes whatever its N says.
+// announce 0 <= N <= kMaxBlobBytes (N 0: a set without settings, 263 bytes, so its login is
+// still answered); any other N makes the request Bad as soon as the head is there, before a
+// byte of the blob is waited for. A get is 263 bytes whatever its N says.
 class SettingsGatherer {
 public:
     enum class State { NeedMore, Complete, Bad };

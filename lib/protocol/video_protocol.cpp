@@ -35,11 +35,7 @@ RequestGatherer::State RequestGatherer::Add(const uint8_t* data, size_t size) {
         have_ = 0;
         complete_ = false;
     }
-    size = std::min(size, kRequestBytes);
-    if (size > kRequestBytes - have_) {
-        dropped_ += have_;
-        have_ = 0;
-    }
+    size = std::min(size, kRequestBytes - have_);
     std::memcpy(bytes_ + have_, data, size);
     have_ += size;
     if (have_ < kRequestBytes) return State::NeedMore;

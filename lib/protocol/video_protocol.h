@@ -47,27 +47,24 @@ struct VideoRequest {
 // Reads the fields the server uses from one whole request.
 VideoRequest ParseRequest(const uint8_t* bytes);
 
-// Gathers one request from the reads of a connection. A viewer sends one request and waits
-// for its answer, so a read that would run past the end of a request means the bytes
-// gathered before were debris (a cut request, trailing bytes of a damaged one): they are
-// dropped and the read starts a fresh request. The stream so falls back into step with the
-// next whole request.
+// Gathers one request from the reads of a connection. The owner reads at most Wanted()
+// bytes each time, so requests that arrive back to back, cut wherever the network cut them,
+// are taken one after another and no byte of one is lost.
 class RequestGatherer {
 public:
     enum class State { NeedMore, Complete };
 
-    // Takes the bytes of one read (at most kRequestBytes). Complete: Request() holds the
-    // request, and the next Add starts another.
+    // Bytes the next read may take (never past the end of this request).
+    size_t Wanted() const { return complete_ ? kRequestBytes : kRequestBytes - have_; }
+    // Takes the bytes of one read (at most Wanted(); more are not taken). Complete:
+    // Request() holds the request, and the next Add starts another.
     State Add(const uint8_t* data, size_t size);
     VideoRequest Request() const { return ParseRequest(bytes_); }
     size_t Gathered() const { return have_; }
-    // Bytes dropped as debris so far.
-    size_t Dropped() const { return dropped_; }
 
 private:
     uint8_t bytes_[kRequestBytes] = {};
     size_t have_ = 0;
-    size_t dropped_ = 0;
     bool complete_ = false;
 };
 

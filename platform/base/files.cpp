@@ -84,12 +84,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     return true;
 }
 
-bool AppendToFile(const std::string& path, std::string_view bytes) {
+bool AppendToFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
     int fd;
     do {
-        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, ownerOnly ? 0600 : 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
+    struct stat st {};
+    if (ownerOnly && fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) fchmod(fd, st.st_mode & 0700);
     ssize_t n;
     do {
         n = write(fd, bytes.data(), bytes.size());

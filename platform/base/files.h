@@ -19,8 +19,9 @@ bool WriteAll(int fd, std::string_view bytes);
 // Appends `bytes` (one line, its end included) to `path`, creating the file when missing.
 // The file is opened with O_APPEND and the bytes go out in one write, so lines of several
 // threads or processes never interleave. False when the file cannot be opened or the write
-// was short.
-bool AppendToFile(const std::string& path, std::string_view bytes);
+// was short. With `ownerOnly` the file is created readable by its owner alone, and one made
+// readable by others before is narrowed to that.
+bool AppendToFile(const std::string& path, std::string_view bytes, bool ownerOnly = false);
 
 // Names of the regular files in `folder` whose extension is `extension` ("so" or ".so"),
 // compared without regard to ASCII case, sorted the same way. Empty when the folder

@@ -29,26 +29,32 @@ std::vector<std::string> Tokens(const std::string& line) {
     return out;
 }
 
-// Every occurrence of `word` taken out of `text`, letter case ignored when `anyCase`.
-void RemoveAll(std::string& text, const std::string& word, bool anyCase) {
+// Every occurrence of `word` taken out of `text`.
+void RemoveAll(std::string& text, const std::string& word) {
     for (size_t at = 0; at + word.size() <= text.size();) {
-        const bool match = anyCase ? strncasecmp(text.c_str() + at, word.c_str(), word.size()) == 0
-                                   : text.compare(at, word.size(), word) == 0;
-        if (match) text.erase(at, word.size());
+        if (text.compare(at, word.size(), word) == 0) text.erase(at, word.size());
         else ++at;
     }
+}
+
+// `text` without blanks and line ends at either end.
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
 bool Authorised(const std::vector<std::string>& lines, const Context& context) {
     for (const std::string& line : lines) {
         if (line.find("Authorization:") == std::string::npos) continue;
         std::string text = line;
-        RemoveAll(text, "Authorization:", false);
-        // Browsers and tools differ in how they write the scheme's name.
-        RemoveAll(text, "Basic", true);
-        const size_t first = text.find_first_not_of(" \t\r\n");
-        const size_t last = text.find_last_not_of(" \t\r\n");
-        text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+        RemoveAll(text, "Authorization:");
+        text = Trimmed(text);
+        // The scheme is the first word only (browsers and tools differ in its letter case):
+        // the credentials after it may hold the same letters.
+        const size_t end = text.find_first_of(" \t");
+        if (end == 5 && strncasecmp(text.c_str(), "Basic", end) == 0)
+            text = Trimmed(text.substr(end));
         const std::string decoded = DecodeBase64(text);
         const std::string credentials = decoded.substr(0, decoded.find('\0'));
         const size_t colon = credentials.find(':');
@@ -105,6 +111,8 @@ std::string Answer(const std::vector<std::string>& lines, const Context& context
     if (request[1].find("Zelt.jpg") != std::string::npos) return std::string();
     return version + kOk + "Last-Modified: " + GmtDate(context.now) + Page(context.serverAddress);
 }
+
+std::string BadRequest() { return kBadRequest; }
 
 std::string DecodeBase64(const std::string& text) {
     std::vector<uint8_t> bytes;

@@ -39,6 +39,8 @@ struct Context {
 
 // The whole answer to a request head, or an empty text when nothing is to be sent.
 std::string Answer(const std::vector<std::string>& lines, const Context& context);
+// The answer to a request that cannot be read (a head over the bound).
+std::string BadRequest();
 
 // The page that places the viewer control, for server address `address`.
 std::string Page(const std::string& address);

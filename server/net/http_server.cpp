@@ -8,6 +8,7 @@
 #include "platform/base/ports.h"
 #include "platform/base/systime.h"
 #include "platform/base/tick.h"
+#include "server/net/connection_limits.h"
 #include "server/net/http_request.h"
 #include "server/net/remote_server.h"
 #include "server/net/remote_video_source.h"
@@ -23,17 +24,18 @@ public:
     bool IsLate(plat::Tick now) const {
         return plat::TicksSince(now, accepted_) >= server_.options_.headDeadlineMs;
     }
+    plat::Tick Accepted() const { return accepted_; }
 
 protected:
     void OnReceive() override {
-        if (answered_) return;
         uint8_t bytes[2048];
         const long n = Receive(bytes, sizeof bytes);
-        if (n <= 0) return;  // nothing now, or the end (OnClose follows)
+        // Nothing now, or the end (OnClose follows); after the answer, what comes is dropped.
+        if (n <= 0 || answered_) return;
         size_t used = 0;
         switch (head_.Add(bytes, static_cast<size_t>(n), &used)) {
             case http_request::HeadReader::State::NeedMore: return;
-            case http_request::HeadReader::State::TooLarge: server_.Remove(this); return;
+            case http_request::HeadReader::State::TooLarge: Send(http_request::BadRequest()); return;
             case http_request::HeadReader::State::Complete: Answer(); return;
         }
     }
@@ -42,17 +44,20 @@ protected:
 
 private:
     void Answer() {
-        answered_ = true;
-        SuspendReceive(true);
         const std::string peer = PeerAddress();
         http_request::Context context;
         const std::string configured = server_.publicAddress_ ? server_.publicAddress_() : std::string();
         context.serverAddress = configured.empty() ? LocalAddress() : configured;
         context.now = static_cast<time_t>(plat::TimeNow());
         context.login = [&](const std::string& name, const std::string& password) {
-            return server_.logins_.AdmitLogin(peer, name, [&] { return server_.users_.MayView(name, password); });
+            return server_.logins_.AdmitLogin(peer, name, [&] { return server_.users_.CheckView(name, password); });
         };
-        reply_ = http_request::Answer(head_.Lines(), context);
+        Send(http_request::Answer(head_.Lines(), context));
+    }
+
+    void Send(std::string reply) {
+        answered_ = true;
+        reply_ = std::move(reply);
         SendRest();
     }
 
@@ -67,8 +72,10 @@ private:
             WantSend(true);
             return;
         }
-        // Every answer ends with the server closing the connection.
-        server_.Remove(this);
+        // Every answer ends with the server closing the connection: its sending side now, the
+        // rest when the peer has closed too.
+        WantSend(false);
+        EndSending();
     }
 
     CHttpServer& server_;
@@ -107,7 +114,12 @@ bool CHttpServer::Start() {
 void CHttpServer::OnAccept() {
     auto connection = std::make_unique<Connection>(*this);
     if (!Accept(*connection)) return;
-    if (static_cast<int>(connections_.size()) >= options_.maxConnections) return;
+    std::vector<connection_limits::Held> held;
+    for (const auto& c : connections_) held.push_back({c.get(), c->PeerAddress(), 0, false, c->Accepted()});
+    const connection_limits::Verdict verdict = connection_limits::Admit(
+        held, connection->PeerAddress(), 0, {options_.maxConnections, options_.maxPerAddress});
+    if (!verdict.admit) return;
+    if (verdict.evict) Remove(static_cast<Connection*>(const_cast<void*>(verdict.evict)));
     connections_.push_back(std::move(connection));
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The web page server on TCP 80: the listener (the object itself) and its connections, each
-// answering one request and closing. The head of a request must arrive whole, within 8 KB,
-// within 10 s of the accept; otherwise the connection is closed. Logins are those of the
-// video port, through its throttle. The page names the address the browser reached, or the
-// configured public address.
+// answering one request and closing. The head of a request must arrive whole within 10 s of
+// the accept, or the connection is closed; a head over 8 KB gets the 400 answer. After its
+// answer the server ends its side and reads what the peer still sends until the peer closes
+// (or the 10 s are over), so no answer is lost to a reset. At most 32 connections, 8 from
+// one address (see connection_limits.h). Logins are those of the video port, through its
+// throttle. The page names the address the browser reached, or the configured public
+// address.
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -19,6 +22,7 @@ class CRemoteVideoSource;
 struct HttpServerOptions {
     int port = -1;  // -1: 80 shifted by KOVA_PORT_OFFSET; 0: any free port (tests)
     int maxConnections = 32;
+    int maxPerAddress = 8;
     uint32_t headDeadlineMs = 10000;
     uint32_t checkMs = 500;
 };

@@ -18,6 +18,8 @@ void CRemoteAudioSession::Admitted() {
     if (listener_ == 0) listener_ = server_.Audio().Subscribe();
 }
 
+bool CRemoteAudioSession::LoggedIn() const { return server_.GetViewerPeers().Contains(PeerAddress()); }
+
 void CRemoteAudioSession::OnReceive() {
     uint8_t buffer[kRequestBytes];
     const long n = Receive(buffer, kRequestBytes - have_);
@@ -27,6 +29,7 @@ void CRemoteAudioSession::OnReceive() {
     have_ += static_cast<size_t>(n);
     if (have_ < kRequestBytes) return;
     have_ = 0;
+    RequestDone();
     Answer();
 }
 

@@ -17,6 +17,8 @@ public:
     ~CRemoteAudioSession() override;
     // Joins the microphone's listeners (the first one opens it).
     void Admitted() override;
+    // An address with a logged-in viewer holds what the viewer's login grants here.
+    bool LoggedIn() const override;
 
 protected:
     void OnReceive() override;

@@ -11,6 +11,7 @@
 #include "platform/base/tick.h"
 #include "server/channels/channel_bank.h"
 #include "lib/protocol/command_protocol.h"
+#include "server/net/connection_limits.h"
 #include "server/net/viewer_peers.h"
 
 using namespace command_protocol;
@@ -23,18 +24,24 @@ constexpr size_t kMaxQueuedCatalogues = 2;
 class CRemoteControlServer::Connection : public CRemoteSocket {
 public:
     Connection(CRemoteControlServer& server, int port)
-        : server_(server), port_(port), lastActivity_(plat::TickCount()) {}
+        : server_(server), port_(port), accepted_(plat::TickCount()), lastActivity_(accepted_) {}
 
-    bool IsIdle(plat::Tick now) const { return plat::TicksSince(now, lastActivity_) >= server_.options_.idleMs; }
+    bool LoggedIn() const { return server_.viewers_.Contains(PeerAddress()); }
+    plat::Tick Accepted() const { return accepted_; }
+    bool IsIdle(plat::Tick now) const {
+        const RemoteControlOptions& o = server_.options_;
+        return connection_limits::IsOverdue(LoggedIn(), now, accepted_, lastActivity_, o.requestDeadlineMs, o.idleMs);
+    }
 
 protected:
     void OnReceive() override {
         uint8_t bytes[kReadBytes];
         const long n = Receive(bytes, sizeof bytes);
         if (n <= 0) return;  // nothing now, or the end (OnClose follows)
+        // Only a viewer that is logged in on the video port may steer the server; what
+        // others send is dropped and keeps nothing open.
+        if (!LoggedIn()) return;
         lastActivity_ = plat::TickCount();
-        // Only a viewer that is logged in on the video port may steer the server.
-        if (!server_.viewers_.Contains(PeerAddress())) return;
         bool catalogued = false;
         for (long i = 0; i < n; ++i) {
             const Command c = Decode(bytes[i]);
@@ -111,6 +118,7 @@ private:
     int port_;
     std::deque<std::vector<uint8_t>> outgoing_;
     size_t sent_ = 0;
+    plat::Tick accepted_;
     plat::Tick lastActivity_;
 };
 
@@ -145,8 +153,13 @@ void CRemoteControlServer::OnAccept() {
     const PtzSettings s = ptzSettings_ ? ptzSettings_() : PtzSettings();
     auto connection = std::make_unique<Connection>(*this, s.port);
     if (!Accept(*connection)) return;
-    // Over the limit the connection is taken and closed at once.
-    if (static_cast<int>(connections_.size()) >= options_.maxConnections) return;
+    std::vector<connection_limits::Held> held;
+    for (const auto& c : connections_) held.push_back({c.get(), c->PeerAddress(), 0, c->LoggedIn(), c->Accepted()});
+    const connection_limits::Verdict verdict = connection_limits::Admit(
+        held, connection->PeerAddress(), 0, {options_.maxConnections, options_.maxPerAddress});
+    // Over a limit the connection is taken and closed at once.
+    if (!verdict.admit) return;
+    if (verdict.evict) Remove(static_cast<Connection*>(const_cast<void*>(verdict.evict)));
     connections_.push_back(std::move(connection));
 }
 

@@ -5,8 +5,11 @@
 // only while the peer's address holds a logged-in video session (checked at every read);
 // otherwise they are read and dropped.
 //
-// Limits: at most 32 connections (more are closed as they are accepted), a connection idle
-// for 120 s is closed, one catalogue per read and two waiting per connection.
+// Limits (see connection_limits.h): at most 32 connections and 8 from one address (more are
+// closed as they are accepted, or take the slot of the busiest address's oldest connection
+// without a viewer); a connection whose address has no viewer 10 s after its accept is
+// closed, bytes it sends meanwhile do not keep it; one of a viewer's address is closed when
+// idle for 120 s; one catalogue per read and two waiting per connection.
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -22,6 +25,8 @@ class CViewerPeers;
 struct RemoteControlOptions {
     int port = -1;  // -1: 81 shifted by KOVA_PORT_OFFSET; 0: any free port (tests)
     int maxConnections = 32;
+    int maxPerAddress = 8;
+    uint32_t requestDeadlineMs = 10000;
     uint32_t idleMs = 120000;
     uint32_t idleCheckMs = 1000;
 };

@@ -6,6 +6,7 @@
 #include "lib/persistence/log_writer.h"
 #include "platform/base/ports.h"
 #include "platform/base/text.h"
+#include "server/net/connection_limits.h"
 #include "server/net/remote_audio_session.h"
 #include "server/net/remote_setting_session.h"
 #include "server/net/remote_video_session.h"
@@ -34,6 +35,7 @@ CRemoteServer::CRemoteServer(const RemoteServerOptions& options)
       settingsListener_(std::make_unique<Listener>(*this, CRemoteSession::Kind::Settings)),
       audio_(options.audioInput),
       throttle_(options.throttle),
+      logLimit_(options.logIntervalMs),
       timers_([this](uint32_t) { CloseIdleSessions(); }),
       pool_(1),
       connectionThreads_(options.codingThreads) {}
@@ -111,12 +113,6 @@ size_t CRemoteServer::ConnectionCount(CRemoteSession::Kind kind) const {
         std::count_if(sessions_.begin(), sessions_.end(), [&](const auto& s) { return s->GetKind() == kind; }));
 }
 
-int CRemoteServer::SessionsFrom(const std::string& address, CRemoteSession::Kind kind) const {
-    return static_cast<int>(std::count_if(sessions_.begin(), sessions_.end(), [&](const auto& s) {
-        return s->GetKind() == kind && s->PeerAddress() == address;
-    }));
-}
-
 int CRemoteServer::CoderCount() const {
     int n = 0;
     for (const auto& s : sessions_)
@@ -137,16 +133,32 @@ void CRemoteServer::AcceptSession(CRemoteSession::Kind kind, plat::AsyncSocket& 
         case CRemoteSession::Kind::Settings: session = std::make_shared<CRemoteSettingSession>(*this); break;
     }
     if (!listener.Accept(*session)) return;
+    using connection_limits::Held;
+    std::vector<Held> all;
+    std::vector<Held> audio;
+    for (const auto& s : sessions_) {
+        all.push_back({s.get(), s->PeerAddress(), static_cast<int>(s->GetKind()), s->LoggedIn(), s->Accepted()});
+        if (s->GetKind() == CRemoteSession::Kind::Audio) audio.push_back(all.back());
+    }
+    const std::string& address = session->PeerAddress();
+    const connection_limits::Verdict verdict = connection_limits::Admit(
+        all, address, static_cast<int>(kind), {options_.maxSessions, options_.maxSessionsPerPeer});
+    connection_limits::Verdict audioVerdict{true, nullptr};
+    if (kind == CRemoteSession::Kind::Audio)
+        audioVerdict = connection_limits::Admit(audio, address, static_cast<int>(kind),
+                                                {options_.maxAudioSessions, options_.maxSessionsPerPeer});
     // Over a limit the connection is taken and closed at once, so the peer sees the end
     // instead of waiting in the backlog.
-    if (static_cast<int>(sessions_.size()) >= options_.maxSessions ||
-        SessionsFrom(session->PeerAddress(), kind) >= options_.maxSessionsPerPeer ||
-        (kind == CRemoteSession::Kind::Audio &&
-         static_cast<int>(ConnectionCount(kind)) >= options_.maxAudioSessions))
-        return;
+    if (!verdict.admit || !audioVerdict.admit) return;
+    Evict(verdict.evict);
+    if (audioVerdict.evict != verdict.evict) Evict(audioVerdict.evict);
     session->Admitted();
     sessions_.push_back(std::move(session));
     if (video && !video->Serve(*this, connectionThreads_)) RemoveSession(video.get());
+}
+
+void CRemoteServer::Evict(const void* session) {
+    if (session) RemoveSession(static_cast<CRemoteSession*>(const_cast<void*>(session)));
 }
 
 void CRemoteServer::RemoveSession(CRemoteSession* session) {
@@ -161,32 +173,60 @@ void CRemoteServer::ProcessPendingSettings() {
     if (settings_) pending_.ApplyOne(*settings_);
 }
 
-bool CRemoteServer::AdmitLogin(const std::string& peer, const std::string& name, const std::function<bool()>& check) {
+bool CRemoteServer::AdmitLogin(const std::string& peer, const std::string& name,
+                               const std::function<LoginCheck()>& check) {
     const plat::Tick now = plat::TickCount();
     {
         std::lock_guard<std::mutex> hold(throttleLock_);
-        if (throttle_.IsBlocked(peer, now)) return false;
+        if (throttle_.IsBlocked(peer, name, now)) return false;
     }
     // Checked outside the lock: the check reads the user list, which has its own.
-    if (check()) {
+    const LoginCheck result = check();
+    if (result == LoginCheck::Accepted) {
         std::lock_guard<std::mutex> hold(throttleLock_);
-        throttle_.RecordSuccess(peer);
+        throttle_.RecordSuccess(peer, name);
         return true;
     }
+    if (result == LoginCheck::UnknownName) {
+        LogBeforeLogin(peer, "Remote login refused - Name :(unknown), IP Address: " + peer);
+        return false;
+    }
     Log(kRemoteLog, "Remote login refused - Name :" + LogText(name) + ", IP Address: " + peer);
+    if (result == LoginCheck::NoRight) return false;
     bool blocked = false;
     {
         std::lock_guard<std::mutex> hold(throttleLock_);
-        blocked = throttle_.RecordFailure(peer, now);
+        blocked = throttle_.RecordFailure(peer, name, now);
     }
-    if (blocked) Log(kRemoteLog, "Remote logins refused for a while - IP Address: " + peer);
+    if (blocked)
+        Log(kRemoteLog, "Remote logins refused for a while - Name :" + LogText(name) + ", IP Address: " + peer);
     return false;
+}
+
+void CRemoteServer::LogBeforeLogin(const std::string& peer, std::string line) {
+    bool write = false;
+    {
+        std::lock_guard<std::mutex> hold(logLimitLock_);
+        write = logLimit_.Allow(peer, plat::TickCount());
+    }
+    if (write) Log(kRemoteLog, std::move(line));
+}
+
+void CRemoteServer::LogLeftOutLines() {
+    std::vector<std::pair<std::string, int>> leftOut;
+    {
+        std::lock_guard<std::mutex> hold(logLimitLock_);
+        leftOut = logLimit_.TakeLeftOut(plat::TickCount());
+    }
+    for (const auto& [peer, count] : leftOut)
+        Log(kRemoteLog, "Remote requests without a login - IP Address: " + peer + ", " + std::to_string(count) +
+                            " more lines left out");
 }
 
 std::string CRemoteServer::LogText(const std::string& text) { return plat::ReplaceControlBytes(text, '?'); }
 
 bool CRemoteServer::AdmitViewer(const std::string& peer, const std::string& name, const std::string& password) {
-    return AdmitLogin(peer, name, [&] { return source_->MayView(name, password); });
+    return AdmitLogin(peer, name, [&] { return source_->CheckView(name, password); });
 }
 
 void CRemoteServer::ViewerLoggedIn(const std::string& peer, const std::string& name) {
@@ -212,6 +252,7 @@ void CRemoteServer::Log(const char* file, std::string line) {
 }
 
 void CRemoteServer::CloseIdleSessions() {
+    LogLeftOutLines();
     const plat::Tick now = plat::TickCount();
     std::vector<CRemoteSession*> idle;
     for (const auto& s : sessions_)

@@ -7,10 +7,14 @@
 // counts it, closes it when idle and ends it. The audio and settings connections run on the
 // UI thread.
 //
-// Limits that keep it safe on an open network: at most 128 connections in all, 32 of one
-// kind from one address and 8 audio connections (more are closed as they are accepted); a
-// connection idle for 120 s, or a settings request not complete 10 s after its first byte,
-// is closed; logins of every port are throttled per address. The browser viewer opens one
+// Limits that keep it safe on an open network (see connection_limits.h): at most 128
+// connections in all, 32 of one kind from one address and 8 audio connections; when all are
+// taken, a newcomer from a less busy address takes the slot of a connection of the busiest
+// one that has not logged in. A connection that sends no whole request within 10 s of its
+// accept (or of its previous request) before a login, or is idle for 120 s after it, or
+// leaves a settings request incomplete 10 s after its first byte, is closed. Password
+// guesses of every port are throttled per address and account; lines about requests that
+// never logged in are held to one per address and minute. The browser viewer opens one
 // video connection per channel, so 32 lets two of them share an address behind one router.
 #include <cstdint>
 #include <functional>
@@ -25,6 +29,7 @@
 #include "server/net/audio_fan_out.h"
 #include "server/net/coding_pool.h"
 #include "server/net/connection_threads.h"
+#include "server/net/log_rate_limit.h"
 #include "server/net/login_throttle.h"
 #include "server/net/remote_session.h"
 #include "server/net/remote_settings_source.h"
@@ -45,6 +50,7 @@ struct RemoteServerOptions {
     uint32_t idleMs = 120000;
     uint32_t idleCheckMs = 1000;
     uint32_t requestDeadlineMs = 10000;
+    uint32_t logIntervalMs = 60000;
     CLoginThrottle::Limits throttle;
     // The threads that serve the video connections (read, code and send).
     int codingThreads = 3;
@@ -94,9 +100,11 @@ public:
     void ProcessPendingSettings();
     size_t PendingSettings() const { return pending_.Count(); }
 
-    // Checks a login from `peer` unless the address is throttled: `check` decides, and a
-    // refusal is logged and counted. True when accepted. Any thread.
-    bool AdmitLogin(const std::string& peer, const std::string& name, const std::function<bool()>& check);
+    // Checks a login from `peer` unless guesses at that account from that address are
+    // throttled: `check` decides. A refusal is logged (an unknown name as unknown, never as
+    // sent, for it may be a password typed into the wrong field); a wrong password is counted
+    // as a guess. True when accepted. Any thread.
+    bool AdmitLogin(const std::string& peer, const std::string& name, const std::function<LoginCheck()>& check);
     // Outside text as it may stand in a log line.
     static std::string LogText(const std::string& text);
 
@@ -109,6 +117,9 @@ public:
     CViewerPeers& ViewerPeers() { return peers_; }
     // Appends a line to a log on the log thread, so no caller waits for the disk. Any thread.
     void Log(const char* file, std::string line);
+    // A "Remote.log" line about a request from `peer` that never logged in: held to one per
+    // address and interval, the rest counted. Any thread.
+    void LogBeforeLogin(const std::string& peer, std::string line);
     // Closes and deletes a session; the caller returns at once (it may be that session).
     void RemoveSession(CRemoteSession* session);
     // Takes a pending connection of `kind` from `listener` into a new session.
@@ -122,7 +133,9 @@ private:
     bool ListenOn(plat::AsyncSocket& socket, int option, int wellKnown, const char* what);
     void CloseListeners();
     void CloseIdleSessions();
-    int SessionsFrom(const std::string& address, CRemoteSession::Kind kind) const;
+    // Closes `session` (when not null); a limit made room for a newcomer with it.
+    void Evict(const void* session);
+    void LogLeftOutLines();
 
     // What the video connections ask, on their threads.
     const CRemoteVideoSource& VideoSource() const override { return *source_; }
@@ -142,6 +155,8 @@ private:
     CAudioFanOut audio_;
     std::mutex throttleLock_;  // the connection threads and the UI thread check logins
     CLoginThrottle throttle_;
+    std::mutex logLimitLock_;
+    CLogRateLimit logLimit_;
     CViewerPeers peers_;
     plat::UiPoster poster_;
     plat::TimerSet timers_;

@@ -1,12 +1,20 @@
 #include "server/net/remote_session.h"
 
+#include "server/net/connection_limits.h"
 #include "server/net/remote_server.h"
 
 CRemoteSession::CRemoteSession(CRemoteServer& server, Kind kind)
-    : server_(server), kind_(kind), lastActivity_(plat::TickCount()) {}
+    : server_(server),
+      kind_(kind),
+      lastActivity_(plat::TickCount()),
+      accepted_(lastActivity_),
+      requestClock_(lastActivity_) {}
 
 bool CRemoteSession::IsIdle(plat::Tick now, uint32_t idleMs) const {
-    return plat::TicksSince(now, lastActivity_) >= idleMs;
+    const bool loggedIn = LoggedIn();
+    if (loggedIn && IsSending()) return false;
+    return connection_limits::IsOverdue(loggedIn, now, requestClock_, lastActivity_,
+                                        server_.Options().requestDeadlineMs, idleMs);
 }
 
 bool CRemoteSession::StartSend(const uint8_t* data, size_t size) {

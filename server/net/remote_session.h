@@ -18,9 +18,13 @@ public:
 
     CRemoteSession(CRemoteServer& server, Kind kind);
     Kind GetKind() const { return kind_; }
-    // True when the session should be closed at `now`: idle for `idleMs` and not busy, or
-    // past a deadline of its own.
+    // True when the session should be closed at `now`: before a login, no whole request
+    // within the server's request deadline of the accept or of the request before; after
+    // it, idle for `idleMs` and not busy; or past a deadline of its own.
     virtual bool IsIdle(plat::Tick now, uint32_t idleMs) const;
+    // True while the connection holds what a login grants.
+    virtual bool LoggedIn() const { return loggedIn_; }
+    plat::Tick Accepted() const { return accepted_; }
     // The connection passed the server's limits and is kept: a session takes what it holds
     // for its life here, never for a peer the limits turn away.
     virtual void Admitted() {}
@@ -36,6 +40,11 @@ protected:
     // Something came or went now.
     void Touch() { lastActivity_ = plat::TickCount(); }
     plat::Tick LastActivity() const { return lastActivity_; }
+    // A whole request came: before a login, the deadline starts again.
+    void RequestDone() { requestClock_ = plat::TickCount(); }
+    // A login of this connection was accepted, or refused: a refusal ends what an earlier
+    // login granted.
+    void SetLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
     // Ends the connection through the server; the caller returns at once.
     void End();
 
@@ -49,4 +58,7 @@ private:
     size_t toSend_ = 0;
     size_t sent_ = 0;
     plat::Tick lastActivity_;
+    plat::Tick accepted_;
+    plat::Tick requestClock_;
+    bool loggedIn_ = false;
 };

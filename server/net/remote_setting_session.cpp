@@ -12,7 +12,7 @@ CRemoteSettingSession::CRemoteSettingSession(CRemoteServer& server) : CRemoteSes
 
 bool CRemoteSettingSession::IsIdle(plat::Tick now, uint32_t idleMs) const {
     if (gatherer_.Started() && plat::TicksSince(now, requestStart_) >= server_.Options().requestDeadlineMs) return true;
-    return !IsSending() && CRemoteSession::IsIdle(now, idleMs);
+    return CRemoteSession::IsIdle(now, idleMs);
 }
 
 void CRemoteSettingSession::OnReceive() {
@@ -25,12 +25,15 @@ void CRemoteSettingSession::OnReceive() {
     switch (gatherer_.Add(buffer, static_cast<size_t>(n))) {
         case SettingsGatherer::State::NeedMore:
             return;
-        case SettingsGatherer::State::Bad:
-            server_.Log(CRemoteServer::kRemoteLog, "Remote Setting refused - IP Address: " + PeerAddress() + ", " +
-                                                       gatherer_.Reason());
+        case SettingsGatherer::State::Bad: {
+            const std::string line = "Remote Setting refused - IP Address: " + PeerAddress() + ", " + gatherer_.Reason();
+            if (LoggedIn()) server_.Log(CRemoteServer::kRemoteLog, line);
+            else server_.LogBeforeLogin(PeerAddress(), line);
             End();
             return;
+        }
         case SettingsGatherer::State::Complete:
+            RequestDone();
             if (HandleRequest()) gatherer_.Reset();
             return;
     }
@@ -41,7 +44,8 @@ bool CRemoteSettingSession::HandleRequest() {
     CRemoteSettingsSource& source = server_.Settings();
     if (reply_.empty()) reply_.resize(kBufferBytes);
     const bool accepted =
-        server_.AdmitLogin(PeerAddress(), head.name, [&] { return source.MaySetup(head.name, head.password); });
+        server_.AdmitLogin(PeerAddress(), head.name, [&] { return source.CheckSetup(head.name, head.password); });
+    SetLoggedIn(accepted);
     if (!accepted) {
         const size_t size = WriteNoSettingsReply(reply_.data(), reply_.size(), kRefused);
         return StartSend(reply_.data(), size);
@@ -51,7 +55,9 @@ bool CRemoteSettingSession::HandleRequest() {
         return StartSend(reply_.data(), size);
     }
     if (head.IsSet()) {
-        HandleSet();
+        // A set without settings changes nothing; like every set it is not answered.
+        if (head.length == 0) End();
+        else HandleSet();
         return false;
     }
     size_t size = source.WriteGetReply(head.slot, reply_.data(), reply_.size());

@@ -16,6 +16,10 @@ bool CRemoteSettingsSource::MaySetup(const std::string& name, const std::string&
     return users_.CheckLogin(name, password) != 0 && users_.CanSetup(name) != 0;
 }
 
+LoginCheck CRemoteSettingsSource::CheckSetup(const std::string& name, const std::string& password) const {
+    return CheckAccountLogin(users_, name, password, users_.CanSetup(name) != 0);
+}
+
 bool CRemoteSettingsSource::CanView(const std::string& name) const { return users_.CanView(name) != 0; }
 
 bool CRemoteSettingsSource::IsSlotEnabled(int slot) const {

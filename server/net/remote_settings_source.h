@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "server/net/login_throttle.h"
+
 class CChannelBank;
 class CUserList;
 
@@ -23,6 +25,8 @@ public:
     // A login that may change settings: the password matches and the account has the
     // remote-setting right (never the guest).
     bool MaySetup(const std::string& name, const std::string& password) const;
+    // The same check, saying why a login is refused.
+    LoginCheck CheckSetup(const std::string& name, const std::string& password) const;
     bool CanView(const std::string& name) const;
     // Slot 0 to 17 whose camera is enabled.
     bool IsSlotEnabled(int slot) const;

@@ -1,6 +1,7 @@
 #include "server/net/remote_video_session.h"
 
 #include "server/net/connection_threads.h"
+#include "server/net/remote_server.h"
 
 CRemoteVideoSession::CRemoteVideoSession(CRemoteServer& server, uint64_t id)
     : CRemoteSession(server, Kind::Video), id_(id) {}
@@ -21,5 +22,8 @@ bool CRemoteVideoSession::Serve(CVideoConnection::Host& host, CConnectionThreads
 int CRemoteVideoSession::CoderCount() const { return connection_ ? connection_->CoderCount() : 0; }
 
 bool CRemoteVideoSession::IsIdle(plat::Tick now, uint32_t idleMs) const {
-    return connection_ ? connection_->IsIdle(now, idleMs) : CRemoteSession::IsIdle(now, idleMs);
+    return connection_ ? connection_->IsIdle(now, idleMs, server_.Options().requestDeadlineMs)
+                       : CRemoteSession::IsIdle(now, idleMs);
 }
+
+bool CRemoteVideoSession::LoggedIn() const { return connection_ && connection_->LoggedIn(); }

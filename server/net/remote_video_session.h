@@ -20,8 +20,9 @@ public:
     // no thread could take it (the caller ends the session).
     bool Serve(CVideoConnection::Host& host, CConnectionThreads& threads);
     uint64_t Id() const { return id_; }
-    // True while nothing came or went for `idleMs` and no reply waits to go out.
+    // As the connection says (see CVideoConnection::IsIdle).
     bool IsIdle(plat::Tick now, uint32_t idleMs) const override;
+    bool LoggedIn() const override;
     // Coders made so far (0 before a served request).
     int CoderCount() const;
 

@@ -13,6 +13,10 @@ bool CRemoteVideoSource::MayView(const std::string& name, const std::string& pas
     return users_.CheckLogin(name, password) != 0 && users_.CanView(name) != 0;
 }
 
+LoginCheck CRemoteVideoSource::CheckView(const std::string& name, const std::string& password) const {
+    return CheckAccountLogin(users_, name, password, users_.CanView(name) != 0);
+}
+
 int CRemoteVideoSource::SlotOf(int index) const {
     return index == video_protocol::kPlaybackRequest ? bank_.PlaybackChannel() : index;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/systime.h"
+#include "server/net/login_throttle.h"
 #include "server/net/shared_pictures.h"
 #include "server/net/web_view_flags.h"
 
@@ -22,6 +23,8 @@ public:
 
     // A login that may watch: the password matches and the account has the view right.
     bool MayView(const std::string& name, const std::string& password) const;
+    // The same check, saying why a login is refused.
+    LoginCheck CheckView(const std::string& name, const std::string& password) const;
     // True when a request for `index` gets a frame: the index is 17 (playback) or a capture
     // channel, its slot is enabled and its web-view flag is on.
     bool IsServed(int index) const;

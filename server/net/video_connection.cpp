@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "server/net/connection_limits.h"
 #include "server/net/remote_video_source.h"
 #include "server/net/video_reply_coder.h"
 
@@ -16,7 +17,8 @@ CVideoConnection::CVideoConnection(Host& host, uint64_t id, int fd, std::string 
       id_(id),
       fd_(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1),
       peer_(std::move(peer)),
-      lastActivity_(plat::TickCount()) {}
+      lastActivity_(plat::TickCount()),
+      requestClock_(lastActivity_.load()) {}
 
 CVideoConnection::~CVideoConnection() {
     if (fd_ >= 0) ::close(fd_);
@@ -29,9 +31,12 @@ void CVideoConnection::Shut() {
     if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
 }
 
-bool CVideoConnection::IsIdle(plat::Tick now, uint32_t idleMs) const {
-    return !sending_.load(std::memory_order_relaxed) &&
-           plat::TicksSince(now, lastActivity_.load(std::memory_order_relaxed)) >= idleMs;
+bool CVideoConnection::IsIdle(plat::Tick now, uint32_t idleMs, uint32_t deadlineMs) const {
+    // A viewer slow to read a frame is busy; a peer that does not read its refusals is not.
+    const bool loggedIn = LoggedIn();
+    if (loggedIn && sending_.load(std::memory_order_relaxed)) return false;
+    return connection_limits::IsOverdue(loggedIn, now, requestClock_.load(std::memory_order_relaxed),
+                                        lastActivity_.load(std::memory_order_relaxed), deadlineMs, idleMs);
 }
 
 CVideoConnection::Wait CVideoConnection::OnReady() {
@@ -40,8 +45,9 @@ CVideoConnection::Wait CVideoConnection::OnReady() {
 }
 
 CVideoConnection::Wait CVideoConnection::Read() {
+    // Never past the end of the request: the next one may follow in the same segment.
     uint8_t buffer[kRequestBytes];
-    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    const ssize_t n = ::recv(fd_, buffer, gatherer_.Wanted(), MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Wait::Read;
     if (n <= 0) return Ended();
     Touch();
@@ -51,11 +57,17 @@ CVideoConnection::Wait CVideoConnection::Read() {
 
 CVideoConnection::Wait CVideoConnection::Answer(const VideoRequest& request) {
     const CRemoteVideoSource& source = host_.VideoSource();
-    if (!host_.AdmitViewer(peer_, request.name, request.password))
-        return Send(small_, WriteNoFrameReply(small_, sizeof small_, kRefused));
-    if (!loggedIn_) {
-        loggedIn_ = true;
-        host_.ViewerLoggedIn(peer_, request.name);
+    requestClock_.store(plat::TickCount(), std::memory_order_relaxed);
+    const bool sameLogin = LoggedIn() && request.name == name_ && request.password == password_;
+    if (!sameLogin) {
+        if (!host_.AdmitViewer(peer_, request.name, request.password)) {
+            LoseLogin();
+            return Send(small_, WriteNoFrameReply(small_, sizeof small_, kRefused));
+        }
+        if (!LoggedIn()) host_.ViewerLoggedIn(peer_, request.name);
+        name_ = request.name;
+        password_ = request.password;
+        loggedIn_.store(true, std::memory_order_relaxed);
     }
     if (!source.IsServed(request.channel))
         return Send(small_, WriteNoFrameReply(small_, sizeof small_, request.channel));
@@ -102,8 +114,16 @@ CVideoConnection::Wait CVideoConnection::Ended() {
     return Wait::End;
 }
 
+void CVideoConnection::LoseLogin() {
+    if (!LoggedIn()) return;
+    loggedIn_.store(false, std::memory_order_relaxed);
+    name_.clear();
+    password_.clear();
+    host_.ViewerGone(peer_);
+}
+
 void CVideoConnection::Finish() {
     if (finished_) return;
     finished_ = true;
-    if (loggedIn_) host_.ViewerGone(peer_);
+    LoseLogin();
 }

@@ -10,7 +10,9 @@
 // closed and the system has given to another connection meanwhile.
 //
 // Nothing large is allocated before a login: the coders and the reply buffer come with the
-// first request that is served.
+// first request that is served. The login is checked through the host's throttle only when a
+// request carries other credentials than the login the connection holds; one that is refused
+// ends what the earlier login granted.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -66,8 +68,12 @@ public:
     // Any thread: the connection ends now; the peer sees the end at once, and its thread
     // drops it without calling ConnectionEnded.
     void Shut();
-    // Any thread: true when nothing came or went for `idleMs` and no reply waits to go out.
-    bool IsIdle(plat::Tick now, uint32_t idleMs) const;
+    // Any thread: true when the connection is to be closed: before a login when no whole
+    // request came within `deadlineMs` of the accept or of the request before, after it
+    // when nothing came or went for `idleMs` and no reply waits to go out.
+    bool IsIdle(plat::Tick now, uint32_t idleMs, uint32_t deadlineMs) const;
+    // Any thread: true while the connection holds an accepted login.
+    bool LoggedIn() const { return loggedIn_.load(std::memory_order_relaxed); }
     // Any thread: coders made so far (0 before a served request).
     int CoderCount() const { return coders_.load(std::memory_order_relaxed); }
 
@@ -78,6 +84,8 @@ private:
     Wait SendRest();
     Wait Ended();
     void Touch() { lastActivity_.store(plat::TickCount(), std::memory_order_relaxed); }
+    // A login of this connection was refused: what its earlier login granted ends.
+    void LoseLogin();
 
     Host& host_;
     const uint64_t id_;
@@ -86,6 +94,8 @@ private:
     std::atomic<bool> shut_{false};
     std::atomic<bool> sending_{false};
     std::atomic<plat::Tick> lastActivity_;
+    std::atomic<plat::Tick> requestClock_;  // the accept, then each whole request
+    std::atomic<bool> loggedIn_{false};
     std::atomic<int> coders_{0};
 
     // Connection thread only.
@@ -94,6 +104,9 @@ private:
     std::unique_ptr<CVideoReplyCoder> coder_;
     const uint8_t* pending_ = nullptr;
     size_t left_ = 0;
-    bool loggedIn_ = false;
+    // The login accepted last: requests that carry it again are served without a new check,
+    // so guesses of others at this address never cut off a viewer who proved itself.
+    std::string name_;
+    std::string password_;
     bool finished_ = false;
 };

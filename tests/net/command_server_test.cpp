@@ -199,6 +199,7 @@ TEST_F(CommandServerTest, ConnectionsBeyondTheLimitOrIdleAreClosedAndTheListener
     RemoteControlOptions options;
     options.maxConnections = 2;
     options.idleMs = 300;
+    options.requestDeadlineMs = 300;
     options.idleCheckMs = 50;
     Start(options);
     auto a = std::make_unique<LoopbackClient>(port_);
@@ -216,4 +217,37 @@ TEST_F(CommandServerTest, ConnectionsBeyondTheLimitOrIdleAreClosedAndTheListener
     ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == 1; }));
     server_.reset();
     EXPECT_TRUE(last.SeesEnd());
+}
+
+TEST_F(CommandServerTest, ConnectionsWithoutAViewerCannotShutOutAViewerOfAnotherAddress) {
+    RemoteControlOptions options;
+    options.requestDeadlineMs = 500;
+    options.idleCheckMs = 50;
+    Start(options);
+    ASSERT_EQ(options.maxConnections, 32);
+    ASSERT_EQ(options.maxPerAddress, 8);
+    viewers_.Add("127.0.0.20");
+    std::vector<std::unique_ptr<LoopbackClient>> crowd;
+    for (int a = 2; a <= 5; ++a)
+        for (int i = 0; i < 8; ++i) {
+            crowd.push_back(std::make_unique<LoopbackClient>(port_, "127.0.0." + std::to_string(a)));
+            ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == crowd.size(); }));
+        }
+    // A ninth from one address is closed at once.
+    LoopbackClient ninth(port_, "127.0.0.2");
+    EXPECT_TRUE(ninth.SeesEnd());
+    // All 32 taken: the viewer's address still gets in and is obeyed.
+    LoopbackClient viewer(port_, "127.0.0.20");
+    EXPECT_TRUE(crowd.front()->SeesEnd());
+    Bytes reply;
+    EXPECT_TRUE(Catalogue(viewer, &reply));
+    // Bytes from addresses without a viewer keep nothing open: the crowd goes by the deadline,
+    // the viewer's connection stays.
+    const std::string noise = "TTTT";
+    ASSERT_TRUE(PumpUntil([&] {
+        for (auto& c : crowd) c->Send(reinterpret_cast<const uint8_t*>(noise.data()), noise.size());
+        PumpFor(50);
+        return server_->ConnectionCount() == 1;
+    }));
+    EXPECT_TRUE(Catalogue(viewer, &reply));
 }

@@ -1,6 +1,7 @@
 // The web page server on TCP 80 with curl as the browser, and the head reader alone: the page
 // with its addresses filled in, the 400, 401 and 501 answers, the scheme's name in any case,
-// credentials without a colon, the head bound and the deadline of a slow head.
+// credentials without a colon, the head bound and the deadline of a slow head, and the
+// connection limits per address.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -71,6 +72,7 @@ protected:
 }  // namespace
 
 TEST_F(HttpServerTest, AnswersByRequestLineAndCredentials) {
+    users_.AddUser("carol", "\xe1\xb6\xac!\xc6\x9a", UserAccount::kRemoteView);
     const std::string alice = "Authorization: Basic YWxpY2U6c2VjcmV0\r\n";  // alice:secret
     struct Case {
         const char* what;
@@ -88,6 +90,9 @@ TEST_F(HttpServerTest, AnswersByRequestLineAndCredentials) {
         {"page", "GET / HTTP/1.1\r\n" + alice + "\r\n", "HTTP/1.1 200 OK\nServer: KOVA\nConnection: close\nLast-Modified: "},
         {"scheme in capitals, bare line feeds", "GET / HTTP/1.1\nAuthorization: BASIC YWxpY2U6c2VjcmV0\n\n", "HTTP/1.1 200 OK"},
         {"guest without a colon", "GET / HTTP/1.1\nAuthorization: basic bG9va29ubHk=\n\n", "HTTP/1.1 200 OK"},
+        // The base64 text of carol's credentials holds the scheme's name in another case.
+        {"credentials holding the scheme's name", "GET / HTTP/1.1\nAuthorization: Basic Y2Fyb2w64basIcaa\n\n",
+         "HTTP/1.1 200 OK"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -123,7 +128,7 @@ TEST_F(HttpServerTest, CurlGetsThePageWithTheAddressItReached) {
     EXPECT_NE(answer.find(http_request::Page("203.0.113.9")), std::string::npos);
 }
 
-TEST_F(HttpServerTest, ASlowOrOversizedHeadIsClosedWithoutAnAnswer) {
+TEST_F(HttpServerTest, ASlowHeadIsClosedWithoutAnAnswerAndAnOversizedOneGetsTheBadRequestText) {
     LoopbackClient slow(server_->Port());
     const std::string part = "GET / HTTP/1.0\r\nX: ";
     slow.Send(reinterpret_cast<const uint8_t*>(part.data()), part.size());
@@ -131,8 +136,28 @@ TEST_F(HttpServerTest, ASlowOrOversizedHeadIsClosedWithoutAnAnswer) {
     EXPECT_TRUE(PumpUntil([&] { return !slow.Drain(&got); }, 3000));
     EXPECT_TRUE(got.empty());
 
-    const std::string big = "GET / HTTP/1.0\r\nX: " + std::string(9000, 'a') + "\r\n\r\n";
-    EXPECT_TRUE(Raw(big).empty());
+    // The answer arrives whole although the server never reads the rest of the head.
+    const std::string big = "GET / HTTP/1.0\r\nX: " + std::string(60000, 'a') + "\r\n\r\n";
+    EXPECT_EQ(Raw(big), " 400 Bad Request\nServer: KOVA\nConnection: close\n\n");
+}
+
+TEST_F(HttpServerTest, ConnectionsOfBusyAddressesCannotShutOutABrowserOfAnotherAddress) {
+    std::vector<std::unique_ptr<LoopbackClient>> crowd;
+    for (int a = 2; a <= 5; ++a)
+        for (int i = 0; i < 8; ++i) {
+            crowd.push_back(std::make_unique<LoopbackClient>(server_->Port(), "127.0.0." + std::to_string(a)));
+            ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == crowd.size(); }));
+        }
+    LoopbackClient ninth(server_->Port(), "127.0.0.2");
+    EXPECT_TRUE(ninth.SeesEnd());
+    EXPECT_EQ(server_->ConnectionCount(), 32u);
+    LoopbackClient browser(server_->Port(), "127.0.0.20");
+    const std::string request = "GET / HTTP/1.0\nAuthorization: Basic YWxpY2U6c2VjcmV0\n\n";
+    browser.Send(reinterpret_cast<const uint8_t*>(request.data()), request.size());
+    std::vector<uint8_t> got;
+    EXPECT_TRUE(PumpUntil([&] { return !browser.Drain(&got); }));
+    EXPECT_NE(std::string(got.begin(), got.end()).find(" 200 OK"), std::string::npos);
+    EXPECT_TRUE(crowd.front()->SeesEnd());
 }
 
 TEST(HttpHeadReaderTest, LinesEndAtTheEmptyLineAndCarriageReturnsAreDropped) {

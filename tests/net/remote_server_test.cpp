@@ -1,7 +1,8 @@
 // The remote video server over loopback, with the test as the viewer: refusals, replies
 // byte-identical to a reference coder on the same frames, one chain per connection, the
 // playback channel's time, requests cut over reads, damaged requests, a viewer that stops
-// reading, connection limits, the login throttle, idle connections, start and stop.
+// reading, connection limits and connections that never log in, the login throttle and what
+// counts as a guess, idle connections, start and stop.
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
@@ -257,15 +258,16 @@ TEST_F(RemoteServerTest, DamagedRequestsNeverHarmTheServerAndAWholeRequestIsServ
     };
     for (const Case& k : cases) {
         LoopbackClient c(port_);
-        c.Send(k.bytes.data(), k.bytes.size());
-        // Each whole request's worth of damage is answered, with a refusal or no frame.
-        for (size_t i = 0; i < k.bytes.size() / 264; ++i) {
+        // Damage padded to whole requests: no byte is dropped, so the stream stays in step.
+        Frame bytes = k.bytes;
+        bytes.resize((bytes.size() + 263) / 264 * 264, 0);
+        c.Send(bytes.data(), bytes.size());
+        // Each request's worth of damage is answered, with a refusal or no frame.
+        for (size_t i = 0; i < bytes.size() / 264; ++i) {
             Frame reply;
             ASSERT_TRUE(c.ReadReply(&reply)) << k.what;
             EXPECT_EQ(LoopbackClient::Head(reply).imageFlag, 0) << k.what;
         }
-        // The rest is taken as the start of a request before the viewer's next one comes.
-        kova_test::PumpFor(100);
         c.SendRequest("alice", "secret", 1);
         Frame reply;
         ASSERT_TRUE(c.ReadReply(&reply)) << k.what;
@@ -331,41 +333,103 @@ TEST_F(RemoteServerTest, ConnectionsOverTheLimitsAreClosedAtAccept) {
         }
     LoopbackClient thirtyThirdFromOne(port_, "127.0.0.1");
     EXPECT_TRUE(thirtyThirdFromOne.SeesEnd());
+    // All 128 are taken: a newcomer of a less busy address takes the slot of the oldest
+    // connection of a busiest one that has not logged in.
     LoopbackClient oneHundredTwentyNinth(port_, "127.0.0.9");
-    EXPECT_TRUE(oneHundredTwentyNinth.SeesEnd());
+    EXPECT_TRUE(clients.front()->SeesEnd());
     EXPECT_EQ(server_->ConnectionCount(), 128u);
+    EXPECT_EQ(LoopbackClient::Head(Ask(oneHundredTwentyNinth, "alice", "secret", 0)).imageFlag, 1);
     // Those within the limits are served.
     EXPECT_EQ(LoopbackClient::Head(Ask(*clients.back(), "alice", "secret", 0)).imageFlag, 1);
 }
 
-TEST_F(RemoteServerTest, LoginsAreThrottledPerAddressAndLoggedWithCleanNames) {
+TEST_F(RemoteServerTest, GuessesAreThrottledPerAddressAndAccountAndNeverCutOffAViewerThatLoggedIn) {
+    users_.AddUser("admin", "topsecret", UserAccount::kRemoteView);
     RemoteServerOptions options;
     options.throttle.blockMs = 400;
     StartServer(options);
-    LoopbackClient c(port_, "127.0.0.3");
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(LoopbackClient::Head(Ask(c, "ev\nil", "guess", 0)).channel, -1);
-    // Blocked: even the right password is refused, unchecked.
-    EXPECT_EQ(LoopbackClient::Head(Ask(c, "alice", "secret", 0)).channel, -1);
+    LoopbackClient watching(port_, "127.0.0.3");
+    EXPECT_EQ(LoopbackClient::Head(Ask(watching, "alice", "secret", 0)).imageFlag, 1);
+
+    // Guesses at one account interleaved with good logins of another still block it.
+    LoopbackClient guesser(port_, "127.0.0.3");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(LoopbackClient::Head(Ask(guesser, "admin", "guess" + std::to_string(i), 0)).channel, -1);
+        LoopbackClient viewer(port_, "127.0.0.3");
+        EXPECT_EQ(LoopbackClient::Head(Ask(viewer, "alice", "secret", 1)).channel, 1) << i;
+    }
+    EXPECT_EQ(LoopbackClient::Head(Ask(guesser, "admin", "topsecret", 0)).channel, -1);
+    // Guesses at the watching viewer's own account: new logins are refused, the viewer that
+    // logged in before keeps getting frames.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(LoopbackClient::Head(Ask(guesser, "alice", "guess", 0)).channel, -1);
+    LoopbackClient late(port_, "127.0.0.3");
+    EXPECT_EQ(LoopbackClient::Head(Ask(late, "alice", "secret", 0)).channel, -1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(LoopbackClient::Head(Ask(watching, "alice", "secret", i)).imageFlag, 1) << i;
+    EXPECT_TRUE(server_->GetViewerPeers().Contains("127.0.0.3"));
     // Other addresses are not blocked.
     LoopbackClient other(port_, "127.0.0.4");
-    EXPECT_EQ(LoopbackClient::Head(Ask(other, "alice", "secret", 0)).channel, 0);
-    EXPECT_TRUE(server_->GetViewerPeers().Contains("127.0.0.4"));
-    EXPECT_FALSE(server_->GetViewerPeers().Contains("127.0.0.3"));
+    EXPECT_EQ(LoopbackClient::Head(Ask(other, "admin", "topsecret", 0)).channel, 0);
+    // Refusals that are not guesses (a missing right, a password typed as the name) never block.
+    LoopbackClient honest(port_, "127.0.0.5");
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(LoopbackClient::Head(Ask(honest, "setter", "pw", 0)).channel, -1);
+        EXPECT_EQ(LoopbackClient::Head(Ask(honest, "topsecret", "", 0)).channel, -1);
+        EXPECT_EQ(LoopbackClient::Head(Ask(honest, "ev\nil", "x", 0)).channel, -1);
+    }
+    EXPECT_EQ(LoopbackClient::Head(Ask(honest, "alice", "secret", 0)).channel, 0);
     kova_test::PumpFor(450);
-    EXPECT_EQ(LoopbackClient::Head(Ask(c, "alice", "secret", 0)).channel, 0);
+    EXPECT_EQ(LoopbackClient::Head(Ask(guesser, "admin", "topsecret", 0)).channel, 0);
 
-    ASSERT_TRUE(PumpUntil([] { return RemoteLog().find("127.0.0.3") != std::string::npos &&
-                                      RemoteLog().find("Name :alice, IP Address: 127.0.0.3") != std::string::npos; }));
+    ASSERT_TRUE(PumpUntil([] { return RemoteLog().find("Name :admin, IP Address: 127.0.0.4") != std::string::npos; }));
     const std::string log = RemoteLog();
-    EXPECT_NE(log.find("Remote connection - Name :alice, IP Address: 127.0.0.4"), std::string::npos) << log;
-    EXPECT_NE(log.find("Remote login refused - Name :ev?il, IP Address: 127.0.0.3"), std::string::npos) << log;
-    EXPECT_EQ(log.find("guess"), std::string::npos);
-    EXPECT_EQ(log.find("secret"), std::string::npos);
+    EXPECT_NE(log.find("Remote login refused - Name :admin, IP Address: 127.0.0.3"), std::string::npos) << log;
+    EXPECT_NE(log.find("Remote login refused - Name :setter, IP Address: 127.0.0.5"), std::string::npos) << log;
+    EXPECT_NE(log.find("Remote login refused - Name :(unknown), IP Address: 127.0.0.5"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ev?il"), std::string::npos) << log;
+    EXPECT_EQ(log.find("guess"), std::string::npos) << log;
+    EXPECT_EQ(log.find("topsecret"), std::string::npos) << log;
+}
+
+TEST_F(RemoteServerTest, ConnectionsThatNeverLogInCannotShutOutViewersOfOtherAddresses) {
+    RemoteServerOptions options;
+    options.requestDeadlineMs = 600;
+    options.idleCheckMs = 50;
+    StartServer(options);
+    LoopbackClient watching(port_, "127.0.0.9");
+    EXPECT_EQ(LoopbackClient::Head(Ask(watching, "alice", "secret", 0)).imageFlag, 1);
+    // Every slot taken by connections of four addresses that send nothing, or a byte now and
+    // then, or a refused request.
+    std::vector<std::unique_ptr<LoopbackClient>> crowd;
+    for (int a = 2; a <= 5; ++a)
+        for (int i = 0; i < 32 && server_->ConnectionCount() < 128; ++i) {
+            crowd.push_back(std::make_unique<LoopbackClient>(port_, "127.0.0." + std::to_string(a)));
+            const size_t want = crowd.size() + 1;
+            ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == std::min<size_t>(want, 128); }));
+        }
+    ASSERT_EQ(server_->ConnectionCount(), 128u);
+    // A new viewer of another address gets in and is served; the one watching keeps watching.
+    LoopbackClient newcomer(port_, "127.0.0.10");
+    EXPECT_EQ(LoopbackClient::Head(Ask(newcomer, "alice", "secret", 1)).channel, 1);
+    EXPECT_EQ(LoopbackClient::Head(Ask(watching, "alice", "secret", 2)).channel, 2);
+    EXPECT_EQ(server_->ConnectionCount(), 128u);
+    // The crowd's connections are closed once the deadline passes, though some of them send
+    // bytes (not a whole request) or a refused request; the viewers' stay.
+    const uint8_t byte = 1;
+    for (size_t i = 0; i < crowd.size(); i += 3) crowd[i]->Send(&byte, 1);
+    crowd[1]->SendRequest("alice", "wrong", 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        Frame ignored;
+        for (auto& c : crowd) c->Drain(&ignored);
+        return server_->ConnectionCount() == 2;
+    }));
+    EXPECT_EQ(LoopbackClient::Head(Ask(newcomer, "alice", "secret", 0)).imageFlag, 1);
+    EXPECT_EQ(LoopbackClient::Head(Ask(watching, "alice", "secret", 0)).imageFlag, 1);
 }
 
 TEST_F(RemoteServerTest, IdleConnectionsAreClosedAndBusyOnesStay) {
     RemoteServerOptions options;
     options.idleMs = 300;
+    options.requestDeadlineMs = 300;  // the idle one never sends a request
     options.idleCheckMs = 50;
     StartServer(options);
     LoopbackClient idle(port_), busy(port_);

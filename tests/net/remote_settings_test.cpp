@@ -1,7 +1,8 @@
 // The remote settings server on TCP 913 over loopback, with the test as the client: a get
 // returns the camera's blob, a set sent in pieces is applied whole on the next core step,
 // refusals by login, right and slot, damaged and unsafe sets that never reach a camera, the
-// queue bound and the deadline of a request that never completes.
+// queue bound and the deadline of a request that never completes; which refusals count as
+// guesses, and what the log keeps of them and of a flood of damaged requests.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -66,12 +67,22 @@ protected:
         users_.SetGuestSettings(GuestSettings{true, "LOOKONLY"});
         video_ = std::make_unique<CRemoteVideoSource>(*bank_, users_, web_);
         settings_ = std::make_unique<CRemoteSettingsSource>(*bank_, users_);
+        RemoteServerOptions options = Options();
+        options.throttle.maxFailures = 1000;  // the refusal table is not a guessing attack
+        StartServer(options);
+    }
+
+    static RemoteServerOptions Options() {
         RemoteServerOptions options;
         options.videoPort = options.audioPort = options.settingsPort = 0;
         options.idleCheckMs = 50;
         options.requestDeadlineMs = 400;
         options.audioInput = [] { return std::unique_ptr<IPcmSource>(); };
-        options.throttle.maxFailures = 1000;  // the refusal table is not a guessing attack
+        return options;
+    }
+
+    void StartServer(const RemoteServerOptions& options) {
+        server_.reset();
         server_ = std::make_unique<CRemoteServer>(options);
         ASSERT_TRUE(server_->Start(video_.get(), settings_.get()));
         port_ = server_->SettingsPort();
@@ -216,6 +227,102 @@ TEST_F(RemoteSettingsTest, RefusalsByLoginRightAndSlotKeepTheConnection) {
     }
     EXPECT_EQ(server_->PendingSettings(), 0u);
     EXPECT_EQ(bank_->GetCamera(1)->GetName(), "CH2");
+}
+
+TEST_F(RemoteSettingsTest, ASetWithoutSettingsHasItsLoginAnsweredAndIsClosedWithoutAReplyWhenAccepted) {
+    const int32_t zero = 0;
+    LoopbackClient c(port_);
+    for (const char* password : {"wrong", "again"}) {
+        const Bytes refused = sp::BuildRequest(sp::kSetKind, "admin", password, 2, {}, &zero);
+        c.Send(refused.data(), refused.size());
+        Bytes reply;
+        ASSERT_TRUE(c.ReadReply(&reply)) << password;
+        EXPECT_EQ(reply.size(), 263u);
+        EXPECT_EQ(Field(reply, 252), -1);
+    }
+    const Bytes accepted = sp::BuildRequest(sp::kSetKind, "admin", "secret", 2, {}, &zero);
+    c.Send(accepted.data(), accepted.size());
+    EXPECT_TRUE(c.SeesEnd());
+    EXPECT_EQ(server_->PendingSettings(), 0u);
+}
+
+TEST_F(RemoteSettingsTest, AFloodOfDamagedRequestsWritesOneLineWithACountWhileLoginsAreAllLogged) {
+    RemoteServerOptions options = Options();
+    options.logIntervalMs = 1000;
+    StartServer(options);
+    const int32_t negative = -1;
+    const Bytes damaged = sp::BuildRequest(sp::kSetKind, "x", "y", 2, {}, &negative);
+    constexpr int kFlood = 60;
+    for (int i = 0; i < kFlood; ++i) {
+        LoopbackClient c(port_, "127.0.0.2");
+        c.Send(damaged.data(), damaged.size());
+        EXPECT_TRUE(c.SeesEnd());
+    }
+    // Logins are logged line by line, refused or not.
+    LoopbackClient login(port_, "127.0.0.2");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Field(Get(login, 1, "admin", "wrong"), 252), -1);
+    EXPECT_EQ(Field(Get(login, 1), 0), 1);
+    // Another address's line is not held back by the first one's.
+    {
+        LoopbackClient other(port_, "127.0.0.3");
+        other.Send(damaged.data(), damaged.size());
+        EXPECT_TRUE(other.SeesEnd());
+    }
+    // Every damaged request of the flood is in the log: as its own line, or counted in a line
+    // written when its interval was over.
+    const std::string refused = "Remote Setting refused - IP Address: 127.0.0.2,";
+    const std::string leftOut = "Remote requests without a login - IP Address: 127.0.0.2, ";
+    std::string log;
+    int written = 0;
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    auto counted = [&] {
+        int n = 0;
+        for (size_t at = log.find(leftOut); at != std::string::npos; at = log.find(leftOut, at + 1))
+            n += std::atoi(log.c_str() + at + leftOut.size());
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil([&] {
+        log = RemoteLog();
+        written = count(refused);
+        return written + counted() == kFlood;
+    })) << log;
+    EXPECT_GE(written, 1);
+    EXPECT_LT(written, kFlood / 2) << log;
+    EXPECT_EQ(count("Remote Setting refused - IP Address: 127.0.0.3,"), 1) << log;
+    EXPECT_EQ(count("Remote login refused - Name :admin, IP Address: 127.0.0.2"), 3) << log;
+}
+
+TEST_F(RemoteSettingsTest, RefusedRightsAndUnknownNamesAreNotGuessesButWrongPasswordsAre) {
+    StartServer(Options());  // the throttle as it stands: five guesses
+    LoopbackClient c(port_, "127.0.0.5");
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Field(Get(c, 1, "viewer", "pw"), 252), -1) << i;              // no setting right
+        EXPECT_EQ(Field(Get(c, 1, "hunter2", ""), 252), -1) << i;               // a password as the name
+        EXPECT_EQ(Field(Get(c, 1, std::string("\x01\xff", 2), "??"), 252), -1) << i;  // garbage
+    }
+    // None of those counted: the address still logs in, here and on the video port.
+    EXPECT_EQ(Field(Get(c, 1), 0), 1);
+    LoopbackClient video(server_->VideoPort(), "127.0.0.5");
+    video.SendRequest("viewer", "pw", 0);
+    Bytes frame;
+    ASSERT_TRUE(video.ReadReply(&frame));
+    EXPECT_EQ(LoopbackClient::Head(frame).channel, 0);
+    // Wrong passwords of an account are guesses: five block that account at this address.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Field(Get(c, 1, "admin", "guess" + std::to_string(i)), 252), -1);
+    EXPECT_EQ(Field(Get(c, 1), 252), -1);
+    ASSERT_TRUE(PumpUntil([] { return RemoteLog().find("refused for a while") != std::string::npos; }));
+    const std::string log = RemoteLog();
+    EXPECT_NE(log.find("Remote login refused - Name :(unknown), IP Address: 127.0.0.5"), std::string::npos) << log;
+    EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
+    EXPECT_EQ(log.find("guess"), std::string::npos) << log;
+    // The log is its owner's alone.
+    struct stat st {};
+    ASSERT_EQ(::stat(plat::JoinPath(plat::DataFolder(), "Remote.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
 TEST_F(RemoteSettingsTest, DamagedSetsAreRefusedAndNoCameraChanges) {

@@ -54,7 +54,7 @@ TEST(SettingsGathererTest, RequestsCompleteAtTheirOwnEndOverAnyPieces) {
 }
 
 TEST(SettingsGathererTest, ASetWithNOutOfBoundsIsBadOnceItsHeadIsThere) {
-    for (int32_t n : {0, -1, INT32_MIN, INT32_MAX, static_cast<int32_t>(sp::kMaxBlobBytes + 1)}) {
+    for (int32_t n : {-1, INT32_MIN, INT32_MAX, static_cast<int32_t>(sp::kMaxBlobBytes + 1)}) {
         SCOPED_TRACE(n);
         sp::SettingsGatherer g;
         const Bytes request = sp::BuildRequest(sp::kSetKind, "admin", "pw", 0, {}, &n);
@@ -62,6 +62,17 @@ TEST(SettingsGathererTest, ASetWithNOutOfBoundsIsBadOnceItsHeadIsThere) {
         EXPECT_EQ(g.Add(request.data() + 259, 1), sp::SettingsGatherer::State::Bad);
         EXPECT_EQ(g.Wanted(), 0u);
         EXPECT_FALSE(g.Reason().empty());
+    }
+    // A set without settings is a whole request of 263 bytes, so its login can be answered.
+    {
+        const int32_t zero = 0;
+        sp::SettingsGatherer g;
+        const Bytes request = sp::BuildRequest(sp::kSetKind, "admin", "pw", 0, {}, &zero);
+        ASSERT_EQ(request.size(), sp::kGetRequestBytes);
+        EXPECT_EQ(g.Add(request.data(), 260), sp::SettingsGatherer::State::NeedMore);
+        EXPECT_EQ(g.Wanted(), 3u);
+        EXPECT_EQ(g.Add(request.data() + 260, 3), sp::SettingsGatherer::State::Complete);
+        EXPECT_TRUE(g.Head().IsSet());
     }
     sp::SettingsGatherer g;
     const int32_t largest = static_cast<int32_t>(sp::kMaxBlobBytes);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -61,7 +63,8 @@ public:
 
     const CRemoteVideoSource& VideoSource() const override { return *source_; }
     bool AdmitViewer(const std::string&, const std::string& name, const std::string& password) override {
-        return source_->MayView(name, password);
+        ++checks_;
+        return !refuseAll_ && source_->MayView(name, password);
     }
     void ViewerLoggedIn(const std::string& peer, const std::string&) override {
         std::lock_guard<std::mutex> hold(lock_);
@@ -85,6 +88,9 @@ public:
         return ended_;
     }
     CChannelBank& Bank() { return bank_; }
+    // Every login checked from now on is refused, as while its address is throttled.
+    void RefuseAll() { refuseAll_ = true; }
+    int Checks() const { return checks_; }
 
 private:
     int saved_ = 0;
@@ -95,6 +101,8 @@ private:
     std::mutex lock_;
     std::map<std::string, int> viewers_;
     std::vector<uint64_t> ended_;
+    std::atomic<bool> refuseAll_{false};
+    std::atomic<int> checks_{0};
 };
 
 // A local stream connection: the server's end goes to a connection (which serves a duplicate
@@ -224,9 +232,71 @@ TEST(VideoConnectionTest, RequestsAreGatheredAnsweredInOrderAndRefusalsLeaveNoth
         }
         EXPECT_EQ(c->CoderCount(), coded) << k.what;
     }
-    EXPECT_EQ(host.Viewers("peer"), 1);
+    // The refused login at the end took back what the earlier one granted.
+    EXPECT_EQ(host.Viewers("peer"), 0);
+    EXPECT_FALSE(c->LoggedIn());
     EXPECT_TRUE(host.Ended().empty());
     EXPECT_TRUE(other.Read(1, 20).empty());
+}
+
+TEST(VideoConnectionTest, AViewerThatLoggedInIsServedWhileItsAddressIsThrottledAndLosesItByAWrongLogin) {
+    FakeHost host;
+    CConnectionThreads threads(1);
+    ASSERT_TRUE(threads.Start());
+    Link link;
+    auto c = std::make_shared<CVideoConnection>(host, 1, link.server, "peer");
+    ASSERT_TRUE(threads.Add(c));
+    ASSERT_TRUE(link.Ask("secret", 0));
+    ASSERT_EQ(Head(link.Reply()).imageFlag, 1);
+    const int checks = host.Checks();
+    // Others' guesses block the address: the viewer's own requests are not checked again.
+    host.RefuseAll();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(link.Ask("secret", i % 4));
+        const Bytes reply = link.Reply();
+        EXPECT_EQ(Head(reply).imageFlag, 1) << i;
+        EXPECT_EQ(Head(reply).channel, i % 4) << i;
+    }
+    EXPECT_EQ(host.Checks(), checks);
+    EXPECT_EQ(host.Viewers("peer"), 1);
+    // Other credentials are checked, and their refusal ends the login: the same password
+    // that was good before is now checked (and refused) too.
+    ASSERT_TRUE(link.Ask("guess", 0));
+    EXPECT_EQ(Head(link.Reply()).channel, video_protocol::kRefused);
+    EXPECT_EQ(host.Viewers("peer"), 0);
+    ASSERT_TRUE(link.Ask("secret", 0));
+    EXPECT_EQ(Head(link.Reply()).channel, video_protocol::kRefused);
+    EXPECT_EQ(host.Checks(), checks + 2);
+}
+
+// Requests sent back to back and cut into network segments: each is answered, in order; no
+// byte of one is taken for debris.
+TEST(VideoConnectionTest, SixteenRequestsInOneWriteCutAtSegmentSizesAreEachAnswered) {
+    FakeHost host;
+    Link link;
+    CVideoConnection c(host, 1, link.server, "peer");
+    Bytes stream;
+    // Channels from 20 on are not served: short replies that name the channel.
+    for (int i = 0; i < 16; ++i) {
+        uint8_t request[video_protocol::kRequestBytes];
+        video_protocol::WriteRequest(request, "alice", "secret", 20 + i);
+        stream.insert(stream.end(), request, request + sizeof request);
+    }
+    constexpr size_t kSegment = 1448;
+    for (size_t at = 0; at < stream.size(); at += kSegment) {
+        const size_t n = std::min(kSegment, stream.size() - at);
+        ASSERT_EQ(::send(link.viewer, stream.data() + at, n, MSG_NOSIGNAL), static_cast<ssize_t>(n));
+        // The connection reads what this segment brought, as its thread would.
+        int waiting = 0;
+        while (::ioctl(link.server, FIONREAD, &waiting) == 0 && waiting > 0)
+            ASSERT_EQ(c.OnReady(), CVideoConnection::Wait::Read);
+    }
+    for (int i = 0; i < 16; ++i) {
+        const Bytes reply = link.Reply(1000);
+        ASSERT_EQ(reply.size(), video_protocol::kNoFrameReplyBytes) << i;
+        EXPECT_EQ(Head(reply).channel, 20 + i) << i;
+    }
+    c.Finish();
 }
 
 TEST(VideoConnectionTest, AnEndIsReportedOnlyWhenTheSessionDidNotCauseItAndTheLoginIsGivenBackOnce) {
@@ -295,7 +365,7 @@ TEST(VideoConnectionTest, AViewerThatStopsReadingLeavesItsRequestsWaitingAndIsSe
         ASSERT_TRUE(link.Ask("secret", 0));
     }
     // A reply waits for send space: the connection is busy, never idle.
-    ASSERT_TRUE(WaitFor([&] { return !c->IsIdle(plat::TickCount() + 1000000u, 1); }));
+    ASSERT_TRUE(WaitFor([&] { return !c->IsIdle(plat::TickCount() + 1000000u, 1, 1); }));
     int served = 0;
     for (int i = 0; i < kRequests; ++i) {
         const Bytes reply = link.Reply();
@@ -304,7 +374,7 @@ TEST(VideoConnectionTest, AViewerThatStopsReadingLeavesItsRequestsWaitingAndIsSe
         ++served;
     }
     EXPECT_EQ(served, kRequests);
-    EXPECT_TRUE(WaitFor([&] { return c->IsIdle(plat::TickCount() + 1000000u, 1); }));
+    EXPECT_TRUE(WaitFor([&] { return c->IsIdle(plat::TickCount() + 1000000u, 1, 1); }));
 }
 
 TEST(VideoConnectionConcurrencyTest, ConnectionsOnSeveralThreadsAreServedWhileCaptureWritesAndSessionsEndThem) {

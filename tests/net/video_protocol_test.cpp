@@ -72,36 +72,34 @@ TEST(VideoProtocolTest, RequestsAreGatheredHoweverTheReadsCutThem) {
         }
         EXPECT_EQ(g.Request().name, "bob") << c.what;
         EXPECT_EQ(g.Request().channel, 5) << c.what;
-        EXPECT_EQ(g.Dropped(), 0u) << c.what;
     }
 }
 
-TEST(VideoProtocolTest, DebrisIsDroppedAndTheNextWholeRequestIsRead) {
-    const std::vector<uint8_t> good = HandRequest("bob", "pw", 2);
-    std::mt19937 random(1234);
-    std::vector<uint8_t> noise(2000);
-    for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
-    struct Case {
-        const char* what;
-        std::vector<size_t> debris;  // reads of noise before the good request
-    } cases[] = {
-        {"short", {10}},
-        {"two short", {100, 150}},
-        {"long: a whole request then its tail", {264, 36}},
-        {"nearly whole", {263}},
-        {"many odd pieces", {7, 263, 1, 99, 264, 3}},
-    };
-    for (const Case& c : cases) {
+// Requests sent back to back arrive cut wherever the network cuts them: reading at most what
+// the gatherer wants keeps every byte, so each request comes whole and in order.
+TEST(VideoProtocolTest, BackToBackRequestsCutAtSegmentSizesAreEachGatheredWhole) {
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 16; ++i) {
+        const std::vector<uint8_t> r = HandRequest("bob", ("pw" + std::to_string(i)).c_str(), i);
+        stream.insert(stream.end(), r.begin(), r.end());
+    }
+    for (size_t segment : {size_t{1448}, size_t{536}, size_t{1}, size_t{263}, size_t{265}}) {
         RequestGatherer g;
-        size_t at = 0;
-        for (size_t cut : c.debris) {
-            g.Add(noise.data() + at, cut);
-            at += cut;
-            EXPECT_LE(g.Gathered(), 264u) << c.what;
+        int next = 0;
+        for (size_t at = 0; at < stream.size();) {
+            // One segment, read as the connection reads it: never past the request.
+            const size_t end = std::min(stream.size(), at + segment);
+            while (at < end) {
+                const size_t take = std::min(end - at, g.Wanted());
+                const auto state = g.Add(stream.data() + at, take);
+                at += take;
+                if (state != RequestGatherer::State::Complete) continue;
+                EXPECT_EQ(g.Request().password, "pw" + std::to_string(next)) << segment;
+                EXPECT_EQ(g.Request().channel, next) << segment;
+                ++next;
+            }
         }
-        ASSERT_EQ(g.Add(good.data(), good.size()), RequestGatherer::State::Complete) << c.what;
-        EXPECT_EQ(g.Request().name, "bob") << c.what;
-        EXPECT_EQ(g.Request().channel, 2) << c.what;
+        EXPECT_EQ(next, 16) << segment;
     }
 }
 

@@ -1,8 +1,9 @@
 // Every port of the running server abused at once: a thousand idle connections on each,
 // slow senders, peers that never read and floods of random bytes. Throughout, a viewer who
-// behaves keeps getting frames promptly, the window keeps drawing and the recorder keeps
-// every frame its schedule asks for; memory stays bounded, and the server answers normally
-// afterwards.
+// behaves keeps getting frames promptly, a new viewer of another address gets in and is
+// served while the idle and slow connections are still open, the window keeps drawing and
+// the recorder keeps every frame its schedule asks for; memory stays bounded, and the server
+// answers normally afterwards.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -40,7 +41,11 @@ constexpr int kWantedIdlePerPort = 1000;
 // Descriptors kept free for the server's own side of what it accepts, its files and threads.
 constexpr rlim_t kReservedDescriptors = 1000;
 constexpr int kMaxReplyMs = 500;
-constexpr int kRecordRate = 2;  // frames a second the recorder is asked for
+constexpr int kRecordRate = 2;
+// How long the crowd stays: below the 10 s a connection has for its first request.
+constexpr int kAbuseMs = 7000;
+// Remote connections (of 128) the crowd holds when the newcomer comes: half the slots.
+constexpr size_t kCrowdHeld = 64;  // frames a second the recorder is asked for
 // A longer gap would be a frame the schedule asked for and the recorder did not keep; it
 // stays below the pause after which the recorder starts a new run of frames.
 constexpr int64_t kMaxRecordGapMs = 1500;
@@ -162,6 +167,27 @@ int64_t WallMs() {
     return t.seconds * 1000 + t.milliseconds;
 }
 
+// A viewer who comes while the crowd is there: logs in on the video port from `source`, then
+// asks the command port for the catalogue and the page port for the page. Empty when all
+// were served, else what failed.
+std::string NewcomerIsServed(const std::string& source) {
+    WirePeer video(plat::PortNumber(912), source);
+    std::vector<uint8_t> reply;
+    video_protocol::ReplyHead head;
+    if (!video.VideoRound(kova_test::kViewer, kova_test::kPassword, 0, &reply, 5000) ||
+        !video_protocol::ReadReplyHead(reply.data(), reply.size(), &head) || head.imageFlag != 1)
+        return "video";
+    WirePeer command(plat::PortNumber(81), source);
+    uint8_t size[4];
+    if (!command.SendAll("T") || !command.ReadExact(size, sizeof size, 5000)) return "command";
+    WirePeer page(plat::PortNumber(80), source);
+    bool ended = false;
+    if (!page.SendAll(kova_test::PageRequest(kova_test::BasicCredentials(kova_test::kViewer, kova_test::kPassword))) ||
+        page.ReadUntilEnd(5000, &ended).find(" 200 OK") == std::string::npos)
+        return "page";
+    return "";
+}
+
 class PortAbuseTest : public kova_test::RunningServerTest {};
 
 TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntact) {
@@ -213,11 +239,28 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
 
     std::atomic<bool> done{false};
     const int64_t abuseFrom = WallMs();
+    // The idle crowd holds its connections (well within the deadline for a first request)
+    // while the others come and go.
+    std::thread idleAbuse([&] { idle.Run(kAbuseMs); });
     std::thread abuse([&] {
-        idle.Run(3000);
-        mixed.Run(4000);
+        mixed.Run(kAbuseMs);
         done = true;
     });
+    // Meanwhile a viewer of another address comes, logs in and uses the video, command and
+    // page ports: no crowd of connections that never log in can shut it out.
+    std::atomic<bool> crowdIn{false};
+    std::atomic<bool> newcomerDone{false};
+    std::string newcomerFailure;
+    std::thread newcomer([&] {
+        // Once the crowd holds half the remote slots (or half the abuse is over).
+        const int64_t until = SteadyMs() + kAbuseMs / 2;
+        while (!crowdIn && SteadyMs() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        newcomerFailure = NewcomerIsServed("127.0.6.1");
+        newcomerDone = true;
+    });
+    // What the server held when the newcomer was through: the crowd was still there.
+    size_t remoteWhenServed = 0;
+    size_t maxRemote = 0;
     // The window's paints, sampled while the loop runs.
     int64_t lastPaintMs = SteadyMs();
     uint64_t paints = plat::PaintsDone();
@@ -231,10 +274,16 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
                 lastPaintMs = now;
             }
             longestWithoutPaintMs = std::max(longestWithoutPaintMs, now - lastPaintMs);
-            return done.load();
+            const size_t remote = Core().GetRemoteServer().ConnectionCount();
+            maxRemote = std::max(maxRemote, remote);
+            if (remote >= kCrowdHeld) crowdIn = true;
+            if (newcomerDone && remoteWhenServed == 0) remoteWhenServed = remote;
+            return done.load() && newcomerDone.load();
         },
         std::chrono::seconds(60));
     abuse.join();
+    idleAbuse.join();
+    newcomer.join();
     const int64_t abuseTo = WallMs();
     const int64_t worst = viewer.worstMs();
     const int failures = viewer.failures();
@@ -254,6 +303,10 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
               << " ms" << std::endl;
 
     EXPECT_EQ(failures, 0) << "first: " << viewer.firstFailure();
+    EXPECT_EQ(newcomerFailure, "");
+    std::cout << "newcomer served beside " << remoteWhenServed << " remote connections (at most " << maxRemote
+              << ")" << std::endl;
+    EXPECT_GE(remoteWhenServed, kCrowdHeld);
     EXPECT_LE(worst, kMaxReplyMs);
     EXPECT_GT(served, 0);
     EXPECT_GT(paints, paintsBefore);
@@ -280,7 +333,7 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
         std::vector<uint8_t> reply;
         bool ok = false;
         RunBesideServer([&] {
-            WirePeer peer(plat::PortNumber(912), "127.0.6.1");
+            WirePeer peer(plat::PortNumber(912), "127.0.6.2");
             ok = peer.VideoRound(kova_test::kViewer, kova_test::kPassword, 1, &reply, 5000);
         });
         ASSERT_TRUE(ok);

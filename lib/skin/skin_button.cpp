@@ -108,6 +108,14 @@ void CSkinButton::OnLButtonUp(uint32_t, plat::Point) {
     if (plat::Wnd* parent = GetParent()) parent->PostCommand(GetDlgCtrlID());
 }
 
+void CSkinButton::ResetState() {
+    if (hover_ || pressed_) ReleaseCapture();
+    hover_ = false;
+    pressed_ = false;
+    if (state_ != kNormal) DrawState(kNormal);
+    state_ = kNormal;
+}
+
 void CSkinButton::OnChar(uint32_t ch) {
     if (plat::Wnd* parent = GetParent()) parent->OnChar(ch);
 }

@@ -24,6 +24,9 @@ public:
     int GetState() const { return state_; }
     bool IsPressedFlag() const { return pressed_; }
     bool HoldsHoverCapture() const { return hover_; }
+    // Back to the normal picture, the mouse let go: the pointer left the button without a
+    // move over it (another window came over it).
+    void ResetState();
 
     // Mouse handling (public so the state table can be driven directly).
     void OnLButtonDown(uint32_t flags, plat::Point p) override;

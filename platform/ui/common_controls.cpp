@@ -1,6 +1,7 @@
 #include "platform/ui/common_controls.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QItemSelectionModel>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
@@ -16,6 +17,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
@@ -193,6 +195,13 @@ QWidget* NewListControl(Dialog& dialog, int id, ControlKind kind, QWidget* paren
 
 }  // namespace
 
+void WatchSelection(QAbstractItemView& view, std::function<void()> changed) {
+    // Not the view's current-row signals: a mouse press moves the current row before it
+    // selects it, so whoever asked for the selection then would find none (or the old one).
+    QObject::connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, &view,
+                     [changed = std::move(changed)] { changed(); });
+}
+
 QCheckBox* NewCheckBox(uint32_t style, const QString& text, QWidget* parent) {
     return new CheckBoxWidget(style, text, parent);
 }
@@ -291,6 +300,12 @@ int ListTextWidth(const Dialog& dialog, int id, const std::string& text) {
     return w ? QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(text)) : 0;
 }
 
+int ListClientWidth(const Dialog& dialog, int id) {
+    QTreeWidget* t = ListView(dialog, id);
+    if (!t) return 0;
+    return std::max(0, t->width() - 2 * t->frameWidth() - t->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t));
+}
+
 std::vector<int> GetSelectedRows(const Dialog& dialog, int id) {
     std::vector<int> rows;
     QTreeWidget* t = ListView(dialog, id);
@@ -302,7 +317,10 @@ std::vector<int> GetSelectedRows(const Dialog& dialog, int id) {
 
 void SetRowSelected(Dialog& dialog, int id, int row, bool selected) {
     QTreeWidget* t = ListView(dialog, id);
-    if (t && row >= 0 && row < t->topLevelItemCount()) t->topLevelItem(row)->setSelected(selected);
+    if (!t || row < 0 || row >= t->topLevelItemCount()) return;
+    // The program's selection is not the user's: the dialog hears nothing of it.
+    QSignalBlocker quiet(t->selectionModel());
+    t->topLevelItem(row)->setSelected(selected);
 }
 
 void SetRowData(Dialog& dialog, int id, int row, const void* data) {

@@ -190,9 +190,6 @@ bool Dialog::Build(Wnd* parent, bool child, Point origin) {
                 auto* l = new QListWidget(w);
                 l->addItems(Entries(c.text));
                 if (c.style & kStyleSort) l->setSortingEnabled(true);
-                QObject::connect(l, &QListWidget::currentRowChanged, [this, id] {
-                    if (controls_->programmatic == 0) OnSelChange(id);
-                });
                 QObject::connect(l, &QListWidget::itemDoubleClicked, [this, id] { OnDblClk(id); });
                 cw = l;
                 break;
@@ -203,9 +200,6 @@ bool Dialog::Build(Wnd* parent, bool child, Point origin) {
                 t->setColumnCount(0);
                 t->setHeaderHidden(false);
                 if (c.style & kStyleMultiSelect) t->setSelectionMode(QAbstractItemView::ExtendedSelection);
-                QObject::connect(t, &QTreeWidget::currentItemChanged, [this, id] {
-                    if (controls_->programmatic == 0) OnSelChange(id);
-                });
                 cw = t;
                 break;
             }
@@ -231,6 +225,13 @@ bool Dialog::Build(Wnd* parent, bool child, Point origin) {
             case ControlKind::CheckList:
             case ControlKind::IpAddress:
             case ControlKind::DragList: cw = CreateCommonControl(*this, *template_, i, w); break;
+        }
+        // Every list but the drag list (whose change is a move) tells the dialog when the
+        // user selects another entry; a check list tells it of check changes as well.
+        if (c.kind == ControlKind::ListBox || c.kind == ControlKind::ListView || c.kind == ControlKind::CheckList) {
+            WatchSelection(*static_cast<QAbstractItemView*>(cw), [this, id] {
+                if (controls_->programmatic == 0) OnSelChange(id);
+            });
         }
         if (c.kind != ControlKind::Radio) group = (c.kind == ControlKind::GroupBox) ? nullptr : group;
         cw->setGeometry(r.left, r.top, r.Width(), r.Height());

@@ -46,6 +46,7 @@ std::optional<std::string> AskOnce(Wnd* owner, const FileDialogOptions& o, const
     request.kind = ModalKind::FileDialog;
     request.text = proposed;
     request.caption = o.save ? "Save As" : "Open";
+    request.folder = o.initialFolder;
     request.style = o.save ? 1 : 0;
     if (auto reply = AskModalHook(request)) {
         if (reply->result != IDOK || reply->path.empty()) return std::nullopt;

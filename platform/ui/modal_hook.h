@@ -31,6 +31,7 @@ struct ModalRequest {
     uint32_t id = 0;        // template id, string id of a message box (0 for fixed text), menu id
     std::string text;       // message text, or the file dialog's proposed name
     std::string caption;
+    std::string folder;     // the folder a file dialog starts in (empty: the working directory)
     uint32_t style = 0;     // message box type, file dialog flags
     Dialog* dialog = nullptr;                 // a dialog, ready to be driven
     PropertySheet* sheet = nullptr;           // a property sheet, ready to be driven

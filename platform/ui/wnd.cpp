@@ -89,6 +89,11 @@ bool Wnd::Contains(const Wnd* w) const {
     return false;
 }
 
+bool Wnd::HasModalRun() const {
+    const auto& runs = Runs();
+    return std::any_of(runs.begin(), runs.end(), [this](ModalRun* r) { return Contains(r->owner_); });
+}
+
 bool Wnd::CancelModalRuns() {
     auto& runs = Runs();
     auto first = std::find_if(runs.begin(), runs.end(), [this](ModalRun* r) { return Contains(r->owner_); });

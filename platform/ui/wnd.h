@@ -101,6 +101,9 @@ public:
     bool IsWindow() const { return widget_ != nullptr; }
     // True from a deferred DestroyWindow until the window has ended.
     bool IsDestroyPending() const { return destroyPending_; }
+    // A modal (dialog, message box, menu, property sheet) of this window or of a child is
+    // running: the window waits for it.
+    bool HasModalRun() const;
 
     int GetDlgCtrlID() const { return id_; }
     Wnd* GetParent() const { return parent_; }

@@ -27,6 +27,31 @@ bool CClockOverlayDlg::OnInitDialog() {
     return true;
 }
 
+void CClockOverlayDlg::ShowIn(QWidget* view, plat::Point at) {
+    QWidget* w = widget();
+    if (!w || !view) return;
+    if (w->parentWidget() != view) {
+        // A child of the view rather than a window above it: window managers stack a
+        // full-screen window over every "always on top" window of the desktop.
+        m_ownParent = w->parentWidget();
+        m_ownFlags = static_cast<int>(w->windowFlags().toInt());
+        w->setParent(view);
+    }
+    const plat::Rect r = GetWindowRect();
+    MoveWindow({at.x, at.y, at.x + r.Width(), at.y + r.Height()});
+    ShowWindow(plat::SW_SHOW);
+    w->raise();
+}
+
+void CClockOverlayDlg::LeaveView() {
+    QWidget* w = widget();
+    if (!w) return;
+    ShowWindow(plat::SW_HIDE);
+    if (w->isWindow()) return;
+    // The view deletes its children when it goes.
+    w->setParent(m_ownParent, Qt::WindowFlags::fromInt(m_ownFlags));
+}
+
 void CClockOverlayDlg::OnTimer(uint32_t id) {
     if (id == kClockTimer) ShowTime();
 }
@@ -37,8 +62,9 @@ void CClockOverlayDlg::ShowTime() {
 }
 
 bool CClockOverlayDlg::OnEraseBkgnd(plat::Dc& dc) {
-    // Only the text is drawn; the last second's digits must not show under this one's.
-    plat::ClearToSeeThrough(dc, GetClientRect());
+    // Only the text is drawn; the last second's digits must not show under this one's. In
+    // the view the picture is drawn afresh under every paint; a window of its own is cleared.
+    if (widget() && widget()->isWindow()) plat::ClearToSeeThrough(dc, GetClientRect());
     return true;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The clock over the full-screen picture: a small window that shows the date and time,
-// refreshed every second whether it is shown or not. Only the text is drawn: where the display
-// can show see-through windows the picture shows round it; elsewhere it sits on black, as the
-// full screen's border does. The window has no frame (there may be no window manager to draw
-// one), so it is moved by dragging the text; the main window keeps where it was left.
+// refreshed every second whether it is shown or not. While it shows it is part of the
+// full-screen window, so no window manager can stack it under that window; only the text is
+// drawn, the picture shows round it. It has no frame, so it is moved by dragging the text;
+// the main window keeps where it was left.
 #include <cstdint>
 #include <string>
 
 #include "platform/ui/dialog.h"
+
+class QWidget;
 
 class CClockOverlayDlg : public plat::Dialog {
 public:
@@ -17,6 +19,12 @@ public:
 
     // "%m/%d %H:%M:%S" of the local time of `seconds`: "03/07 09:05:03".
     static std::string ClockText(int64_t seconds);
+
+    // Shows the clock inside the full-screen window `view`, its top left at `at` (the view's
+    // coordinates), above the picture.
+    void ShowIn(QWidget* view, plat::Point at);
+    // Hides the clock and makes it a window of its own again, before the view goes.
+    void LeaveView();
 
     bool OnInitDialog() override;
     void OnTimer(uint32_t id) override;
@@ -35,4 +43,6 @@ private:
     void ShowTime();
 
     plat::Point m_dragFrom{};  // where the pointer took the window, in its client coordinates
+    QWidget* m_ownParent = nullptr;  // the window's own parent and flags, while it is in a view
+    int m_ownFlags = 0;
 };

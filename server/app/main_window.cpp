@@ -315,6 +315,7 @@ void CMainWindow::OnDestroy() {
     m_coreTimer.Stop();
     m_pTickCore.store(nullptr);
     for (uint32_t id = kClockTimer; id <= kRestartTimer; ++id) KillTimer(id);
+    if (m_pClockOverlay && m_pClockOverlay->IsWindow()) m_pClockOverlay->LeaveView();
     m_pFullScreen.reset();
     if (m_pClockOverlay) m_pClockOverlay->DestroyWindow();
     AttachBackBuffer(nullptr, {});
@@ -605,7 +606,9 @@ void CMainWindow::StartProgram(const char* name) {
 // ---- layout keys and full screen ----
 
 void CMainWindow::OnLayoutKey(int index) {
-    if (!m_pSystem) return;
+    // The keys are heard in every window of the program: a modal sheet of this window would
+    // end up behind the full screen.
+    if (!m_pSystem || HasModalRun()) return;
     if (index == 0) {
         if (m_bFullScreen) EnterFullScreen(0, -1, 0);
         return;
@@ -622,12 +625,16 @@ int CMainWindow::EnterFullScreen(int mode, int cycle, int enter) {
     if (!m_pSystem) return 0;
     CLiveDisplay& display = m_pSystem->GetLiveDisplay();
     if (enter) {
+        // No full screen over a modal of this window: it would hide the modal.
+        if (!m_bFullScreen && HasModalRun()) return 0;
         if (!m_bFullScreen) {
             m_nSavedMode = display.GetMode();
             m_nSavedInterval = display.GetAutoCycleInterval();
             m_bSavedAutoCycle = display.GetAutoCycle();
-            // The window lies under the view: it stops repainting the video area.
+            // The window lies under the view: it stops repainting the video area, and its
+            // buttons never see the pointer leave them.
             AttachBackBuffer(nullptr, {});
+            for (const auto& button : m_buttons) button->ResetState();
             m_pFullScreen = std::make_unique<FullScreenView>(*this);
             // The screen the window is on, covered by its geometry as well: without a window
             // manager nobody acts on the full-screen state, and the view would open small at
@@ -642,13 +649,8 @@ int CMainWindow::EnterFullScreen(int mode, int cycle, int enter) {
             m_pFullScreen->raise();
             m_pFullScreen->activateWindow();
             if (screen) QCursor::setPos(screen, screen->geometry().topLeft());
-            if (m_pClockOverlay && m_pClockOverlay->IsWindow()) {
-                const plat::Rect r = m_pClockOverlay->GetWindowRect();
-                m_pClockOverlay->MoveWindow({m_pCore->m_nZoomDlgPosX, m_pCore->m_nZoomDlgPosY,
-                                             m_pCore->m_nZoomDlgPosX + r.Width(), m_pCore->m_nZoomDlgPosY + r.Height()});
-                m_pClockOverlay->SetTopMost(true);
-                m_pClockOverlay->ShowWindow(plat::SW_SHOW);
-            }
+            if (m_pClockOverlay && m_pClockOverlay->IsWindow())
+                m_pClockOverlay->ShowIn(m_pFullScreen.get(), {m_pCore->m_nZoomDlgPosX, m_pCore->m_nZoomDlgPosY});
         }
         display.PauseDrawing(false);  // the view shows the cells even from a minimised window
         if (cycle != -1) {
@@ -670,9 +672,9 @@ int CMainWindow::EnterFullScreen(int mode, int cycle, int enter) {
 }
 
 void CMainWindow::LeaveFullScreenView() {
+    if (m_pClockOverlay && m_pClockOverlay->IsWindow()) m_pClockOverlay->LeaveView();
     m_pFullScreen.reset();
     AttachBackBuffer(&m_buffer, {kVideoX, kVideoY});
-    if (m_pClockOverlay && m_pClockOverlay->IsWindow()) m_pClockOverlay->ShowWindow(plat::SW_HIDE);
     MoveWindow({0, 0, server_skin::kWidth, server_skin::kHeight});
     CenterWindow();
 }
@@ -709,7 +711,7 @@ void CMainWindow::OnRButtonDblClk(uint32_t, plat::Point p) {
 }
 
 void CMainWindow::OnRButtonUp(uint32_t, plat::Point p) {
-    if (!m_pCore) return;
+    if (!m_pCore || HasModalRun()) return;
     if (!m_bFullScreen) {
         m_pCore->OnMouseEvent(CDvrSystem::kRightButtonUp, p.x, p.y);
         return;

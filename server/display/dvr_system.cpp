@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/base/folders.h"
 #include "platform/base/systime.h"
 #include "platform/base/tick.h"
 #include "platform/ui/file_dialog.h"
@@ -235,21 +236,25 @@ bool CDvrSystem::RunCameraSetup(int channel) {
 bool CDvrSystem::SaveChannelSnapshot(int channel) {
     CCamera* camera = GetCamera(channel);
     if (!camera) return false;
+    // The picture of the click's second, taken before the dialog: the operator may keep the
+    // dialog open for a while, and the file is named for that second.
+    const int64_t now = plat::TimeNow();
     const std::string name = camera->GetName();
+    std::vector<uint8_t> frame(CCamera::kFrameBytes);
+    camera->CopyFrame(frame.data());
+    const std::string text = plat::FormatLocalTime("%Y/%m/%d %H:%M:%S", now) + "(" + name + ")";
+    const std::vector<uint8_t> picture = RenderChannelSnapshot(frame.data(), text);
     plat::FileDialogOptions options;
     options.save = true;
-    options.defaultName = plat::FormatLocalTime("%Y-%m-%d %H-%M-%S", plat::TimeNow()) + "(" + FileNamePart(name) + ")";
+    options.defaultName = plat::FormatLocalTime("%Y-%m-%d %H-%M-%S", now) + "(" + FileNamePart(name) + ")";
     options.defaultExt = "bmp";
     options.filter = "BMP Files (*.bmp)|*.bmp||";
+    options.initialFolder = plat::DataFolder();
     options.hideReadOnly = true;
     options.overwritePrompt = true;
     const std::optional<std::string> path =
         plat::RunFileDialog(m_pHost ? m_pHost->GetOwnerWindow() : nullptr, options);
     if (!path) return false;
-    std::vector<uint8_t> frame(CCamera::kFrameBytes);
-    camera->CopyFrame(frame.data());
-    const std::string text = plat::FormatLocalTime("%Y/%m/%d %H:%M:%S", plat::TimeNow()) + "(" + name + ")";
-    const std::vector<uint8_t> picture = RenderChannelSnapshot(frame.data(), text);
     // A file that cannot be written is left alone, without a message.
     return plat::WriteFileAtomically(*path, MakeBmpFile24(kSnapshotWidth, kSnapshotHeight, picture.data()));
 }

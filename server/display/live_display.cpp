@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/base/text.h"
 #include "platform/base/tick.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/draw/dc.h"
@@ -73,6 +74,17 @@ const plat::Font& NameFont() {
 const plat::Font& RecordingFont() {
     static const plat::Font font{"DejaVu Sans Mono", 13, 0, 400};
     return font;
+}
+
+// Pixels between a cut name and the recording text.
+constexpr int kCaptionGap = 4;
+
+// The longest start of `text` (whole characters) no wider than `room` in the selected font.
+std::string FittedText(plat::Dc& dc, const std::string& text, int room) {
+    std::string fitted = text;
+    while (!fitted.empty() && dc.GetTextExtent(fitted).cx > room)
+        fitted.resize(plat::Utf8PrefixLength(fitted, fitted.size() - 1));
+    return fitted;
 }
 
 }  // namespace
@@ -351,11 +363,17 @@ void CLiveDisplay::DrawCellLocked(plat::Dc& dc, int cell, const uint8_t* frame, 
         dc.FrameRect(r, cell == m_nSelectedCell ? kGreen : kBlue);
     }
     // Texts over the picture get a dark outline: the names' light colours alone vanish on a
-    // bright scene.
-    const plat::Rect text{r.left + 4, r.top + 4, r.right, r.bottom};
+    // bright scene. The right-aligned texts end inside the cell's frame with their outline,
+    // and in a narrow cell the name is cut where the recording text begins.
+    const plat::Rect text{r.left + 4, r.top + 4, r.right - 2, r.bottom};
+    int nameRoom = text.Width();
+    if (look.recording) {
+        dc.SelectFont(RecordingFont());
+        nameRoom -= dc.GetTextExtent(look.recording).cx + kCaptionGap;
+    }
     dc.SelectFont(NameFont());
     dc.SetTextColor(look.colour);
-    dc.DrawOutlinedText(look.name, text, plat::DT_LEFT, kTextOutline);
+    dc.DrawOutlinedText(FittedText(dc, look.name, nameRoom), text, plat::DT_LEFT, kTextOutline);
     if (look.recording) {
         dc.SelectFont(RecordingFont());
         dc.SetTextColor(kRecordingText);

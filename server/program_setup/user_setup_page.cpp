@@ -1,5 +1,6 @@
 #include "server/program_setup/user_setup_page.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -101,10 +102,11 @@ bool CUserSetupPage::OnInitDialog() {
     EnableDlgItems(kAnnounceFields, announce_ != 0);
 
     const uint32_t titles[] = {IDS_COLUMN_USER, IDS_COLUMN_REMOTE_VIEW, IDS_COLUMN_REMOTE_SETTING};
-    for (int i = 0; i < 3; ++i) {
-        const std::string title = plat::LoadResString(titles[i]);
-        InsertColumn(IDC_USER_LIST, i, title, plat::ListTextWidth(*this, IDC_USER_LIST, title) * 3 / 2);
-    }
+    int widths[3];
+    for (int i = 0; i < 3; ++i) widths[i] = plat::ListTextWidth(*this, IDC_USER_LIST, plat::LoadResString(titles[i])) * 3 / 2;
+    // The account names take the room the two right columns leave.
+    widths[0] = std::max(widths[0], plat::ListClientWidth(*this, IDC_USER_LIST) - widths[1] - widths[2]);
+    for (int i = 0; i < 3; ++i) InsertColumn(IDC_USER_LIST, i, plat::LoadResString(titles[i]), widths[i]);
     accounts_ = c.GetUserList().Accounts();
     for (size_t i = 0; i < accounts_.size(); ++i) {
         InsertRow(IDC_USER_LIST, static_cast<int>(i), accounts_[i].name);

@@ -10,6 +10,7 @@
 #include "server/channels/camera_settings_blob.h"
 
 void CAlarmFields::Init() {
+    plat::SetButtonIcon(page_, IDC_SOUND_BROWSE, IDI_BROWSE);
     plat::SetSpinRange(page_, intervalSpin_, CameraBlobValues::kMinAlarmInterval, CameraBlobValues::kMaxAlarmInterval);
 }
 

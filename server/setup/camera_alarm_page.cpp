@@ -42,14 +42,18 @@ bool CAlarmSetupPage::OnCommand(int id) {
 
 void CAlarmSetupPage::OnSelChange(int id) { tabs_.OnSelChange(id); }
 
-bool CAlarmSetupPage::OnApply() {
+bool CAlarmSetupPage::OnKillActive() {
     if (!camera_) return true;
     if (!UpdateData(true)) return false;
-    if (!storage_.TakeFields()) {
-        plat::SetCurTab(*this, IDC_CAMERA_ALERT_TABS, 0);
-        tabs_.Show(0);
-        return false;
-    }
+    if (storage_.TakeFields()) return true;
+    plat::SetCurTab(*this, IDC_CAMERA_ALERT_TABS, 0);
+    tabs_.Show(0);
+    return false;
+}
+
+bool CAlarmSetupPage::OnApply() {
+    if (!camera_) return true;
+    if (!OnKillActive()) return false;
     std::lock_guard<std::recursive_mutex> hold(camera_->SettingsLock());
     fields_.Store(*camera_);
     notice_.StoreToJob();

@@ -33,8 +33,11 @@ public:
     bool OnCommand(int id) override;
     void OnSelChange(int id) override;
     void DoDataExchange(plat::DataExchange& dx) override { fields_.DoDataExchange(dx); }
-    // Checks the page and the storage tab, then writes the alarm fields and the tabs into the
-    // camera; false (nothing written) when a value is out of range.
+    // Checks the page and the storage tab (the range message shown, the storage tab brought
+    // forward when it holds the value): the sheet asks every page before any page commits.
+    bool OnKillActive() override;
+    // Checks as above, then writes the alarm fields and the tabs into the camera; false
+    // (nothing written) when a value is out of range.
     bool OnApply() override;
 
 private:

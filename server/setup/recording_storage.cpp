@@ -128,8 +128,13 @@ bool CRecordingStorage::OnCommand(int id) {
 }
 
 void CRecordingStorage::OnStorageMode(int mode) {
+    if (!Take()) {
+        // The range message was shown and the mode stays: the radios show the mode kept,
+        // not the one clicked.
+        dialog_.CheckRadioButton(IDC_KEEP_DAYS_MODE, IDC_RESERVE_MODE, storageMode ? IDC_RESERVE_MODE : IDC_KEEP_DAYS_MODE);
+        return;
+    }
     dialog_.CheckRadioButton(IDC_KEEP_DAYS_MODE, IDC_RESERVE_MODE, mode ? IDC_RESERVE_MODE : IDC_KEEP_DAYS_MODE);
-    if (!Take()) return;
     storageMode = mode;
     if (mode == 0) {
         reserve = kMinReserve;

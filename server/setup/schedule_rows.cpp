@@ -84,8 +84,17 @@ void InsertEntryColumns(plat::Dialog& dialog, int id) {
     };
     static constexpr Column kColumns[kEntryColumns] = {
         {IDS_COLUMN_KIND, 23}, {IDS_COLUMN_START, 19}, {IDS_COLUMN_END, 19}, {IDS_COLUMN_VALUE, 19}, {IDS_COLUMN_RULE, 45}};
+    int widths[kEntryColumns];
+    int total = 0;
     for (int i = 0; i < kEntryColumns; ++i) {
-        int width = plat::ListTextWidth(dialog, id, std::string(static_cast<size_t>(kColumns[i].letters), 'x'));
+        widths[i] = plat::ListTextWidth(dialog, id, std::string(static_cast<size_t>(kColumns[i].letters), 'x'));
+        total += widths[i];
+    }
+    // Wider than the list (the font's letters are wider than the widths were made for): each
+    // column keeps its share, so the rule column shows without scrolling.
+    const int room = plat::ListClientWidth(dialog, id);
+    for (int i = 0; i < kEntryColumns; ++i) {
+        const int width = total > room && room > 0 ? widths[i] * room / total : widths[i];
         dialog.InsertColumn(id, i, Str(kColumns[i].title), width);
         plat::SetColumnCentred(dialog, id, i);
     }

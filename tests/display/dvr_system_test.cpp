@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/folders.h"
 #include "platform/base/systime.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/ui/modal_script.h"
+#include "lib/pictures/bmp_file.h"
+#include "server/display/channel_snapshot.h"
 #include "server/display/dvr_system.h"
 #include "server/display/dvr_system_host.h"
 #include "lib/skin/password_dlg.h"
@@ -211,6 +214,41 @@ TEST_F(SnapshotTest, MiddleClickSavesTheChannelAsA640x480Bmp) {
     for (int x = 0; x < 200 && !dark; ++x)
         for (int y = 0; y < 14 && !dark; ++y) dark = pixel(x, y) == plat::Rgb(0, 0, 0);
     EXPECT_TRUE(dark) << "no text drawn";
+}
+
+TEST_F(SnapshotTest, ThePictureIsTheClicksAndTheDialogStartsInTheDataFolder) {
+    // The operator takes seconds to choose the file while the camera goes on: the file holds
+    // the picture and the time of the click, as its proposed name does.
+    struct SlowOperator : plat::ModalHook {
+        CCamera& camera;
+        std::string path;
+        plat::ModalRequest seen;
+        plat::ModalHook* previous = plat::GetModalHook();
+        SlowOperator(CCamera& c, std::string p) : camera(c), path(std::move(p)) { plat::SetModalHook(this); }
+        ~SlowOperator() override { plat::SetModalHook(previous); }
+        std::optional<plat::ModalReply> Answer(plat::ModalRequest& request) override {
+            seen = request;
+            camera.StoreFrame(Uniform(10, 250, 10).data());
+            const int64_t later = plat::MakeLocalTime(2004, 9, 6, 9, 5, 40);
+            plat::SetClockForTest([later] { return plat::WallTime{later, 0}; });
+            plat::ModalReply reply;
+            reply.result = plat::IDOK;
+            reply.path = path;
+            return reply;
+        }
+    };
+    const std::string path = dir_.file("shot.bmp");
+    {
+        SlowOperator hand(*system_.GetCamera(2), path);
+        Click(CDvrSystem::kMiddleButtonDown, CDvrSystem::kMiddleButtonUp, 2);
+        EXPECT_EQ(hand.seen.text, "2004-09-06 09-05-03(CH3).bmp");
+        EXPECT_EQ(hand.seen.folder, plat::DataFolder());
+    }
+    // Exactly the click's picture with the click's second in its caption.
+    const std::string expected =
+        MakeBmpFile24(kSnapshotWidth, kSnapshotHeight,
+                      RenderChannelSnapshot(Uniform(200, 100, 50).data(), "2004/09/06 09:05:03(CH3)").data());
+    EXPECT_TRUE(kova_test::ReadWholeFile(path) == expected) << "a later picture or second was saved";
 }
 
 TEST_F(SnapshotTest, ACancelledDialogWritesNothingAndNamesBecomeFileNames) {

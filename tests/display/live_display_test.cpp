@@ -372,6 +372,50 @@ TEST_F(CellLookTest, RecordingMarkFallsOnTheSpacesAfterTheLabel) {
     }
 }
 
+TEST_F(CellLookTest, NameRecordingTextAndMarkFitInEveryCellOfEveryLayout) {
+    // A recording camera in every cell of every layout, its mark showing: the name (green)
+    // ends before the recording text (red) begins, and the mark keeps its outline inside the
+    // cell's frame.
+    display_.SetRecordingMark("REC");
+    camera_->SetName("Lobby entrance");
+    camera_->SetColor(plat::Rgb(0, 255, 0));
+    camera_->StoreFrame(Uniform(60, 60, 60).data());
+    RecorderSettings s = camera_->GetRecorder().GetSettings();
+    s.enabled = 1;
+    s.continuous = 1;
+    ASSERT_TRUE(camera_->GetRecorder().SetSettings(s));
+    display_.SetSelectedCell(-1);
+    display_.SetHoverCell(-1);
+    auto green = [](plat::COLORREF c) { return plat::GetGValue(c) > 200 && plat::GetRValue(c) < 80; };
+    auto red = [](plat::COLORREF c) { return plat::GetRValue(c) > 200 && plat::GetGValue(c) < 80; };
+    for (int mode = 0; mode < 8; ++mode) {
+        display_.SetMode(mode);
+        for (int cell = 0; cell < CLiveDisplay::CellCount(mode); ++cell) display_.AssignCell(cell, 0);
+        display_.DrawChannel(*camera_, 0, 512);
+        if (const char* out = std::getenv("KOVA_SCREENSHOT"))
+            buffer_.surface().image().save(QString::fromLocal8Bit(out) + "-layout" + QString::number(mode) + ".png");
+        for (int cell = 0; cell < CLiveDisplay::CellCount(mode); ++cell) {
+            SCOPED_TRACE(std::to_string(mode) + "/" + std::to_string(cell));
+            const plat::Rect r = CLiveDisplay::CellRect(mode, cell);
+            int nameRight = -1, redLeft = r.right, redRight = -1;
+            for (int y = r.top + 2; y < std::min(r.bottom, r.top + 22); ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    const plat::COLORREF c = PixelAt(buffer_, x, y);
+                    // Inside the two frame lines a selected cell has.
+                    if (green(c) && x >= r.left + 2 && x < r.right - 2) nameRight = std::max(nameRight, x);
+                    if (red(c)) {
+                        redLeft = std::min(redLeft, x);
+                        redRight = std::max(redRight, x);
+                    }
+                }
+            ASSERT_GE(nameRight, 0) << "no name";
+            ASSERT_GE(redRight, 0) << "no recording text";
+            EXPECT_LT(nameRight, redLeft) << "the name runs into the recording text";
+            EXPECT_LE(redRight, r.right - 3) << "the mark is cut at the cell's edge";
+        }
+    }
+}
+
 TEST_F(CellLookTest, TextsOverTheVideoHaveADarkOutlineOnALightScene) {
     camera_->StoreFrame(Uniform(235, 235, 235).data());
     RecorderSettings s = camera_->GetRecorder().GetSettings();

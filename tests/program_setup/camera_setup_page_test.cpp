@@ -72,6 +72,13 @@ TEST_F(CameraPage, ChannelSwitchesFor8And16Cameras) {
     }
 }
 
+TEST_F(CameraPage, PreviewFollowsTheClickedLine) {
+    Run([&](CCameraSetupPage& p, plat::PropertySheet& s) {
+        kova_test::ExpectPreviewFollowsClickedLines(*core, p);
+        s.PressButton(plat::IDCANCEL);
+    });
+}
+
 TEST_F(CameraPage, CyclingAndDwell) {
     CLiveDisplay& display = core->GetDvrSystem().GetLiveDisplay();
     display.SetAutoCycle(1);

@@ -134,6 +134,30 @@ TEST_F(DisplaySetup, RenamePageCommitsOnCameraChangeAndRefusesBadNames) {
     EXPECT_NE(Log().find("Program configurate"), std::string::npos);
 }
 
+TEST_F(DisplaySetup, AClickInTheCameraListEditsTheClickedCamera) {
+    const std::string first = Camera(0).GetName();
+    Run(1, [&](plat::PropertySheet& s, COtherSetup& sheet) {
+        CColorSetupPage& p = sheet.ColorPage();
+        ASSERT_TRUE(kova_test::ClickListRow(p, IDC_CAMERA_LIST, 4));
+        EXPECT_EQ(p.CurrentChannel(), 4);
+        p.SetPos(IDC_HUE, 10);
+        p.OnSelChange(IDC_HUE);
+        EXPECT_EQ(card.Of(4)[kHue], 10);
+
+        ASSERT_TRUE(s.SetActivePage(0));
+        CRenamePage& r = sheet.RenamePage();
+        ASSERT_TRUE(kova_test::ClickListRow(r, IDC_CAMERA_LIST, 2));
+        EXPECT_EQ(r.CurrentChannel(), 2);
+        EXPECT_EQ(r.GetDlgItemText(IDC_RENAME_OLD), Camera(2).GetName());
+        r.SetDlgItemText(IDC_RENAME_NEW, "Lobby");
+        s.PressButton(plat::IDOK);
+    });
+    EXPECT_EQ(Camera(2).GetName(), "Lobby") << "the name typed for the clicked camera";
+    EXPECT_EQ(Camera(0).GetName(), first);
+    EXPECT_EQ(core->GetProfile().GetInt("Hue", "Hue4", -1), 10);
+    EXPECT_NE(core->GetProfile().GetInt("Hue", "Hue0", -1), 10) << "not the camera shown before";
+}
+
 TEST_F(DisplaySetup, RenameDialogRefusesADuplicateAndKeepsItsOwnName) {
     struct Case {
         std::string typed;

@@ -1,5 +1,8 @@
 // The user page: the services it takes out of use and gives back, what its OK writes into
 // the core and the profile, and the account dialog's refusals.
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeWidget>
+
 #include <functional>
 
 #include "setup_core_fixture.h"
@@ -74,6 +77,26 @@ protected:
     FakeServices services;
     plat::ModalScript script;
 };
+
+TEST_F(UserPage, PreviewFollowsTheClickedLine) {
+    Run([&](CUserSetupPage& p, plat::PropertySheet& s) {
+        kova_test::ExpectPreviewFollowsClickedLines(*core, p);
+        s.PressButton(plat::IDCANCEL);
+    });
+}
+
+TEST_F(UserPage, AccountNamesTakeTheRoomTheListHas) {
+    Run([&](CUserSetupPage& p, plat::PropertySheet& s) {
+        auto* list = qobject_cast<QTreeWidget*>(p.GetDlgItem(IDC_USER_LIST));
+        ASSERT_NE(list, nullptr);
+        QHeaderView* header = list->header();
+        ASSERT_EQ(header->count(), 3);
+        EXPECT_GE(header->sectionSize(0), plat::ListTextWidth(p, IDC_USER_LIST, "operator") + 12)
+            << "a name like operator is cut";
+        EXPECT_LE(header->sectionPosition(2) + header->sectionSize(2), list->viewport()->width());
+        s.PressButton(plat::IDCANCEL);
+    });
+}
 
 TEST_F(UserPage, ServicesAreOutOfUseWhileThePageIsOpen) {
     struct Case {

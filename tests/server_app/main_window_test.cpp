@@ -35,6 +35,7 @@
 #include "server/app/free_space.h"
 #include "server/app/main_window.h"
 #include "lib/skin/password_dlg.h"
+#include "lib/skin/skin_button.h"
 #include "lib/skin/skin_picture.h"
 #include "server/app/server_skin_layout.h"
 #include "server/net/remote_control_server.h"
@@ -443,6 +444,56 @@ TEST_F(MainWindowTest, RightClickInFullScreenReturnsAndKeepsTheClockPosition) {
     plat::Profile profile(ServerProfileKey());
     EXPECT_EQ(profile.GetInt("", "ZoomDlgPosX", -1), Core().m_nZoomDlgPosX);
     EXPECT_EQ(profile.GetInt("", "ZoomDlgPosY", -1), Core().m_nZoomDlgPosY);
+}
+
+TEST_F(MainWindowTest, NoFullScreenWhileAModalOfTheWindowIsOpen) {
+    // F9 pressed and the full-screen button's command while the recording sheet is open: the
+    // sheet stays in front of a window that is not in full screen.
+    UseDevices(8);
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int mode = Display().GetMode();
+    plat::ModalScript script;
+    script.Sheet("Recording and Alarm Setup", [&](plat::PropertySheet& s) {
+        QTest::keyClick(s.widget()->windowHandle(), Qt::Key_F9);
+        EXPECT_FALSE(w->IsFullScreen());
+        w->OnCommand(238);
+        EXPECT_FALSE(w->IsFullScreen());
+        EXPECT_EQ(w->FullScreenWidget(), nullptr);
+        s.PressButton(plat::IDCANCEL);
+    });
+    w->OnCommand(203);
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(Display().GetMode(), mode);
+
+    // In full screen, a right click waits while a modal of the window (the about box) is open.
+    QTest::keyClick(w->widget()->windowHandle(), Qt::Key_F9);
+    ASSERT_TRUE(w->IsFullScreen());
+    script.Dialog(IDD_ABOUTBOX, [&](plat::Dialog& d) {
+        w->OnRButtonUp(0, {100, 100});
+        EXPECT_TRUE(w->IsFullScreen()) << "the right click waits for the modal";
+        d.EndDialog(plat::IDOK);
+    });
+    w->OnCommand(205);
+    EXPECT_EQ(script.pending(), 0u);
+    w->OnRButtonUp(0, {100, 100});
+    EXPECT_FALSE(w->IsFullScreen());
+}
+
+TEST_F(MainWindowTest, AButtonUnderThePointerIsNotLitAfterFullScreen) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    auto* program = dynamic_cast<CSkinButton*>(w->ChildById(201));
+    ASSERT_NE(program, nullptr);
+    const plat::Rect r = program->GetClientRect();
+    QTest::mouseMove(program->widget(), QPoint(r.Width() / 2, r.Height() / 2));
+    ASSERT_TRUE(program->HoldsHoverCapture()) << "lit under the pointer";
+    QTest::keyClick(w->widget()->windowHandle(), Qt::Key_F2);
+    ASSERT_TRUE(w->IsFullScreen());
+    w->OnLayoutKey(0);
+    ASSERT_FALSE(w->IsFullScreen());
+    EXPECT_FALSE(program->HoldsHoverCapture());
+    EXPECT_EQ(program->GetState(), CSkinButton::kNormal);
 }
 
 TEST_F(MainWindowTest, PtzPadSendsOnTheChosenPortInItsProtocol) {

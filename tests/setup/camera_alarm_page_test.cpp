@@ -2,6 +2,10 @@
 // alarm notice, voice clip, mail),
 // what OK writes into the camera and its jobs, and the range checks that keep the sheet open
 // with nothing written.
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QWidget>
+
 #include <cstdlib>
 
 #include <atomic>
@@ -14,6 +18,7 @@
 #include "platform/audio/wave_device.h"
 #include "platform/ui/common_controls.h"
 #include "server/setup/camera_setup_sheet.h"
+#include "server/setup/rec_alarm_setup.h"
 #include "sheet_fixture.h"
 #include "temp_dir.h"
 
@@ -148,6 +153,60 @@ TEST_F(CameraAlarmPage, AMessageSavedInTheClipTabBecomesTheAlarmSoundOnlyWhileTh
     plat::SetWaveInFactoryForTest(nullptr);
     plat::SetWaveInDeviceNamesForTest(std::nullopt);
     plat::ForceNullAudioDevices(false);
+}
+
+TEST_F(CameraAlarmPage, AnOkTheAlarmPageRefusesCommitsNoPage) {
+    // The rule page's change made with the mouse, a keep-days value out of range on the alarm
+    // page, the sheet's OK clicked: the message, and after Cancel the camera as it was.
+    Camera(0).GetAlarmMotion().AddRegion(2, 30, {{1, 1}})->id = 1;
+    Camera(0).GetRecorder().SetSettings(RecorderSettings{});
+    CCameraSetupSheet sheet(Camera(0).GetName());
+    sheet.m_pCamera = &Camera(0);
+    script.Sheet(Camera(0).GetName(), [&](plat::PropertySheet& s) {
+        CRuleSetupPage& rule = sheet.m_rulePage;
+        ASSERT_TRUE(kova_test::ClickListRow(rule, IDC_REGION_LIST, 0));
+        QTest::mouseClick(rule.GetDlgItem(IDC_RULE_DELETE_REGION), Qt::LeftButton);
+        ASSERT_EQ(rule.GetItemCount(IDC_REGION_LIST), 0);
+        ASSERT_TRUE(s.SetActivePage(1));
+        CRecordStorageDlg& storage = sheet.m_alarmPage.StorageTab();
+        QTest::mouseClick(storage.GetDlgItem(IDC_REC_ENABLE), Qt::LeftButton, {}, QPoint(6, 6));
+        ASSERT_TRUE(storage.IsDlgItemEnabled(IDC_KEEP_DAYS));
+        storage.SetDlgItemText(IDC_KEEP_DAYS, "999");
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : s.widget()->findChildren<QPushButton*>())
+            if (b->text() == "OK") ok = b;
+        ASSERT_NE(ok, nullptr);
+        script.MessageBox(0, plat::IDOK);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_EQ(script.pending(), 0u) << "the range message";
+        EXPECT_FALSE(s.IsEnded());
+        EXPECT_EQ(Ids(Camera(0).GetAlarmMotion()), std::vector<int>{1}) << "the rule page did not commit";
+        s.PressButton(plat::IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), plat::IDCANCEL);
+    EXPECT_EQ(Ids(Camera(0).GetAlarmMotion()), std::vector<int>{1});
+    EXPECT_EQ(Camera(0).GetRecorder().GetSettings().enabled, 0);
+}
+
+TEST_F(CameraAlarmPage, BothAlarmPagesShowTheBrowseIcon) {
+    auto shown = [](plat::Dialog& page) {
+        auto* b = qobject_cast<QPushButton*>(page.GetDlgItem(IDC_SOUND_BROWSE));
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_EQ(b->text().toStdString(), "");
+    };
+    Run([&](CAlarmSetupPage& p, plat::PropertySheet& s) {
+        shown(p);
+        s.PressButton(plat::IDCANCEL);
+    });
+    CRecAlarmSetUp sheet("Recording and Alarm Setup");
+    sheet.SetChannelSet(&bank);
+    script.Sheet("Recording and Alarm Setup", [&](plat::PropertySheet& s) {
+        ASSERT_TRUE(s.SetActivePage(2));
+        shown(sheet.m_alarmPage);
+        s.PressButton(plat::IDCANCEL);
+    });
+    sheet.DoModal();
 }
 
 TEST_F(CameraAlarmPage, ValuesOutOfRangeKeepTheSheetOpenWithNothingWritten) {

@@ -2,6 +2,9 @@
 // the storage radios, the folder list and its write check, region numbering and the default
 // region, commits on a camera switch, a range error that stops the switch, and Cancel
 // putting back every camera the pages committed.
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
 #include <cstdlib>
 
 #include "lib/alerts/alarm_notify_job.h"
@@ -246,6 +249,27 @@ TEST_F(RecPage, AFrameRateOutOfRangeStopsTheCameraSwitch) {
     });
 }
 
+TEST_F(RecPage, AStorageModeRefusedForARangeKeepsTheRadioOnTheStoredMode) {
+    // Keep days out of range, then a click on "Free MB": the message is shown, and the radios
+    // and what OK stores stay on keep days.
+    Camera(0).GetRecorder().SetSettings(Recording(1, 0, 5, 30, 500, {folderA.path()}));
+    Run([&](CRecSetupPage& p, plat::PropertySheet& s) {
+        p.SetDlgItemText(IDC_KEEP_DAYS, "999");
+        script.MessageBox(0, plat::IDOK);
+        QWidget* reserve = p.GetDlgItem(IDC_RESERVE_MODE);
+        QTest::mouseClick(reserve, Qt::LeftButton, {}, QPoint(6, reserve->height() / 2));
+        EXPECT_EQ(script.pending(), 0u) << "the range message";
+        EXPECT_EQ(p.IsDlgButtonChecked(IDC_KEEP_DAYS_MODE), 1);
+        EXPECT_EQ(p.IsDlgButtonChecked(IDC_RESERVE_MODE), 0);
+        EXPECT_TRUE(p.IsDlgItemEnabled(IDC_KEEP_DAYS));
+        EXPECT_FALSE(p.IsDlgItemEnabled(IDC_RESERVE));
+        p.SetDlgItemText(IDC_KEEP_DAYS, "40");
+        s.PressButton(plat::IDOK);
+    });
+    EXPECT_EQ(Recorder(0).storageMode, 0);
+    EXPECT_EQ(Recorder(0).keepDays, 40);
+}
+
 class RecAlarmSheet : public SheetTest {
 protected:
     void SetUp() override {
@@ -303,6 +327,42 @@ TEST_F(RecAlarmSheet, CancelPutsBackEveryCameraThePagesCommitted) {
     EXPECT_EQ(Camera(0).GetAlarmInterval(), 9);
     EXPECT_EQ(Camera(0).GetSoundFile(), "/kept/while/off.wav");
     EXPECT_NE(kova_test::ReadWholeFile(data.file("Control.log")).find("Program configurate"), std::string::npos);
+}
+
+TEST_F(RecAlarmSheet, AClickInACameraListEditsTheClickedCamera) {
+    display_test::ChannelCount four(4);
+    CRecAlarmSetUp sheet(kCaption);
+    sheet.SetChannelSet(&bank);
+    script.Sheet(kCaption, [&](plat::PropertySheet& s) {
+        struct Shown {
+            plat::PropertyPage& page;
+            std::function<CCamera*()> camera;
+        };
+        const Shown pages[] = {
+            {sheet.m_recPage, [&] { return sheet.m_recPage.CurrentCamera(); }},
+            {sheet.m_recSchedulePage, [&] { return sheet.m_recSchedulePage.CurrentCamera(); }},
+            {sheet.m_alarmPage, [&] { return sheet.m_alarmPage.CurrentCamera(); }},
+            {sheet.m_alarmSchedulePage, [&] { return sheet.m_alarmSchedulePage.CurrentCamera(); }},
+        };
+        for (int i = 3; i >= 0; --i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(s.SetActivePage(i));
+            for (int row : {2, 1}) {
+                ASSERT_TRUE(kova_test::ClickListRow(pages[i].page, IDC_CAMERA_LIST, row));
+                EXPECT_EQ(pages[i].camera(), &Camera(row));
+                EXPECT_EQ(pages[i].page.GetCurSel(IDC_CAMERA_LIST), row);
+            }
+        }
+        // Recording switched on for the clicked camera records that camera.
+        CRecSetupPage& rec = sheet.m_recPage;
+        ASSERT_TRUE(kova_test::ClickListRow(rec, IDC_CAMERA_LIST, 3));
+        rec.ClickDlgButton(IDC_REC_ENABLE);
+        script.Folder(folder.path());
+        rec.ClickDlgButton(IDC_PAGE_ADD_FOLDER);
+        s.PressButton(plat::IDOK);
+    });
+    EXPECT_EQ(sheet.DoModal(), plat::IDOK);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Camera(i).GetRecorder().GetSettings().enabled, i == 3 ? 1 : 0) << i;
 }
 
 TEST_F(RecAlarmSheet, OkKeepsWhatThePagesWrote) {

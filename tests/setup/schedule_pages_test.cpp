@@ -1,5 +1,8 @@
 // The recording and alarm schedule pages: entry rows and rule texts, adding and refusing
 // entries, day boxes, removing rows, and commits on camera change and OK (never on Cancel).
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeWidget>
+
 #include <functional>
 
 #include "platform/ui/modal_script.h"
@@ -97,6 +100,21 @@ TEST_F(SchedulePages, RowsAndRuleTexts) {
          "Every December, week 1, Sunday"},
     };
     for (const TextCase& t : texts) EXPECT_EQ(SchedulePatternText(t.pattern), t.text);
+}
+
+TEST_F(SchedulePages, EveryColumnShowsWithoutScrolling) {
+    CAlrmSchedulePage page;
+    Run(page, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
+        auto* list = qobject_cast<QTreeWidget*>(p.GetDlgItem(IDC_ENTRY_LIST));
+        ASSERT_NE(list, nullptr);
+        QHeaderView* header = list->header();
+        ASSERT_EQ(header->count(), kEntryColumns);
+        const int last = kEntryColumns - 1;
+        EXPECT_LE(header->sectionPosition(last) + header->sectionSize(last), list->viewport()->width())
+            << "the Rule column runs past the list";
+        EXPECT_GT(header->sectionSize(last), header->sectionSize(0)) << "the Rule column keeps the largest share";
+        s.PressButton(plat::IDCANCEL);
+    });
 }
 
 TEST_F(SchedulePages, AddsEntriesAndRefusesOverlapsAndDuplicates) {

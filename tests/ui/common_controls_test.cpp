@@ -2,6 +2,7 @@
 // several selected rows, tabs, check lists, IP addresses, drag lists, and the colour chooser
 // and folder browser through the modal hook.
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QWidget>
@@ -18,7 +19,12 @@ class ControlsDlg : public plat::Dialog {
 public:
     ControlsDlg() : Dialog(920) {}
     std::vector<int> changes;
-    void OnSelChange(int id) override { changes.push_back(id); }
+    // What the dialog found selected when it heard of each change.
+    std::vector<std::vector<int>> selections;
+    void OnSelChange(int id) override {
+        changes.push_back(id);
+        selections.push_back(id == 1206 ? plat::GetSelectedRows(*this, id) : std::vector<int>{GetCurSel(id)});
+    }
     bool OnCommand(int id) override {
         if (id == 1205) ++manualClicks;
         return Dialog::OnCommand(id);
@@ -99,6 +105,40 @@ TEST(CommonControls, ListViewRowsAndSelection) {
         EXPECT_EQ(plat::GetRowData(d, 1206, 5), nullptr);
         EXPECT_GT(plat::ListTextWidth(d, 1206, "xxxxxxxx"), plat::ListTextWidth(d, 1206, "xxxx"));
     });
+}
+
+TEST(CommonControls, ListsReportTheRowTheMouseSelected) {
+    // A click on a row of a list box, a list view or a check list: when the dialog hears of
+    // it, the clicked row is the selection. The program's own selections stay unheard.
+    for (const int id : {1211, 1206, 1208}) {
+        SCOPED_TRACE(id);
+        RunControls([id](ControlsDlg& d) {
+            for (const char* t : {"CH1", "CH2", "CH3", "CH4"}) {
+                if (id == 1211) d.AddItemString(id, t);
+                if (id == 1208) plat::AddCheckItem(d, id, t, false);
+                if (id == 1206) d.InsertRow(id, d.GetItemCount(id), t);
+            }
+            if (id == 1206) {
+                d.InsertColumn(id, 0, "Name", 80);
+                plat::SetRowSelected(d, id, 0, true);
+            } else {
+                d.SetCurSel(id, 0);
+            }
+            EXPECT_TRUE(d.changes.empty()) << "the program's selection is not the user's";
+            auto* view = qobject_cast<QAbstractItemView*>(d.GetDlgItem(id));
+            ASSERT_NE(view, nullptr);
+            for (const int row : {2, 1}) {
+                const QRect r = view->visualRect(view->model()->index(row, 0));
+                ASSERT_TRUE(view->viewport()->rect().contains(r.center()));
+                // Right of a check list's box, so the click selects and checks nothing.
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.left() + r.width() / 2, r.center().y()));
+            }
+            EXPECT_EQ(d.changes, (std::vector<int>{id, id}));
+            EXPECT_EQ(d.selections, (std::vector<std::vector<int>>{{2}, {1}}));
+            EXPECT_EQ(d.GetCurSel(id), 1);
+            if (id == 1208) EXPECT_FALSE(plat::IsItemChecked(d, id, 1)) << "a click on the text checks nothing";
+        });
+    }
 }
 
 TEST(CommonControls, TabsCheckListsAndDragLists) {

@@ -22,6 +22,7 @@
 #include "platform/base/tick.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/protect.h"
+#include "platform/profile/store_log.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
@@ -377,6 +378,7 @@ TEST_F(MainWindowTest, TheWindowSaysWhatTheStartCouldNotUse) {
     const std::string profile = ProfilePath();
     ASSERT_TRUE(kova_test::WriteWholeFile(profile, std::string(5 << 20, '#')));
     std::filesystem::remove(DataFile("Control.log"));
+    plat::SetStoreLogger({});  // as in a fresh process: stderr until the program routes it
     plat::ModalScript script;
     script.MessageBox(0, plat::IDOK);
     ASSERT_NE(Start(), nullptr);

@@ -37,6 +37,15 @@ protected:
         unsetenv("KOVA_SYNTHETIC_DEVICES");
         ServerTest::TearDown();
     }
+    // A start that meets a running server: string 1151 and no window.
+    static void ExpectRefusedAsSecondStart() {
+        plat::ModalScript script;
+        script.MessageBox(1151, plat::IDOK);
+        CDvrApp app;
+        EXPECT_FALSE(app.InitInstance(KOVA_PROGRAM_DIR));
+        EXPECT_EQ(script.pending(), 0u);
+        EXPECT_EQ(app.GetMainWindow(), nullptr);
+    }
 };
 
 TEST_F(DvrAppTest, WithoutALanguageLibraryStartUpEndsSilently) {
@@ -53,12 +62,7 @@ TEST_F(DvrAppTest, SecondStartIsRefusedAndRaisesTheFirst) {
     ASSERT_TRUE(first.IsFirst());
     int raised = 0;
     first.SetRaiseHandler([&] { ++raised; });
-    plat::ModalScript script;
-    script.MessageBox(1151, plat::IDOK);
-    CDvrApp app;
-    EXPECT_FALSE(app.InitInstance(KOVA_PROGRAM_DIR));
-    EXPECT_EQ(script.pending(), 0u);
-    EXPECT_EQ(app.GetMainWindow(), nullptr);
+    ExpectRefusedAsSecondStart();
     EXPECT_TRUE(ProcessEventsUntil([&] { return first.HandleRaiseRequests() > 0 || raised > 0; }));
     EXPECT_EQ(raised, 1);
 }
@@ -76,15 +80,7 @@ TEST_F(DvrAppTest, ASecondServerOverTheSameProfileIsRefusedWhateverItsDataFolder
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ASSERT_TRUE(first->IsFirst());
 
-    plat::ModalScript script;
-    script.MessageBox(1151, plat::IDOK);
-    {
-        CDvrApp app;
-        EXPECT_FALSE(app.InitInstance(KOVA_PROGRAM_DIR));
-        EXPECT_EQ(script.pending(), 0u);
-        EXPECT_EQ(app.GetMainWindow(), nullptr);
-        if (app.GetMainWindow()) app.GetMainWindow()->DestroyWindow();
-    }
+    ExpectRefusedAsSecondStart();
     // Once the other has ended, this one starts.
     first.reset();
     CDvrApp app;

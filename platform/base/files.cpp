@@ -15,6 +15,9 @@
 namespace plat {
 namespace {
 
+// Temporary files are "<file name>.tmp.<process id>.<count>".
+constexpr const char kTempInfix[] = ".tmp.";
+
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Makes the rename itself durable; a folder that cannot be synced is no failure of the write.
@@ -65,7 +68,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
+        temp = path + kTempInfix + std::to_string(getpid()) + "." + std::to_string(counter++);
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -82,6 +85,52 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     }
     SyncFolder(ParentFolder(path));
     return true;
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;  // nothing there: a new file is made
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+FileWrite ReplaceFileUnlessReadOnly(const std::string& path, std::string_view bytes) {
+    if (IsReadOnlyFile(path)) return FileWrite::kReadOnly;
+    return WriteFileAtomically(path, bytes) ? FileWrite::kWritten : FileWrite::kFailed;
+}
+
+int RemoveLeftoverTemporaries(const std::string& path) {
+    const std::string folder = ParentFolder(path);
+    const std::string prefix = path.substr(path.rfind('/') + 1) + kTempInfix;
+    const std::string own = std::to_string(getpid()) + ".";
+    int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return 0;
+    DIR* dir = fdopendir(dfd);
+    if (!dir) {
+        close(dfd);
+        return 0;
+    }
+    // "<name>.tmp.<pid>.<count>" exactly: nothing else in the folder is ours to remove.
+    auto isLeftover = [&](std::string_view name) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+        const std::string_view rest = name.substr(prefix.size());
+        const size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size()) return false;
+        for (size_t i = 0; i < rest.size(); ++i)
+            if (i != dot && (rest[i] < '0' || rest[i] > '9')) return false;
+        return rest.compare(0, own.size(), own) != 0;
+    };
+    std::vector<std::string> leftovers;
+    while (dirent* entry = readdir(dir)) {
+        struct stat st {};
+        if (isLeftover(entry->d_name) && fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            leftovers.push_back(entry->d_name);
+    }
+    int removed = 0;
+    for (const std::string& name : leftovers)
+        if (unlinkat(dfd, name.c_str(), 0) == 0) ++removed;
+    closedir(dir);
+    return removed;
 }
 
 bool AppendToFile(const std::string& path, std::string_view bytes, bool ownerOnly) {

@@ -13,6 +13,20 @@ namespace plat {
 // is returned. A file replaced keeps its permission bits.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// True when `path` is a file that may not be opened for writing: the system refuses this
+// process write access, or the file grants write permission to nobody. The second holds for
+// root as well, whom the system would let write anything: a file made read-only stays so.
+bool IsReadOnlyFile(const std::string& path);
+
+enum class FileWrite { kWritten, kFailed, kReadOnly };
+// WriteFileAtomically, except that a read-only file (IsReadOnlyFile) is left as it is.
+FileWrite ReplaceFileUnlessReadOnly(const std::string& path, std::string_view bytes);
+
+// Removes the temporary files that WriteFileAtomically leaves beside `path` when its process
+// is killed during a write, and returns how many went. Those of this process stay (one of its
+// writes may be under way), so it is only for a file no other running process writes.
+int RemoveLeftoverTemporaries(const std::string& path);
+
 // Writes all of `bytes` to `fd`, going on after short writes and EINTR; false on an error.
 bool WriteAll(int fd, std::string_view bytes);
 

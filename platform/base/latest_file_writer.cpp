@@ -1,6 +1,5 @@
 #include "platform/base/latest_file_writer.h"
 
-#include "platform/base/files.h"
 
 namespace plat {
 
@@ -38,10 +37,10 @@ void LatestFileWriter::Run() {
         queued_.reset();
         const uint64_t covers = posted_;  // every post so far is replaced by this one
         guard.unlock();
-        const bool written = WriteFileAtomically(job.path, job.bytes);
-        if (report_) report_(job.path, written);
+        const FileWrite result = ReplaceFileUnlessReadOnly(job.path, job.bytes);
+        if (report_) report_(job.path, result);
         guard.lock();
-        lastWritten_ = written;
+        lastWritten_ = result == FileWrite::kWritten;
         finished_ = covers;
         done_.notify_all();
     }

@@ -2,7 +2,8 @@
 // Writes a file on a thread of its own, for a thread that must never wait for the disk: each
 // Post replaces what is queued and not yet begun, so only the latest contents are written
 // (atomically, see WriteFileAtomically). A failed write is reported and not tried again: the
-// next Post brings fresh contents.
+// next Post brings fresh contents. A read-only file (IsReadOnlyFile) is never replaced: that
+// is reported too.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -11,12 +12,14 @@
 #include <string>
 #include <thread>
 
+#include "platform/base/files.h"
+
 namespace plat {
 
 class LatestFileWriter {
 public:
-    // Called on the writer thread after each write with the path and whether it was written.
-    using Report = std::function<void(const std::string& path, bool written)>;
+    // Called on the writer thread after each write with the path and what became of it.
+    using Report = std::function<void(const std::string& path, FileWrite result)>;
 
     explicit LatestFileWriter(Report report);
     // Writes what is still queued, then ends the thread.

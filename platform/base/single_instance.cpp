@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -65,22 +66,43 @@ std::string SingleInstance::GuardFolder() {
 }
 
 
-SingleInstance::SingleInstance(const std::string& programName, const std::string& dataFolder) {
+SingleInstance::SingleInstance(const std::string& programName, const std::string& dataFolder,
+                               const std::vector<std::string>& alsoGuarded) {
     if (programName.empty() || programName.find('/') != std::string::npos) {
         problem_ = "no valid program name";
         return;
     }
-    // The data folder's lock first: it is what keeps two instances off the same files.
+    // The folders' locks first: they are what keeps two instances off the same files.
     if (dataFolder.empty()) {
         problem_ = "no data folder";
         return;
     }
+    auto lockPath = [&programName](const std::string& folder) {
+        return folder + (folder.back() == '/' ? "." : "/.") + programName + ".lock";
+    };
     bool held = false;
-    dataLockFd_ = TakeLock(dataFolder + (dataFolder.back() == '/' ? "." : "/.") + programName + ".lock",
-                           &held, &problem_);
+    dataLockFd_ = TakeLock(lockPath(dataFolder), &held, &problem_);
     if (dataLockFd_ < 0) {
         first_ = false;
         if (!held) return;  // problem_ says why
+    }
+    std::vector<std::pair<dev_t, ino_t>> locked;
+    if (struct stat st {}; dataLockFd_ >= 0 && fstat(dataLockFd_, &st) == 0) locked.emplace_back(st.st_dev, st.st_ino);
+    for (const std::string& folder : alsoGuarded) {
+        if (folder.empty()) continue;
+        // A second descriptor of a lock this instance holds would find it taken.
+        struct stat st {};
+        if (stat(lockPath(folder).c_str(), &st) == 0 &&
+            std::find(locked.begin(), locked.end(), std::make_pair(st.st_dev, st.st_ino)) != locked.end())
+            continue;
+        const int fd = TakeLock(lockPath(folder), &held, &problem_);
+        if (fd < 0) {
+            first_ = false;
+            if (!held) return;
+            continue;
+        }
+        folderLockFds_.push_back(fd);
+        if (fstat(fd, &st) == 0) locked.emplace_back(st.st_dev, st.st_ino);
     }
     const std::string folder = GuardFolder();
     if (folder.empty()) return;
@@ -116,6 +138,7 @@ SingleInstance::~SingleInstance() {
     }
     if (lockFd_ >= 0) close(lockFd_);  // the lock goes with the descriptor
     if (dataLockFd_ >= 0) close(dataLockFd_);
+    for (const int fd : folderLockFds_) close(fd);
 }
 
 bool SingleInstance::AskFirstToRaise() const {

@@ -16,8 +16,11 @@
 // folders (another XDG_RUNTIME_DIR, or none) still never share one data folder and write the
 // same files. When that lock cannot be taken for a reason other than another instance
 // holding it, the guard has failed (NoGuard()) and the program must not run unguarded.
+// Further folders whose files must have one user at a time (a profile, which names more
+// files) are guarded by a lock file of the same name in each.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/base/folders.h"
 
@@ -25,8 +28,10 @@ namespace plat {
 
 class SingleInstance {
 public:
-    // `dataFolder`: where the program keeps its files.
-    explicit SingleInstance(const std::string& programName, const std::string& dataFolder = DataFolder());
+    // `dataFolder`: where the program keeps its files; `alsoGuarded`: more folders, each of
+    // which must exist (one that is the data folder or an earlier one counts once).
+    explicit SingleInstance(const std::string& programName, const std::string& dataFolder = DataFolder(),
+                            const std::vector<std::string>& alsoGuarded = {});
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -57,6 +62,7 @@ private:
     bool first_ = true;
     int lockFd_ = -1;
     int dataLockFd_ = -1;
+    std::vector<int> folderLockFds_;
     std::string problem_;
     int listenFd_ = -1;
     std::string socketPath_;

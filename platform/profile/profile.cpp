@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -200,6 +201,7 @@ struct FileStamp {
 
 struct FileRead {
     enum { kOk, kMissing, kError, kTooLarge } state = kError;
+    int error = 0;  // errno of kError
     FileStamp stamp;
     std::string data;
 };
@@ -210,11 +212,13 @@ FileRead ReadProfileFile(const std::string& path) {
     FileRead r;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        r.state = errno == ENOENT ? FileRead::kMissing : FileRead::kError;
+        r.error = errno;
+        r.state = r.error == ENOENT ? FileRead::kMissing : FileRead::kError;
         return r;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        r.error = errno;
         ::close(fd);
         return r;
     }
@@ -235,6 +239,7 @@ FileRead ReadProfileFile(const std::string& path) {
         const ssize_t n = ::read(fd, r.data.data() + got, r.data.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            r.error = errno;
             ::close(fd);
             r.data.clear();
             return r;
@@ -265,13 +270,18 @@ std::unordered_map<std::string, Parsed>& Cache() {
     return cache;
 }
 
-void ReportTooLarge(const std::string& path) {
-    StoreLog("Profile " + path + " is not read: it is larger than " + std::to_string(Profile::kMaxBytes / (1024 * 1024)) +
-             " MB or not a regular file. It is left as it is; defaults are used and nothing is saved to it.");
+std::string TooLargeText() {
+    return "it is larger than " + std::to_string(Profile::kMaxBytes / (1024 * 1024)) + " MB or not a regular file";
 }
 
-// The contents now, or null when there is no usable profile (missing gives an empty one).
-std::shared_ptr<const Contents> CurrentContents(const std::string& path) {
+void ReportTooLarge(const std::string& path) {
+    StoreLog("Profile " + path + " is not read: " + TooLargeText() +
+             ". It is left as it is; defaults are used and nothing is saved to it.");
+}
+
+// The contents now, or null when there is no usable profile (missing gives an empty one);
+// then `problem`, when given, says why.
+std::shared_ptr<const Contents> CurrentContents(const std::string& path, std::string* problem = nullptr) {
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && errno == ENOENT) return std::make_shared<const Contents>();
@@ -279,17 +289,23 @@ std::shared_ptr<const Contents> CurrentContents(const std::string& path) {
         std::lock_guard<std::mutex> guard(CacheLock());
         auto it = Cache().find(path);
         if (exists && it != Cache().end() &&
-            it->second.stamp == FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim})
+            it->second.stamp == FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}) {
+            if (!it->second.contents && problem) *problem = TooLargeText();
             return it->second.contents;
+        }
     }
     FileRead r = ReadProfileFile(path);
     if (r.state == FileRead::kMissing) return std::make_shared<const Contents>();
-    if (r.state == FileRead::kError) return nullptr;
+    if (r.state == FileRead::kError) {
+        if (problem) *problem = std::string("it cannot be read (") + std::strerror(r.error) + ")";
+        return nullptr;
+    }
     std::shared_ptr<const Contents> parsed;
     if (r.state == FileRead::kOk)
         parsed = std::make_shared<const Contents>(Parse(r.data));
     else
         ReportTooLarge(path);  // once per state of the file: the refusal is kept like a parse
+    if (!parsed && problem) *problem = TooLargeText();
     std::lock_guard<std::mutex> guard(CacheLock());
     Cache()[path] = Parsed{r.stamp, parsed};
     return parsed;
@@ -302,15 +318,27 @@ std::mutex& ProcessLock() {
     return lock;
 }
 
+// How long a write waits for another process's lock. A program holds it for one
+// read-change-write only; a lock held longer belongs to a program that hangs or to someone
+// holding it by hand, and nothing here may wait for that without end (a program's last
+// writes happen while it ends).
+constexpr auto kLockWait = std::chrono::seconds(2);
+constexpr auto kLockPoll = std::chrono::milliseconds(5);
+
 class FolderLock {
 public:
     explicit FolderLock(const std::string& file)
         : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(fd_);
-                fd_ = -1;
+        const auto until = std::chrono::steady_clock::now() + kLockWait;
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EWOULDBLOCK && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(kLockPoll);
+                continue;
             }
+            held_ = errno == EWOULDBLOCK;
+            ::close(fd_);
+            fd_ = -1;
         }
     }
     ~FolderLock() {
@@ -319,30 +347,35 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     bool ok() const { return fd_ >= 0; }
+    // Not taken because another process kept it past the wait.
+    bool heldByOther() const { return held_; }
 
 private:
     int fd_;
+    bool held_ = false;
 };
 
 // A change to the contents; false when it left them as they were. Holds its own copies of
 // names and texts, so that it can wait in the write-behind queue.
 using Change = std::function<bool(Contents&)>;
 
-// Applies `changes` in order to the file as it is now and replaces it; true when nothing
-// needed writing.
-bool WriteChanges(const std::string& folder, const std::string& path, const std::vector<Change>& changes) {
+enum class WriteOutcome { kWritten, kLocked, kFailed };
+
+// Applies `changes` in order to the file as it is now and replaces it; kWritten also when
+// nothing needed writing.
+WriteOutcome WriteChanges(const std::string& folder, const std::string& path, const std::vector<Change>& changes) {
     std::lock_guard<std::mutex> guard(ProcessLock());
-    if (!MakePrivateFolders(folder)) return false;
+    if (!MakePrivateFolders(folder)) return WriteOutcome::kFailed;
     FolderLock lock(folder + "/profile.lock");
-    if (!lock.ok()) return false;
+    if (!lock.ok()) return lock.heldByOther() ? WriteOutcome::kLocked : WriteOutcome::kFailed;
     // Never replace a profile that could not be read, or one too large to read.
     const std::shared_ptr<const Contents> current = CurrentContents(path);
-    if (!current) return false;
+    if (!current) return WriteOutcome::kFailed;
     Contents c = *current;
     bool changed = false;
     for (const Change& change : changes) changed = change(c) || changed;
-    if (!changed) return true;
-    return WriteFileAtomically(path, Serialize(c));
+    if (!changed) return WriteOutcome::kWritten;
+    return WriteFileAtomically(path, Serialize(c)) ? WriteOutcome::kWritten : WriteOutcome::kFailed;
 }
 
 // The write-behind queue (see Profile::SetWriteBehind): per profile, the changes not yet in
@@ -407,12 +440,18 @@ public:
         return pending_.empty();
     }
 
-    // Flushes, ends the thread and forgets what could not be written (it was logged).
+    // Flushes, ends the thread and forgets what could not be written, with one line per
+    // profile: a program ends even when another holds its profile's lock.
     void Stop() {
         if (!on()) return;
         Flush();
         {
             std::lock_guard<std::mutex> guard(lock_);
+            for (const auto& [path, p] : pending_)
+                if (!p.changes.empty())
+                    StoreLog("Profile " + path + " is left without its last changes (" + std::to_string(p.changes.size()) +
+                             "): the program ends " +
+                             (p.locked ? "while another program holds its lock." : "and they could not be written."));
             on_.store(false, std::memory_order_release);
             stop_ = true;
             pending_.clear();
@@ -428,6 +467,7 @@ private:
         std::vector<Change> changes;
         std::shared_ptr<const Contents> view;
         bool failed = false;                              // logged once until it is written
+        bool locked = false;                              // the last try found another's lock
         std::chrono::steady_clock::time_point retryAt{};  // a failed write waits to be tried again
         uint64_t triedInRound = 0;
     };
@@ -457,7 +497,8 @@ private:
             batch.swap(it->second.changes);
             ++writing_;
             guard.unlock();
-            const bool ok = WriteChanges(folder, path, batch);
+            const WriteOutcome outcome = WriteChanges(folder, path, batch);
+            const bool ok = outcome == WriteOutcome::kWritten;
             guard.lock();
             --writing_;
             Pending& p = pending_[path];
@@ -470,8 +511,11 @@ private:
                 batch.insert(batch.end(), std::make_move_iterator(p.changes.begin()),
                              std::make_move_iterator(p.changes.end()));
                 p.changes = std::move(batch);
+                p.locked = outcome == WriteOutcome::kLocked;
                 if (!p.failed)
-                    StoreLog("Profile " + path + " could not be written; its changes are kept and tried again.");
+                    StoreLog("Profile " + path + " could not be written" +
+                             (p.locked ? " (another program holds its lock)" : "") +
+                             "; its changes are kept and tried again.");
                 p.failed = true;
                 // A flush that came while this write ran wants it tried again at once.
                 p.retryAt = flushRound_ > round ? std::chrono::steady_clock::time_point{}
@@ -494,7 +538,7 @@ private:
 bool Modify(const std::string& folder, const std::string& path, Change change) {
     BehindWriter& behind = BehindWriter::Get();
     if (behind.on()) return behind.Post(folder, path, std::move(change));
-    return WriteChanges(folder, path, {std::move(change)});
+    return WriteChanges(folder, path, {std::move(change)}) == WriteOutcome::kWritten;
 }
 
 std::optional<std::string> ValueText(const std::string& path, std::string_view section,
@@ -543,6 +587,12 @@ Profile::Profile(std::string_view key) {
     if (root.empty()) throw std::runtime_error("no home folder for the profile");
     folder_ = root + "/" + std::string(key);
     path_ = folder_ + "/profile.ini";
+}
+
+std::string Profile::Problem() const {
+    std::string problem;
+    CurrentContents(path_, &problem);
+    return problem;
 }
 
 int Profile::GetInt(std::string_view section, std::string_view name, int defaultValue) const {

@@ -7,7 +7,8 @@
 // program's key. Every write reads the file, changes it and replaces it atomically (temporary
 // file, fsync, rename), so a crash leaves the old or the new profile and several objects or
 // processes over one key see each other's writes (see SetWriteBehind for programs that must
-// not wait for the disk). A file is parsed once and kept while it
+// not wait for the disk). A write waits at most two seconds for another process's lock on the
+// profile and then fails as a failed disk write does. A file is parsed once and kept while it
 // stays the same (same inode, size and times). Safe to use from several threads.
 //
 // File format, one item a line: "[section]" starts a section; "name=int:123",
@@ -49,14 +50,19 @@ public:
     bool DeleteSection(std::string_view section);
 
     const std::string& path() const { return path_; }
+    // The folder of the key, which holds the profile and its lock.
+    const std::string& folder() const { return folder_; }
+    // Why the profile cannot be used (it cannot be read, or it is refused as above), for the
+    // program to tell its user; empty when it can be read or is not there yet.
+    std::string Problem() const;
 
     // Write-behind, for programs whose user-interface thread writes settings: a write changes
     // what this process reads at once and returns; one thread of the process puts the queued
     // changes into their files in order, merged into each file as it is then, so the writes of
     // other processes are kept. A profile that is refused outright (too large, unreadable)
     // still fails the write at once; a write that fails on the disk is logged once and tried
-    // again every few seconds. Turning it off waits for what is queued; a program turns it
-    // off before it ends.
+    // again every few seconds. Turning it off tries what is queued once more and logs what
+    // still could not be written, which is then lost; a program turns it off before it ends.
     static void SetWriteBehind(bool on);
     // Waits until every queued write has been tried once more; false when some changes are
     // still not in their files. True at once when write-behind is off.

@@ -2,15 +2,19 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 
 #include "platform/base/reboot.h"
+#include "platform/base/folders.h"
 #include "platform/base/single_instance.h"
 #include "platform/loop/fd_watch.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/store_log.h"
+#include "platform/profile/user_files.h"
 #include "platform/resources/language_loader.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/key_filter.h"
@@ -53,10 +57,15 @@ bool CDvrApp::InitInstance(const std::string& languageFolder) {
         return true;
     });
 
-    m_pInstance = std::make_unique<plat::SingleInstance>(m_profileKey);
+    // The profile names the configuration file and, through it, the recording folders: a
+    // second server over the same profile is refused whatever its data folder.
+    const std::string profileFolder = plat::Profile(m_profileKey).folder();
+    plat::MakePrivateFolders(profileFolder);  // a folder that cannot be made fails the guard below
+    m_pInstance = std::make_unique<plat::SingleInstance>(m_profileKey, plat::DataFolder(),
+                                                         std::vector<std::string>{profileFolder});
     if (m_pInstance->NoGuard()) {
         // Without the guard a second server could write the same files: no start.
-        const std::string text = "KOVA cannot make sure that it is the only server using its data folder (" +
+        const std::string text = "KOVA cannot make sure that it is the only server using its data folder and profile (" +
                                  m_pInstance->Problem() + "), so it does not start.";
         std::fprintf(stderr, "%s\n", text.c_str());
         AppendLogLine("Control.log", text.c_str());
@@ -86,6 +95,9 @@ bool CDvrApp::InitInstance(const std::string& languageFolder) {
 }
 
 bool CDvrApp::CreateServer() {
+    // The profile's own complaints (refused, not writable) go where the operator looks from
+    // its first read on, not to a terminal nobody watches.
+    plat::SetStoreLogger([](const std::string& line) { AppendLogLine("Control.log", line.c_str()); });
     m_pictures.Load(plat::Profile(m_profileKey));
     auto* window = new CMainWindow(m_pictures, m_profileKey, [this](bool restart) { OnServerEnded(restart); });
     if (!window->CreateMain(plat::LoadResString(IDS_APP_TITLE))) {

@@ -220,10 +220,12 @@ int CMainWindow::OnCreate() {
 
     if (m_pCore->m_bConfigFile && !m_pCore->m_strConfigFilePath.empty()) {
         m_pCore->LoadConfigFile();
-        m_pSystem->GetLiveDisplay().AssignChannels(0);
-        m_pSystem->GetLiveDisplay().ResetCellChannels();
+        ApplyLoadedLayout();
         if (profile.GetInt("", "FullScreen", 0) == 1) SetTimer(kFullScreenTimer, 1000);
     }
+    // Said once the window shows, so that the start goes on meanwhile.
+    if (!m_pCore->GetSettingsNotice().empty()) SetTimer(kSettingsNoticeTimer, 1);
+    if (m_pCore->IsConfigFileAwaited()) SetTimer(kConfigRetryTimer, CDvrCore::kConfigRetrySeconds * 1000);
     m_pCore->LoadServerSettings();
 
     SetTimer(kClockTimer, 1000);
@@ -314,7 +316,7 @@ void CMainWindow::OnDestroy() {
     m_captureSet.CloseAll();
     m_coreTimer.Stop();
     m_pTickCore.store(nullptr);
-    for (uint32_t id = kClockTimer; id <= kRestartTimer; ++id) KillTimer(id);
+    for (uint32_t id = kClockTimer; id <= kConfigRetryTimer; ++id) KillTimer(id);
     if (m_pClockOverlay && m_pClockOverlay->IsWindow()) m_pClockOverlay->LeaveView();
     m_pFullScreen.reset();
     if (m_pClockOverlay) m_pClockOverlay->DestroyWindow();
@@ -355,9 +357,37 @@ void CMainWindow::OnTimer(uint32_t id) {
         case kRestartTimer:
             TestRestart();
             break;
+        case kSettingsNoticeTimer:
+            KillTimer(kSettingsNoticeTimer);
+            ShowSettingsNotice();
+            break;
+        case kConfigRetryTimer:
+            RetryConfigFile();
+            break;
         default:
             break;
     }
+}
+
+void CMainWindow::ApplyLoadedLayout() {
+    m_pSystem->GetLiveDisplay().AssignChannels(0);
+    m_pSystem->GetLiveDisplay().ResetCellChannels();
+}
+
+void CMainWindow::ShowSettingsNotice() {
+    if (!m_pCore || m_pCore->GetSettingsNotice().empty()) return;
+    plat::MessageBox(this, m_pCore->GetSettingsNotice(), plat::LoadResString(IDS_APP_TITLE),
+                     plat::MB_OK | plat::MB_ICONEXCLAMATION);
+}
+
+void CMainWindow::RetryConfigFile() {
+    if (!m_pCore) return;
+    if (m_pCore->RetryAwaitedConfigFile()) {
+        ApplyLoadedLayout();
+        m_pSystem->RedrawVideoArea();
+        InvalidateVideo();
+    }
+    if (!m_pCore->IsConfigFileAwaited()) KillTimer(kConfigRetryTimer);
 }
 
 void CMainWindow::TestRestart() {

@@ -39,6 +39,8 @@ public:
         kIdleTimer = 1028,
         kHeartbeatTimer = 1029,
         kRestartTimer = 1030,
+        kSettingsNoticeTimer = 1031,  // once, just after the start: what the start could not use
+        kConfigRetryTimer = 1032,     // while the configured file is awaited
     };
 
     // Called once the window is gone, just before the object deletes itself; `restart` is
@@ -129,6 +131,10 @@ private:
     void StartProgram(const char* name);
     void UpdateFreeSpace();
     void TestRestart();
+    void ShowSettingsNotice();
+    void RetryConfigFile();
+    // The cells as the loaded configuration file sets them.
+    void ApplyLoadedLayout();
     void ApplyPictureDefaults();
     void LoadLogo();
     void LeaveFullScreenView();

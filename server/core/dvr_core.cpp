@@ -47,6 +47,19 @@ bool FileExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Anything at `path`: what is there but no file is refused and kept aside by the load.
+bool AnythingAt(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+void LogConfigWrite(const std::string& path, plat::FileWrite result) {
+    if (result == plat::FileWrite::kReadOnly)
+        Log("Configuration file " + path + " is read-only: it is not overwritten, and the changed settings are not saved.");
+    else if (result == plat::FileWrite::kFailed)
+        Log("Configuration file could not be written.");
+}
+
 }  // namespace
 
 int FirstStartLayoutMode(int channels) {
@@ -152,12 +165,36 @@ void CDvrCore::LoadRegistrySettings() {
     m_bWatchDog = m_profile.GetInt("", "WatchDog", 0);
     m_strConfigFilePath = m_profile.GetString("", "ConfigFilePath", "");
     m_bConfigFile = FileExists(m_strConfigFilePath) ? 1 : 0;
-    if (!m_bConfigFile) {
-        // The profile lost its path (emptied or damaged), but the file it named may well be
-        // there: settings in it are loaded, never replaced by defaults.
+    m_strAwaitedConfigPath.clear();
+    m_strSettingsNotice.clear();
+    const std::string profileProblem = m_profile.Problem();
+    if (!profileProblem.empty()) {
+        // Which configuration file the profile names is unknown: none is made or written in
+        // its place, so the one it names is found again once the profile can be read.
+        m_bConfigFile = 0;
+        m_strConfigFilePath.clear();
+        ApplyFirstStartLayout();
+        m_strSettingsNotice = "The profile " + m_profile.path() + " cannot be used: " + profileProblem +
+                              ". KOVA runs on default settings and records nothing; changed settings are not saved.";
+        Log(m_strSettingsNotice);
+    } else if (!m_bConfigFile && AnythingAt(m_strConfigFilePath)) {
+        m_bConfigFile = 1;  // not a file: the load refuses it and keeps it aside
+    } else if (!m_bConfigFile && !m_strConfigFilePath.empty()) {
+        // A configured file that is not there may be on a disk not mounted yet: the profile
+        // keeps naming it, nothing is written in its place, and it is looked for again.
+        m_bConfigFile = 1;
+        m_strAwaitedConfigPath = m_strConfigFilePath;
+        ApplyFirstStartLayout();
+        m_strSettingsNotice = "The configuration file " + m_strConfigFilePath +
+                              " is missing. KOVA runs on default settings and records nothing until the file is "
+                              "there; it looks for it every " + std::to_string(kConfigRetrySeconds) +
+                              " seconds. Changed settings are not saved meanwhile.";
+        Log(m_strSettingsNotice);
+    } else if (!m_bConfigFile) {
+        // The profile names no file (first start, or its path was emptied), but a file of
+        // today's default name may well be there: settings in it are loaded, never replaced.
         const std::string fallback = DefaultConfigPath();
-        struct stat st {};
-        if (::lstat(fallback.c_str(), &st) == 0) {
+        if (AnythingAt(fallback)) {
             m_strConfigFilePath = fallback;
             m_bConfigFile = 1;
             m_profile.WriteString("", "ConfigFilePath", m_strConfigFilePath);
@@ -209,13 +246,30 @@ void CDvrCore::CreateDefaultConfig() {
     m_profile.WriteString("", "ConfigFilePath", m_strConfigFilePath);
     m_profile.WriteInt("", "ConfigFile", 1);
     m_bConfigFile = 1;
+    ApplyFirstStartLayout();
+    RewriteConfigFile();
+}
+
+void CDvrCore::ApplyFirstStartLayout() {
     for (int i = 0; i <= g_nChannels + 1 && i < CChannelBank::kCameras; ++i) {
         m_system.EnableChannel(i, 1);
         m_system.SetChannelShown(i, 1);
     }
     m_system.GetLiveDisplay().SetMode(FirstStartLayoutMode(g_nChannels));
     m_system.GetLiveDisplay().SetUserMode(FirstStartLayoutMode(g_nChannels));
-    RewriteConfigFile();
+}
+
+bool CDvrCore::IsConfigFileAwaited() const {
+    return !m_strAwaitedConfigPath.empty() && m_strAwaitedConfigPath == m_strConfigFilePath && m_bConfigFile;
+}
+
+bool CDvrCore::RetryAwaitedConfigFile() {
+    if (!IsConfigFileAwaited() || !AnythingAt(m_strAwaitedConfigPath)) return false;
+    m_strAwaitedConfigPath.clear();
+    m_strSettingsNotice.clear();
+    if (!LoadConfigFile()) return false;  // refused: logged and kept aside by the load
+    Log("Configuration file " + m_strConfigFilePath + " is there now; its settings are loaded.");
+    return true;
 }
 
 std::string CDvrCore::DefaultConfigPath() {
@@ -421,6 +475,11 @@ int CDvrCore::Save(uint8_t* data, size_t capacity) {
 
 bool CDvrCore::LoadConfigFile() {
     if (!IsServer() || !m_bConfigFile || m_strConfigFilePath.empty()) return false;
+    // Only this server writes its configuration file (the single-server guard covers the
+    // profile that names it): temporary files beside it are from a save cut short by a kill.
+    if (const int leftovers = plat::RemoveLeftoverTemporaries(m_strConfigFilePath))
+        Log("Removed " + std::to_string(leftovers) + " temporary files of " + m_strConfigFilePath +
+            " left by an interrupted save.");
     ConfigFileRead file = ReadConfigFile(m_strConfigFilePath, kMaxConfigBytes);
     if (file.missing) return false;
     std::string reason = file.error;
@@ -447,6 +506,10 @@ bool CDvrCore::KeepRefusedConfigFile() {
 
 bool CDvrCore::RewriteConfigFile() {
     if (!IsServer() || m_strConfigFilePath.empty()) return false;
+    if (IsConfigFileAwaited()) {
+        Log("Configuration file " + m_strConfigFilePath + " is not written: it is missing and awaited.");
+        return false;
+    }
     if (m_bRefusedFileHeld && !KeepRefusedConfigFile()) return false;
     std::string bytes;
     bytes.resize(kMaxConfigBytes);
@@ -460,18 +523,14 @@ bool CDvrCore::RewriteConfigFile() {
         m_pConfigWriter->Post(m_strConfigFilePath, std::move(bytes));
         return true;
     }
-    if (!plat::WriteFileAtomically(m_strConfigFilePath, bytes)) {
-        Log("Configuration file could not be written.");
-        return false;
-    }
-    return true;
+    const plat::FileWrite result = plat::ReplaceFileUnlessReadOnly(m_strConfigFilePath, bytes);
+    LogConfigWrite(m_strConfigFilePath, result);
+    return result == plat::FileWrite::kWritten;
 }
 
 void CDvrCore::WriteConfigFileBehind() {
     if (m_pConfigWriter) return;
-    m_pConfigWriter = std::make_unique<plat::LatestFileWriter>([](const std::string&, bool written) {
-        if (!written) Log("Configuration file could not be written.");
-    });
+    m_pConfigWriter = std::make_unique<plat::LatestFileWriter>(&LogConfigWrite);
 }
 
 bool CDvrCore::FlushConfigFile() { return !m_pConfigWriter || m_pConfigWriter->Flush(); }

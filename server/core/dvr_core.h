@@ -102,11 +102,13 @@ public:
 
     // Reads the configuration file (at most 1 MB) and loads it; false when it is missing or
     // refused. A refused file is renamed aside first (one line in the log names both), so
-    // that no rewrite can replace it.
+    // that no rewrite can replace it. Temporary files of a save cut short by a kill are
+    // removed first.
     bool LoadConfigFile();
-    // Saves into a bounded 1 MB buffer and replaces the file atomically; a failed save or
-    // write leaves the old file and logs why. Never writes over a refused file that could
-    // not be kept aside. True when written.
+    // Saves into a bounded 1 MB buffer and replaces the file atomically, keeping its mode; a
+    // failed save or write leaves the old file and logs why. Never writes over a refused file
+    // that could not be kept aside, a read-only file (plat::IsReadOnlyFile) or the place of
+    // an awaited one. True when written.
     bool RewriteConfigFile();
     // From now on RewriteConfigFile hands the bytes to a writer thread and returns true once
     // they are queued; a write that fails there is logged. For the program, whose window
@@ -116,6 +118,17 @@ public:
     bool FlushConfigFile();
     // "<data folder>/YYYYMMDD.zlc" for today.
     static std::string DefaultConfigPath();
+    // The configured file was missing at start (a disk mounted late?): the server runs on
+    // defaults, never writes the file nor points the profile elsewhere, and the main window
+    // calls RetryAwaitedConfigFile every kConfigRetrySeconds until it is there. Over once
+    // another path is set.
+    static constexpr int kConfigRetrySeconds = 10;
+    bool IsConfigFileAwaited() const;
+    // Loads the awaited file once something is at its path; true when it was loaded now.
+    bool RetryAwaitedConfigFile();
+    // What the start could not use (an unreadable profile, a missing configuration file),
+    // for the window to tell; empty when nothing.
+    const std::string& GetSettingsNotice() const { return m_strSettingsNotice; }
 
     // True when the restart schedule says to restart now (`now` in seconds since 1970); never
     // in the monitor role. Restarting is the server program's business, not the core's.
@@ -215,6 +228,8 @@ private:
     void LoadMonitorSettings();
     // What both roles read from the profile: positions, web cameras, restart base, accounts.
     void LoadSharedSettings();
+    // Every channel on and shown, the layout by the channel count, as on a first start.
+    void ApplyFirstStartLayout();
 
     const Role m_role;
     plat::Profile m_profile;
@@ -226,6 +241,8 @@ private:
     std::string m_strAdminPasswordStored;
     std::string m_strSaveFailure;           // why the last Save wrote nothing
     bool m_bRefusedFileHeld = false;        // a refused file could not be moved: never overwrite it
+    std::string m_strAwaitedConfigPath;     // see IsConfigFileAwaited
+    std::string m_strSettingsNotice;
     int64_t m_nCreatedAt;               // the restart waits for 30 s of uptime
     bool m_bTickStarted = false;        // core tick thread only
     plat::Tick m_nLastRun = 0;          // core tick thread only

@@ -60,6 +60,74 @@ TEST(Files, AtomicWriteFailureKeepsOldFile) {
     EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"Kova.cfg", "sub"}));
 }
 
+// A file nobody may write is left as it is, for root too, which the system would let write
+// it; the others are replaced with their mode kept.
+TEST(Files, AReadOnlyFileIsNeverReplaced) {
+    TempDir dir;
+    const std::string path = dir.file("Kova.cfg");
+    for (const mode_t mode : {0444, 0400, 0000, 0044}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(WriteWholeFile(path, "old"));
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        EXPECT_TRUE(plat::IsReadOnlyFile(path));
+        EXPECT_EQ(plat::ReplaceFileUnlessReadOnly(path, "new"), plat::FileWrite::kReadOnly);
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        EXPECT_EQ(ReadWholeFile(path), "old");
+        std::filesystem::remove(path);
+    }
+    for (const mode_t mode : {0600, 0640, 0604, 0200}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(WriteWholeFile(path, "old"));
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        EXPECT_FALSE(plat::IsReadOnlyFile(path));
+        EXPECT_EQ(plat::ReplaceFileUnlessReadOnly(path, "new"), plat::FileWrite::kWritten);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        EXPECT_EQ(ReadWholeFile(path), "new");
+        std::filesystem::remove(path);
+    }
+    EXPECT_FALSE(plat::IsReadOnlyFile(dir.file("new.cfg")));
+    EXPECT_EQ(plat::ReplaceFileUnlessReadOnly(dir.file("new.cfg"), "x"), plat::FileWrite::kWritten);
+    EXPECT_EQ(plat::ReplaceFileUnlessReadOnly(dir.file("missing/Kova.cfg"), "x"), plat::FileWrite::kFailed);
+}
+
+// Only the exact names of an atomic write's temporary files of `path`, from other processes,
+// are taken as left over by a kill.
+TEST(Files, LeftoverTemporariesOfOneFileAreRemoved) {
+    TempDir dir;
+    const std::string path = dir.file("20240101.zlc");
+    const std::string own = std::to_string(getpid());
+    const struct {
+        std::string name;
+        bool leftover;
+    } cases[] = {
+        {"20240101.zlc.tmp.4242.0", true},
+        {"20240101.zlc.tmp.1.17", true},
+        {"20240101.zlc.tmp." + own + ".3", false},  // a write of this process may be under way
+        {"20240101.zlc", false},
+        {"20240101.zlc.refused-20240101-120000", false},
+        {"20240101.zlc.tmp.", false},
+        {"20240101.zlc.tmp.4242", false},
+        {"20240101.zlc.tmp.4242.", false},
+        {"20240101.zlc.tmp.42x2.0", false},
+        {"20240101.zlc.tmp.4242.0.1", false},
+        {"other.zlc.tmp.4242.0", false},
+        {"x20240101.zlc.tmp.4242.0", false},
+    };
+    for (const auto& c : cases) ASSERT_TRUE(WriteWholeFile(dir.file(c.name), "x")) << c.name;
+    // A folder or a link of a leftover's name is not a file a write left.
+    ASSERT_EQ(mkdir(dir.file("20240101.zlc.tmp.77.0").c_str(), 0700), 0);
+    std::filesystem::create_symlink(dir.file("20240101.zlc"), dir.file("20240101.zlc.tmp.78.0"));
+
+    EXPECT_EQ(plat::RemoveLeftoverTemporaries(path), 2);
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(dir.file(c.name)), !c.leftover) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("20240101.zlc.tmp.77.0")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("20240101.zlc.tmp.78.0")));
+    EXPECT_EQ(plat::RemoveLeftoverTemporaries(dir.file("missing/x.zlc")), 0);
+}
+
 TEST(Files, AppendCreatesThenAppendsAndReportsShortWrites) {
     TempDir dir;
     const std::string path = dir.file("Control.log");

@@ -18,9 +18,9 @@ TEST(LatestFileWriterConcurrency, TheFileEndsWithTheLatestPostAndFlushWaitsForIt
     std::atomic<int> writes{0};
     const std::thread::id poster = std::this_thread::get_id();
     std::atomic<bool> onPoster{false};
-    plat::LatestFileWriter writer([&](const std::string& written, bool ok) {
+    plat::LatestFileWriter writer([&](const std::string& written, plat::FileWrite result) {
         EXPECT_EQ(written, path);
-        EXPECT_TRUE(ok);
+        EXPECT_EQ(result, plat::FileWrite::kWritten);
         if (std::this_thread::get_id() == poster) onPoster = true;
         ++writes;
     });
@@ -51,8 +51,8 @@ TEST(LatestFileWriterTest, WhatIsQueuedWhenItGoesIsWrittenAndAFailureIsReported)
     const std::string path = dir.file("settings.bin");
     std::string failedPath;
     {
-        plat::LatestFileWriter writer([&](const std::string& written, bool ok) {
-            if (!ok) failedPath = written;
+        plat::LatestFileWriter writer([&](const std::string& written, plat::FileWrite result) {
+            if (result != plat::FileWrite::kWritten) failedPath = written;
         });
         writer.Post(dir.file("missing/settings.bin"), "lost");
         EXPECT_FALSE(writer.Flush());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/single_instance.h"
+#include "held_flock.h"
 
 namespace {
 
@@ -126,6 +127,43 @@ TEST(SingleInstance, TheDataFolderIsGuardedWhateverTheRuntimeFolder) {
     EXPECT_TRUE(unguarded.NoGuard());
     EXPECT_FALSE(unguarded.IsFirst());
     EXPECT_NE(unguarded.Problem().find("no/such/folder"), std::string::npos) << unguarded.Problem();
+}
+
+// A folder guarded beside the data folder (a profile) keeps a second instance out whatever its
+// data and runtime folders; the lock is held by another process, as a second program's is.
+TEST(SingleInstance, AFolderGuardedBesideTheDataFolderKeepsASecondInstanceOut) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* dataDir = std::getenv("KOVA_DATA_DIR");
+    ASSERT_NE(runtime, nullptr);
+    ASSERT_NE(dataDir, nullptr) << "run through tests/isolate.sh";
+    const std::string data = dataDir;
+    const std::string profile = data + "/profile", otherProfile = data + "/profile2";
+    const std::string otherData = data + "/other-data", otherRuntime = std::string(runtime) + "/other-rt";
+    for (const std::string& f : {profile, otherProfile, otherData, otherRuntime}) ASSERT_EQ(0, mkdir(f.c_str(), 0700));
+
+    kova_test::HeldFlock first(profile + "/.kova-guard.lock");
+    ASSERT_TRUE(first.held());
+    setenv("XDG_RUNTIME_DIR", otherRuntime.c_str(), 1);
+    {
+        plat::SingleInstance second("kova-guard", otherData, {profile});
+        EXPECT_FALSE(second.NoGuard());
+        EXPECT_FALSE(second.IsFirst());
+    }
+    {
+        plat::SingleInstance another("kova-guard", otherData, {otherProfile});
+        EXPECT_TRUE(another.IsFirst()) << "another profile and data folder";
+    }
+    first.Release();
+    {
+        // The same folder named twice is one lock, not a second instance.
+        plat::SingleInstance alone("kova-guard", profile, {profile, profile + "/"});
+        EXPECT_TRUE(alone.IsFirst());
+        plat::SingleInstance second("kova-guard", otherData, {profile});
+        EXPECT_FALSE(second.IsFirst());
+    }
+    plat::SingleInstance unguarded("kova-guard", otherData, {data + "/no/such/profile"});
+    EXPECT_TRUE(unguarded.NoGuard());
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/profile/profile.h"
 #include "platform/profile/protect.h"
 #include "file_size_limit.h"
+#include "held_flock.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
 
@@ -107,6 +110,54 @@ TEST_F(ProfileWriteBehindTest, AFailedWriteIsLoggedKeptAndWrittenLater) {
     EXPECT_NE(FileText(p).find(path), std::string::npos);
     ASSERT_EQ(log_.size(), 2u);
     EXPECT_NE(log_[1].find("written again"), std::string::npos);
+}
+
+// Another program holds the profile's lock and keeps it: the changes wait in the queue and
+// go in once the lock is free, and a program that ends meanwhile still ends, logging what it
+// could not save.
+TEST_F(ProfileWriteBehindTest, AProfileLockedByAnotherProcessNeverHoldsUpTheEnd) {
+    Profile p("KOVA");
+    ASSERT_TRUE(p.WriteInt("", "Autorun", 1));
+    ASSERT_TRUE(Profile::Flush());
+    const std::string before = FileText(p);
+    kova_test::HeldFlock other(dir_.path() + "/KOVA/profile.lock");
+    ASSERT_TRUE(other.held());
+
+    // Each step that waited for the lock without a bound would hang here: it runs aside and,
+    // should it not come back, the lock is freed so that the test fails instead of hanging.
+    auto bounded = [&other](auto step) {
+        auto done = std::async(std::launch::async, step);
+        if (done.wait_for(std::chrono::seconds(60)) == std::future_status::ready) return done.get();
+        other.Release();
+        ADD_FAILURE() << "waited for another process's lock";
+        return done.get();
+    };
+    ASSERT_TRUE(p.WriteInt("", "RemoteControl", 0));
+    EXPECT_FALSE(bounded([] { return Profile::Flush(); }));
+    EXPECT_EQ(p.GetInt("", "RemoteControl", 1), 0) << "kept for this process";
+    EXPECT_EQ(FileText(p), before);
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find("holds its lock"), std::string::npos) << log_[0];
+
+    // Freed: the queued change goes in.
+    other.Release();
+    ASSERT_TRUE(Profile::Flush());
+    EXPECT_EQ(FileText(p), "Autorun=int:1\nRemoteControl=int:0\n");
+
+    // Locked again while the program ends.
+    kova_test::HeldFlock again(dir_.path() + "/KOVA/profile.lock");
+    ASSERT_TRUE(again.held());
+    ASSERT_TRUE(p.WriteInt("", "Autorun", 0));
+    auto end = std::async(std::launch::async, [] { Profile::SetWriteBehind(false); });
+    if (end.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        again.Release();
+        ADD_FAILURE() << "the end waited for another process's lock";
+    }
+    end.wait();
+    EXPECT_EQ(FileText(p), "Autorun=int:1\nRemoteControl=int:0\n");
+    ASSERT_FALSE(log_.empty());
+    EXPECT_NE(log_.back().find("without its last changes (1)"), std::string::npos) << log_.back();
+    EXPECT_NE(log_.back().find("holds its lock"), std::string::npos) << log_.back();
 }
 
 // A profile the store refuses (larger than it reads) fails the write at once, as without

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -200,21 +201,175 @@ TEST_F(ConfigFileTest, ALostProfilePathLoadsTheExistingFileInsteadOfReplacingIt)
     ASSERT_TRUE(WriteWholeFile(dated, bytes));
     ASSERT_EQ(::chmod(dated.c_str(), 0444), 0);
 
-    for (const char* profilePath : {"", "/nowhere/lost.zlc"}) {
-        SCOPED_TRACE(profilePath);
-        {
-            plat::Profile profile(ServerProfileKey());
-            profile.WriteString("", "ConfigFilePath", profilePath);
-        }
+    {
+        plat::Profile profile(ServerProfileKey());
+        profile.WriteString("", "ConfigFilePath", "");
+    }
+    auto core = MakeCore();
+    core->LoadRegistrySettings();
+    EXPECT_EQ(core->m_strConfigFilePath, dated);
+    EXPECT_EQ(ReadWholeFile(dated), bytes) << "replaced by defaults";
+    EXPECT_TRUE(core->LoadConfigFile());
+    EXPECT_EQ(core->m_nPtzSpeed, 8);
+    EXPECT_EQ(plat::Profile(ServerProfileKey()).GetString("", "ConfigFilePath"), dated);
+    EXPECT_TRUE(core->GetSettingsNotice().empty());
+    ::chmod(dated.c_str(), 0644);
+}
+
+// The names of the configuration files in the data folder.
+std::vector<std::string> ConfigFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".zlc") names.push_back(e.path().filename().string());
+    return names;
+}
+
+// A profile the server cannot read names a configuration file nobody knows: the server says
+// so, runs on defaults and makes no file in its place.
+TEST_F(ConfigFileTest, AnUnusableProfileIsToldAndNoDefaultFileTakesTheSettingsPlace) {
+    kova_test::SetChannelCount(4);
+    const struct {
+        const char* what;
+        std::function<void(const std::string& profile)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"in a loop of links", [](const std::string& p) { std::filesystem::create_symlink(p, p); }, "cannot be read"},
+        {"larger than 4 MB",
+         [](const std::string& p) {
+             ASSERT_TRUE(WriteWholeFile(p, "ConfigFilePath=str:/srv/kova.zlc\n" + std::string(5 << 20, '#')));
+         },
+         "larger than 4 MB"},
+        {"linked to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string profile = ProfilePath();
+        std::filesystem::remove_all(std::filesystem::path(profile).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(profile).parent_path());
+        c.spoil(profile);
+        std::filesystem::remove(DataFile("Control.log"));
+
         auto core = MakeCore();
         core->LoadRegistrySettings();
-        EXPECT_EQ(core->m_strConfigFilePath, dated);
-        EXPECT_EQ(ReadWholeFile(dated), bytes) << "replaced by defaults";
-        EXPECT_TRUE(core->LoadConfigFile());
-        EXPECT_EQ(core->m_nPtzSpeed, 8);
-        EXPECT_EQ(plat::Profile(ServerProfileKey()).GetString("", "ConfigFilePath"), dated);
+        EXPECT_TRUE(ConfigFilesIn(data_.path()).empty()) << "a default file was made";
+        EXPECT_FALSE(core->RewriteConfigFile());
+        EXPECT_TRUE(ConfigFilesIn(data_.path()).empty());
+        EXPECT_FALSE(core->IsConfigFileAwaited());
+        const std::string log = Log();
+        EXPECT_NE(log.find("The profile " + profile + " cannot be used: "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_NE(core->GetSettingsNotice().find(c.reason), std::string::npos) << core->GetSettingsNotice();
+        // The live picture is that of a first start.
+        EXPECT_EQ(core->GetDvrSystem().GetCamera(3)->IsEnabled(), 1);
+        EXPECT_EQ(core->GetDvrSystem().GetLiveDisplay().GetMode(), FirstStartLayoutMode(4));
+        EXPECT_TRUE(std::filesystem::is_symlink(profile) || std::filesystem::file_size(profile) > (4u << 20))
+            << "the profile is left as it was";
+        std::filesystem::remove(profile);
     }
-    ::chmod(dated.c_str(), 0644);
+}
+
+// The configured file is not there (a disk mounted late): the profile keeps its path, nothing
+// is written in its place, not even when today's default file exists, and the file is loaded
+// once it comes.
+TEST_F(ConfigFileTest, AMissingConfiguredFileIsAwaitedNeverReplaced) {
+    kova_test::SetChannelCount(4);
+    const std::string dated = CDvrCore::DefaultConfigPath();
+    std::string datedBytes, lateBytes;
+    {
+        auto source = MakeCore();
+        source->m_nPtzSpeed = 8;
+        datedBytes = Saved(*source);
+        source->m_nPtzSpeed = 7;
+        source->GetDvrSystem().GetCamera(0)->SetEnabled(1);
+        EXPECT_TRUE(source->GetDvrSystem().GetCamera(0)->SetName("Gate"));
+        lateBytes = Saved(*source);
+    }
+    ASSERT_TRUE(WriteWholeFile(dated, datedBytes));
+    const std::string disk = DataFile("late-disk");
+    const std::string configured = disk + "/site.zlc";
+    plat::Profile(ServerProfileKey()).WriteString("", "ConfigFilePath", configured);
+
+    auto core = MakeCore();
+    core->LoadRegistrySettings();
+    EXPECT_TRUE(core->IsConfigFileAwaited());
+    EXPECT_EQ(core->m_strConfigFilePath, configured);
+    EXPECT_FALSE(core->LoadConfigFile());
+    EXPECT_EQ(core->m_nPtzSpeed, 3) << "defaults, not today's default file";
+    EXPECT_EQ(core->GetDvrSystem().GetCamera(0)->GetName(), "CH1");
+    EXPECT_NE(Log().find("The configuration file " + configured + " is missing"), std::string::npos) << Log();
+    EXPECT_NE(core->GetSettingsNotice().find(configured), std::string::npos);
+    // Neither a setup sheet's rewrite nor the profile's save moves anything.
+    EXPECT_FALSE(core->RewriteConfigFile());
+    core->SaveRegistrySettings();
+    EXPECT_FALSE(std::filesystem::exists(disk));
+    EXPECT_EQ(ReadWholeFile(dated), datedBytes);
+    EXPECT_EQ(plat::Profile(ServerProfileKey()).GetString("", "ConfigFilePath"), configured);
+    EXPECT_FALSE(core->RetryAwaitedConfigFile());
+    EXPECT_TRUE(core->IsConfigFileAwaited());
+
+    // The disk comes.
+    std::filesystem::create_directory(disk);
+    ASSERT_TRUE(WriteWholeFile(configured, lateBytes));
+    EXPECT_TRUE(core->RetryAwaitedConfigFile());
+    EXPECT_FALSE(core->IsConfigFileAwaited());
+    EXPECT_TRUE(core->GetSettingsNotice().empty());
+    EXPECT_EQ(core->m_nPtzSpeed, 7);
+    EXPECT_EQ(core->GetDvrSystem().GetCamera(0)->GetName(), "Gate");
+    EXPECT_NE(Log().find("is there now"), std::string::npos) << Log();
+    core->m_nPtzSpeed = 6;
+    EXPECT_TRUE(core->RewriteConfigFile());
+    EXPECT_EQ(ReadWholeFile(configured), Saved(*core));
+    EXPECT_EQ(ReadWholeFile(dated), datedBytes);
+}
+
+// A configuration file that may not be opened for writing is left as it is, with a line in
+// the log, by the window's writer as by a direct rewrite; one that may is replaced with its
+// mode kept, so a file turned read-only by hand is never turned into one the next start refuses.
+TEST_F(ConfigFileTest, AReadOnlyFileIsNotOverwrittenAndARewriteKeepsTheMode) {
+    kova_test::SetChannelCount(4);
+    const std::string path = DataFile("site.zlc");
+    const struct {
+        mode_t mode;
+        bool replaced;
+    } cases[] = {{0444, false}, {0400, false}, {0000, false}, {0640, true}, {0604, true}};
+    for (const bool behind : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.mode) + (behind ? " behind" : " direct"));
+            std::filesystem::remove(DataFile("Control.log"));
+            auto core = CoreOnFile(path);
+            if (behind) core->WriteConfigFileBehind();
+            const std::string old = "settings kept by hand";
+            ASSERT_TRUE(WriteWholeFile(path, old));
+            ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+            core->m_nPtzSpeed = 6;
+            const bool rewritten = core->RewriteConfigFile() && core->FlushConfigFile();
+            EXPECT_EQ(rewritten, c.replaced);
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+            EXPECT_EQ(ReadWholeFile(path) == old, !c.replaced);
+            EXPECT_EQ(Log().find(path + " is read-only") != std::string::npos, !c.replaced) << Log();
+        }
+    }
+}
+
+// A kill during a save leaves the writer's temporary file beside the configuration file;
+// the next start removes it, and nothing else.
+TEST_F(ConfigFileTest, TemporariesOfASaveCutShortAreRemovedAtTheNextStart) {
+    kova_test::SetChannelCount(4);
+    const std::string path = DataFile("site.zlc");
+    ASSERT_TRUE(WriteWholeFile(path, Saved(*MakeCore())));
+    for (const char* name : {"site.zlc.tmp.31337.0", "site.zlc.tmp.31338.4"})
+        ASSERT_TRUE(WriteWholeFile(DataFile(name), "half a save"));
+    ASSERT_TRUE(WriteWholeFile(DataFile("notes.tmp.31337.0"), "someone else's"));
+
+    EXPECT_TRUE(CoreOnFile(path)->LoadConfigFile());
+    EXPECT_FALSE(std::filesystem::exists(DataFile("site.zlc.tmp.31337.0")));
+    EXPECT_FALSE(std::filesystem::exists(DataFile("site.zlc.tmp.31338.4")));
+    EXPECT_TRUE(std::filesystem::exists(DataFile("notes.tmp.31337.0")));
+    EXPECT_NE(Log().find("Removed 2 temporary files of " + path), std::string::npos) << Log();
 }
 
 TEST_F(ConfigFileTest, ValuesOutsideTheSetupRangesAreClampedNotRefused) {

@@ -2,11 +2,16 @@
 // end by a termination signal.
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "lib/skin/password_dlg.h"
 #include "platform/base/signals.h"
 #include "platform/base/systime.h"
 #include "platform/base/single_instance.h"
+#include "platform/profile/profile.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal_hook.h"
 #include "platform/ui/modal_script.h"
@@ -32,6 +37,15 @@ protected:
         unsetenv("KOVA_SYNTHETIC_DEVICES");
         ServerTest::TearDown();
     }
+    // A start that meets a running server: string 1151 and no window.
+    static void ExpectRefusedAsSecondStart() {
+        plat::ModalScript script;
+        script.MessageBox(1151, plat::IDOK);
+        CDvrApp app;
+        EXPECT_FALSE(app.InitInstance(KOVA_PROGRAM_DIR));
+        EXPECT_EQ(script.pending(), 0u);
+        EXPECT_EQ(app.GetMainWindow(), nullptr);
+    }
 };
 
 TEST_F(DvrAppTest, WithoutALanguageLibraryStartUpEndsSilently) {
@@ -48,14 +62,33 @@ TEST_F(DvrAppTest, SecondStartIsRefusedAndRaisesTheFirst) {
     ASSERT_TRUE(first.IsFirst());
     int raised = 0;
     first.SetRaiseHandler([&] { ++raised; });
-    plat::ModalScript script;
-    script.MessageBox(1151, plat::IDOK);
-    CDvrApp app;
-    EXPECT_FALSE(app.InitInstance(KOVA_PROGRAM_DIR));
-    EXPECT_EQ(script.pending(), 0u);
-    EXPECT_EQ(app.GetMainWindow(), nullptr);
+    ExpectRefusedAsSecondStart();
     EXPECT_TRUE(ProcessEventsUntil([&] { return first.HandleRaiseRequests() > 0 || raised > 0; }));
     EXPECT_EQ(raised, 1);
+}
+
+// Another server with its own data and runtime folders but this profile would record into
+// the same day files, named by the same configuration file: it is a second start.
+TEST_F(DvrAppTest, ASecondServerOverTheSameProfileIsRefusedWhateverItsDataFolder) {
+    kova_test::TempDir otherData, otherRuntime;
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string profileFolder = plat::Profile(ServerProfileKey()).folder();
+    std::filesystem::create_directories(profileFolder);
+    setenv("XDG_RUNTIME_DIR", otherRuntime.path().c_str(), 1);
+    auto first = std::make_unique<plat::SingleInstance>(ServerProfileKey(), otherData.path(),
+                                                        std::vector<std::string>{profileFolder});
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ASSERT_TRUE(first->IsFirst());
+
+    ExpectRefusedAsSecondStart();
+    // Once the other has ended, this one starts.
+    first.reset();
+    CDvrApp app;
+    ASSERT_TRUE(app.InitInstance(KOVA_PROGRAM_DIR));
+    ASSERT_NE(app.GetMainWindow(), nullptr);
+    app.GetMainWindow()->DestroyWindow();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return app.GetMainWindow() == nullptr; }));
+    app.ExitInstance();
 }
 
 TEST_F(DvrAppTest, LibraryWithoutTheSplashPictureEndsStartUpWithAMessage) {

@@ -22,6 +22,7 @@
 #include "platform/base/tick.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/protect.h"
+#include "platform/profile/store_log.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
@@ -336,6 +337,59 @@ TEST_F(MainWindowTest, AnUnreadableAdminPasswordRefusesWithAMessageInsteadOfAski
     }
     EXPECT_EQ(Display().GetMode(), mode);
     EXPECT_NE(Log().find("must be set again"), std::string::npos);
+}
+
+// What the start could not use is said in the window and logged, not only replaced by
+// defaults: a configured file that is missing (loaded once it comes), and a profile too
+// large to read (logged from its first read on, before the core exists).
+TEST_F(MainWindowTest, TheWindowSaysWhatTheStartCouldNotUse) {
+    const std::string configured = DataFile("late-disk/site.zlc");
+    std::string lateBytes;
+    {
+        kova_test::SetChannelCount(8);
+        plat::BackBuffer buffer;
+        CDvrCore source(nullptr, nullptr, buffer, ServerProfileKey());
+        source.GetDvrSystem().GetCamera(1)->SetEnabled(1);
+        EXPECT_TRUE(source.GetDvrSystem().GetCamera(1)->SetName("Gate"));
+        std::vector<uint8_t> bytes(CDvrCore::kMaxConfigBytes);
+        const int n = source.Save(bytes.data(), bytes.size());
+        ASSERT_GT(n, 0);
+        lateBytes.assign(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(n));
+    }
+    plat::Profile(ServerProfileKey()).WriteString("", "ConfigFilePath", configured);
+    {
+        plat::ModalScript script;
+        script.MessageBox(0, plat::IDOK);
+        CMainWindow* w = Start();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return script.pending() == 0; }));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_NE(script.shown()[0].text.find(configured + " is missing"), std::string::npos) << script.shown()[0].text;
+        EXPECT_EQ(Core().GetDvrSystem().GetCamera(1)->GetName(), "CH2");
+
+        std::filesystem::create_directory(DataFile("late-disk"));
+        ASSERT_TRUE(kova_test::WriteWholeFile(configured, lateBytes));
+        w->OnTimer(CMainWindow::kConfigRetryTimer);
+        EXPECT_EQ(Core().GetDvrSystem().GetCamera(1)->GetName(), "Gate");
+        EXPECT_FALSE(Core().IsConfigFileAwaited());
+        EXPECT_EQ(plat::Profile(ServerProfileKey()).GetString("", "ConfigFilePath"), configured);
+        app_.reset();
+    }
+
+    const std::string profile = ProfilePath();
+    ASSERT_TRUE(kova_test::WriteWholeFile(profile, std::string(5 << 20, '#')));
+    std::filesystem::remove(DataFile("Control.log"));
+    plat::SetStoreLogger({});  // as in a fresh process: stderr until the program routes it
+    plat::ModalScript script;
+    script.MessageBox(0, plat::IDOK);
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return script.pending() == 0; }));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_NE(script.shown()[0].text.find("The profile " + profile + " cannot be used"), std::string::npos);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Profile " + profile + " is not read"), std::string::npos) << log;
+    EXPECT_LT(log.find("Profile " + profile + " is not read"), log.find("Start program")) << log;
+    std::filesystem::remove(profile);
 }
 
 TEST_F(MainWindowTest, StartAndEndAreLoggedWithTheHeartbeat) {

@@ -309,6 +309,9 @@ void CDvrCore::ApplyFileValues(const CoreFileValues& v) {
     if (v.ipAnnounce) m_ipAnnounce.ApplySettings(v.ipAnnounceSettings);
     m_bPublicAddress = v.publicFlag;
     m_strPublicAddress = v.publicFlag ? v.publicAddress : std::string();
+    if (v.publicRefused)
+        Log("The configuration file's public address is neither a host name nor an IP address; the page "
+            "names the address the browser reached instead.");
     m_bAutorun = v.autorun;
     m_bRemoteControl = v.remote;
     m_bPtzEnable = v.ptzEnable;

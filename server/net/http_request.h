@@ -40,7 +40,8 @@ struct Context {
 // The whole answer to a request head, or an empty text when nothing is to be sent.
 std::string Answer(const std::vector<std::string>& lines, const Context& context);
 
-// The page that places the viewer control, for server address `address`.
+// The page that places the viewer control, for server address `address` (any byte that
+// has no place in a host name or an address is escaped).
 std::string Page(const std::string& address);
 
 // Standard base64 (padding optional); a text with a byte outside the alphabet gives nothing.

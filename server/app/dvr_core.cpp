@@ -78,6 +78,23 @@ CDvrCore::CDvrCore(CMainWindow* mainWindow, CCaptureCardSet* captureSet, plat::B
     // Lost or unreadable password keys are the operator's business: they go where the
     // operator looks, not to a terminal nobody watches.
     plat::SetProtectLogger([](const std::string& line) { Log(line); });
+    m_settingsSource.SetConfigRoom([this](const std::map<int, size_t>& sizes) { return ConfigFitsWith(sizes); });
+}
+
+bool CDvrCore::ConfigFitsWith(const std::map<int, size_t>& blobSizes) {
+    // Room to see how far over the bound the settings are now, so a set that shrinks them
+    // is told from one that grows them.
+    std::vector<uint8_t> buffer(2 * kMaxConfigBytes);
+    const int whole = Save(buffer.data(), buffer.size());
+    if (whole <= 0) return true;  // unwritable for another reason, which no camera's size mends
+    int64_t size = whole;
+    for (const auto& [slot, bytes] : blobSizes) {
+        CCamera* camera = m_system.GetCamera(slot);
+        if (!camera) continue;
+        const int now = camera->Save(buffer.data(), buffer.size());
+        size += static_cast<int64_t>(bytes) - now;
+    }
+    return size <= static_cast<int64_t>(kMaxConfigBytes);
 }
 
 CDvrCore::~CDvrCore() {

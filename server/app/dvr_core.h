@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,9 @@ public:
     void WriteConfigFileBehind();
     // Waits for a queued configuration file write; true when it was written (or none waits).
     bool FlushConfigFile();
+    // True when the settings still fit the configuration file's 1 MB once the cameras of
+    // these slots hold settings blobs of these sizes. UI thread.
+    bool ConfigFitsWith(const std::map<int, size_t>& blobSizes);
     // "<data folder>/YYYYMMDD.zlc" for today.
     static std::string DefaultConfigPath();
 

@@ -482,7 +482,7 @@ bool CMainWindow::OnCommand(int id) {
         OnCameraButton(id);
     } else if (id >= CDvrSystem::kFirstMenuCommand && id <= CDvrSystem::kLastMenuCommand) {
         // A dialog that was cancelled, or is not there yet, leaves the file as it is.
-        if (m_pSystem->OnChannelMenuCommand(id)) m_pCore->RewriteConfigFile();
+        if (m_pSystem->OnChannelMenuCommand(id)) SaveConfigFile();
     } else if (id >= 490 && id <= 511) {
         OnPtzCommand(id);
     } else {
@@ -512,7 +512,7 @@ void CMainWindow::OnRecordSetup() {
     sheet.SetChannelSet(&m_pCore->GetDvrSystem());
     // Cancel puts the cameras back from the copy the sheet took when it opened, so only OK
     // has anything to write.
-    if (sheet.DoModal() == plat::IDOK) m_pCore->RewriteConfigFile();
+    if (sheet.DoModal() == plat::IDOK) SaveConfigFile();
 }
 
 void CMainWindow::OnLayoutButton(int id) {
@@ -529,7 +529,7 @@ void CMainWindow::OnLayoutButton(int id) {
     display.ResetCellChannels();
     m_pSystem->RedrawVideoArea();
     InvalidateVideo();
-    m_pCore->RewriteConfigFile();
+    SaveConfigFile();
 }
 
 void CMainWindow::OnCameraButton(int id) {
@@ -579,7 +579,18 @@ void CMainWindow::RunPtzPortDialog() {
     dlg.m_nPort = m_pCore->m_nPtzSelectedPort;
     if (dlg.DoModal() != plat::IDOK || !m_pCore) return;
     m_pCore->m_nPtzSelectedPort = dlg.m_nPort;
-    m_pCore->RewriteConfigFile();
+    SaveConfigFile();
+}
+
+void CMainWindow::SaveConfigFile() {
+    if (!m_pCore || m_pCore->RewriteConfigFile() || m_pCore->m_strConfigFilePath.empty()) return;
+    // The operator's change stays in effect but would be gone after the next start: say so
+    // where it was made (the log says why).
+    plat::MessageBox(this,
+                     "The settings could not be saved in the configuration file " + m_pCore->m_strConfigFilePath +
+                         ". The change works until the server ends but is lost at the next start; Control.log "
+                         "says why.",
+                     plat::kDefaultMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 void CMainWindow::ShowAbout() {
@@ -770,7 +781,7 @@ void CMainWindow::RunProgramSetup() {
     if (m_pCore->m_bAdminPassword && !VerifyAdminPassword()) return;
     CCaptureSetControls capture(m_captureSet);
     CVISKSetup sheet(plat::LoadResString(IDS_PROGRAM_SETUP_CAPTION), this, m_pCore.get(), &capture);
-    if (sheet.DoModal() == plat::IDOK) m_pCore->RewriteConfigFile();
+    if (sheet.DoModal() == plat::IDOK) SaveConfigFile();
 }
 
 void CMainWindow::RunDisplaySetup() {
@@ -779,5 +790,5 @@ void CMainWindow::RunDisplaySetup() {
     COtherSetup sheet(plat::LoadResString(IDS_DISPLAY_SETUP_CAPTION), this, m_pCore.get(), &capture);
     sheet.DoModal();
     // Names committed by a camera change stay after Cancel too.
-    m_pCore->RewriteConfigFile();
+    SaveConfigFile();
 }

@@ -123,6 +123,8 @@ private:
     void OnRecordSetup();
     void OnPtzCommand(int id);
     void RunPtzPortDialog();
+    // Rewrites the configuration file after a change made here; a failure is shown.
+    void SaveConfigFile();
     void RunProgramSetup();
     void RunDisplaySetup();
     void ShowAbout();

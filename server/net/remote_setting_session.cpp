@@ -1,9 +1,9 @@
 #include "server/net/remote_setting_session.h"
 
 #include <algorithm>
+#include <map>
 
 #include "server/net/remote_server.h"
-#include "server/net/remote_settings_check.h"
 #include "server/net/remote_settings_source.h"
 
 using namespace settings_protocol;
@@ -50,10 +50,7 @@ bool CRemoteSettingSession::HandleRequest() {
         const size_t size = WriteNoSettingsReply(reply_.data(), reply_.size(), head.slot);
         return StartSend(reply_.data(), size);
     }
-    if (head.IsSet()) {
-        HandleSet();
-        return false;
-    }
+    if (head.IsSet()) return HandleSet();
     size_t size = source.WriteGetReply(head.slot, reply_.data(), reply_.size());
     if (size == 0) {
         server_.Log(CRemoteServer::kRemoteLog,
@@ -63,12 +60,23 @@ bool CRemoteSettingSession::HandleRequest() {
     return StartSend(reply_.data(), size);
 }
 
-void CRemoteSettingSession::HandleSet() {
+bool CRemoteSettingSession::HandleSet() {
     const SettingsHead& head = gatherer_.Head();
     const std::string name = CRemoteServer::LogText(head.name);
     const std::string peer = PeerAddress();
     std::string reason;
-    if (!CheckRemoteCameraBlob(gatherer_.Blob(), static_cast<size_t>(head.length), &reason)) {
+    // What waits to be applied counts too: the file must still hold every setting once all
+    // are in, or no change made later would ever be written.
+    std::map<int, size_t> sizes = server_.Pending().BlobSizes();
+    sizes[head.slot] = static_cast<size_t>(head.length);
+    if (!server_.Settings().FitsConfig(sizes)) {
+        server_.Log(CRemoteServer::kRemoteLog, "Remote Setting refused - Name :" + name + ", IP Address: " + peer +
+                                                   ", Camera Index:" + std::to_string(head.slot) +
+                                                   ", the configuration file would grow past its bound");
+        const size_t size = WriteNoSettingsReply(reply_.data(), reply_.size(), kRefused);
+        return StartSend(reply_.data(), size);
+    }
+    if (!server_.Settings().CheckSet(head.slot, gatherer_.Blob(), static_cast<size_t>(head.length), &reason)) {
         server_.Log(CRemoteServer::kRemoteLog, "Remote Setting refused - Name :" + name + ", IP Address: " + peer +
                                                    ", Camera Index:" + std::to_string(head.slot) + ", " + reason);
     } else if (!server_.Pending().Push(gatherer_.Bytes(), gatherer_.Size())) {
@@ -81,4 +89,5 @@ void CRemoteSettingSession::HandleSet() {
     }
     // A set is never answered: the client learns of the end of the connection.
     End();
+    return false;
 }

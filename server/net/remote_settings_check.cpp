@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/base/text.h"
+#include "server/channels/camera.h"
 #include "server/channels/camera_settings_blob.h"
+#include "server/channels/channel_bank.h"
 
 namespace {
 
@@ -23,7 +26,21 @@ bool IsSingleNameComponent(const std::string& name) {
     return true;
 }
 
-bool CheckRemoteCameraBlob(const uint8_t* blob, size_t size, std::string* reason) {
+bool IsAcceptableCameraName(const std::string& name, const std::string& current, const std::vector<std::string>& others) {
+    if (name == current) return true;
+    if (name.empty() || name.size() > 255 || !IsSingleNameComponent(name)) return false;
+    return std::find(others.begin(), others.end(), name) == others.end();
+}
+
+std::vector<std::string> OtherCameraNames(const CChannelBank& bank, int channel) {
+    std::vector<std::string> names;
+    for (int i = 0; i < CChannelBank::kCameras; ++i)
+        if (i != channel)
+            if (const CCamera* camera = bank.GetCamera(i)) names.push_back(camera->GetName());
+    return names;
+}
+
+bool CheckRemoteCameraBlob(const uint8_t* blob, size_t size, std::string* reason, const CameraNameRule* names) {
     std::vector<std::string> folders;
     std::vector<std::string> clips;
     CameraSettingsBlob parsed;
@@ -41,6 +58,11 @@ bool CheckRemoteCameraBlob(const uint8_t* blob, size_t size, std::string* reason
     }
     const CameraBlobValues& v = parsed.Values();
     if (v.enabled == 0) return true;
+    // Two cameras of one name would write one day file, their frames interleaved.
+    if (names && !IsAcceptableCameraName(v.name, names->current, names->others)) {
+        *reason = "the camera name is not a plain name, is empty or is another camera's";
+        return false;
+    }
     if (!IsSingleNameComponent(v.name)) {
         *reason = "the camera name is not a plain name";
         return false;

@@ -7,10 +7,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class CChannelBank;
+
+// The names that decide whether a camera may take a name: its own and every other camera's.
+struct CameraNameRule {
+    std::string current;
+    std::vector<std::string> others;
+};
 
 // True when the `size` bytes at `blob` may be applied to a camera; else false with the
-// reason, fit for a log line.
-bool CheckRemoteCameraBlob(const uint8_t* blob, size_t size, std::string* reason);
+// reason, fit for a log line. With `names`, the camera's name follows the rule of the local
+// screens (IsAcceptableCameraName); without, it need only be one file-name component.
+bool CheckRemoteCameraBlob(const uint8_t* blob, size_t size, std::string* reason,
+                           const CameraNameRule* names = nullptr);
 
 // True for a name that is one path component: no '/', '\\' or control byte, not "." or "..".
 bool IsSingleNameComponent(const std::string& name);
+
+// A camera's new name: its current name is always kept; another must be one file-name
+// component (it names the day files), not empty, at most 255 bytes, and no other camera's.
+bool IsAcceptableCameraName(const std::string& name, const std::string& current, const std::vector<std::string>& others);
+// The names of every camera but `channel`.
+std::vector<std::string> OtherCameraNames(const CChannelBank& bank, int channel);

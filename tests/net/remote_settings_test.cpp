@@ -4,9 +4,11 @@
 // queue bound and the deadline of a request that never completes.
 #include <gtest/gtest.h>
 
+
 #include <sys/stat.h>
 
 #include <climits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -321,6 +323,70 @@ TEST_F(RemoteSettingsTest, UnsafeNamesPathsAndFilesNeverReachACamera) {
         server_->ProcessPendingSettings();
     }
     EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("the camera name is not a plain name") != std::string::npos; }));
+}
+
+// Camera names set remotely follow the rule of the local screens: two cameras of one name
+// would write one day file, their frames interleaved.
+TEST_F(RemoteSettingsTest, ARemoteNameIsACameraNameOfItsOwnAndNotEmpty) {
+    const std::string other = bank_->GetCamera(1)->GetName();
+    const std::string own = bank_->GetCamera(2)->GetName();
+    struct Case {
+        std::string name;
+        bool applied;
+    };
+    for (const Case& k : std::vector<Case>{{other, false}, {"", false}, {own, true}, {"Yard", true}, {own, true}}) {
+        SCOPED_TRACE("name \"" + k.name + "\"");
+        SendSet(SetRequest(GateBlob(k.name)));
+        EXPECT_EQ(server_->PendingSettings(), k.applied ? 1u : 0u);
+        server_->ProcessPendingSettings();
+        EXPECT_EQ(bank_->GetCamera(2)->GetName(), k.applied ? k.name : own);
+        EXPECT_EQ(bank_->GetCamera(1)->GetName(), other);
+    }
+    // Two sets waiting together cannot give two cameras one name: the later is not applied.
+    SendSet(SetRequest(GateBlob("Drive"), 2));
+    SendSet(SetRequest(GateBlob("Drive"), 3));
+    ASSERT_EQ(server_->PendingSettings(), 2u);
+    server_->ProcessPendingSettings();
+    server_->ProcessPendingSettings();
+    EXPECT_EQ(bank_->GetCamera(2)->GetName(), "Drive");
+    EXPECT_NE(bank_->GetCamera(3)->GetName(), "Drive");
+    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("Remote Setting not applied - Camera Index:3") != std::string::npos; }));
+}
+
+// A set that would push the configuration file past its bound is refused with the refusal
+// reply, counting the sets still waiting, so every later change can still be written.
+TEST_F(RemoteSettingsTest, ASetThatWouldOverfillTheConfigurationIsRefused) {
+    const Bytes blob = GateBlob("Gate", 3);
+    const size_t room = 2 * blob.size() + 1;  // two such blobs fit, not three
+    std::vector<std::map<int, size_t>> asked;
+    settings_->SetConfigRoom([&](const std::map<int, size_t>& sizes) {
+        asked.push_back(sizes);
+        size_t total = 0;
+        for (const auto& [slot, bytes] : sizes) total += bytes;
+        return total <= room;
+    });
+    SendSet(SetRequest(blob, 2));
+    SendSet(SetRequest(blob, 3));
+    ASSERT_EQ(server_->PendingSettings(), 2u);
+    {
+        LoopbackClient c(port_);
+        const Bytes request = SetRequest(blob, 1);
+        c.Send(request.data(), request.size());
+        Bytes reply;
+        ASSERT_TRUE(c.ReadReply(&reply));
+        ASSERT_EQ(reply.size(), sp::kGetRequestBytes);
+        EXPECT_EQ(Field(reply, 0), 0);
+        EXPECT_EQ(Field(reply, sp::kSlotOffset), -1);
+        EXPECT_EQ(Field(reply, 256), 0);
+        EXPECT_FALSE(c.SeesEnd(300)) << "a refusal keeps the connection";
+    }
+    EXPECT_EQ(server_->PendingSettings(), 2u);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2], (std::map<int, size_t>{{1, blob.size()}, {2, blob.size()}, {3, blob.size()}}));
+    // A second set of a waiting camera replaces its size rather than adding to it.
+    SendSet(SetRequest(blob, 3));
+    EXPECT_EQ(server_->PendingSettings(), 3u);
+    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("would grow past its bound") != std::string::npos; }));
 }
 
 TEST_F(RemoteSettingsTest, TheQueueHoldsThirtyTwoSetsAndRefusesMore) {

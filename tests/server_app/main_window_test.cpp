@@ -162,6 +162,21 @@ TEST_F(MainWindowTest, LayoutButtonSelectsSixCellsAndRewritesTheFile) {
     EXPECT_EQ(Display().GetUserMode(), 7);
 }
 
+// A change made at the window that cannot be saved is said there, not only in the log.
+TEST_F(MainWindowTest, ASaveThatFailsIsShownToTheOperator) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    Core().m_strPublicAddress.assign(300, 'a');  // more than the file's field holds: no save
+    plat::ModalScript script;
+    script.MessageBox(0, plat::IDOK);
+    w->OnCommand(232);
+    EXPECT_EQ(script.pending(), 0u);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_NE(script.shown()[0].text.find("could not be saved"), std::string::npos) << script.shown()[0].text;
+    EXPECT_NE(script.shown()[0].text.find(Core().m_strConfigFilePath), std::string::npos);
+    Core().m_strPublicAddress.clear();
+}
+
 TEST_F(MainWindowTest, HoverFrameGoesWhenThePointerLeavesTheWindow) {
     CMainWindow* w = Start();
     ASSERT_NE(w, nullptr);

@@ -18,10 +18,12 @@ struct CameraNameRule {
 };
 
 // True when the `size` bytes at `blob` may be applied to a camera; else false with the
-// reason, fit for a log line. With `names`, the camera's name follows the rule of the local
-// screens (IsAcceptableCameraName); without, it need only be one file-name component.
+// reason, fit for a log line. The settings must pass the checks of the local setup screens
+// (ApplySetupScreenRules); with `names`, the camera's name follows their rule too
+// (IsAcceptableCameraName), without, it need only be one file-name component. `tidied`, when
+// given, receives the blob to apply: the settings with the screens' clamps.
 bool CheckRemoteCameraBlob(const uint8_t* blob, size_t size, std::string* reason,
-                           const CameraNameRule* names = nullptr);
+                           const CameraNameRule* names = nullptr, std::vector<uint8_t>* tidied = nullptr);
 
 // True for a name that is one path component: no '/', '\\' or control byte, not "." or "..".
 bool IsSingleNameComponent(const std::string& name);

@@ -40,14 +40,15 @@ size_t CRemoteSettingsSource::WriteGetReply(int slot, uint8_t* buffer, size_t ca
     return WriteReply(buffer, capacity, 1, slot, static_cast<size_t>(saved) + out.offset());
 }
 
-bool CRemoteSettingsSource::CheckSet(int slot, const uint8_t* blob, size_t size, std::string* reason) const {
+bool CRemoteSettingsSource::CheckSet(int slot, const uint8_t* blob, size_t size, std::string* reason,
+                                     std::vector<uint8_t>* tidied) const {
     const CCamera* camera = slot >= 0 && slot < kSlots ? bank_.GetCamera(slot) : nullptr;
     if (!camera) {
         *reason = "no such camera";
         return false;
     }
     const CameraNameRule names{camera->GetName(), OtherCameraNames(bank_, slot)};
-    return CheckRemoteCameraBlob(blob, size, reason, &names);
+    return CheckRemoteCameraBlob(blob, size, reason, &names, tidied);
 }
 
 bool CRemoteSettingsSource::Apply(int slot, const uint8_t* blob, size_t size) {

@@ -34,8 +34,9 @@ public:
     size_t WriteGetReply(int slot, uint8_t* buffer, size_t capacity) const;
 
     // The checks of CheckRemoteCameraBlob for camera `slot` as the cameras are named now:
-    // its name follows the rule of the local screens. False with the reason.
-    bool CheckSet(int slot, const uint8_t* blob, size_t size, std::string* reason) const;
+    // its name follows the rule of the local screens. False with the reason; else `tidied`
+    // holds the blob to apply, with the screens' clamps.
+    bool CheckSet(int slot, const uint8_t* blob, size_t size, std::string* reason, std::vector<uint8_t>* tidied) const;
     // Loads `blob` into camera `slot` when its name still follows the rule now (sets queued
     // together may name two cameras alike); false when not or the camera refuses the blob.
     bool Apply(int slot, const uint8_t* blob, size_t size);

@@ -468,10 +468,12 @@ bool CDvrCore::RewriteConfigFile() {
     return true;
 }
 
-void CDvrCore::WriteConfigFileBehind() {
+void CDvrCore::WriteConfigFileBehind(std::function<void()> failed) {
     if (m_pConfigWriter) return;
-    m_pConfigWriter = std::make_unique<plat::LatestFileWriter>([](const std::string&, bool written) {
-        if (!written) Log("Configuration file could not be written.");
+    m_pConfigWriter = std::make_unique<plat::LatestFileWriter>([failed = std::move(failed)](const std::string&, bool written) {
+        if (written) return;
+        Log("Configuration file could not be written.");
+        if (failed) failed();
     });
 }
 

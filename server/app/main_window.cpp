@@ -200,8 +200,9 @@ int CMainWindow::OnCreate() {
 
     m_pCore = std::make_unique<CDvrCore>(this, &m_captureSet, m_buffer, m_profileKey);
     m_pSystem = &m_pCore->GetDvrSystem();
-    // The window never waits for the disk: the configuration file is written behind it.
-    m_pCore->WriteConfigFileBehind();
+    // The window never waits for the disk: the configuration file is written behind it, and
+    // a write that fails there is shown here once the window's turn comes.
+    m_pCore->WriteConfigFileBehind([poster = m_savePoster, this] { poster.Post([this] { ShowSaveFailure(); }); });
     m_pCore->StartCore();
     m_pCore->LoadRegistrySettings();
 
@@ -309,6 +310,7 @@ bool CMainWindow::StartCoreTimer() {
 }
 
 void CMainWindow::OnDestroy() {
+    m_savePoster.Close();
     WriteHeartbeat(m_heartbeat.End());
     // Capture threads and the core tick draw through the core: both end before it goes.
     m_captureSet.CloseAll();
@@ -584,6 +586,11 @@ void CMainWindow::RunPtzPortDialog() {
 
 void CMainWindow::SaveConfigFile() {
     if (!m_pCore || m_pCore->RewriteConfigFile() || m_pCore->m_strConfigFilePath.empty()) return;
+    ShowSaveFailure();
+}
+
+void CMainWindow::ShowSaveFailure() {
+    if (!m_pCore) return;
     // The operator's change stays in effect but would be gone after the next start: say so
     // where it was made (the log says why).
     plat::MessageBox(this,

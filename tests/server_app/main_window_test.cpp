@@ -46,6 +46,7 @@
 #include "lib/dayfiles/qd20_reader.h"
 #include "pty_head.h"
 #include "resources/ids/kova_server.h"
+#include "file_size_limit.h"
 #include "server_fixture.h"
 #include "ui_support.h"
 
@@ -175,6 +176,18 @@ TEST_F(MainWindowTest, ASaveThatFailsIsShownToTheOperator) {
     EXPECT_NE(script.shown()[0].text.find("could not be saved"), std::string::npos) << script.shown()[0].text;
     EXPECT_NE(script.shown()[0].text.find(Core().m_strConfigFilePath), std::string::npos);
     Core().m_strPublicAddress.clear();
+
+    // A full disk fails the write behind the window: it is shown as well, on the window's turn.
+    plat::ModalScript later;
+    later.MessageBox(0, plat::IDOK);
+    {
+        kova_test::ScopedFileSizeLimit limit(64);
+        w->OnCommand(233);
+        EXPECT_FALSE(Core().FlushConfigFile());
+    }
+    EXPECT_TRUE(ProcessEventsUntil([&] { return later.pending() == 0u; }));
+    ASSERT_EQ(later.shown().size(), 1u);
+    EXPECT_NE(later.shown()[0].text.find("could not be saved"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, HoverFrameGoesWhenThePointerLeavesTheWindow) {

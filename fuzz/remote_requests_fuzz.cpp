@@ -103,8 +103,9 @@ void Settings(Core& core, const uint8_t* data, size_t size) {
                 } else {
                     std::string reason;
                     const size_t length = static_cast<size_t>(head.length);
-                    if (CheckRemoteCameraBlob(gatherer.Blob(), length, &reason))
-                        core.settings->Apply(head.slot, gatherer.Blob(), length);
+                    std::vector<uint8_t> tidied;
+                    if (CheckRemoteCameraBlob(gatherer.Blob(), length, &reason, nullptr, &tidied))
+                        core.settings->Apply(head.slot, tidied.data(), tidied.size());
                     return false;  // a set ends the connection
                 }
             }

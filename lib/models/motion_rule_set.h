@@ -19,7 +19,8 @@ struct MotionRegion {
     int firstDetection = 0;  // tick of the check that made the region pending
     int id = 0;
     int duration = 0;     // seconds of steady change before the region triggers
-    int sensitivity = 0;  // stored value s; the threshold is chosen from 100 - s
+    static constexpr int kMaxSensitivity = 100;
+    int sensitivity = 0;  // stored value s, 0..100; the threshold is chosen from 100 - s
     std::vector<MotionCell> cells;
 };
 

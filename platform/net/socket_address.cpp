@@ -17,6 +17,26 @@ bool IsDottedAddress(const std::string& text) {
     return text.size() < INET_ADDRSTRLEN && ::inet_pton(AF_INET, text.c_str(), &parsed) == 1;
 }
 
+bool IsHostNameOrAddress(const std::string& text) {
+    in6_addr v6{};
+    if (text.size() < INET6_ADDRSTRLEN && ::inet_pton(AF_INET6, text.c_str(), &v6) == 1) return true;
+    if (text.empty() || text.size() > 253) return false;
+    size_t label = 0;
+    char previous = '.';
+    for (const char c : text) {
+        if (c == '.') {
+            if (label == 0 || previous == '-') return false;
+            label = 0;
+        } else {
+            const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            if (!alnum && (c != '-' || label == 0)) return false;
+            if (++label > 63) return false;
+        }
+        previous = c;
+    }
+    return label > 0 && previous != '-';
+}
+
 std::string ChooseOwnAddress(const std::vector<InterfaceAddress>& interfaces) {
     for (const InterfaceAddress& a : interfaces)
         if (a.ipv4 && a.up && !a.loopback && !a.dotted.empty()) return a.dotted;

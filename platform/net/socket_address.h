@@ -13,6 +13,10 @@ std::string DottedAddress(const sockaddr_in& addr);
 // True when `text` is a dotted IPv4 address ("a.b.c.d", each part 0..255).
 bool IsDottedAddress(const std::string& text);
 
+// True when `text` is a host name (at most 253 bytes of labels of 1 to 63 letters, digits and
+// inner hyphens, joined by dots) or an IPv4 or IPv6 address: nothing else names a computer.
+bool IsHostNameOrAddress(const std::string& text);
+
 // One interface address as the system lists it.
 struct InterfaceAddress {
     std::string name;

@@ -1,5 +1,6 @@
 #include "platform/ui/message_box.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -78,6 +79,11 @@ int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, 
 
 int MessageBoxById(Wnd* owner, uint32_t textId, uint32_t captionId, uint32_t type) {
     return Show(owner, textId, LoadResString(textId), captionId ? LoadResString(captionId) : std::string(), type);
+}
+
+bool HasVisibleDisplay() {
+    const QString name = QGuiApplication::platformName();
+    return !name.isEmpty() && name != QLatin1String("offscreen") && name != QLatin1String("minimal");
 }
 
 }  // namespace plat

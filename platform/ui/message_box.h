@@ -22,4 +22,8 @@ int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, 
 // Text and caption by string id of the current resource module (caption 0: the default).
 int MessageBoxById(Wnd* owner, uint32_t textId, uint32_t captionId, uint32_t type);
 
+// False where nobody can see a window (Qt's offscreen or minimal platform): a box shown there
+// waits forever for an answer.
+bool HasVisibleDisplay();
+
 }  // namespace plat

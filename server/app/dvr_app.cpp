@@ -69,13 +69,16 @@ bool CDvrApp::InitInstance(const std::string& languageFolder) {
                                  m_pInstance->Problem() + "), so it does not start.";
         std::fprintf(stderr, "%s\n", text.c_str());
         AppendLogLine("Control.log", text.c_str());
-        plat::MessageBox(nullptr, text, "KOVA", plat::MB_OK | plat::MB_ICONSTOP);
+        if (plat::HasVisibleDisplay()) plat::MessageBox(nullptr, text, "KOVA", plat::MB_OK | plat::MB_ICONSTOP);
         m_pInstance.reset();
         return false;
     }
     if (!m_pInstance->IsFirst()) {
         m_pInstance->AskFirstToRaise();
-        plat::MessageBoxById(nullptr, IDS_ALREADY_RUNNING, 0, plat::MB_OK | plat::MB_ICONSTOP);
+        // Started from a terminal, or without a display where no box can be seen or answered:
+        // the error stream says it, and without a display the start ends here.
+        std::fprintf(stderr, "%s\n", plat::LoadResString(IDS_ALREADY_RUNNING).c_str());
+        if (plat::HasVisibleDisplay()) plat::MessageBoxById(nullptr, IDS_ALREADY_RUNNING, 0, plat::MB_OK | plat::MB_ICONSTOP);
         m_pInstance.reset();
         return false;
     }

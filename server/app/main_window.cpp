@@ -200,8 +200,9 @@ int CMainWindow::OnCreate() {
 
     m_pCore = std::make_unique<CDvrCore>(&m_captureSet, m_buffer, m_profileKey);
     m_pSystem = &m_pCore->GetDvrSystem();
-    // The window never waits for the disk: the configuration file is written behind it.
-    m_pCore->WriteConfigFileBehind();
+    // The window never waits for the disk: the configuration file is written behind it, and
+    // a write that fails there is shown here once the window's turn comes.
+    m_pCore->WriteConfigFileBehind([poster = m_savePoster, this] { poster.Post([this] { ShowSaveFailure(); }); });
     m_pCore->StartCore();
     m_pCore->LoadRegistrySettings();
 
@@ -311,6 +312,7 @@ bool CMainWindow::StartCoreTimer() {
 }
 
 void CMainWindow::OnDestroy() {
+    m_savePoster.Close();
     WriteHeartbeat(m_heartbeat.End());
     // Capture threads and the core tick draw through the core: both end before it goes.
     m_captureSet.CloseAll();
@@ -513,7 +515,7 @@ bool CMainWindow::OnCommand(int id) {
         OnCameraButton(id);
     } else if (id >= CDvrSystem::kFirstMenuCommand && id <= CDvrSystem::kLastMenuCommand) {
         // A dialog that was cancelled, or is not there yet, leaves the file as it is.
-        if (m_pSystem->OnChannelMenuCommand(id)) m_pCore->RewriteConfigFile();
+        if (m_pSystem->OnChannelMenuCommand(id)) SaveConfigFile();
     } else if (id >= 490 && id <= 511) {
         OnPtzCommand(id);
     } else {
@@ -543,7 +545,7 @@ void CMainWindow::OnRecordSetup() {
     sheet.SetChannelSet(&m_pCore->GetDvrSystem());
     // Cancel puts the cameras back from the copy the sheet took when it opened, so only OK
     // has anything to write.
-    if (sheet.DoModal() == plat::IDOK) m_pCore->RewriteConfigFile();
+    if (sheet.DoModal() == plat::IDOK) SaveConfigFile();
 }
 
 void CMainWindow::OnLayoutButton(int id) {
@@ -560,7 +562,7 @@ void CMainWindow::OnLayoutButton(int id) {
     display.ResetCellChannels();
     m_pSystem->RedrawVideoArea();
     InvalidateVideo();
-    m_pCore->RewriteConfigFile();
+    SaveConfigFile();
 }
 
 void CMainWindow::OnCameraButton(int id) {
@@ -610,7 +612,23 @@ void CMainWindow::RunPtzPortDialog() {
     dlg.m_nPort = m_pCore->m_nPtzSelectedPort;
     if (dlg.DoModal() != plat::IDOK || !m_pCore) return;
     m_pCore->m_nPtzSelectedPort = dlg.m_nPort;
-    m_pCore->RewriteConfigFile();
+    SaveConfigFile();
+}
+
+void CMainWindow::SaveConfigFile() {
+    if (!m_pCore || m_pCore->RewriteConfigFile() || m_pCore->m_strConfigFilePath.empty()) return;
+    ShowSaveFailure();
+}
+
+void CMainWindow::ShowSaveFailure() {
+    if (!m_pCore) return;
+    // The operator's change stays in effect but would be gone after the next start: say so
+    // where it was made (the log says why).
+    plat::MessageBox(this,
+                     "The settings could not be saved in the configuration file " + m_pCore->m_strConfigFilePath +
+                         ". The change works until the server ends but is lost at the next start; Control.log "
+                         "says why.",
+                     plat::kDefaultMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 void CMainWindow::ShowAbout() {
@@ -802,7 +820,7 @@ void CMainWindow::RunProgramSetup() {
     if (m_pCore->m_bAdminPassword && !VerifyAdminPassword()) return;
     CCaptureSetControls capture(m_captureSet);
     CVISKSetup sheet(plat::LoadResString(IDS_PROGRAM_SETUP_CAPTION), this, m_pCore.get(), &capture);
-    if (sheet.DoModal() == plat::IDOK) m_pCore->RewriteConfigFile();
+    if (sheet.DoModal() == plat::IDOK) SaveConfigFile();
 }
 
 void CMainWindow::RunDisplaySetup() {
@@ -811,5 +829,5 @@ void CMainWindow::RunDisplaySetup() {
     COtherSetup sheet(plat::LoadResString(IDS_DISPLAY_SETUP_CAPTION), this, m_pCore.get(), &capture);
     sheet.DoModal();
     // Names committed by a camera change stay after Cancel too.
-    m_pCore->RewriteConfigFile();
+    SaveConfigFile();
 }

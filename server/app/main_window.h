@@ -13,6 +13,7 @@
 
 #include "platform/base/periodic_timer.h"
 #include "platform/draw/back_buffer.h"
+#include "platform/loop/ui_poster.h"
 #include "server/capture/capture_card_set.h"
 #include "server/display/dvr_system_host.h"
 #include "server/app/heartbeat.h"
@@ -125,6 +126,9 @@ private:
     void OnRecordSetup();
     void OnPtzCommand(int id);
     void RunPtzPortDialog();
+    // Rewrites the configuration file after a change made here; a failure is shown.
+    void SaveConfigFile();
+    void ShowSaveFailure();
     void RunProgramSetup();
     void RunDisplaySetup();
     void ShowAbout();
@@ -168,4 +172,5 @@ private:
     bool m_bFullScreen = false;
     bool m_bRestart = false;
     int64_t m_nRestartRefusedAt = -1;  // the restart window already logged as refused
+    plat::UiPoster m_savePoster;       // a failed write behind the window, shown on its thread
 };

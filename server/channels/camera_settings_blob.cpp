@@ -42,7 +42,7 @@ BlobChecker& Checker() {
 int CameraSettingsBlob::Parse(const uint8_t* data, size_t size) { return Parse(data, size, {}); }
 
 int CameraSettingsBlob::Parse(const uint8_t* data, size_t size,
-                              const std::function<void(CameraMembers&)>& inspect) {
+                              const std::function<void(CameraMembers&, const CameraBlobValues&)>& inspect) {
     BlobReader in(data, size);
     CameraBlobValues values;
     if (!in.ReadInt(values.enabled)) return 0;
@@ -59,7 +59,7 @@ int CameraSettingsBlob::Parse(const uint8_t* data, size_t size,
             if (!in.Skip(static_cast<size_t>(used))) return 0;
         }
         if (!ReadValues(in, values)) return 0;
-        if (inspect) inspect(checker.members);
+        if (inspect) inspect(checker.members, values);
     }
     values_ = std::move(values);
     members_ = spans;

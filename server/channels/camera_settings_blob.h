@@ -36,9 +36,10 @@ public:
     // or a member blob its member refuses. An alarm interval outside 1..60 minutes is
     // brought to the nearer end.
     int Parse(const uint8_t* data, size_t size);
-    // As Parse; `inspect` then sees the members of an enabled camera as loaded from the blob
-    // (a scratch set, not any camera's), for checks beyond the blob's own bounds.
-    int Parse(const uint8_t* data, size_t size, const std::function<void(CameraMembers&)>& inspect);
+    // As Parse; `inspect` then sees the members and settings of an enabled camera as loaded
+    // from the blob (a scratch set, not any camera's), for checks beyond the blob's own bounds.
+    int Parse(const uint8_t* data, size_t size,
+              const std::function<void(CameraMembers&, const CameraBlobValues&)>& inspect);
 
     // After a successful Parse: the camera's own settings, and the bytes of member i (blob
     // order of CameraMembers) inside the parsed data. An enabled flag of 0 comes alone.

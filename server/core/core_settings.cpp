@@ -5,6 +5,7 @@
 
 #include "lib/persistence/blob.h"
 #include "lib/persistence/persistent.h"
+#include "platform/net/socket_address.h"
 #include "platform/profile/protect.h"
 #include "server/channels/camera_settings_blob.h"
 #include "server/channels/channel_bank.h"
@@ -44,6 +45,13 @@ bool ParseCoreFields(BlobReader& in, CoreFileValues& v) {
     if (!in.ReadInt(v.publicFlag)) return false;
     v.publicFlag = v.publicFlag != 0;
     if (v.publicFlag && !in.ReadString(v.publicAddress, kMaxCoreString)) return false;
+    // The address goes into the web page: a file copied from elsewhere or crafted may hold
+    // anything, and only a host name or an address is taken.
+    if (v.publicFlag && !plat::IsHostNameOrAddress(v.publicAddress)) {
+        v.publicRefused = !v.publicAddress.empty();
+        v.publicFlag = 0;
+        v.publicAddress.clear();
+    }
     in.ReadInt(v.autorun);
     in.ReadInt(v.remote);
     in.ReadInt(v.ptzEnable);

@@ -38,6 +38,7 @@ struct CoreFileValues {
     IpAnnounceSettings ipAnnounceSettings;  // as the service keeps them
     int publicFlag = 0;
     std::string publicAddress;
+    bool publicRefused = false;  // the file's address was neither a host name nor an address: not set
     int autorun = 0, remote = 0, ptzEnable = 0, ptzSpeed = 0, ptzProtocol = 0, ptzPort = 0;
     std::array<int, 4> ptzPortProtocol{};
     int ptzSelected = 0, autoReboot = 0, perHour = 0, perDay = 0, perWeek = 0, nPerHour = 0, mixStart = 0;

@@ -89,6 +89,23 @@ CDvrCore::CDvrCore(CCaptureCardSet* captureSet, plat::BackBuffer& buffer, const 
     // Lost or unreadable password keys are the operator's business: they go where the
     // operator looks, not to a terminal nobody watches.
     plat::SetProtectLogger([](const std::string& line) { Log(line); });
+    m_settingsSource.SetConfigRoom([this](const std::map<int, size_t>& sizes) { return ConfigFitsWith(sizes); });
+}
+
+bool CDvrCore::ConfigFitsWith(const std::map<int, size_t>& blobSizes) {
+    // Room to see how far over the bound the settings are now, so a set that shrinks them
+    // is told from one that grows them.
+    std::vector<uint8_t> buffer(2 * kMaxConfigBytes);
+    const int whole = Save(buffer.data(), buffer.size());
+    if (whole <= 0) return true;  // unwritable for another reason, which no camera's size mends
+    int64_t size = whole;
+    for (const auto& [slot, bytes] : blobSizes) {
+        CCamera* camera = m_system.GetCamera(slot);
+        if (!camera) continue;
+        const int now = camera->Save(buffer.data(), buffer.size());
+        size += static_cast<int64_t>(bytes) - now;
+    }
+    return size <= static_cast<int64_t>(kMaxConfigBytes);
 }
 
 CDvrCore::~CDvrCore() {
@@ -382,6 +399,9 @@ void CDvrCore::ApplyFileValues(const CoreFileValues& v) {
     if (v.ipAnnounce) m_ipAnnounce.ApplySettings(v.ipAnnounceSettings);
     m_bPublicAddress = v.publicFlag;
     m_strPublicAddress = v.publicFlag ? v.publicAddress : std::string();
+    if (v.publicRefused)
+        Log("The configuration file's public address is neither a host name nor an IP address; the page "
+            "names the address the browser reached instead.");
     m_bAutorun = v.autorun;
     m_bRemoteControl = v.remote;
     m_bPtzEnable = v.ptzEnable;
@@ -528,9 +548,13 @@ bool CDvrCore::RewriteConfigFile() {
     return result == plat::FileWrite::kWritten;
 }
 
-void CDvrCore::WriteConfigFileBehind() {
+void CDvrCore::WriteConfigFileBehind(std::function<void()> failed) {
     if (m_pConfigWriter) return;
-    m_pConfigWriter = std::make_unique<plat::LatestFileWriter>(&LogConfigWrite);
+    m_pConfigWriter = std::make_unique<plat::LatestFileWriter>(
+        [failed = std::move(failed)](const std::string& path, plat::FileWrite result) {
+            LogConfigWrite(path, result);
+            if (result != plat::FileWrite::kWritten && failed) failed();
+        });
 }
 
 bool CDvrCore::FlushConfigFile() { return !m_pConfigWriter || m_pConfigWriter->Flush(); }

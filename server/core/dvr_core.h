@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,11 +113,14 @@ public:
     // an awaited one. True when written.
     bool RewriteConfigFile();
     // From now on RewriteConfigFile hands the bytes to a writer thread and returns true once
-    // they are queued; a write that fails there is logged. For the program, whose window
-    // never waits for the disk.
-    void WriteConfigFileBehind();
+    // they are queued; a write that fails there is logged, and `failed` (when given) runs on
+    // that thread. For the program, whose window never waits for the disk.
+    void WriteConfigFileBehind(std::function<void()> failed = {});
     // Waits for a queued configuration file write; true when it was written (or none waits).
     bool FlushConfigFile();
+    // True when the settings still fit the configuration file's 1 MB once the cameras of
+    // these slots hold settings blobs of these sizes. UI thread.
+    bool ConfigFitsWith(const std::map<int, size_t>& blobSizes);
     // "<data folder>/YYYYMMDD.zlc" for today.
     static std::string DefaultConfigPath();
     // The configured file was missing at start (a disk mounted late?): the server runs on

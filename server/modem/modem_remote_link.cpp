@@ -1,6 +1,7 @@
 #include "server/modem/modem_remote_link.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "lib/models/user_list.h"
 #include "lib/persistence/log_writer.h"
@@ -108,14 +109,15 @@ void CModemRemoteLink::ServeSettings() {
     if (head.IsSet()) {
         // The same checks as a set over TCP: the blob parses whole and names nothing unsafe.
         std::string reason = "no settings";
-        if (blobSize == 0 || !CheckRemoteCameraBlob(blob, static_cast<size_t>(blobSize), &reason)) {
+        std::vector<uint8_t> tidied;
+        if (blobSize == 0 || !CheckRemoteCameraBlob(blob, static_cast<size_t>(blobSize), &reason, nullptr, &tidied)) {
             Log("Remote Setting refused - Name :" + plat::ReplaceControlBytes(head.name, '?') + ", Camera Index: " + std::to_string(head.slot) +
                 ", " + reason);
             return;
         }
         if (source.CanView(head.name))
             Log("Remote Setting - Name :" + plat::ReplaceControlBytes(head.name, '?') + ", Camera Index: " + std::to_string(head.slot));
-        if (!source.Apply(head.slot, blob, static_cast<size_t>(blobSize)))
+        if (!source.Apply(head.slot, tidied.data(), tidied.size()))
             Log("Remote Setting not applied - Camera Index:" + std::to_string(head.slot));
         return;
     }

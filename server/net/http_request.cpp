@@ -94,7 +94,23 @@ HeadReader::State HeadReader::Add(const uint8_t* data, size_t size, size_t* used
     return State::NeedMore;
 }
 
-std::string Page(const std::string& address) {
+// The address as page text: the letters, digits, dots, colons and hyphens of a host name or
+// an address stand as they are, anything else as a numeric character reference, which can
+// neither end the attribute nor the script's string it stands in.
+static std::string PageText(const std::string& address) {
+    std::string out;
+    for (const char c : address) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == ':' ||
+            c == '-')
+            out += c;
+        else
+            out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
+    }
+    return out;
+}
+
+std::string Page(const std::string& rawAddress) {
+    const std::string address = PageText(rawAddress);
     return "<html><head><title>KOVA Okarin 3.5</title>\n </head>\n <BODY><object ID=\"Connection1\"  width=\"0\" "
            "height=\"0\" classid=\"clsid:3A6E91C2-5B7D-4E08-9C41-D2F7A08B6E35\"CODEBASE=\"http://" +
            address +

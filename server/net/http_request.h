@@ -42,7 +42,8 @@ std::string Answer(const std::vector<std::string>& lines, const Context& context
 // The answer to a request that cannot be read (a head over the bound).
 std::string BadRequest();
 
-// The page that places the viewer control, for server address `address`.
+// The page that places the viewer control, for server address `address` (any byte that
+// has no place in a host name or an address is escaped).
 std::string Page(const std::string& address);
 
 // Standard base64 (padding optional); a text with a byte outside the alphabet gives nothing.

@@ -52,8 +52,16 @@ CRemoteServer::~CRemoteServer() {
 }
 
 bool CRemoteServer::ListenOn(plat::AsyncSocket& socket, int option, int wellKnown, const char* what) {
-    const std::string why = ListenOrExplain(socket, option, wellKnown, what, kBacklog);
-    if (why.empty()) return true;
+    const std::string why = ListenOrExplain(socket, option, wellKnown, what, kBacklog, false);
+    if (why.empty()) {
+        reportedFailures_.erase(wellKnown);
+        return true;
+    }
+    // The core starts the servers twice at start-up: a port that stays taken is reported once.
+    std::string& reported = reportedFailures_[wellKnown];
+    if (reported == why) return false;
+    reported = why;
+    std::fprintf(stderr, "%s\n", why.c_str());
     Log(kControlLog, why);
     return false;
 }
@@ -68,21 +76,24 @@ bool CRemoteServer::Start(const CRemoteVideoSource* source, CRemoteSettingsSourc
     bool ok = connectionThreads_.Start();
     if (!ok) Log(kControlLog, "Remote video server: cannot start its threads");
     ok = ok && ListenOn(*this, options_.videoPort, kVideoPort, "Remote video server");
-    if (ok && settings_) {
-        ok = ListenOn(*audioListener_, options_.audioPort, kAudioPort, "Remote audio server") &&
-             ListenOn(*settingsListener_, options_.settingsPort, kSettingsPort, "Remote settings server");
-    }
     if (!ok) {
-        // Whatever was opened before the failure is closed again: all or nothing. Stopping
-        // the threads writes the line first.
-        CloseListeners();
+        // Without video there is nothing to serve: the threads end again. Stopping them
+        // writes the line first.
+        Close();
         connectionThreads_.Stop();
         pool_.Stop();
         return false;
     }
+    // Sound and settings stand alone: a port another program holds (a notice receiver on
+    // this PC takes 914) leaves the viewers and the other port served.
+    bool all = true;
+    if (settings_) {
+        all = ListenOn(*audioListener_, options_.audioPort, kAudioPort, "Remote audio server");
+        all = ListenOn(*settingsListener_, options_.settingsPort, kSettingsPort, "Remote settings server") && all;
+    }
     timers_.SetTimer(kIdleTimer, options_.idleCheckMs);
     started_ = true;
-    return true;
+    return all;
 }
 
 void CRemoteServer::CloseListeners() {

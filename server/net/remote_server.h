@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,8 +76,9 @@ public:
     // Listens for viewers of `source` (which must outlive the server) on TCP 912, and, with
     // `settings`, for audio on TCP 914 and settings on TCP 913. True when started now or
     // before, or when connections still exist (then nothing new is opened); false when a
-    // port could not be listened on, with everything opened closed again and one line in
-    // "Control.log".
+    // port could not be listened on, with one line in "Control.log" and on the error stream
+    // (once while the port stays taken). Without TCP 912 nothing stays open and the server
+    // is not started; a failed 914 or 913 leaves the other ports serving (started).
     bool Start(const CRemoteVideoSource* source, CRemoteSettingsSource* settings = nullptr);
     // Closes the listeners and every connection; their peers see the end. Queued settings
     // stay queued.
@@ -148,6 +150,7 @@ private:
     const CRemoteVideoSource* source_ = nullptr;
     CRemoteSettingsSource* settings_ = nullptr;
     bool started_ = false;
+    std::map<int, std::string> reportedFailures_;  // by system port: the listen failure last reported
     std::unique_ptr<Listener> audioListener_;
     std::unique_ptr<Listener> settingsListener_;
     std::list<std::shared_ptr<CRemoteSession>> sessions_;

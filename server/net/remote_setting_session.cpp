@@ -1,9 +1,12 @@
 #include "server/net/remote_setting_session.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
+
+#include "platform/base/little_endian.h"
 
 #include "server/net/remote_server.h"
-#include "server/net/remote_settings_check.h"
 #include "server/net/remote_settings_source.h"
 
 using namespace settings_protocol;
@@ -56,9 +59,11 @@ bool CRemoteSettingSession::HandleRequest() {
     }
     if (head.IsSet()) {
         // A set without settings changes nothing; like every set it is not answered.
-        if (head.length == 0) End();
-        else HandleSet();
-        return false;
+        if (head.length == 0) {
+            End();
+            return false;
+        }
+        return HandleSet();
     }
     size_t size = source.WriteGetReply(head.slot, reply_.data(), reply_.size());
     if (size == 0) {
@@ -69,22 +74,40 @@ bool CRemoteSettingSession::HandleRequest() {
     return StartSend(reply_.data(), size);
 }
 
-void CRemoteSettingSession::HandleSet() {
+bool CRemoteSettingSession::HandleSet() {
     const SettingsHead& head = gatherer_.Head();
     const std::string name = CRemoteServer::LogText(head.name);
     const std::string peer = PeerAddress();
+    const std::string who = "Name :" + name + ", IP Address: " + peer + ", Camera Index:" + std::to_string(head.slot);
     std::string reason;
-    if (!CheckRemoteCameraBlob(gatherer_.Blob(), static_cast<size_t>(head.length), &reason)) {
-        server_.Log(CRemoteServer::kRemoteLog, "Remote Setting refused - Name :" + name + ", IP Address: " + peer +
-                                                   ", Camera Index:" + std::to_string(head.slot) + ", " + reason);
-    } else if (!server_.Pending().Push(gatherer_.Bytes(), gatherer_.Size())) {
-        server_.Log(CRemoteServer::kRemoteLog, "Remote Setting refused - Name :" + name + ", IP Address: " + peer +
-                                                   ", Camera Index:" + std::to_string(head.slot) +
-                                                   ", too many settings waiting");
-    } else {
-        server_.Log(CRemoteServer::kRemoteLog, "Remote Setting - Name :" + name + ", IP Address: " + peer +
-                                                   ", Camera Index:" + std::to_string(head.slot));
+    std::vector<uint8_t> tidied;
+    if (!server_.Settings().CheckSet(head.slot, gatherer_.Blob(), static_cast<size_t>(head.length), &reason,
+                                     &tidied)) {
+        server_.Log(CRemoteServer::kRemoteLog, "Remote Setting refused - " + who + ", " + reason);
+        End();
+        return false;
     }
+    // What waits to be applied counts too: the file must still hold every setting once all
+    // are in, or no change made later would ever be written.
+    std::map<int, size_t> sizes = server_.Pending().BlobSizes();
+    sizes[head.slot] = tidied.size();
+    if (!server_.Settings().FitsConfig(sizes)) {
+        server_.Log(CRemoteServer::kRemoteLog,
+                    "Remote Setting refused - " + who + ", the configuration file would grow past its bound");
+        const size_t size = WriteNoSettingsReply(reply_.data(), reply_.size(), kRefused);
+        return StartSend(reply_.data(), size);
+    }
+    // The request as sent, carrying the settings as the setup screens would have left them.
+    std::vector<uint8_t> request(gatherer_.Bytes(), gatherer_.Bytes() + kHeadBytes);
+    plat::StoreLe32(request.data() + kLengthOffset, static_cast<uint32_t>(tidied.size()));
+    request.insert(request.end(), tidied.begin(), tidied.end());
+    const uint8_t* trail = gatherer_.Bytes() + gatherer_.Size() - kTrailBytes;
+    request.insert(request.end(), trail, trail + kTrailBytes);
+    if (!server_.Pending().Push(request.data(), request.size()))
+        server_.Log(CRemoteServer::kRemoteLog, "Remote Setting refused - " + who + ", too many settings waiting");
+    else
+        server_.Log(CRemoteServer::kRemoteLog, "Remote Setting - " + who);
     // A set is never answered: the client learns of the end of the connection.
     End();
+    return false;
 }

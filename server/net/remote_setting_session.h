@@ -23,7 +23,9 @@ protected:
 private:
     // False when the connection ended.
     bool HandleRequest();
-    void HandleSet();
+    // A set whose settings would not fit the configuration file gets the refusal and the
+    // connection stays; any other set ends it. False when it ended.
+    bool HandleSet();
 
     settings_protocol::SettingsGatherer gatherer_;
     plat::Tick requestStart_ = 0;

@@ -4,8 +4,10 @@
 #include "lib/persistence/blob.h"
 #include "lib/persistence/log_writer.h"
 #include "platform/base/little_endian.h"
+#include "server/channels/camera_settings_blob.h"
 #include "server/channels/channel_bank.h"
 #include "lib/protocol/settings_protocol.h"
+#include "server/net/remote_settings_check.h"
 
 using namespace settings_protocol;
 
@@ -42,9 +44,28 @@ size_t CRemoteSettingsSource::WriteGetReply(int slot, uint8_t* buffer, size_t ca
     return WriteReply(buffer, capacity, 1, slot, static_cast<size_t>(saved) + out.offset());
 }
 
+bool CRemoteSettingsSource::CheckSet(int slot, const uint8_t* blob, size_t size, std::string* reason,
+                                     std::vector<uint8_t>* tidied) const {
+    const CCamera* camera = slot >= 0 && slot < kSlots ? bank_.GetCamera(slot) : nullptr;
+    if (!camera) {
+        *reason = "no such camera";
+        return false;
+    }
+    const CameraNameRule names{camera->GetName(), OtherCameraNames(bank_, slot)};
+    return CheckRemoteCameraBlob(blob, size, reason, &names, tidied);
+}
+
 bool CRemoteSettingsSource::Apply(int slot, const uint8_t* blob, size_t size) {
-    CCamera* camera = bank_.GetCamera(slot);
-    return camera && camera->Load(blob, size) > 0;
+    CCamera* camera = slot >= 0 && slot < kSlots ? bank_.GetCamera(slot) : nullptr;
+    if (!camera) return false;
+    // The name once more, as the cameras are named now; the files were checked on arrival
+    // (this thread does not wait on the disk).
+    CameraSettingsBlob parsed;
+    if (parsed.Parse(blob, size) <= 0) return false;
+    const CameraBlobValues& v = parsed.Values();
+    if (v.enabled != 0 && !IsAcceptableCameraName(v.name, camera->GetName(), OtherCameraNames(bank_, slot)))
+        return false;
+    return camera->Load(blob, size) > 0;
 }
 
 bool CPendingSettings::Push(const uint8_t* request, size_t size) {
@@ -73,4 +94,13 @@ bool CPendingSettings::ApplyOne(CRemoteSettingsSource& source) {
 size_t CPendingSettings::Count() const {
     std::lock_guard<std::mutex> hold(lock_);
     return queue_.size();
+}
+
+std::map<int, size_t> CPendingSettings::BlobSizes() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::map<int, size_t> sizes;
+    for (const std::vector<uint8_t>& request : queue_)
+        if (request.size() >= kGetRequestBytes)
+            sizes[static_cast<int32_t>(plat::LoadLe32(request.data() + kSlotOffset))] = request.size() - kGetRequestBytes;
+    return sizes;
 }

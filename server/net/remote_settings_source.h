@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,15 +37,28 @@ public:
     // it does not fit `capacity` (nothing usable is in the buffer then).
     size_t WriteGetReply(int slot, uint8_t* buffer, size_t capacity) const;
 
-    // Loads `blob` into camera `slot`; false when the camera refuses it.
+    // The checks of CheckRemoteCameraBlob for camera `slot` as the cameras are named now:
+    // its name follows the rule of the local screens. False with the reason; else `tidied`
+    // holds the blob to apply, with the screens' clamps.
+    bool CheckSet(int slot, const uint8_t* blob, size_t size, std::string* reason, std::vector<uint8_t>* tidied) const;
+    // Loads `blob` into camera `slot` when its name still follows the rule now (sets queued
+    // together may name two cameras alike); false when not or the camera refuses the blob.
     bool Apply(int slot, const uint8_t* blob, size_t size);
 
     void SetVoiceDevices(VoiceDevices devices) { voiceDevices_ = std::move(devices); }
+
+    // Whether the configuration file still fits its bound when the cameras of these slots
+    // hold settings blobs of these sizes (a set and those waiting before it).
+    using ConfigRoom = std::function<bool(const std::map<int, size_t>& blobSizes)>;
+    void SetConfigRoom(ConfigRoom room) { configRoom_ = std::move(room); }
+    // True without a room to ask.
+    bool FitsConfig(const std::map<int, size_t>& blobSizes) const { return !configRoom_ || configRoom_(blobSizes); }
 
 private:
     CChannelBank& bank_;
     const CUserList& users_;
     VoiceDevices voiceDevices_;
+    ConfigRoom configRoom_;
 };
 
 // Set requests waiting for the core tick: each the whole request as received (head, blob, 3
@@ -59,6 +73,8 @@ public:
     // was waiting. A request whose camera refuses it is logged and dropped.
     bool ApplyOne(CRemoteSettingsSource& source);
     size_t Count() const;
+    // The blob size of the last request waiting for each slot.
+    std::map<int, size_t> BlobSizes() const;
 
 private:
     mutable std::mutex lock_;

@@ -25,13 +25,14 @@ void CRemoteSocket::EndSending() {
     if (IsOpen()) ::shutdown(fd(), SHUT_WR);
 }
 
-std::string ListenOrExplain(plat::AsyncSocket& socket, int port, int wellKnown, const char* what, int backlog) {
+std::string ListenOrExplain(plat::AsyncSocket& socket, int port, int wellKnown, const char* what, int backlog,
+                            bool toStderr) {
     if (port < 0) port = plat::PortNumber(wellKnown);
     if (socket.Listen(port, backlog)) return std::string();
     const std::string line = std::string(what) + ": cannot listen on TCP port " + std::to_string(port) + ": " +
                              socket.LastError() +
                              " (another program holds the port, or ports below 1024 need permission;"
                              " KOVA_PORT_OFFSET moves the ports)";
-    std::fprintf(stderr, "%s\n", line.c_str());
+    if (toStderr) std::fprintf(stderr, "%s\n", line.c_str());
     return line;
 }

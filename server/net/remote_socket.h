@@ -21,5 +21,7 @@ public:
 
 // Listens on `port` (0: any free port, for tests) or, when it is negative, on the system's
 // `wellKnown` port shifted by KOVA_PORT_OFFSET. Empty when listening; else the line that says
-// why not and what to do, already written to the error stream for the caller to log.
-std::string ListenOrExplain(plat::AsyncSocket& socket, int port, int wellKnown, const char* what, int backlog);
+// why not and what to do, for the caller to log; written to the error stream too unless
+// `toStderr` is false (a caller that reports it itself).
+std::string ListenOrExplain(plat::AsyncSocket& socket, int port, int wellKnown, const char* what, int backlog,
+                            bool toStderr = true);

@@ -52,7 +52,7 @@ CRegionEditPage::~CRegionEditPage() = default;
 
 void CRegionEditPage::InitRegionControls() {
     grid_.SubclassDlgItem(*this, traits_.gridId);
-    SetRange(IDC_SENSITIVITY_SLIDER, 0, 100);
+    SetRange(IDC_SENSITIVITY_SLIDER, 0, MotionRegion::kMaxSensitivity);
     SetPos(IDC_SENSITIVITY_SLIDER, kInitialSlider);
     ShowSliderValue();
     plat::SetSpinRange(*this, IDC_DURATION_SPIN, 1, traits_.spinHigh);

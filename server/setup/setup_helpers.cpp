@@ -119,16 +119,3 @@ void SetAllChecks(plat::Dialog& dialog, int id, bool checked) {
     for (int i = 0; i < dialog.GetItemCount(id); ++i) plat::SetItemChecked(dialog, id, i, checked);
 }
 
-bool IsAcceptableCameraName(const std::string& name, const std::string& current, const std::vector<std::string>& others) {
-    if (name == current) return true;
-    if (name.empty() || name.size() > 255 || !dayfile::IsSingleNameComponent(name)) return false;
-    return std::find(others.begin(), others.end(), name) == others.end();
-}
-
-std::vector<std::string> OtherCameraNames(const CChannelBank& bank, int channel) {
-    std::vector<std::string> names;
-    for (int i = 0; i < CChannelBank::kCameras; ++i)
-        if (i != channel)
-            if (const CCamera* camera = bank.GetCamera(i)) names.push_back(camera->GetName());
-    return names;
-}

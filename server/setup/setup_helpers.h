@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The camera name rule, which a remote set follows too.
+#include "server/channels/camera_names.h"
+
 class CCamera;
 class CChannelBank;
 class CMotionRuleSet;
@@ -59,8 +62,3 @@ void FillChannelCheckList(plat::Dialog& dialog, int id, const CChannelBank& bank
 // Ticks or clears every line of check list `id`.
 void SetAllChecks(plat::Dialog& dialog, int id, bool checked);
 
-// A camera's new name: its current name is always kept; another must be one file-name
-// component (it names the day files), not empty, at most 255 bytes, and no other camera's.
-bool IsAcceptableCameraName(const std::string& name, const std::string& current, const std::vector<std::string>& others);
-// The names of every camera but `channel`.
-std::vector<std::string> OtherCameraNames(const CChannelBank& bank, int channel);

@@ -108,6 +108,42 @@ TEST(CoreSettings, AWholeFileParsesIntoItsPartsAndClampsItsValues) {
     EXPECT_EQ(v.mixStart, 1234);
 }
 
+// The public address goes into the web page: only a host name or an address is taken from a
+// file; anything else loads as no public address, and says so.
+TEST(CoreSettings, APublicAddressIsTakenOnlyAsAHostNameOrAnAddress) {
+    const std::vector<uint8_t> cameras = CameraPart();
+    struct Case {
+        std::string address;
+        bool taken;
+    };
+    for (const Case& c : std::vector<Case>{{"203.0.113.7", true},
+                                           {"cams.example.org", true},
+                                           {"gate-1", true},
+                                           {"2001:db8::7", true},
+                                           {"x\"</script><script>alert(1)</script>", false},
+                                           {"a b", false},
+                                           {"-gate", false},
+                                           {"gate-.example", false},
+                                           {"a..b", false},
+                                           {"host\r\nX: y", false},
+                                           {std::string(64, 'a') + ".example", false},
+                                           {"", false}}) {
+        SCOPED_TRACE(c.address);
+        Bytes file;
+        file.Text(core_settings::kMagic);
+        for (int v : {1, 10, 2, 0, 2, 0}) file.Int(v);
+        file.Append(cameras);
+        file.Int(0).Int(0).Int(1).Text(c.address);
+        for (int v : {1, 0, 1, 5, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}) file.Int(v);
+        ConfigFileParts parts;
+        std::string reason;
+        ASSERT_TRUE(ParseConfigFile(file.data.data(), file.data.size(), parts, reason)) << reason;
+        EXPECT_EQ(parts.core.publicFlag, c.taken ? 1 : 0);
+        EXPECT_EQ(parts.core.publicAddress, c.taken ? c.address : std::string());
+        EXPECT_EQ(parts.core.publicRefused, !c.taken && !c.address.empty());
+    }
+}
+
 TEST(CoreSettings, RefusedFilesSayWhy) {
     const std::vector<uint8_t> cameras = CameraPart();
     Bytes head;

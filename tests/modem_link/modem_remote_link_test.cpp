@@ -202,6 +202,7 @@ TEST_F(ModemLinkTest, ASetLoadsTheCameraOnTheTickAndIsLogged) {
     other->SetName("FRONT DOOR");
     std::vector<uint8_t> blob(100000);
     blob.resize(static_cast<size_t>(other->Save(blob.data(), blob.size())));
+    other->SetName("BACK DOOR");  // a name is one camera's only
     const auto set = settings_protocol::BuildRequest(1, "admin", "set", 1, blob);
     ASSERT_NE(client.SendLinkMessage(set.data(), set.size(), 2, 1, 1), 0);
     EXPECT_TRUE(WaitUntil([&] { return bank.GetCamera(1)->GetName() == "FRONT DOOR"; }, 30000));

@@ -128,6 +128,30 @@ TEST_F(HttpServerTest, CurlGetsThePageWithTheAddressItReached) {
     EXPECT_NE(answer.find(http_request::Page("203.0.113.9")), std::string::npos);
 }
 
+// An address from a copied or crafted configuration file cannot put script into the page.
+TEST_F(HttpServerTest, AnAddressCannotLeaveItsPlaceInThePage) {
+    const std::string page = http_request::Page("127.0.0.1");
+    for (const std::string hostile : {std::string("x\"  \n </script><script>alert(1)</script>"),
+                                      std::string("a\" onload=\"alert(1)"), std::string("<b>&amp;'\0")}) {
+        publicAddress_ = hostile;
+        const std::string answer = Raw("GET / HTTP/1.0\nAuthorization: Basic YWxpY2U6c2VjcmV0\n\n");
+        const size_t at = answer.find("<html>");
+        ASSERT_NE(at, std::string::npos) << answer;
+        const std::string got = answer.substr(at);
+        // The page keeps its own markup and quotes, and not one more.
+        for (const char* part : {"<", ">", "\"", "'"}) {
+            size_t inPage = 0, inGot = 0;
+            for (size_t i = page.find(part); i != std::string::npos; i = page.find(part, i + 1)) ++inPage;
+            for (size_t i = got.find(part); i != std::string::npos; i = got.find(part, i + 1)) ++inGot;
+            EXPECT_EQ(inGot, inPage) << part << " in " << got;
+        }
+    }
+    publicAddress_ = "cams.example.org";
+    EXPECT_NE(Raw("GET / HTTP/1.0\nAuthorization: Basic YWxpY2U6c2VjcmV0\n\n")
+                  .find("Connection1.RemoteIPAddr = \"cams.example.org\""),
+              std::string::npos);
+}
+
 TEST_F(HttpServerTest, ASlowHeadIsClosedWithoutAnAnswerAndAnOversizedOneGetsTheBadRequestText) {
     LoopbackClient slow(server_->Port());
     const std::string part = "GET / HTTP/1.0\r\nX: ";

@@ -24,6 +24,7 @@
 #include "server/capture/capture_card_set.h"
 #include "server/channels/channel_bank.h"
 #include "server/net/remote_server.h"
+#include "server/net/remote_settings_source.h"
 #include "server/net/remote_video_source.h"
 #include "server/net/video_reply_coder.h"
 #include "temp_dir.h"
@@ -45,6 +46,12 @@ Frame Noise(unsigned seed) {
     Frame f(kFrameBytes);
     for (uint8_t& b : f) b = static_cast<uint8_t>(random());
     return f;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
 }
 
 std::string RemoteLog() { return kova_test::ReadWholeFile(plat::JoinPath(plat::DataFolder(), "Remote.log")); }
@@ -483,4 +490,40 @@ TEST_F(RemoteServerTest, APortInUseFailsTheStartAndSaysWhichPort) {
     const std::string port = std::to_string(holder.LocalPort());
     const std::string control = plat::JoinPath(plat::DataFolder(), "Control.log");
     ASSERT_TRUE(PumpUntil([&] { return kova_test::ReadWholeFile(control).find("port " + port) != std::string::npos; }));
+    // The core starts the servers twice at start-up: the port still taken is reported once.
+    EXPECT_FALSE(server.Start(source_.get()));
+    server.Stop();
+    EXPECT_EQ(Occurrences(kova_test::ReadWholeFile(control), "port " + port), 1u);
+}
+
+// A notice receiver on the same PC holds 914 (or another program 913): the viewers on 912 and
+// the other port keep being served, and the failure is reported once.
+TEST_F(RemoteServerTest, ATakenSoundOrSettingsPortLeavesTheOtherPortsServing) {
+    CRemoteSettingsSource settings(*bank_, users_);
+    const std::string control = plat::JoinPath(plat::DataFolder(), "Control.log");
+    for (const bool soundTaken : {true, false}) {
+        SCOPED_TRACE(soundTaken ? "914 taken" : "913 taken");
+        plat::AsyncSocket holder;
+        ASSERT_TRUE(holder.Listen(0, 5));
+        RemoteServerOptions options;
+        options.videoPort = 0;
+        options.audioPort = soundTaken ? holder.LocalPort() : 0;
+        options.settingsPort = soundTaken ? 0 : holder.LocalPort();
+        CRemoteServer server(options);
+        EXPECT_FALSE(server.Start(source_.get(), &settings));
+        EXPECT_TRUE(server.IsStarted());
+        EXPECT_TRUE(server.Start(source_.get(), &settings));  // the second start at start-up
+        const int other = soundTaken ? server.SettingsPort() : server.AudioPort();
+        EXPECT_GT(other, 0);
+        EXPECT_NE(other, holder.LocalPort());
+        LoopbackClient other_client(other);
+        EXPECT_TRUE(other_client.connected());
+        LoopbackClient viewer(server.VideoPort());
+        Frame reply;
+        viewer.SendRequest("alice", "secret", 0);
+        ASSERT_TRUE(viewer.ReadReply(&reply));
+        EXPECT_EQ(LoopbackClient::Head(reply).imageFlag, 1);
+        server.Stop();
+        EXPECT_EQ(Occurrences(kova_test::ReadWholeFile(control), "port " + std::to_string(holder.LocalPort())), 1u);
+    }
 }

@@ -5,9 +5,12 @@
 // guesses, and what the log keeps of them and of a flood of damaged requests.
 #include <gtest/gtest.h>
 
+
 #include <sys/stat.h>
 
 #include <climits>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -93,17 +96,17 @@ protected:
         g_nChannels = saved_;
     }
 
-    // A blob for camera 2 named `name`, made by a camera of its own.
-    Bytes GateBlob(const std::string& name = "Gate", int pagerEntries = 0) {
+    // A blob for camera 2 named `name`, made by a camera of its own; each mail recipient adds
+    // about 214 bytes, with settings the setup screens take as they are.
+    Bytes GateBlob(const std::string& name = "Gate", int mailRecipients = 0) {
         CCamera scratch(2);
         scratch.SetEnabled(1);
         scratch.SetName(name);
-        PagerAlertSettings pager;
-        pager.modem = "modem";
-        for (int i = 0; i < pagerEntries; ++i)
-            pager.entries.push_back({std::string(200, static_cast<char>('0' + i % 10)), "11", "22"});
-        EXPECT_TRUE(scratch.GetPagerJob().SetSettings(pager));
-        scratch.GetPagerJob().SetEnabled(pagerEntries > 0);
+        MailAlertSettings mail{"smtp.example.org", "gate@example.org", {}};
+        for (int i = 0; i < mailRecipients; ++i)
+            mail.recipients.push_back(std::string(198, static_cast<char>('a' + i % 26)) + "@example.org");
+        EXPECT_TRUE(scratch.GetMailJob().SetSettings(mail));
+        scratch.GetMailJob().SetEnabled(mailRecipients > 0);
         return SaveCamera(scratch);
     }
 
@@ -428,6 +431,185 @@ TEST_F(RemoteSettingsTest, UnsafeNamesPathsAndFilesNeverReachACamera) {
         server_->ProcessPendingSettings();
     }
     EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("the camera name is not a plain name") != std::string::npos; }));
+}
+
+// Camera names set remotely follow the rule of the local screens: two cameras of one name
+// would write one day file, their frames interleaved.
+TEST_F(RemoteSettingsTest, ARemoteNameIsACameraNameOfItsOwnAndNotEmpty) {
+    const std::string other = bank_->GetCamera(1)->GetName();
+    const std::string own = bank_->GetCamera(2)->GetName();
+    struct Case {
+        std::string name;
+        bool applied;
+    };
+    for (const Case& k : std::vector<Case>{{other, false}, {"", false}, {own, true}, {"Yard", true}, {own, true}}) {
+        SCOPED_TRACE("name \"" + k.name + "\"");
+        SendSet(SetRequest(GateBlob(k.name)));
+        EXPECT_EQ(server_->PendingSettings(), k.applied ? 1u : 0u);
+        server_->ProcessPendingSettings();
+        EXPECT_EQ(bank_->GetCamera(2)->GetName(), k.applied ? k.name : own);
+        EXPECT_EQ(bank_->GetCamera(1)->GetName(), other);
+    }
+    // Two sets waiting together cannot give two cameras one name: the later is not applied.
+    SendSet(SetRequest(GateBlob("Drive"), 2));
+    SendSet(SetRequest(GateBlob("Drive"), 3));
+    ASSERT_EQ(server_->PendingSettings(), 2u);
+    server_->ProcessPendingSettings();
+    server_->ProcessPendingSettings();
+    EXPECT_EQ(bank_->GetCamera(2)->GetName(), "Drive");
+    EXPECT_NE(bank_->GetCamera(3)->GetName(), "Drive");
+    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("Remote Setting not applied - Camera Index:3") != std::string::npos; }));
+}
+
+// A set that would push the configuration file past its bound is refused with the refusal
+// reply, counting the sets still waiting, so every later change can still be written.
+TEST_F(RemoteSettingsTest, ASetThatWouldOverfillTheConfigurationIsRefused) {
+    const Bytes blob = GateBlob("Gate", 3);
+    const size_t room = 2 * blob.size() + 1;  // two such blobs fit, not three
+    std::vector<std::map<int, size_t>> asked;
+    settings_->SetConfigRoom([&](const std::map<int, size_t>& sizes) {
+        asked.push_back(sizes);
+        size_t total = 0;
+        for (const auto& [slot, bytes] : sizes) total += bytes;
+        return total <= room;
+    });
+    SendSet(SetRequest(blob, 2));
+    SendSet(SetRequest(blob, 3));
+    ASSERT_EQ(server_->PendingSettings(), 2u);
+    {
+        LoopbackClient c(port_);
+        const Bytes request = SetRequest(blob, 1);
+        c.Send(request.data(), request.size());
+        Bytes reply;
+        ASSERT_TRUE(c.ReadReply(&reply));
+        ASSERT_EQ(reply.size(), sp::kGetRequestBytes);
+        EXPECT_EQ(Field(reply, 0), 0);
+        EXPECT_EQ(Field(reply, sp::kSlotOffset), -1);
+        EXPECT_EQ(Field(reply, 256), 0);
+        EXPECT_FALSE(c.SeesEnd(300)) << "a refusal keeps the connection";
+    }
+    EXPECT_EQ(server_->PendingSettings(), 2u);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2], (std::map<int, size_t>{{1, blob.size()}, {2, blob.size()}, {3, blob.size()}}));
+    // A second set of a waiting camera replaces its size rather than adding to it.
+    SendSet(SetRequest(blob, 3));
+    EXPECT_EQ(server_->PendingSettings(), 3u);
+    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("would grow past its bound") != std::string::npos; }));
+}
+
+// A remote set gets the checks and clamps of the local setup screens, no more: what a screen
+// cannot produce becomes what it would show, what a screen refuses on OK is refused.
+TEST_F(RemoteSettingsTest, ARemoteSetGetsTheChecksAndClampsOfTheSetupScreens) {
+    using Change = std::function<void(CCamera&)>;
+    using Look = std::function<void(CCamera&)>;
+    auto blobOf = [](const Change& change) {
+        CCamera scratch(2);
+        scratch.SetEnabled(1);
+        change(scratch);
+        return SaveCamera(scratch);
+    };
+    auto recorder = [](int continuous, int storageMode) {
+        return [=](CCamera& c) {
+            RecorderSettings r;
+            r.enabled = 1;
+            r.continuous = continuous;
+            r.storageMode = storageMode;
+            EXPECT_TRUE(c.GetRecorder().SetSettings(r));
+        };
+    };
+    auto hours = [](int first, int second) {
+        return [=](CCamera& c) {
+            c.GetAlarmSchedule().SetHour(0, 0, first);
+            c.GetRecordSchedule().SetHour(6, 23, second);
+        };
+    };
+    auto motion = [](int type, int sensitivity) {
+        return [=](CCamera& c) {
+            MotionRegion* region = c.GetAlarmMotion().AddRegion(3, sensitivity, {{1, 1}});
+            ASSERT_NE(region, nullptr);
+            c.GetAlarmMotion().AddRule(type, {region->id});
+        };
+    };
+    auto mail = [](const std::string& server, const std::string& sender, const std::string& to) {
+        return [=](CCamera& c) {
+            EXPECT_TRUE(c.GetMailJob().SetSettings(MailAlertSettings{server, sender, {to}}));
+            c.GetMailJob().SetEnabled(true);
+        };
+    };
+    auto notice = [](const std::string& host) {
+        return [=](CCamera& c) {
+            EXPECT_TRUE(c.GetAlarmNotifyJob().SetSettings(AlarmNotifySettings{{{host, 2}}}));
+            c.GetAlarmNotifyJob().SetEnabled(true);
+        };
+    };
+    auto pager = [](const std::string& number) {
+        return [=](CCamera& c) {
+            PagerAlertSettings p;
+            p.modem = "modem";
+            p.entries = {{number, "11", "22"}};
+            EXPECT_TRUE(c.GetPagerJob().SetSettings(p));
+            c.GetPagerJob().SetEnabled(true);
+        };
+    };
+    auto recorderIs = [](int continuous, int storageMode) {
+        return [=](CCamera& c) {
+            EXPECT_EQ(c.GetRecorder().GetSettings().continuous, continuous);
+            EXPECT_EQ(c.GetRecorder().GetSettings().storageMode, storageMode);
+        };
+    };
+    auto hoursAre = [](int first, int second) {
+        return [=](CCamera& c) {
+            EXPECT_EQ(c.GetAlarmSchedule().GetHour(0, 0), first);
+            EXPECT_EQ(c.GetRecordSchedule().GetHour(6, 23), second);
+        };
+    };
+    auto motionIs = [](int type, int sensitivity) {
+        return [=](CCamera& c) {
+            ASSERT_EQ(c.GetAlarmMotion().Rules().size(), 1u);
+            EXPECT_EQ(c.GetAlarmMotion().Rules()[0]->type, type);
+            ASSERT_EQ(c.GetAlarmMotion().Regions().size(), 1u);
+            EXPECT_EQ(c.GetAlarmMotion().Regions()[0]->sensitivity, sensitivity);
+        };
+    };
+    struct Case {
+        const char* what;
+        Change change;
+        bool applied;
+        Look look;
+    };
+    const std::string crlf = "\r\nRCPT TO:<all@example.org>";
+    const std::vector<Case> cases = {
+        {"storage mode -99, recording mode 7", recorder(7, -99), true, recorderIs(1, 1)},
+        {"storage and recording mode as offered", recorder(0, 1), true, recorderIs(0, 1)},
+        {"border -7", [](CCamera& c) { c.SetAlarmBorder(-7); }, true, [](CCamera& c) { EXPECT_EQ(c.GetAlarmBorder(), 1); }},
+        {"border 0", [](CCamera& c) { c.SetAlarmBorder(0); }, true, [](CCamera& c) { EXPECT_EQ(c.GetAlarmBorder(), 0); }},
+        {"schedule hours 99 and -1", hours(99, -1), true, hoursAre(0, 0)},
+        {"schedule hours 1 and 0", hours(1, 0), true, hoursAre(1, 0)},
+        {"rule type 99, sensitivity -1", motion(99, -1), true, motionIs(MotionRule::kAnd, 0)},
+        {"sensitivity 150", motion(MotionRule::kOr, 150), true, motionIs(MotionRule::kOr, 100)},
+        {"rule and sensitivity as offered", motion(MotionRule::kOr, 40), true, motionIs(MotionRule::kOr, 40)},
+        {"mail server with CR LF", mail("smtp.example.org" + crlf, "a@example.org", "b@example.org"), false, {}},
+        {"mail sender with CR LF", mail("smtp.example.org", "a@example.org" + crlf, "b@example.org"), false, {}},
+        {"mail recipient with CR LF", mail("smtp.example.org", "a@example.org", "b@example.org" + crlf), false, {}},
+        {"plain mail addresses", mail("smtp.example.org", "a@example.org", "b@example.org"), true,
+         [](CCamera& c) { EXPECT_EQ(c.GetMailJob().GetSettings().server, "smtp.example.org"); }},
+        {"notice host with CR LF", notice("desk.example.org\r\n"), false, {}},
+        {"plain notice host", notice("desk.example.org"), true,
+         [](CCamera& c) { EXPECT_EQ(c.GetAlarmNotifyJob().GetSettings().hosts.size(), 1u); }},
+        {"200-digit pager number", pager(std::string(200, '5')), false, {}},
+        {"pager number with NUL bytes", pager(std::string("555\0\0" "123", 8)), false, {}},
+        {"pager number as the screen takes it", pager("555 123,*9"), true,
+         [](CCamera& c) { EXPECT_EQ(c.GetPagerJob().GetSettings().entries.size(), 1u); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SendSet(SetRequest(blobOf(k.change)));
+        ASSERT_EQ(server_->PendingSettings(), k.applied ? 1u : 0u);
+        if (!k.applied) continue;
+        server_->ProcessPendingSettings();
+        if (k.look) k.look(*bank_->GetCamera(2));
+    }
+    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("pager number") != std::string::npos; }));
 }
 
 TEST_F(RemoteSettingsTest, TheQueueHoldsThirtyTwoSetsAndRefusesMore) {

@@ -38,12 +38,15 @@ protected:
         ServerTest::TearDown();
     }
     // A start that meets a running server: string 1151 and no window.
+    // Without a visible display the refusal goes to the error stream and no box waits.
     static void ExpectRefusedAsSecondStart() {
-        plat::ModalScript script;
-        script.MessageBox(1151, plat::IDOK);
+        plat::ModalScript script;  // any box would fail the test
         CDvrApp app;
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(app.InitInstance(KOVA_PROGRAM_DIR));
-        EXPECT_EQ(script.pending(), 0u);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("KOVA is already running."), std::string::npos) << said;
+        EXPECT_TRUE(script.shown().empty());
         EXPECT_EQ(app.GetMainWindow(), nullptr);
     }
 };
@@ -57,7 +60,9 @@ TEST_F(DvrAppTest, WithoutALanguageLibraryStartUpEndsSilently) {
     EXPECT_EQ(app.GetMainWindow(), nullptr);
 }
 
-TEST_F(DvrAppTest, SecondStartIsRefusedAndRaisesTheFirst) {
+// The tests run without a visible display (Qt offscreen), as `make run` does on a machine
+// without X: a box there would wait forever, so the error stream says it and the start ends.
+TEST_F(DvrAppTest, SecondStartIsRefusedOnTheErrorStreamAndRaisesTheFirst) {
     plat::SingleInstance first(ServerProfileKey());
     ASSERT_TRUE(first.IsFirst());
     int raised = 0;

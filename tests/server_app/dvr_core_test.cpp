@@ -180,6 +180,26 @@ TEST_F(DvrCoreTest, AnOldClearAdminPasswordTooLongToProtectIsWrittenBackAsRead) 
     }
 }
 
+// Remote sets are weighed against the configuration file's 1 MB before they are taken: the
+// whole settings as they would be, with each named camera's blob at its new size.
+TEST_F(DvrCoreTest, TheConfigurationRoomCountsEachCameraAtItsNewSize) {
+    auto core = MakeCore();
+    const int64_t whole = static_cast<int64_t>(Saved(*core).size());
+    std::vector<uint8_t> scratch(CDvrCore::kMaxConfigBytes);
+    auto blobSize = [&](int slot) {
+        return static_cast<int64_t>(core->GetDvrSystem().GetCamera(slot)->Save(scratch.data(), scratch.size()));
+    };
+    const int64_t left = static_cast<int64_t>(CDvrCore::kMaxConfigBytes) - whole;
+    ASSERT_GT(left, 2);
+    auto size = [](int64_t n) { return static_cast<size_t>(n); };
+    EXPECT_TRUE(core->ConfigFitsWith({}));
+    EXPECT_TRUE(core->ConfigFitsWith({{2, size(blobSize(2) + left)}}));
+    EXPECT_FALSE(core->ConfigFitsWith({{2, size(blobSize(2) + left + 1)}}));
+    EXPECT_TRUE(core->ConfigFitsWith({{2, size(blobSize(2) + left / 2)}, {5, size(blobSize(5) + left - left / 2)}}));
+    EXPECT_FALSE(core->ConfigFitsWith({{2, size(blobSize(2) + left / 2 + 1)}, {5, size(blobSize(5) + left - left / 2)}}));
+    EXPECT_TRUE(core->ConfigFitsWith({{2, 4}, {5, size(blobSize(5) + left + blobSize(2) - 4)}}));
+}
+
 TEST_F(DvrCoreTest, DamagedFilesLoadNothing) {
     kova_test::SetChannelCount(4);
     auto source = MakeCore();

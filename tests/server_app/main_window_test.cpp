@@ -48,6 +48,7 @@
 #include "lib/dayfiles/qd20_reader.h"
 #include "pty_head.h"
 #include "resources/ids/kova_server.h"
+#include "file_size_limit.h"
 #include "server_fixture.h"
 #include "ui_support.h"
 
@@ -162,6 +163,33 @@ TEST_F(MainWindowTest, LayoutButtonSelectsSixCellsAndRewritesTheFile) {
     CMainWindow* again = Start();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Display().GetUserMode(), 7);
+}
+
+// A change made at the window that cannot be saved is said there, not only in the log.
+TEST_F(MainWindowTest, ASaveThatFailsIsShownToTheOperator) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    Core().m_strPublicAddress.assign(300, 'a');  // more than the file's field holds: no save
+    plat::ModalScript script;
+    script.MessageBox(0, plat::IDOK);
+    w->OnCommand(232);
+    EXPECT_EQ(script.pending(), 0u);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_NE(script.shown()[0].text.find("could not be saved"), std::string::npos) << script.shown()[0].text;
+    EXPECT_NE(script.shown()[0].text.find(Core().m_strConfigFilePath), std::string::npos);
+    Core().m_strPublicAddress.clear();
+
+    // A full disk fails the write behind the window: it is shown as well, on the window's turn.
+    plat::ModalScript later;
+    later.MessageBox(0, plat::IDOK);
+    {
+        kova_test::ScopedFileSizeLimit limit(64);
+        w->OnCommand(233);
+        EXPECT_FALSE(Core().FlushConfigFile());
+    }
+    EXPECT_TRUE(ProcessEventsUntil([&] { return later.pending() == 0u; }));
+    ASSERT_EQ(later.shown().size(), 1u);
+    EXPECT_NE(later.shown()[0].text.find("could not be saved"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, HoverFrameGoesWhenThePointerLeavesTheWindow) {

@@ -1,0 +1,21 @@
+#include "server/channels/camera_names.h"
+
+#include <algorithm>
+
+#include "lib/dayfiles/day_file_name.h"
+#include "server/channels/camera.h"
+#include "server/channels/channel_bank.h"
+
+bool IsAcceptableCameraName(const std::string& name, const std::string& current, const std::vector<std::string>& others) {
+    if (name == current) return true;
+    if (name.empty() || name.size() > 255 || !dayfile::IsSingleNameComponent(name)) return false;
+    return std::find(others.begin(), others.end(), name) == others.end();
+}
+
+std::vector<std::string> OtherCameraNames(const CChannelBank& bank, int channel) {
+    std::vector<std::string> names;
+    for (int i = 0; i < CChannelBank::kCameras; ++i)
+        if (i != channel)
+            if (const CCamera* camera = bank.GetCamera(i)) names.push_back(camera->GetName());
+    return names;
+}

@@ -29,7 +29,7 @@
 #include "resources/server/server_resources.h"
 #include "server/app/clock_overlay_dlg.h"
 #include "server/app/dvr_app.h"
-#include "server/app/dvr_core.h"
+#include "server/core/dvr_core.h"
 #include "server/app/main_window.h"
 #include "server_fixture.h"
 #include "ui_support.h"

@@ -63,10 +63,12 @@ protected:
             ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
         }
     }
+    // The files of a folder, less the time the clock guard keeps there.
     static std::set<std::string> Names(const std::string& folder) {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(folder))
             names.insert(e.path().filename().string());
+        names.erase(dayfile::kNewestTimeFile);
         return names;
     }
 
@@ -249,8 +251,9 @@ void UseCapacity(std::map<std::string, uint64_t> capacity) {
         auto it = capacity.find(folder);
         if (it == capacity.end()) return false;
         uint64_t used = 0;
+        // The recordings fill the volume; the clock guard's few bytes do not count.
         for (const auto& e : std::filesystem::directory_iterator(folder))
-            if (e.is_regular_file()) used += e.file_size();
+            if (e.is_regular_file() && e.path().filename() != dayfile::kNewestTimeFile) used += e.file_size();
         *bytes = used > it->second ? 0 : it->second - used;
         return true;
     });

@@ -367,7 +367,7 @@ TEST_F(DamagedDayFileTest, AppendsGoOnPastWhatCannotBeWrittenAtADayFilesName) {
         BatchBuilder b;
         b.AddFilled(0, 100, 0x77, kova_test::TestTime(40));
         std::string written, why;
-        ASSERT_EQ(dayfile::AppendToDayFile(Data(), b.data(), b.records(), b.bytes(), &written, &why),
+        EXPECT_EQ(dayfile::AppendToDayFile(Data(), b.data(), b.records(), b.bytes(), &written, &why),
                   dayfile::AppendResult::kWritten);
         EXPECT_EQ(written, dir_.file("20040906(CH1)_2.QDR"));
         EXPECT_EQ(why, c.why);
@@ -410,6 +410,20 @@ TEST_F(DamagedDayFileTest, AppendsGoOnPastWhatCannotBeWrittenAtADayFilesName) {
                   dayfile::AppendResult::kWritten);
         EXPECT_EQ(written, Data()) << "once the lock is gone the day file is written again";
     }
+
+    // A sound day file whose missing index cannot be written: not called damaged.
+    for (const auto& name : Names(dir_.path())) std::filesystem::remove_all(dir_.file(name));
+    ASSERT_TRUE(WriteWholeFile(Data(), good.data));
+    int indexWrites = 0;
+    dayfile::SetAppendFaultForTest([&](const char* step) { return std::string(step) == "index" && indexWrites++ == 0; });
+    BatchBuilder b;
+    b.AddFilled(0, 100, 0x77, kova_test::TestTime(40));
+    std::string written, why;
+    EXPECT_EQ(dayfile::AppendToDayFile(Data(), b.data(), b.records(), b.bytes(), &written, &why),
+              dayfile::AppendResult::kWritten);
+    dayfile::SetAppendFaultForTest({});
+    EXPECT_EQ(written, dir_.file("20040906(CH1)_2.QDR"));
+    EXPECT_EQ(why, "has an index file that cannot be written");
 }
 
 }  // namespace

@@ -466,9 +466,14 @@ TEST_F(BerlinClock, CamerasPurgeOneAtATimeAndLogOnlyDeletions) {
                 arrived.wait(hold, [&] { return looks >= kCameras; });
             }
         }
+        // Other cameras delete files meanwhile: a file gone since the listing counts nothing.
         uint64_t used = 0;
-        for (const auto& e : std::filesystem::directory_iterator(folder))
-            if (e.is_regular_file() && e.path().filename().string().find(".QDR") != std::string::npos) used += e.file_size();
+        std::error_code error;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            if (e.path().filename().string().find(".QDR") == std::string::npos) continue;
+            const uintmax_t size = std::filesystem::file_size(e.path(), error);
+            if (!error) used += size;
+        }
         *bytes = used > 15500 ? 0 : 15500 - used;
         return true;
     });

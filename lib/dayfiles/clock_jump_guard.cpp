@@ -61,7 +61,7 @@ struct FolderClock {
     int64_t writtenMs = -1;     // last time written to the folder
 };
 
-std::mutex g_lock;  // guards g_folders and g_jumpLogged
+std::mutex g_lock;  // guards g_folders and g_jumpWithheldLogged
 std::map<std::string, FolderClock> g_folders;
 bool g_jumpWithheldLogged = false;
 ClockJumpGuard g_guard;

@@ -155,7 +155,7 @@ OpenResult OpenLocked(const std::string& path, int flags, int lockWaitMs) {
         if (!LockWithin(r.fd.get(), lockWaitMs)) {
             r.fd.reset();
             r.refused = true;
-            r.why = "is locked by another program";
+            r.why = kLockedByAnotherProgram;
             return r;
         }
         struct stat held {}, named {};

@@ -64,6 +64,9 @@ OpenResult OpenLocked(const std::string& path, int flags, int lockWaitMs);
 // a regular file is taken, never a symbolic link planted in its place.
 UniqueFd OpenForReading(const std::string& path);
 
+// The reason OpenLocked gives for a lock that another program keeps.
+inline constexpr char kLockedByAnotherProgram[] = "is locked by another program";
+
 // How long an appender waits for the lock that a purge, an index repair or another reader
 // holds for a moment.
 inline constexpr int kAppendLockWaitMs = 300;

@@ -84,8 +84,8 @@ constexpr size_t kMaxLockedLogged = 1024;
 
 namespace dayfile {
 bool DeleteDayFile(const std::string& dataPath, std::string* why) {
-    // Holding the lock waits out an append in progress for a moment; a lock that another
-    // program keeps leaves the file for a later purge instead of stopping this one.
+    // Taking the file's lock waits out an append of this process in progress; a lock that
+    // another program keeps leaves the file for a later purge instead of stopping this one.
     OpenResult held = OpenLocked(dataPath, O_RDONLY, 0);
     if (!held.fd) {
         if (why) *why = held.why;
@@ -112,7 +112,7 @@ void DeleteLogged(const std::string& path, const char* reason) {
     if (dayfile::DeleteDayFile(path, &why)) {
         g_lockedLogged.erase(path);
         line = "Purged the day file " + path + " (" + reason + ")";
-    } else if (why == "is locked by another program" && g_lockedLogged.size() < kMaxLockedLogged &&
+    } else if (why == dayfile::kLockedByAnotherProgram && g_lockedLogged.size() < kMaxLockedLogged &&
                g_lockedLogged.insert(path).second) {
         line = "The day file " + path + " is locked by another program and is not purged for now";
     }

@@ -109,7 +109,7 @@ int64_t AgePurgeTime(const std::string& folder) {
     int64_t purgeMs = trusted ? wallMs : std::min(wallMs, g_guard.TrustedMs());
     if (folder.empty()) return purgeMs / 1000;
 
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::unique_lock<std::mutex> hold(g_lock);
     auto found = g_folders.find(folder);
     if (found == g_folders.end()) {
         FolderClock fresh;
@@ -131,11 +131,12 @@ int64_t AgePurgeTime(const std::string& folder) {
             purgeMs = std::min(purgeMs, f.keptMs + std::max<int64_t>(since, 0));
     }
     // Only a time the guard trusts is kept, so a restart never takes a wrong date for one.
-    if (trusted && !f.gap && (f.writtenMs < 0 || wallMs - f.writtenMs >= kKeepEveryMs ||
-                              wallMs < f.writtenMs)) {
-        if (plat::WriteFileAtomically(KeptTimePath(folder), std::to_string(wallMs) + "\n"))
-            f.writtenMs = wallMs;
-    }
+    // Written without the lock: a slow disk holds up only this camera, once a minute.
+    const bool keep = trusted && !f.gap &&
+                      (f.writtenMs < 0 || wallMs - f.writtenMs >= kKeepEveryMs || wallMs < f.writtenMs);
+    if (keep) f.writtenMs = wallMs;
+    hold.unlock();
+    if (keep) plat::WriteFileAtomically(KeptTimePath(folder), std::to_string(wallMs) + "\n");
     return purgeMs / 1000;
 }
 

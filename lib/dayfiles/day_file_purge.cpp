@@ -125,11 +125,12 @@ bool Room(const std::function<bool()>& hasRoom) { return hasRoom && hasRoom(); }
 void PurgeOldDayFiles(const std::string& folder, const std::string&, int keepDays, int enabled) {
     if (!enabled) return;
     const int64_t keep = std::max(keepDays, 1);
-    std::lock_guard<std::mutex> hold(g_purgeLock);
     // After a jump of the clock, or a start with the clock past the time the folder kept, the
     // new date must hold before files count as old by it.
+    const int64_t purgeTime = dayfile::AgePurgeTime(folder);
+    std::lock_guard<std::mutex> hold(g_purgeLock);
     const int64_t today = dayfile::TodayDayNumber();
-    const int64_t purgeDay = std::min(today, dayfile::LocalDayNumber(dayfile::AgePurgeTime(folder)));
+    const int64_t purgeDay = std::min(today, dayfile::LocalDayNumber(purgeTime));
     bool withheld = false;
     for (const DayFile& f : ListDayFiles(folder, today)) {
         if (purgeDay - f.day >= keep)

@@ -1,6 +1,7 @@
 // A recording day file and its index as a disk, a copied folder or a crash may leave them.
 // Input: a 32-bit little-endian length L, then L bytes of the data file, then the index file.
 // Both readers open it, read its frames, and an append then has to adopt or cut what it finds.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,12 @@ std::vector<FuzzSeed> FuzzSeeds() {
     Append(data, batch.data(), batch.size());
     seeds.push_back(Seed(data, index));
     seeds.push_back(Seed(data, {}));  // the index is rebuilt
+    // A damaged middle record and no index: the rebuild goes on at the record after it.
+    FuzzSeed damaged = data;
+    const uint64_t second = index.size() >= 16 ? index[8] | (uint64_t{index[9]} << 8) | (uint64_t{index[10]} << 16) : 0;
+    if (second && second + offsetof(Qd20FrameHeader, time) + 2 < damaged.size())
+        damaged[second + offsetof(Qd20FrameHeader, time) + 2] = 13;  // the month
+    seeds.push_back(Seed(damaged, {}));
     // QD10: two whole JPEG pictures of two sizes.
     FuzzSeed old = {'Q', 'D', '1', '0', 0, 0}, oldIndex;
     AppendLe(old, 2, 4);

@@ -1,12 +1,16 @@
 #include "lib/dayfiles/day_file_io.h"
 
 #include <errno.h>
+#include <string.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <limits>
 
 namespace dayfile {
@@ -69,21 +73,100 @@ bool FileSize(int fd, uint64_t* size) {
     return true;
 }
 
-UniqueFd OpenLocked(const std::string& path, int flags) {
+std::string ErrorText(int error) {
+    char buffer[128];
+    // The GNU strerror_r returns the text, which may or may not be in the buffer.
+    return strerror_r(error, buffer, sizeof buffer);
+}
+
+OpenResult OpenRegular(const std::string& path, int flags) {
+    OpenResult r;
+    r.fd.reset(open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
+    if (!r.fd) {
+        const int error = errno;
+        struct stat named {};
+        // ELOOP is what O_NOFOLLOW gives for a link; the link is named as such.
+        if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+            r.refused = true;
+            r.why = "is a symbolic link";
+        } else if (lstat(path.c_str(), &named) == 0) {
+            r.refused = true;
+            r.why = S_ISREG(named.st_mode) ? "cannot be opened for writing (" + ErrorText(error) + ")"
+                                           : "is not a regular file";
+        } else {
+            r.why = ErrorText(error);
+        }
+        return r;
+    }
+    struct stat held {};
+    if (fstat(r.fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) {
+        r.fd.reset();
+        r.refused = true;
+        r.why = "is not a regular file";
+    }
+    return r;
+}
+
+UniqueFd OpenForReading(const std::string& path) {
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st {};
+    if (fd && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd.reset();
+    return fd;
+}
+
+namespace {
+// Takes the exclusive lock, trying again every few milliseconds for up to `waitMs`.
+bool LockWithin(int fd, int waitMs) {
+    constexpr int kStepMs = 10;
+    for (int waited = 0;; waited += kStepMs) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || waited >= waitMs) return false;
+        usleep(kStepMs * 1000);
+    }
+}
+}  // namespace
+
+namespace {
+std::mutex g_turnLock;
+std::condition_variable g_turnEnded;
+std::set<std::string> g_turns;  // paths that a thread of this process holds; guarded by g_turnLock
+
+// Waits until no other thread of this process holds `path`, then holds it until the result
+// is dropped.
+std::shared_ptr<void> TakeTurn(const std::string& path) {
+    std::unique_lock<std::mutex> hold(g_turnLock);
+    g_turnEnded.wait(hold, [&] { return g_turns.count(path) == 0; });
+    g_turns.insert(path);
+    return std::shared_ptr<void>(nullptr, [path](void*) {
+        std::lock_guard<std::mutex> release(g_turnLock);
+        g_turns.erase(path);
+        g_turnEnded.notify_all();
+    });
+}
+}  // namespace
+
+OpenResult OpenLocked(const std::string& path, int flags, int lockWaitMs) {
+    std::shared_ptr<void> turn = TakeTurn(path);
     // A few rounds are plenty: each one means another process deleted the file meanwhile.
     for (int round = 0; round < 8; ++round) {
-        UniqueFd fd(open(path.c_str(), flags | O_CLOEXEC, 0644));
-        if (!fd) return UniqueFd();
-        while (flock(fd.get(), LOCK_EX) != 0) {
-            if (errno != EINTR) return UniqueFd();
+        OpenResult r = OpenRegular(path, flags);
+        if (!r.fd) return r;
+        if (!LockWithin(r.fd.get(), lockWaitMs)) {
+            r.fd.reset();
+            r.refused = true;
+            r.why = kLockedByAnotherProgram;
+            return r;
         }
         struct stat held {}, named {};
-        if (fstat(fd.get(), &held) != 0) return UniqueFd();
-        if (stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
-            return fd;
+        if (fstat(r.fd.get(), &held) != 0) return OpenResult{nullptr, UniqueFd(), false, ErrorText(errno)};
+        if (lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            r.turn = std::move(turn);
+            return r;
+        }
     }
-    return UniqueFd();
+    return OpenResult{nullptr, UniqueFd(), false, "the file was replaced again and again"};
 }
 
 }  // namespace dayfile

@@ -103,11 +103,13 @@ int64_t CivilDayNumber(int year, int month, int day) {
     return era * 146097 + doe - 719468;
 }
 
-int64_t TodayDayNumber() {
+int64_t LocalDayNumber(int64_t when) {
     std::tm tm{};
-    if (!plat::LocalTm(plat::TimeNow(), tm)) return 0;
+    if (!plat::LocalTm(when, tm)) return 0;
     return CivilDayNumber(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
+
+int64_t TodayDayNumber() { return LocalDayNumber(plat::TimeNow()); }
 
 bool DayFileDate(const std::string& fileName, int64_t* dayNumber) {
     const size_t extLen = sizeof(kDataExtension) - 1;

@@ -37,6 +37,8 @@ std::string ContinuationFilePath(const std::string& dataPath, int n);
 
 // A calendar date as a day number (days since 1970-01-01), free of time zones and DST.
 int64_t CivilDayNumber(int year, int month, int day);
+// The local date of `when` (seconds since 1970) as a day number.
+int64_t LocalDayNumber(int64_t when);
 // Today's local date (from the process clock) as a day number.
 int64_t TodayDayNumber();
 

@@ -1,12 +1,16 @@
 #include "lib/dayfiles/day_file_purge.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <tuple>
 
 #include "lib/dayfiles/clock_jump_guard.h"
@@ -68,55 +72,89 @@ void RemoveIndexLeftovers(const std::string& indexPath) {
     for (const std::string& path : leftovers) unlink(path.c_str());
 }
 
-void DeleteLogged(const std::string& path, const char* why);
+// One purge at a time over every camera of the process: a purge that makes room is seen by
+// the next one before it deletes anything more.
+std::mutex g_purgeLock;
+// Day files already said to be locked (guarded by g_purgeLock); bounded, so a folder of
+// many locked files cannot make it grow without end.
+std::set<std::string> g_lockedLogged;
+constexpr size_t kMaxLockedLogged = 1024;
 
 }  // namespace
 
 namespace dayfile {
-void DeleteDayFile(const std::string& dataPath) {
-    // Holding the lock waits out an append in progress; the lock goes with the descriptor.
-    UniqueFd held = OpenLocked(dataPath, O_RDONLY);
+bool DeleteDayFile(const std::string& dataPath, std::string* why) {
+    // Taking the file's lock waits out an append of this process in progress; a lock that
+    // another program keeps leaves the file for a later purge instead of stopping this one.
+    OpenResult held = OpenLocked(dataPath, O_RDONLY, 0);
+    if (!held.fd) {
+        if (why) *why = held.why;
+        return false;
+    }
     const std::string hidden = IndexFilePath(dataPath);
     const std::string plain = PlainIndexFilePath(dataPath);
     RemoveIndexLeftovers(hidden);
     RemoveIndexLeftovers(plain);
     unlink(hidden.c_str());
     unlink(plain.c_str());
-    unlink(dataPath.c_str());
+    if (unlink(dataPath.c_str()) == 0) return true;
+    if (why) *why = ErrorText(errno);
+    return false;
 }
 }  // namespace dayfile
 
 namespace {
-// Every file a purge takes is named in the log, with the reason.
-void DeleteLogged(const std::string& path, const char* why) {
-    dayfile::DeleteDayFile(path);
-    const std::string line = "Purged the day file " + path + " (" + why + ")";
-    AppendLogLine("Control.log", line.c_str());
+// Every file a purge deletes is named in the log, with the reason; a file that stays because
+// another program keeps its lock is named once.
+void DeleteLogged(const std::string& path, const char* reason) {
+    std::string why;
+    std::string line;
+    if (dayfile::DeleteDayFile(path, &why)) {
+        g_lockedLogged.erase(path);
+        line = "Purged the day file " + path + " (" + reason + ")";
+    } else if (why == dayfile::kLockedByAnotherProgram && g_lockedLogged.size() < kMaxLockedLogged &&
+               g_lockedLogged.insert(path).second) {
+        line = "The day file " + path + " is locked by another program and is not purged for now";
+    }
+    if (!line.empty()) AppendLogLine("Control.log", line.c_str());
 }
+
+bool Room(const std::function<bool()>& hasRoom) { return hasRoom && hasRoom(); }
 }  // namespace
 
 void PurgeOldDayFiles(const std::string& folder, const std::string&, int keepDays, int enabled) {
     if (!enabled) return;
     const int64_t keep = std::max(keepDays, 1);
-    // After a jump of the clock, the new date must hold before files count as old by it.
-    if (!dayfile::AgePurgesAllowed()) return;
+    // After a jump of the clock, or a start with the clock past the time the folder kept, the
+    // new date must hold before files count as old by it.
+    const int64_t purgeTime = dayfile::AgePurgeTime(folder);
+    std::lock_guard<std::mutex> hold(g_purgeLock);
     const int64_t today = dayfile::TodayDayNumber();
+    const int64_t purgeDay = std::min(today, dayfile::LocalDayNumber(purgeTime));
+    bool withheld = false;
     for (const DayFile& f : ListDayFiles(folder, today)) {
-        if (today - f.day >= keep) DeleteLogged(f.path, "older than the keep days");
+        if (purgeDay - f.day >= keep)
+            DeleteLogged(f.path, "older than the keep days");
+        else if (today - f.day >= keep)
+            withheld = true;
     }
+    if (withheld) dayfile::LogAgePurgeWithheld(folder);
 }
 
-void PurgeOldestDayFile(const std::string& folder, const std::string&, int enabled) {
-    if (!enabled) return;
-    std::vector<DayFile> files = ListDayFiles(folder, dayfile::TodayDayNumber());
+namespace dayfile {
+void PurgeOldestDayFileUnlessRoom(const std::string& folder, const std::function<bool()>& hasRoom) {
+    std::lock_guard<std::mutex> hold(g_purgeLock);
+    if (Room(hasRoom)) return;
+    std::vector<DayFile> files = ListDayFiles(folder, TodayDayNumber());
     if (files.empty()) return;
     DeleteLogged(std::min_element(files.begin(), files.end(), Older)->path, "to make room");
 }
 
-void PurgeOldestDayAllFolders(const std::vector<std::string>& folders, const std::string&,
-                              int enabled) {
-    if (!enabled) return;
-    const int64_t today = dayfile::TodayDayNumber();
+void PurgeOldestDayAllFoldersUnlessRoom(const std::vector<std::string>& folders,
+                                        const std::function<bool()>& hasRoom) {
+    std::lock_guard<std::mutex> hold(g_purgeLock);
+    if (Room(hasRoom)) return;
+    const int64_t today = TodayDayNumber();
     std::vector<DayFile> files;
     for (const std::string& folder : folders) {
         std::vector<DayFile> more = ListDayFiles(folder, today);
@@ -133,4 +171,14 @@ void PurgeOldestDayAllFolders(const std::vector<std::string>& folders, const std
     for (const DayFile& f : files) {
         if (f.day == day) DeleteLogged(f.path, "to make room");
     }
+}
+}  // namespace dayfile
+
+void PurgeOldestDayFile(const std::string& folder, const std::string&, int enabled) {
+    if (enabled) dayfile::PurgeOldestDayFileUnlessRoom(folder, {});
+}
+
+void PurgeOldestDayAllFolders(const std::vector<std::string>& folders, const std::string&,
+                              int enabled) {
+    if (enabled) dayfile::PurgeOldestDayAllFoldersUnlessRoom(folders, {});
 }

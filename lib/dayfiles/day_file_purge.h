@@ -4,7 +4,10 @@
 // touched. Ages are whole calendar days between the file's date and today's local date, so a
 // change to or from summer time does not move them, and a file dated after today (a clock set
 // back) is never taken for old. Each deletion removes the index file first, then the data
-// file, under the data file's lock, so it never cuts into an append.
+// file, under the data file's lock, so it never cuts into an append; a file whose lock
+// another program keeps is left for a later purge (said once in the log), never waited for.
+// Purges run one at a time over all cameras, and only deletions that happened are logged.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,14 @@ void PurgeOldestDayAllFolders(const std::vector<std::string>& folders, const std
                               int enabled);
 
 namespace dayfile {
-// Deletes a day file and its index file.
-void DeleteDayFile(const std::string& dataPath);
+// Deletes a day file and its index file; false (with the reason in `why`) when the data file
+// was not deleted (locked by another program, already gone, not a regular file).
+bool DeleteDayFile(const std::string& dataPath, std::string* why = nullptr);
+
+// PurgeOldestDayFile and PurgeOldestDayAllFolders (purging enabled) for a batch that needs
+// room: `hasRoom` is asked first, under the purge lock, so a camera whose room another
+// camera's purge just made deletes nothing.
+void PurgeOldestDayFileUnlessRoom(const std::string& folder, const std::function<bool()>& hasRoom);
+void PurgeOldestDayAllFoldersUnlessRoom(const std::vector<std::string>& folders,
+                                        const std::function<bool()>& hasRoom);
 }  // namespace dayfile

@@ -11,10 +11,13 @@ std::function<bool(const std::string&, uint64_t*)> g_source;  // guarded by g_so
 }  // namespace
 
 bool FolderFreeBytes(const std::string& folder, uint64_t* bytes) {
+    std::function<bool(const std::string&, uint64_t*)> source;
     {
         std::lock_guard<std::mutex> lock(g_sourceLock);
-        if (g_source) return g_source(folder, bytes);
+        source = g_source;
     }
+    // Called without the lock: cameras ask at the same time, as they do of a real volume.
+    if (source) return source(folder, bytes);
     uint64_t total = 0;
     return !folder.empty() && plat::DiskSpace(folder, *bytes, total);
 }

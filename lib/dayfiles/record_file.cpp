@@ -1,5 +1,6 @@
 #include "lib/dayfiles/record_file.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -42,7 +43,9 @@ constexpr uint64_t kQd10HeadSize = kQd10CountOffset + 4;
 
 bool Faulted(const char* step) {
     std::lock_guard<std::mutex> lock(dayfile::g_faultLock);
-    return dayfile::g_fault && dayfile::g_fault(step);
+    if (!dayfile::g_fault || !dayfile::g_fault(step)) return false;
+    errno = EIO;  // what a failing disk gives
+    return true;
 }
 
 bool Write(const char* step, int fd, const void* buffer, size_t size, uint64_t offset) {
@@ -121,18 +124,54 @@ bool WriteIndexFile(const std::string& indexPath, const std::vector<uint64_t>& e
     return false;
 }
 
-// Walks the records from the head by their next-record offsets, at most `count` of them,
-// and stops at the first that is not whole and well formed. Returns the offsets of those
-// walked; `*end` gets where the last ends.
+// The first offset from `from` on at which a whole, well-formed record begins; false when
+// there is none before the end of the file. Read in large pieces: a damaged stretch may be
+// long.
+bool NextRecordFrom(int dataFd, uint64_t from, uint64_t dataSize, uint64_t* found) {
+    constexpr size_t kHeader = sizeof(Qd20FrameHeader);
+    constexpr size_t kPiece = 64 * 1024;
+    std::vector<uint8_t> buffer(kPiece + kHeader);
+    for (uint64_t at = from; at < dataSize && dataSize - at >= kHeader; at += kPiece) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), dataSize - at));
+        if (!ReadAt(dataFd, buffer.data(), n, at)) return false;
+        for (size_t i = 0; i < kPiece && i + kHeader <= n; ++i) {
+            int32_t bytes;
+            uint64_t next;
+            std::memcpy(&bytes, buffer.data() + i + offsetof(Qd20FrameHeader, jpegBytes), sizeof bytes);
+            std::memcpy(&next, buffer.data() + i + offsetof(Qd20FrameHeader, nextOffset), sizeof next);
+            // The next-record offset must agree with the record's own place and size: eight
+            // bytes that data hardly ever matches by chance.
+            if (bytes < 0 || bytes > kMaxRecordData || next != at + i + kHeader + static_cast<uint64_t>(bytes))
+                continue;
+            uint64_t end;
+            if (RecordEnd(dataFd, at + i, dataSize, &end)) {
+                *found = at + i;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Walks the records from the head by their next-record offsets, at most `count` of them.
+// A record that is not whole and well formed keeps its number (its entry points at it and
+// does not read), and the walk goes on at the next whole record found past it, so one
+// damaged record never hides the ones after it. Returns the offsets; `*end` gets where the
+// last whole record ends.
 std::vector<uint64_t> WalkRecords(int dataFd, uint32_t count, uint64_t dataSize, uint64_t* end) {
     std::vector<uint64_t> entries;
     uint64_t offset = kQd20HeadSize;
     // A damaged count cannot make the walk reserve more than the file could hold.
     const uint64_t fit = dataSize > kQd20HeadSize ? (dataSize - kQd20HeadSize) / sizeof(Qd20FrameHeader) : 0;
     entries.reserve(static_cast<size_t>(std::min<uint64_t>(count, fit)));
-    for (uint32_t i = 0; i < count; ++i) {
+    while (entries.size() < count) {
         uint64_t next;
-        if (!RecordEnd(dataFd, offset, dataSize, &next)) break;
+        if (RecordEnd(dataFd, offset, dataSize, &next)) {
+            entries.push_back(offset);
+            offset = next;
+            continue;
+        }
+        if (!NextRecordFrom(dataFd, offset + 1, dataSize, &next)) break;
         entries.push_back(offset);
         offset = next;
     }
@@ -142,14 +181,20 @@ std::vector<uint64_t> WalkRecords(int dataFd, uint32_t count, uint64_t dataSize,
 
 // With the data file locked: finds where the `count` committed records end, and makes sure
 // the index file holds an entry for each of them, rebuilding it from the records when it is
-// missing, short or does not point at the last record. False when the records themselves do
-// not add up (a damaged file).
-bool CheckCommitted(int dataFd, const std::string& indexPath, uint32_t count, uint64_t dataSize,
-                    uint64_t* end) {
-    UniqueFd index(open(indexPath.c_str(), O_RDONLY | O_CLOEXEC));
+// missing, short or does not point at the last record. Null when all is well, else what
+// stands in the way: the records themselves do not add up (a damaged file), or the index
+// cannot be read or rebuilt.
+const char* CheckCommitted(int dataFd, const std::string& indexPath, uint32_t count,
+                           uint64_t dataSize, uint64_t* end) {
+    static const char kDamaged[] = "is damaged";
+    static const char kUnwritable[] = "has an index file that cannot be written";
+    const dayfile::OpenResult opened = dayfile::OpenRegular(indexPath, O_RDONLY);
+    // A link or anything else that is not a file at the index name is never replaced.
+    if (opened.refused) return kUnwritable;
+    const UniqueFd& index = opened.fd;
     if (count == 0) {
         *end = kQd20HeadSize;
-        return index || WriteIndexFile(indexPath, {});
+        return index || WriteIndexFile(indexPath, {}) ? nullptr : kUnwritable;
     }
     uint64_t indexSize = 0;
     uint64_t last = 0;
@@ -157,11 +202,12 @@ bool CheckCommitted(int dataFd, const std::string& indexPath, uint32_t count, ui
         indexSize >= uint64_t{count} * kIndexEntrySize &&
         ReadAt(index.get(), &last, sizeof last, uint64_t{count - 1} * kIndexEntrySize) &&
         RecordEnd(dataFd, last, dataSize, end))
-        return true;
+        return nullptr;
 
     // Rebuild: walk the records from the head by their next-record offsets.
     std::vector<uint64_t> entries = WalkRecords(dataFd, count, dataSize, end);
-    return entries.size() == count && WriteIndexFile(indexPath, entries);
+    if (entries.size() != count) return kDamaged;
+    return WriteIndexFile(indexPath, entries) ? nullptr : kUnwritable;
 }
 
 // Records past the committed ones that are whole and well formed were appended by an append
@@ -207,7 +253,7 @@ uint64_t ShiftNextOffset(uint8_t* record, uint64_t delta) {
 }  // namespace
 
 int IsQd10File(const std::string& path) {
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd = dayfile::OpenForReading(path);
     return fd && HasMagic(fd.get(), dayfile::kQd10Magic) ? 1 : 0;
 }
 
@@ -226,13 +272,14 @@ uint64_t CRecordFile::ReadQd20Record(int dataFd, int indexFd, void* header, uint
 }
 
 int CRecordFile::RepairIndex(const std::string& path) {
-    UniqueFd data = dayfile::OpenLocked(path, O_RDONLY);
+    const dayfile::OpenResult opened = dayfile::OpenLocked(path, O_RDONLY, dayfile::kAppendLockWaitMs);
+    const UniqueFd& data = opened.fd;
     uint32_t count = 0;
     uint64_t size = 0, end = 0;
     if (!data || !IsQd20Handle(data.get()) || !dayfile::FileSize(data.get(), &size) ||
         !ReadAt(data.get(), &count, sizeof count, kQd20CountOffset))
         return 0;
-    return CheckCommitted(data.get(), dayfile::ExistingIndexFilePath(path), count, size, &end) ? 1 : 0;
+    return CheckCommitted(data.get(), dayfile::ExistingIndexFilePath(path), count, size, &end) ? 0 : 1;
 }
 
 int CRecordFile::AppendQd20Records(const std::string& path, uint8_t* batch, int records,
@@ -251,15 +298,39 @@ std::vector<uint64_t> ReadableRecordOffsets(int dataFd) {
     return WalkRecords(dataFd, count, size, &end);
 }
 
-AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, int bytes) {
-    if (!batch || records <= 0 || bytes <= 0 || !BatchIsWellFormed(batch, records, bytes))
-        return AppendResult::kFailed;
+namespace {
+AppendResult Refuse(std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+    return AppendResult::kRefused;
+}
+AppendResult Fail(std::string* why, int error) {
+    if (why) *why = ErrorText(error);
+    return AppendResult::kFailed;
+}
+}  // namespace
 
-    UniqueFd data = OpenLocked(path, O_RDWR | O_CREAT);
-    if (!data) return AppendResult::kFailed;
+AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, int bytes,
+                         std::string* why) {
+    if (!batch || records <= 0 || bytes <= 0 || !BatchIsWellFormed(batch, records, bytes)) {
+        if (why) *why = "a malformed batch";
+        return AppendResult::kFailed;
+    }
+
+    // Nothing but a file is taken at the index name (the index is opened without following
+    // links too); looked at first, so a day file is not even made beside such a thing.
     const std::string indexPath = ExistingIndexFilePath(path);
+    struct stat indexStat {};
+    if (lstat(indexPath.c_str(), &indexStat) == 0 && !S_ISREG(indexStat.st_mode))
+        return Refuse(why, S_ISLNK(indexStat.st_mode) ? "has a symbolic link for its index file"
+                                                      : "has something else than a file at its index file's name");
+    OpenResult opened = OpenLocked(path, O_RDWR | O_CREAT, kAppendLockWaitMs);
+    if (!opened.fd) {
+        if (why) *why = opened.why;
+        return opened.refused ? AppendResult::kRefused : AppendResult::kFailed;
+    }
+    const UniqueFd& data = opened.fd;
     uint64_t size = 0;
-    if (!FileSize(data.get(), &size)) return AppendResult::kFailed;
+    if (!FileSize(data.get(), &size)) return Fail(why, errno);
 
     // What is committed: `count` records ending at `end`. A file that is not empty must be a
     // sound QD20 file; old-format, foreign and damaged files are never written.
@@ -267,24 +338,27 @@ AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, i
     uint32_t count = 0;
     uint64_t end = kQd20HeadSize;
     if (!fresh) {
-        if (!CRecordFile::IsQd20Handle(data.get()) ||
-            !ReadAt(data.get(), &count, sizeof count, kQd20CountOffset) ||
-            !CheckCommitted(data.get(), indexPath, count, size, &end))
-            return AppendResult::kRefused;
+        if (!CRecordFile::IsQd20Handle(data.get()))
+            return Refuse(why, "is not a day file of the current format");
+        if (!ReadAt(data.get(), &count, sizeof count, kQd20CountOffset)) return Refuse(why, "is damaged");
+        if (const char* problem = CheckCommitted(data.get(), indexPath, count, size, &end))
+            return Refuse(why, problem);
     }
-    UniqueFd index(open(indexPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (!index) return AppendResult::kRefused;
+    const OpenResult indexOpened = OpenRegular(indexPath, O_RDWR | O_CREAT);
+    if (!indexOpened.fd)
+        return Refuse(why, "has an index file that cannot be written (" + indexOpened.why + ")");
+    const UniqueFd& index = indexOpened.fd;
     const uint64_t indexEnd = uint64_t{count} * kIndexEntrySize;
 
     // Complete records past the count are adopted; only an incomplete tail is dropped.
     const std::vector<uint64_t> adopted = fresh ? std::vector<uint64_t>() : TailToAdopt(data.get(), count, size, &end);
     const uint64_t total = uint64_t{count} + adopted.size() + static_cast<uint64_t>(records);
-    if (total > UINT32_MAX) return AppendResult::kRefused;
+    if (total > UINT32_MAX) return Refuse(why, "is full");
     std::unique_ptr<uint64_t[]> entries(new (std::nothrow) uint64_t[adopted.size() + static_cast<size_t>(records)]);
-    if (!entries) return AppendResult::kFailed;
+    if (!entries) return Fail(why, ENOMEM);
     if ((!fresh && size > end && ftruncate(data.get(), static_cast<off_t>(end)) != 0) ||
         ftruncate(index.get(), static_cast<off_t>(indexEnd)) != 0)
-        return AppendResult::kFailed;
+        return Fail(why, errno);
 
     // Relative next-record offsets become absolute; each is the index entry of the record
     // after it.
@@ -308,6 +382,7 @@ AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, i
                Write("count", data.get(), &newCount, sizeof newCount, kQd20CountOffset)) &&
               Sync(data.get());
     if (ok) return AppendResult::kWritten;
+    const int error = errno;
 
     // Roll back: the files go back to what they held before this append (adopted records
     // stay where they were; the next append adopts them again).
@@ -316,18 +391,21 @@ AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, i
     if (ftruncate(index.get(), static_cast<off_t>(indexEnd)) == 0) fdatasync(index.get());
     // The caller's batch gets its relative offsets back.
     for (int i = 0; i < records; ++i) ShiftNextOffset(batch + (batchEntries[i] - end), 0 - end);
-    return AppendResult::kFailed;
+    return Fail(why, error);
 }
 
 AppendResult AppendToDayFile(const std::string& path, uint8_t* batch, int records, int bytes,
-                             std::string* written) {
+                             std::string* written, std::string* why) {
     std::string target = path;
-    AppendResult result = AppendBatch(target, batch, records, bytes);
+    std::string firstWhy;
+    AppendResult result = AppendBatch(target, batch, records, bytes, &firstWhy);
+    std::string lastWhy = firstWhy;
     for (int n = 2; result == AppendResult::kRefused && n <= kMaxContinuationFiles; ++n) {
         target = ContinuationFilePath(path, n);
-        result = AppendBatch(target, batch, records, bytes);
+        result = AppendBatch(target, batch, records, bytes, &lastWhy);
     }
     if (written) *written = result == AppendResult::kWritten ? target : std::string();
+    if (why) *why = result == AppendResult::kFailed ? lastWhy : firstWhy;
     return result;
 }
 

@@ -8,8 +8,11 @@
 // kept. Before appending, whole and well-formed records past the count (an append cut off
 // after its data was synced but before its count) are adopted, what is left past them (an
 // incomplete tail, index entries past the count) is dropped, and a missing or short index is
-// rebuilt by walking the records' next-record offsets. The index is found under either of its
-// names (day_file_name.h).
+// rebuilt by walking the records' next-record offsets (past a damaged record, from the next
+// whole record found after it). The index is found under either of its names
+// (day_file_name.h). Day and index files are only ever opened as regular files: a symbolic
+// link, a folder or a FIFO at either name is refused, as is a data file whose lock another
+// program keeps.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,22 +62,26 @@ public:
 namespace dayfile {
 enum class AppendResult {
     kWritten,
-    kRefused,  // the file is not a sound QD20 day file (damaged, old format, foreign): untouched
-    kFailed,   // a malformed batch, or the disk failed (a file could not be opened or written)
+    kRefused,  // the file is not one to write (damaged, old format, foreign, a link, not a
+               // regular file, locked by another program, not writable): untouched
+    kFailed,   // a malformed batch, or the disk failed (a file could not be made or written)
 };
-// AppendQd20Records that tells a refused file from a failed write.
-AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, int bytes);
+// AppendQd20Records that tells a refused file from a failed write. `why` (when given) gets
+// what was refused ("is damaged", "is a symbolic link" ...) or the system's error.
+AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, int bytes,
+                         std::string* why = nullptr);
 
-// Appends to the day file at `path`; when that file is refused (damaged, old format,
-// foreign), to its continuation files of the same day (_2, _3, ... up to
-// kMaxContinuationFiles) instead, so one damaged file never stops a camera's recording and
-// is itself never touched. `*written` gets the file the batch went to.
+// Appends to the day file at `path`; when that file is refused, to its continuation files of
+// the same day (_2, _3, ... up to kMaxContinuationFiles) instead, so one file that cannot be
+// written never stops a camera's recording and is itself never touched. `*written` gets the
+// file the batch went to; `*why` why the day file was refused, or why the batch failed.
 inline constexpr int kMaxContinuationFiles = 9;
 AppendResult AppendToDayFile(const std::string& path, uint8_t* batch, int records, int bytes,
-                             std::string* written);
+                             std::string* written, std::string* why = nullptr);
 
-// The offsets of the records of an open QD20 data file that can be reached from its head,
-// up to its count, stopping at the first that is damaged. Empty for anything else.
+// The offsets of the records of an open QD20 data file, up to its count, found from its
+// head by their next-record offsets; past a damaged record the walk goes on at the next
+// whole record, and the damaged one keeps its number. Empty for anything else.
 std::vector<uint64_t> ReadableRecordOffsets(int dataFd);
 
 // Test seam: called before each write step of an append or an index rebuild with the step's

@@ -32,7 +32,10 @@ int GetRecordFilePath(const std::string& folder, const std::string& camera, std:
     if (folder.empty()) return 0;
     PurgeOldDayFiles(folder, camera, keepDays, purge);
     if (!HasRoom(folder, bytesNeeded, reserveMb)) {
-        PurgeOldestDayFile(folder, camera, purge);
+        // Another camera's purge may have made the room meanwhile: asked again under the
+        // purge lock, before anything is deleted.
+        if (purge)
+            dayfile::PurgeOldestDayFileUnlessRoom(folder, [&] { return HasRoom(folder, bytesNeeded, reserveMb); });
         if (!HasRoom(folder, bytesNeeded, reserveMb)) return 0;
     }
     path = dayfile::DayFilePath(folder, camera, plat::TimeNow());
@@ -58,6 +61,12 @@ int GetRecordFilePathMulti(const std::vector<std::string>& folders, const std::s
         return false;
     };
     if (tryFolders()) return 1;
-    PurgeOldestDayAllFolders(folders, camera, purge);
+    if (purge) {
+        dayfile::PurgeOldestDayAllFoldersUnlessRoom(folders, [&] {
+            for (const std::string& folder : folders)
+                if (HasRoom(folder, bytesNeeded, reserveMb)) return true;
+            return false;
+        });
+    }
     return tryFolders() ? 1 : 0;
 }

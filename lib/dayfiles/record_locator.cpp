@@ -19,10 +19,7 @@ namespace {
 // The index file of a data file under either name, read only; empty when there is no regular
 // file to read.
 UniqueFd OpenIndex(const std::string& dataPath) {
-    UniqueFd index(open(ExistingIndexFilePath(dataPath).c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (index && (fstat(index.get(), &st) != 0 || !S_ISREG(st.st_mode))) index.reset();
-    return index;
+    return OpenForReading(ExistingIndexFilePath(dataPath));
 }
 
 // An anonymous file holding the index entries of the readable records of `dataFd`.
@@ -50,7 +47,7 @@ void RecordLocator::ClearCache() {
 bool RecordLocator::Open(const std::string& path) {
     if (IsOpen()) return false;
     const bool qd20 = format_ == DayFileFormat::kQd20;
-    UniqueFd data(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd data = OpenForReading(path);
     if (!data) return false;
     if (!(qd20 ? CRecordFile::IsQd20Handle(data.get()) : CRecordFile::IsQd10Handle(data.get())))
         return false;

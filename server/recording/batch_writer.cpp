@@ -150,15 +150,17 @@ void CBatchWriter::Write(Batch& batch) {
     }
     // The chosen folder's day file of the date the records bear, which differs from today's
     // when the batch is written just after midnight.
+    std::string why = "no folder with room";
     if (ok) {
         const std::string dayFile = dayfile::DayFilePath(folder, batch.camera, batch.firstTime);
         std::string written;
         ok = dayfile::AppendToDayFile(dayFile, batch.bytes.get(), batch.records, batch.size,
-                                      &written) == dayfile::AppendResult::kWritten;
-        // A damaged day file is kept as it is and the day goes on in another file: said once.
+                                      &written, &why) == dayfile::AppendResult::kWritten;
+        // A day file that cannot be written is kept as it is and the day goes on in another
+        // file: said once, with the reason.
         if (ok && written != dayFile && written != continuedIn_) {
             const std::string line = "Recording of camera " + batch.camera + ": the day file " +
-                                     dayFile + " is damaged and kept as it is; recording goes on in " +
+                                     dayFile + " " + why + "; it is kept as it is and recording goes on in " +
                                      written;
             AppendLogLine("Control.log", line.c_str());
         }
@@ -166,7 +168,7 @@ void CBatchWriter::Write(Batch& batch) {
     }
     if (!ok && !dropLogged_) {
         const std::string line = "Recording of camera " + batch.camera +
-                                 ": a batch could not be written (no folder with room, or a write failed) and was dropped";
+                                 ": a batch could not be written (" + why + ") and was dropped";
         AppendLogLine("Control.log", line.c_str());
     }
     dropLogged_ = !ok;

@@ -1,6 +1,7 @@
 // Day files as other installations and accidents leave them: the index under its plain name,
 // a folder the reader may not write, damaged data or index, records past the count. Files
 // are built from the byte layout, not only by our writer.
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "lib/dayfiles/qd20_reader.h"
 #include "lib/dayfiles/record_file.h"
 #include "tests/dayfiles/batch_builder.h"
+#include "lock_holder.h"
 #include "temp_dir.h"
 
 using kova_test::BatchBuilder;
@@ -196,7 +198,9 @@ TEST_F(DamagedDayFileTest, ADamagedFileKeepsItsRecordsAndRecordingGoesOn) {
         {"data cut to 5 bytes", false, [](std::string& d) { d.resize(5); }, {}, true},
         {"old-format magic", true, [](std::string& d) { d.replace(0, 4, "QD10"); }, {-1}, true},
         {"middle record damaged", true, [](std::string& d) { d[9 + 2 * 492 + 166] = 13; }, {0, 1, 3, 4}, false},
-        {"middle record damaged", false, [](std::string& d) { d[9 + 2 * 492 + 166] = 13; }, {0, 1}, true},
+        // The index is rebuilt past the damaged record, which keeps its number: the file is
+        // then as sound as with its index.
+        {"middle record damaged", false, [](std::string& d) { d[9 + 2 * 492 + 166] = 13; }, {0, 1, 3, 4}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.what << (c.withIndex ? ", with index" : ", without index"));
@@ -278,6 +282,148 @@ TEST_F(DamagedDayFileTest, CompleteRecordsPastTheCountAreAdopted) {
         std::filesystem::remove(Hidden());
         EXPECT_EQ(ReadableSeconds(reader, Data()), expected) << "the index rebuilt from the records";
     }
+}
+
+// An index rebuilt without its old index goes on past a damaged record at the next whole
+// record found after it: every intact record stays readable, through an index on disk or,
+// where none can be written, through one in memory.
+TEST_F(DamagedDayFileTest, IndexRebuildGoesOnPastDamagedRecords) {
+    const Layout good = Qd20Layout(12);
+    const size_t record = 192 + 300;
+    auto at = [&](int r) { return 9 + static_cast<size_t>(r) * record; };
+    const struct {
+        const char* what;
+        std::function<void(std::string& data)> damage;
+        std::vector<int> readable;
+    } cases[] = {
+        {"a date out of range", [&](std::string& d) { d[at(5) + 166] = 13; },
+         {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}},
+        {"a header overwritten", [&](std::string& d) { d.replace(at(5) + 150, 42, std::string(42, '\xAA')); },
+         {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}},
+        {"the first record overwritten", [&](std::string& d) { d.replace(at(0), 200, std::string(200, '\x55')); },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"two records run over", [&](std::string& d) { d.replace(at(5) + 100, record + 200, std::string(record + 200, '\x55')); },
+         {0, 1, 2, 3, 4, 7, 8, 9, 10, 11}},
+        {"damage in two places", [&](std::string& d) {
+             d[at(2) + 166] = 0;
+             d[at(9) + 170] = 0x7F;
+         },
+         {0, 1, 3, 4, 5, 6, 7, 8, 10, 11}},
+    };
+    for (const bool indexOnDisk : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << (indexOnDisk ? ", index rebuilt on disk" : ", index in memory"));
+            for (const auto& name : Names(dir_.path())) std::filesystem::remove_all(dir_.file(name));
+            std::string data = good.data;
+            c.damage(data);
+            ASSERT_TRUE(WriteWholeFile(Data(), data));
+            // A folder at the index name: nothing can be written there.
+            if (!indexOnDisk) {
+                ASSERT_TRUE(std::filesystem::create_directory(Hidden()));
+            }
+            CQd20Reader reader;
+            EXPECT_EQ(ReadableSeconds(reader, Data()), c.readable);
+            EXPECT_EQ(ReadWholeFile(Data()), data);
+        }
+    }
+}
+
+// Whatever stands at a day file's name or its index's name that must not or cannot be
+// written (a FIFO, a folder, a symbolic link, a lock that another program keeps) is left as
+// it is, nothing waits on it, and the batch goes to the day's next file, with the reason.
+TEST_F(DamagedDayFileTest, AppendsGoOnPastWhatCannotBeWrittenAtADayFilesName) {
+    const Layout good = Qd20Layout(3);
+    TempDir elsewhere;
+    const std::string target = elsewhere.file("target");
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+        const char* why;
+        std::vector<int> readable;  // of the day file afterwards; {-1} when it does not open
+    } cases[] = {
+        {"a FIFO at the data name", [&] { return mkfifo(Data().c_str(), 0644) == 0; },
+         "is not a regular file", {-1}},
+        {"a folder at the data name", [&] { return mkdir(Data().c_str(), 0755) == 0; },
+         "is not a regular file", {-1}},
+        {"a link at the data name", [&] { return symlink(target.c_str(), Data().c_str()) == 0; },
+         "is a symbolic link", {-1}},
+        {"a link at the index name", [&] {
+             return WriteWholeFile(Data(), good.data) && symlink(target.c_str(), Hidden().c_str()) == 0;
+         },
+         "has a symbolic link for its index file", {0, 1, 2}},
+        {"a FIFO at the index name", [&] {
+             return WriteWholeFile(Data(), good.data) && mkfifo(Hidden().c_str(), 0644) == 0;
+         },
+         "has something else than a file at its index file's name", {0, 1, 2}},
+        {"a FIFO at the index name of a new day", [&] { return mkfifo(Hidden().c_str(), 0644) == 0; },
+         "has something else than a file at its index file's name", {-1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : Names(dir_.path())) std::filesystem::remove_all(dir_.file(name));
+        ASSERT_TRUE(WriteWholeFile(target, "another file's bytes"));
+        ASSERT_TRUE(c.plant());
+        const std::set<std::string> before = Names(dir_.path());
+        BatchBuilder b;
+        b.AddFilled(0, 100, 0x77, kova_test::TestTime(40));
+        std::string written, why;
+        EXPECT_EQ(dayfile::AppendToDayFile(Data(), b.data(), b.records(), b.bytes(), &written, &why),
+                  dayfile::AppendResult::kWritten);
+        EXPECT_EQ(written, dir_.file("20040906(CH1)_2.QDR"));
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(ReadWholeFile(target), "another file's bytes");
+        std::set<std::string> after = Names(dir_.path());
+        after.erase("20040906(CH1)_2.QDR");
+        after.erase(".20040906(CH1)_2.IDX");
+        EXPECT_EQ(after, before);
+        CQd20Reader reader;
+        EXPECT_EQ(ReadableSeconds(reader, written), Seconds({40}));
+        // Readers neither wait on a FIFO nor take anything but a file.
+        if (c.readable == Seconds({-1})) {
+            EXPECT_EQ(ReadableSeconds(reader, Data()), c.readable);
+            EXPECT_EQ(0, IsQd10File(Data()));
+        } else {
+            EXPECT_EQ(ReadableSeconds(reader, Data()), c.readable);
+        }
+    }
+
+    // A day file that another program keeps locked, shared or exclusive.
+    for (const int how : {LOCK_SH, LOCK_EX}) {
+        SCOPED_TRACE(how == LOCK_SH ? "a shared lock" : "an exclusive lock");
+        for (const auto& name : Names(dir_.path())) std::filesystem::remove_all(dir_.file(name));
+        ASSERT_TRUE(WriteWholeFile(Data(), good.data));
+        ASSERT_TRUE(WriteWholeFile(Hidden(), good.index));
+        kova_test::LockHolder lock(Data(), how);
+        ASSERT_TRUE(lock.ok());
+        BatchBuilder b;
+        b.AddFilled(0, 100, 0x77, kova_test::TestTime(40));
+        std::string written, why;
+        ASSERT_EQ(dayfile::AppendToDayFile(Data(), b.data(), b.records(), b.bytes(), &written, &why),
+                  dayfile::AppendResult::kWritten);
+        EXPECT_EQ(written, dir_.file("20040906(CH1)_2.QDR"));
+        EXPECT_EQ(why, "is locked by another program");
+        EXPECT_EQ(ReadWholeFile(Data()), good.data);
+        lock.Release();
+        BatchBuilder next;
+        next.AddFilled(0, 100, 0x78, kova_test::TestTime(41));
+        ASSERT_EQ(dayfile::AppendToDayFile(Data(), next.data(), next.records(), next.bytes(), &written, &why),
+                  dayfile::AppendResult::kWritten);
+        EXPECT_EQ(written, Data()) << "once the lock is gone the day file is written again";
+    }
+
+    // A sound day file whose missing index cannot be written: not called damaged.
+    for (const auto& name : Names(dir_.path())) std::filesystem::remove_all(dir_.file(name));
+    ASSERT_TRUE(WriteWholeFile(Data(), good.data));
+    int indexWrites = 0;
+    dayfile::SetAppendFaultForTest([&](const char* step) { return std::string(step) == "index" && indexWrites++ == 0; });
+    BatchBuilder b;
+    b.AddFilled(0, 100, 0x77, kova_test::TestTime(40));
+    std::string written, why;
+    EXPECT_EQ(dayfile::AppendToDayFile(Data(), b.data(), b.records(), b.bytes(), &written, &why),
+              dayfile::AppendResult::kWritten);
+    dayfile::SetAppendFaultForTest({});
+    EXPECT_EQ(written, dir_.file("20040906(CH1)_2.QDR"));
+    EXPECT_EQ(why, "has an index file that cannot be written");
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
@@ -22,6 +27,7 @@
 #include "lib/dayfiles/day_file_purge.h"
 #include "lib/dayfiles/folder_space.h"
 #include "lib/dayfiles/record_folder.h"
+#include "lock_holder.h"
 #include "temp_dir.h"
 
 using kova_test::TempDir;
@@ -63,10 +69,12 @@ protected:
             ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
         }
     }
+    // The files of a folder, less the time the clock guard keeps there.
     static std::set<std::string> Names(const std::string& folder) {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(folder))
             names.insert(e.path().filename().string());
+        names.erase(dayfile::kNewestTimeFile);
         return names;
     }
 
@@ -249,8 +257,9 @@ void UseCapacity(std::map<std::string, uint64_t> capacity) {
         auto it = capacity.find(folder);
         if (it == capacity.end()) return false;
         uint64_t used = 0;
+        // The recordings fill the volume; the clock guard's few bytes do not count.
         for (const auto& e : std::filesystem::directory_iterator(folder))
-            if (e.is_regular_file()) used += e.file_size();
+            if (e.is_regular_file() && e.path().filename() != dayfile::kNewestTimeFile) used += e.file_size();
         *bytes = used > it->second ? 0 : it->second - used;
         return true;
     });
@@ -379,6 +388,128 @@ TEST_F(BerlinClock, AClockJumpDoesNotPurgeByItself) {
     for (const char* line : {"Purged the day file " , "20040905(CH1).QDR (older than the keep days)",
                              "20040906(CH1).QDR (older than the keep days)", "20041006(CH1).QDR (to make room)"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// How many times `text` stands in the log.
+size_t LogCount(const std::string& text) {
+    const char* data = std::getenv("KOVA_DATA_DIR");
+    EXPECT_NE(data, nullptr) << "run through tests/isolate.sh";
+    if (!data) return 0;
+    const std::string log = kova_test::ReadWholeFile(std::string(data) + "/Control.log");
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+}
+
+// What the guard knows outlives the process: started again with the clock still ten days
+// ahead, the server keeps what only the wrong date makes old until that date has held for an
+// hour, and says so once; files old by the time kept before go at once.
+TEST_F(BerlinClock, ARestartAtAWrongDateDoesNotPurgeByIt) {
+    TempDir dir;
+    std::atomic<plat::Tick> tick{1000};
+    plat::SetTickSourceForTest([&] { return tick.load(); });
+    SetNow(2004, 9, 6);
+    for (const char* name : {"20040901(CH1).QDR", "20040905(CH1).QDR", "20040906(CH1).QDR"}) MakeDayFile(dir.path(), name);
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    EXPECT_EQ(Names(dir.path()).size(), 4u) << "the first of September is old by any clock";
+
+    std::atomic<int64_t> wall{plat::MakeLocalTime(2004, 9, 16, 12, 0, 0)};
+    plat::SetClockForTest([&] { return plat::WallTime{wall.load(), 0}; });
+    tick += 1000;
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    EXPECT_EQ(Names(dir.path()).size(), 4u) << "the jump seen while running";
+
+    // A new process: its monotonic clock starts again, the wrong date stays.
+    dayfile::ResetClockJumpGuardForTest();
+    tick = 5;
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    tick += 59 * 60000;
+    wall += 59 * 60;
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    EXPECT_EQ(Names(dir.path()).size(), 4u) << "nothing purged by the wrong date within the hour";
+    EXPECT_EQ(LogCount("The clock stands 864000 s past the newest time seen in " + dir.path()), 1u);
+    tick += 60000;
+    wall += 60;
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    EXPECT_TRUE(Names(dir.path()).empty()) << "the new date has held for an hour";
+
+    // A restart a few minutes later on the right clock purges at once.
+    MakeDayFile(dir.path(), "20040912(CH1).QDR");
+    MakeDayFile(dir.path(), "20040916(CH1).QDR");
+    dayfile::ResetClockJumpGuardForTest();
+    tick = 5;
+    wall += 5 * 60;
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"20040916(CH1).QDR", ".20040916(CH1).IDX"}));
+    plat::SetTickSourceForTest(nullptr);
+}
+
+// Cameras that all find no room at once purge one at a time: the first makes the room, the
+// others see it and delete nothing more; every file is deleted and logged once.
+TEST_F(BerlinClock, CamerasPurgeOneAtATimeAndLogOnlyDeletions) {
+    SetNow(2004, 9, 6);
+    TempDir dir;
+    constexpr int kCameras = 8;
+    for (int c = 1; c <= 4; ++c) MakeDayFile(dir.path(), "20040901(CH" + std::to_string(c) + ").QDR");
+    for (const char* name : {"20040904(CH1).QDR", "20040905(CH2).QDR", "20040906(CH3).QDR"})
+        ASSERT_TRUE(WriteWholeFile(dir.file(name), std::string(5000, 'x')));
+    // 500 bytes free; each camera needs 1,000. The first look of every camera waits until all
+    // have looked, so all of them find no room.
+    std::mutex lock;
+    std::condition_variable arrived;
+    int looks = 0;
+    dayfile::SetFolderFreeBytesForTest([&](const std::string& folder, uint64_t* bytes) {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            if (++looks <= kCameras) {
+                arrived.notify_all();
+                arrived.wait(hold, [&] { return looks >= kCameras; });
+            }
+        }
+        // Other cameras delete files meanwhile: a file gone since the listing counts nothing.
+        uint64_t used = 0;
+        std::error_code error;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            if (e.path().filename().string().find(".QDR") == std::string::npos) continue;
+            const uintmax_t size = std::filesystem::file_size(e.path(), error);
+            if (!error) used += size;
+        }
+        *bytes = used > 15500 ? 0 : 15500 - used;
+        return true;
+    });
+    std::vector<std::thread> cameras;
+    std::atomic<int> written{0};
+    for (int c = 0; c < kCameras; ++c) {
+        cameras.emplace_back([&, c] {
+            std::string path;
+            if (GetRecordFilePath(dir.path(), "CH" + std::to_string(c + 1), path, 1000, 3, 1, 0)) written++;
+        });
+    }
+    for (std::thread& t : cameras) t.join();
+    EXPECT_EQ(written.load(), kCameras);
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"20040905(CH2).QDR", "20040906(CH3).QDR"}));
+    EXPECT_EQ(LogCount("Purged the day file " + dir.path()), 5u);
+}
+
+// A day file that another program keeps locked stops no purge: it stays, is named once, and
+// goes at a later purge once the lock is gone.
+TEST_F(BerlinClock, ADayFileLockedByAnotherProgramIsLeftForALaterPurge) {
+    SetNow(2004, 9, 6);
+    TempDir dir;
+    MakeDayFile(dir.path(), "20040901(CH1).QDR");
+    MakeDayFile(dir.path(), "20040902(CH2).QDR");
+    const std::string locked = dir.file("20040901(CH1).QDR");
+    kova_test::LockHolder lock(locked, LOCK_SH);
+    ASSERT_TRUE(lock.ok());
+    for (int i = 0; i < 3; ++i) PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    PurgeOldestDayFile(dir.path(), "CH1", 1);
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"20040901(CH1).QDR", ".20040901(CH1).IDX"}));
+    EXPECT_EQ(LogCount("The day file " + locked + " is locked by another program"), 1u);
+    EXPECT_EQ(LogCount("Purged the day file " + locked), 0u);
+    lock.Release();
+    PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+    EXPECT_TRUE(Names(dir.path()).empty());
+    EXPECT_EQ(LogCount("Purged the day file " + locked), 1u);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Sixteen cameras record continuously in a child process that is killed with SIGKILL at
 // random moments, ten times, each time starting again on the same day files as a restarted
 // server does. After every kill, every day file reads whole, and every frame older than ten
-// seconds at the moment of the kill is on disk.
+// seconds at the moment of the kill is on disk. The same holds while another program keeps a
+// shared lock on an old day file that every camera's purge would delete.
 //
 // The child runs on its own clock, at most five times faster than real time (slower when
 // the machine is busy, which only leaves the writes more time), so the ten rounds take
 // seconds; the random moments come from a fixed seed.
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <memory>
 #include <random>
@@ -29,6 +32,7 @@
 #include "platform/base/systime.h"
 #include "platform/base/tick.h"
 #include "server/recording/recorder.h"
+#include "lock_holder.h"
 #include "temp_dir.h"
 
 namespace {
@@ -91,11 +95,19 @@ std::string CameraName(int c) { return "CH" + std::to_string(c + 1); }
     }
 }
 
-TEST(RecorderKill, KilledAtRandomMomentsLosesAtMostTheLastTenSeconds) {
+void KillAtRandomMoments(bool lockAnOldDayFile) {
     setenv("TZ", "UTC0", 1);
     tzset();
     kova_test::TempDir dir;
     const int64_t baseSeconds = plat::MakeLocalTime(2024, 5, 5, 1, 0, 0);
+    // Four days old: past the keep days, so every camera's purge tries to delete it.
+    const std::string old = dir.file("20240501(CH1).QDR");
+    ASSERT_TRUE(kova_test::WriteWholeFile(old, "QD20"));
+    std::unique_ptr<kova_test::LockHolder> lock;
+    if (lockAnOldDayFile) {
+        lock = std::make_unique<kova_test::LockHolder>(old, LOCK_SH);
+        ASSERT_TRUE(lock->ok());
+    }
     auto* shared = static_cast<Shared*>(
         mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(shared, MAP_FAILED);
@@ -150,6 +162,11 @@ TEST(RecorderKill, KilledAtRandomMomentsLosesAtMostTheLastTenSeconds) {
         roundStart = killedAt + 1000;
     }
     munmap(shared, sizeof(Shared));
+    EXPECT_EQ(std::filesystem::exists(old), lockAnOldDayFile) << "a locked file stays, an unlocked one is purged";
 }
+
+TEST(RecorderKill, KilledAtRandomMomentsLosesAtMostTheLastTenSeconds) { KillAtRandomMoments(false); }
+
+TEST(RecorderKill, ALockOnAnOldDayFileStopsNoCamera) { KillAtRandomMoments(true); }
 
 }  // namespace

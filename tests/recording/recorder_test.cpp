@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "lib/dayfiles/qd20_reader.h"
 #include "server/recording/recorder.h"
 #include "tests/support/blob_bytes.h"
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 namespace {
@@ -439,6 +443,53 @@ TEST_F(RecorderTest, ADamagedDayFileNeverStopsRecording) {
     size_t lines = 0;
     for (size_t at = log.find("is damaged"); at != std::string::npos; at = log.find("is damaged", at + 1)) ++lines;
     EXPECT_EQ(lines, 1u) << log;
+}
+
+// Whatever keeps today's day file from being written (a FIFO at its name, a folder at its
+// index's name) moves recording to the day's next file; the log names the reason once and
+// calls nothing damaged that is not. A batch that cannot be written anywhere is dropped with
+// the system's error named.
+TEST_F(RecorderTest, WhatStopsADayFileIsNamedAndRecordingGoesOn) {
+    const std::string next = dir_.path() + "/20240505(CH1)_2.QDR";
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+        std::string line;
+    } cases[] = {
+        {"a FIFO at the day file's name", [&] { return mkfifo(Today().c_str(), 0644) == 0; },
+         "Recording of camera CH1: the day file " + Today() + " is not a regular file; it is kept as it is and recording goes on in " + next},
+        {"a folder at the index's name", [&] { return mkdir(dayfile::IndexFilePath(Today()).c_str(), 0755) == 0; },
+         "Recording of camera CH1: the day file " + Today() +
+             " has something else than a file at its index file's name; it is kept as it is and recording goes on in " + next},
+    };
+    const char* data = std::getenv("KOVA_DATA_DIR");
+    ASSERT_NE(data, nullptr) << "run through tests/isolate.sh";
+    auto log = [&] { return kova_test::ReadWholeFile(std::string(data) + "/Control.log"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(e.path());
+        ASSERT_TRUE(c.plant());
+        auto r = Make(true);
+        for (int tick = 500; tick <= 30000; tick += 500) Step(*r, tick);
+        r->Stop();
+        r->WaitForWrites();
+        CQd20Reader reader;
+        ASSERT_EQ(reader.Open(next), 1);
+        EXPECT_EQ(reader.GetFrameCount(), 60);
+        EXPECT_NE(log().find(c.line), std::string::npos) << log();
+    }
+    EXPECT_EQ(log().find("damaged"), std::string::npos) << log();
+
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(e.path());
+    {
+        kova_test::ScopedFileSizeLimit limit(1000);
+        auto r = Make(true);
+        for (int tick = 500; tick <= 2000; tick += 500) Step(*r, tick);
+        r->Stop();
+        r->WaitForWrites();
+    }
+    EXPECT_NE(log().find("Recording of camera CH1: a batch could not be written (File too large) and was dropped"),
+              std::string::npos) << log();
 }
 
 TEST_F(RecorderTest, NoFolderGathersNothingAndSaysSoOnce) {

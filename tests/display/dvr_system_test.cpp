@@ -16,7 +16,7 @@
 #include "platform/draw/back_buffer.h"
 #include "platform/ui/modal_script.h"
 #include "lib/pictures/bmp_file.h"
-#include "server/display/channel_snapshot.h"
+#include "lib/snapshot/channel_snapshot.h"
 #include "server/display/dvr_system.h"
 #include "server/display/dvr_system_host.h"
 #include "lib/skin/password_dlg.h"

@@ -131,7 +131,7 @@ TEST_F(HttpServerTest, CurlGetsThePageWithTheAddressItReached) {
 // An address from a copied or crafted configuration file cannot put script into the page.
 TEST_F(HttpServerTest, AnAddressCannotLeaveItsPlaceInThePage) {
     const std::string page = http_request::Page("127.0.0.1");
-    for (const std::string hostile : {std::string("x\"  \n </script><script>alert(1)</script>"),
+    for (const std::string& hostile : {std::string("x\"  \n </script><script>alert(1)</script>"),
                                       std::string("a\" onload=\"alert(1)"), std::string("<b>&amp;'\0")}) {
         publicAddress_ = hostile;
         const std::string answer = Raw("GET / HTTP/1.0\nAuthorization: Basic YWxpY2U6c2VjcmV0\n\n");

@@ -376,7 +376,7 @@ TEST_F(MainWindowTest, TheWindowSaysWhatTheStartCouldNotUse) {
     {
         kova_test::SetChannelCount(8);
         plat::BackBuffer buffer;
-        CDvrCore source(nullptr, nullptr, buffer, ServerProfileKey());
+        CDvrCore source(nullptr, buffer, ServerProfileKey());
         source.GetDvrSystem().GetCamera(1)->SetEnabled(1);
         EXPECT_TRUE(source.GetDvrSystem().GetCamera(1)->SetName("Gate"));
         std::vector<uint8_t> bytes(CDvrCore::kMaxConfigBytes);

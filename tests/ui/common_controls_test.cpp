@@ -136,7 +136,9 @@ TEST(CommonControls, ListsReportTheRowTheMouseSelected) {
             EXPECT_EQ(d.changes, (std::vector<int>{id, id}));
             EXPECT_EQ(d.selections, (std::vector<std::vector<int>>{{2}, {1}}));
             EXPECT_EQ(d.GetCurSel(id), 1);
-            if (id == 1208) EXPECT_FALSE(plat::IsItemChecked(d, id, 1)) << "a click on the text checks nothing";
+            if (id == 1208) {
+                EXPECT_FALSE(plat::IsItemChecked(d, id, 1)) << "a click on the text checks nothing";
+            }
         });
     }
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/base/single_instance.h"
-#include "held_flock.h"
+#include "lock_holder.h"
 
 namespace {
 
@@ -141,8 +141,8 @@ TEST(SingleInstance, AFolderGuardedBesideTheDataFolderKeepsASecondInstanceOut) {
     const std::string otherData = data + "/other-data", otherRuntime = std::string(runtime) + "/other-rt";
     for (const std::string& f : {profile, otherProfile, otherData, otherRuntime}) ASSERT_EQ(0, mkdir(f.c_str(), 0700));
 
-    kova_test::HeldFlock first(profile + "/.kova-guard.lock");
-    ASSERT_TRUE(first.held());
+    kova_test::LockHolder first(profile + "/.kova-guard.lock", LOCK_EX);
+    ASSERT_TRUE(first.ok());
     setenv("XDG_RUNTIME_DIR", otherRuntime.c_str(), 1);
     {
         plat::SingleInstance second("kova-guard", otherData, {profile});

@@ -14,7 +14,7 @@
 #include "platform/profile/profile.h"
 #include "platform/profile/protect.h"
 #include "file_size_limit.h"
-#include "held_flock.h"
+#include "lock_holder.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
 
@@ -120,8 +120,8 @@ TEST_F(ProfileWriteBehindTest, AProfileLockedByAnotherProcessNeverHoldsUpTheEnd)
     ASSERT_TRUE(p.WriteInt("", "Autorun", 1));
     ASSERT_TRUE(Profile::Flush());
     const std::string before = FileText(p);
-    kova_test::HeldFlock other(dir_.path() + "/KOVA/profile.lock");
-    ASSERT_TRUE(other.held());
+    kova_test::LockHolder other(dir_.path() + "/KOVA/profile.lock", LOCK_EX);
+    ASSERT_TRUE(other.ok());
 
     // Each step that waited for the lock without a bound would hang here: it runs aside and,
     // should it not come back, the lock is freed so that the test fails instead of hanging.
@@ -145,8 +145,8 @@ TEST_F(ProfileWriteBehindTest, AProfileLockedByAnotherProcessNeverHoldsUpTheEnd)
     EXPECT_EQ(FileText(p), "Autorun=int:1\nRemoteControl=int:0\n");
 
     // Locked again while the program ends.
-    kova_test::HeldFlock again(dir_.path() + "/KOVA/profile.lock");
-    ASSERT_TRUE(again.held());
+    kova_test::LockHolder again(dir_.path() + "/KOVA/profile.lock", LOCK_EX);
+    ASSERT_TRUE(again.ok());
     ASSERT_TRUE(p.WriteInt("", "Autorun", 0));
     auto end = std::async(std::launch::async, [] { Profile::SetWriteBehind(false); });
     if (end.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {

@@ -1,7 +1,8 @@
 #pragma once
 // Another program that keeps an advisory lock on a file (a backup tool, a reader that
-// locks): a child process opens the file, takes the lock and keeps it until the holder is
-// dropped. The child only makes system calls, so forking a threaded test is safe.
+// locks, a second server): a child process opens the file, made when missing, takes the lock
+// and keeps it until the holder is dropped. The child only makes system calls, so forking a
+// threaded test is safe.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/types.h>
@@ -27,7 +28,7 @@ public:
         if (child_ == 0) {
             close(ready[0]);
             close(release[1]);
-            const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
             const char held = fd >= 0 && flock(fd, how) == 0 ? 1 : 0;
             if (write(ready[1], &held, 1) != 1) _exit(1);
             char byte;

@@ -280,7 +280,8 @@ TEST_F(RemoteServerTest, DamagedRequestsNeverHarmTheServerAndAWholeRequestIsServ
         ASSERT_TRUE(c.ReadReply(&reply)) << k.what;
         EXPECT_EQ(LoopbackClient::Head(reply).imageFlag, 1) << k.what;
     }
-    EXPECT_EQ(server_->ConnectionCount(), 1u);  // the cases' clients went, the server stays
+    // The cases' clients went (the server sees the last close on its own time), the server stays.
+    EXPECT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == 1u; })) << server_->ConnectionCount();
 }
 
 TEST_F(RemoteServerTest, AViewerThatStopsReadingCostsNoCpuAndIsServedOnceItReads) {

@@ -1,4 +1,5 @@
 // The resource compiler refuses scripts it cannot compile exactly, naming file and line.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -75,6 +76,39 @@ TEST(Rescomp, RefusesDamagedScripts) {
         EXPECT_EQ(r.status, 1) << script;
         EXPECT_NE(r.output.find(message), std::string::npos) << script << "\n" << r.output;
         EXPECT_NE(r.output.find("test.rc:"), std::string::npos) << r.output;
+    }
+}
+
+// Programs share dialog templates by including another program's script: names, files and
+// duplicate checks work across the files, and an include that cannot end is refused.
+TEST(Rescomp, IncludedScriptsJoinTheTable) {
+    kova_test::TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("other").c_str(), 0700), 0);
+    std::string pixels(6, '\x7f');
+    kova_test::WriteWholeFile(dir.file("other/own.ppm"), "P6\n2 1\n255\n" + pixels);
+    kova_test::WriteWholeFile(dir.file("other/other_ids.h"), "constexpr int IDD_SHARED = 11;\n");
+    kova_test::WriteWholeFile(dir.file("other/shared.rc"),
+                              "ids \"other_ids.h\"\n"
+                              "dialog IDD_SHARED 0 0 50 20 \"Shared\"\n  defbutton IDOK \"OK\" 5 5 40 14\nend\n"
+                              "bitmap 12 \"own.ppm\"\n");
+    Result r = Compile(dir, "ids \"ids.h\"\ninclude \"other/shared.rc\"\nstring IDS_HELLO \"Hi\"\nbitmap 3 \"pic.ppm\"\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string out = kova_test::ReadWholeFile(dir.file("out.cpp"));
+    EXPECT_NE(out.find("\"Shared\""), std::string::npos);
+    EXPECT_NE(out.find("{7, \"Hi\"}"), std::string::npos);
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"include \"test.rc\"\n", "include loop"},
+        {"include \"other/open.rc\"\nend\n", "ends inside a block"},
+        {"include \"other/twice.rc\"\nstring 1 \"b\"\n", "defined twice"},
+        {"include \"other/missing.rc\"\n", "file not found"},
+    };
+    kova_test::WriteWholeFile(dir.file("other/open.rc"), "dialog 2 0 0 10 10 \"x\"\n");
+    kova_test::WriteWholeFile(dir.file("other/twice.rc"), "string 1 \"a\"\n");
+    for (const auto& [script, message] : refused) {
+        Result bad = Compile(dir, script);
+        EXPECT_EQ(bad.status, 1) << script;
+        EXPECT_NE(bad.output.find(message), std::string::npos) << script << "\n" << bad.output;
     }
 }
 

@@ -40,9 +40,30 @@ public:
     }
 
     Script Run() {
-        std::ifstream in(path_);
-        if (!in) throw std::runtime_error(path_ + ": cannot be read");
-        script_.inputs.push_back(fs::absolute(path_).string());
+        ReadFile(path_);
+        if (dialog_) Fail("dialog " + std::to_string(dialog_->id) + " has no end");
+        if (menu_) Fail("menu " + std::to_string(menu_->id) + " has no end");
+        return std::move(script_);
+    }
+
+private:
+    // Reads one file's statements. An included file is read in place, with its own folder
+    // first in the search path, so programs can share templates without copying them.
+    void ReadFile(const std::string& path) {
+        std::ifstream in(path);
+        if (!in) throw std::runtime_error(path + ": cannot be read");
+        std::string absolute = fs::absolute(path).lexically_normal().string();
+        if (std::find(open_.begin(), open_.end(), absolute) != open_.end())
+            Fail("include loop through " + absolute);
+        if (open_.size() >= 8) Fail("includes nested too deeply");
+        if (open_.empty()) script_.inputs.push_back(absolute);
+        open_.push_back(absolute);
+        std::string outerPath = path_;
+        int outerLine = lineNo_;
+        std::string outerDir = searchDirs_.front();
+        path_ = path;
+        lineNo_ = 0;
+        searchDirs_.front() = fs::path(absolute).parent_path().string();
         std::string line;
         while (std::getline(in, line)) {
             ++lineNo_;
@@ -50,12 +71,13 @@ public:
             if (t.empty()) continue;
             Statement(t);
         }
-        if (dialog_) Fail("dialog " + std::to_string(dialog_->id) + " has no end");
-        if (menu_) Fail("menu " + std::to_string(menu_->id) + " has no end");
-        return std::move(script_);
+        if (open_.size() > 1 && (dialog_ || menu_)) Fail("an included file ends inside a block");
+        open_.pop_back();
+        path_ = outerPath;
+        lineNo_ = outerLine;
+        searchDirs_.front() = outerDir;
     }
 
-private:
     [[noreturn]] void Fail(const std::string& message) const {
         throw std::runtime_error(path_ + ":" + std::to_string(lineNo_) + ": " + message);
     }
@@ -159,7 +181,11 @@ private:
         if (t[0].quoted) Fail("a statement cannot start with a quoted text");
         if (dialog_) return DialogLine(t);
         if (menu_) return MenuLine(t);
-        if (w == "ids") {
+        if (w == "include") {
+            Need(t, 2, "include \"file.rc\"");
+            if (t.size() > 2) Fail("unexpected text after the file name");
+            ReadFile(FindFile(Quoted(t[1])));
+        } else if (w == "ids") {
             Need(t, 2, "ids \"file\"");
             for (const auto& c : ReadIdHeader(FindFile(Quoted(t[1])))) {
                 auto [it, fresh] = names_.emplace(c.name, c.value);
@@ -369,6 +395,7 @@ private:
     }
 
     std::string path_;
+    std::vector<std::string> open_;  // the files being read, outermost first
     std::vector<std::string> searchDirs_;
     std::map<std::string, long> names_;
     int lineNo_ = 0;

@@ -20,6 +20,7 @@ const char* ModalKindName(ModalKind kind) {
         case ModalKind::ColourDialog: return "colour dialog";
         case ModalKind::FolderBrowser: return "folder browser";
         case ModalKind::CompressorChoice: return "compressor choice";
+        case ModalKind::PrintDialog: return "print dialog";
     }
     return "modal";
 }

@@ -15,7 +15,7 @@ namespace plat {
 class Dialog;
 class PropertySheet;
 
-enum class ModalKind { Dialog, MessageBox, FileDialog, Menu, PropertySheet, ColourDialog, FolderBrowser, CompressorChoice };
+enum class ModalKind { Dialog, MessageBox, FileDialog, Menu, PropertySheet, ColourDialog, FolderBrowser, CompressorChoice, PrintDialog };
 
 const char* ModalKindName(ModalKind kind);
 
@@ -41,7 +41,7 @@ struct ModalRequest {
 
 struct ModalReply {
     int result = 0;    // IDOK ..., or the chosen command of a menu (0: none)
-    std::string path;  // a file dialog's chosen file, a folder browser's folder
+    std::string path;  // a file dialog's chosen file, a folder browser's folder, the PDF file a print dialog prints to
     uint32_t colour = 0;  // a colour dialog's colour (COLORREF)
     // A compressor choice: the encoder's name, quality 0..10000, frames between key frames.
     std::string encoder{};

@@ -90,6 +90,13 @@ ModalScript& ModalScript::Compressor(std::string encoder, int quality, int keyFr
     return *this;
 }
 
+ModalScript& ModalScript::Print(std::string pdfPath) {
+    queue_.push_back({ModalKind::PrintDialog, 0, {}, [pdfPath](ModalRequest&) {
+                          return ModalReply{pdfPath.empty() ? IDCANCEL : IDOK, pdfPath};
+                      }});
+    return *this;
+}
+
 ModalScript& ModalScript::Menu(uint32_t id, int command) {
     queue_.push_back({ModalKind::Menu, id, {}, [command](ModalRequest&) { return ModalReply{command, {}}; }});
     return *this;

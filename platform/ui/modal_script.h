@@ -36,6 +36,8 @@ public:
     // A compressor choice answered with that encoder, quality and key-frame interval
     // (empty encoder: cancelled).
     ModalScript& Compressor(std::string encoder, int quality, int keyFrameInterval);
+    // A print dialog answered by printing to the PDF file `pdfPath` (empty: cancelled).
+    ModalScript& Print(std::string pdfPath);
     // A popup menu answered with command `command` (0: dismissed).
     ModalScript& Menu(uint32_t id, int command);
 

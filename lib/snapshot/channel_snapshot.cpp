@@ -5,9 +5,13 @@
 #include "lib/pictures/image_helpers.h"
 
 std::vector<uint8_t> RenderChannelSnapshot(const uint8_t* frame, const std::string& text) {
+    return RenderChannelSnapshot(frame, 320, 240, text);
+}
+
+std::vector<uint8_t> RenderChannelSnapshot(const uint8_t* frame, int width, int height, const std::string& text) {
     constexpr int kRowBytes = kSnapshotWidth * 3;
     std::vector<uint8_t> dib(static_cast<size_t>(kRowBytes) * kSnapshotHeight);
-    ResizeImageBilinear(320, 240, 320 * 3, frame, kSnapshotWidth, kSnapshotHeight, kRowBytes, dib.data(), nullptr);
+    ResizeImageBilinear(width, height, width * 3, frame, kSnapshotWidth, kSnapshotHeight, kRowBytes, dib.data(), nullptr);
 
     plat::Surface surface(kSnapshotWidth, kSnapshotHeight);
     {

@@ -10,3 +10,6 @@ inline constexpr int kSnapshotHeight = 480;
 
 // `frame` is a 320x240 bottom-up DIB; the result is a 640x480 bottom-up DIB.
 std::vector<uint8_t> RenderChannelSnapshot(const uint8_t* frame, const std::string& text);
+// The same from a bottom-up DIB of `width` x `height` (rows of width x 3 bytes), enlarged or
+// reduced to 640x480.
+std::vector<uint8_t> RenderChannelSnapshot(const uint8_t* frame, int width, int height, const std::string& text);

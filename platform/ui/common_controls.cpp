@@ -214,6 +214,7 @@ QWidget* CreateCommonControl(Dialog& dialog, const DialogTemplate& t, uint32_t i
         // The system's pickers cover the years of its 32-bit times.
         e->setDateTimeRange(QDateTime(QDate(1970, 1, 1), QTime(0, 0)), QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59)));
         e->setCalendarPopup(!(c.style & kStyleTime));
+        QObject::connect(e, &QDateTimeEdit::dateTimeChanged, [&dialog, id = c.id] { dialog.OnDateTimeChange(id); });
         return e;
     }
     if (c.kind == ControlKind::Tab) {
@@ -246,6 +247,8 @@ std::string GetDateTimeFormat(const Dialog& dialog, int id) {
 void SetDateTime(Dialog& dialog, int id, const SYSTEMTIME& v) {
     auto* e = qobject_cast<QDateTimeEdit*>(dialog.GetDlgItem(id));
     if (!e) return;
+    // The program's change is not the user's: the dialog hears nothing of it.
+    QSignalBlocker quiet(e);
     e->setDateTime(QDateTime(QDate(v.wYear, v.wMonth, v.wDay), QTime(v.wHour, v.wMinute, v.wSecond)));
 }
 
@@ -308,6 +311,11 @@ int ListClientWidth(const Dialog& dialog, int id) {
 
 std::vector<int> GetSelectedRows(const Dialog& dialog, int id) {
     std::vector<int> rows;
+    if (QListWidget* l = List(dialog, id)) {
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->isSelected()) rows.push_back(i);
+        return rows;
+    }
     QTreeWidget* t = ListView(dialog, id);
     if (!t) return rows;
     for (int i = 0; i < t->topLevelItemCount(); ++i)
@@ -316,6 +324,12 @@ std::vector<int> GetSelectedRows(const Dialog& dialog, int id) {
 }
 
 void SetRowSelected(Dialog& dialog, int id, int row, bool selected) {
+    if (QListWidget* l = List(dialog, id)) {
+        if (row < 0 || row >= l->count()) return;
+        QSignalBlocker quiet(l->selectionModel());
+        l->item(row)->setSelected(selected);
+        return;
+    }
     QTreeWidget* t = ListView(dialog, id);
     if (!t || row < 0 || row >= t->topLevelItemCount()) return;
     // The program's selection is not the user's: the dialog hears nothing of it.

@@ -36,6 +36,7 @@ void SetColumnCentred(Dialog& dialog, int id, int column);
 int ListTextWidth(const Dialog& dialog, int id, const std::string& text);
 // Width in pixels a list view's rows have inside its border, a vertical scroll bar left room.
 int ListClientWidth(const Dialog& dialog, int id);
+// Selected rows of a list view, or selected entries of a list box, in order.
 std::vector<int> GetSelectedRows(const Dialog& dialog, int id);
 void SetRowSelected(Dialog& dialog, int id, int row, bool selected);
 // A pointer kept with a row of a list view, or with an entry of a list box; it moves with

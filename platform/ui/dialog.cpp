@@ -190,6 +190,8 @@ bool Dialog::Build(Wnd* parent, bool child, Point origin) {
                 auto* l = new QListWidget(w);
                 l->addItems(Entries(c.text));
                 if (c.style & kStyleSort) l->setSortingEnabled(true);
+                // A click toggles its entry and leaves the others as they are.
+                if (c.style & kStyleMultiSelect) l->setSelectionMode(QAbstractItemView::MultiSelection);
                 QObject::connect(l, &QListWidget::itemDoubleClicked, [this, id] { OnDblClk(id); });
                 cw = l;
                 break;

@@ -48,6 +48,8 @@ public:
     virtual void OnSelChange(int /*id*/) {}
     // The user double-clicked an entry of a list box.
     virtual void OnDblClk(int /*id*/) {}
+    // The user changed the date or time of a date-time picker (not when set by the program).
+    virtual void OnDateTimeChange(int /*id*/) {}
     // Buttons and check boxes; IDOK and IDCANCEL go to OnOK and OnCancel.
     bool OnCommand(int id) override;
     void OnClose() override { OnCancel(); }

@@ -3,6 +3,7 @@
 // frame codec at quality 75, gathered in batches, the codec reset after every batch (so each
 // batch starts with a key frame). Keeps the pictures that a decoder must give back.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,10 @@ inline std::vector<uint8_t> ScenePicture(int n) {
     return p;
 }
 
-// Appends `frames` scene pictures to `path` in batches of `perBatch` records. Returns false
-// when coding or appending fails.
-inline bool MakeRecording(const std::string& path, int frames, int perBatch) {
+// Appends `frames` scene pictures to `path` in batches of `perBatch` records, frame n taken
+// at `timeOf(n)`. Returns false when coding or appending fails.
+inline bool MakeRecording(const std::string& path, int frames, int perBatch,
+                          const std::function<plat::SYSTEMTIME(int)>& timeOf) {
     CBlockFrameCodec codec;
     codec.SetQuality(75);
     std::vector<uint8_t> coded(kFrameBytes);
@@ -47,7 +49,7 @@ inline bool MakeRecording(const std::string& path, int frames, int perBatch) {
         int bytes = 0;
         std::vector<uint8_t> picture = ScenePicture(n);
         if (!codec.Encode(&h, picture.data(), coded.data(), kFrameBytes, &bytes)) return false;
-        plat::SYSTEMTIME t = TestTime(n);
+        plat::SYSTEMTIME t = timeOf(n);
         batch.Add(codec.GetFramesSinceKey(), coded.data(), bytes, h.codedHeight, h.blockMap, 75, t);
         if (batch.records() == perBatch || n == frames - 1) {
             if (!CRecordFile::AppendQd20Records(path, batch.data(), batch.records(), batch.bytes()))
@@ -58,6 +60,11 @@ inline bool MakeRecording(const std::string& path, int frames, int perBatch) {
         }
     }
     return true;
+}
+
+// The same with frame n at TestTime(n).
+inline bool MakeRecording(const std::string& path, int frames, int perBatch) {
+    return MakeRecording(path, frames, perBatch, [](int n) { return TestTime(n); });
 }
 
 }  // namespace kova_test

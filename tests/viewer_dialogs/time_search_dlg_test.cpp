@@ -1,0 +1,114 @@
+// The time search dialog over a real day file: the search started with its button, an item
+// clicked (its frame previewed and chosen), a double click that ends the dialog, and the
+// "to" picker held at or after "from".
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QListWidget>
+
+#include "dialog_shots.h"
+#include "lib/dayfiles/qd20_reader.h"
+#include "platform/ui/common_controls.h"
+#include "platform/ui/modal_script.h"
+#include "resources/ids/kova_viewer_dialogs.h"
+#include "temp_dir.h"
+#include "tests/dayfiles/recording_maker.h"
+#include "ui_support.h"
+#include "viewer/dialogs/time_search_dlg.h"
+#include "viewer_resources.h"
+
+using namespace kovaviewer;
+
+namespace {
+
+plat::SYSTEMTIME At(int h, int m, int s) {
+    return plat::SYSTEMTIME{2026, 12, 2, 15, static_cast<uint16_t>(h), static_cast<uint16_t>(m),
+                            static_cast<uint16_t>(s), 0};
+}
+
+// 40 frames ten seconds apart from 08:00:00 (the last at 08:06:30).
+class TimeSearchDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = dir_.file("20261215(CH1).QDR");
+        ASSERT_TRUE(kova_test::MakeRecording(path_, 40, 16, [](int n) { return At(8, n / 6, n % 6 * 10); }));
+        ASSERT_EQ(reader_.Open(path_), 1);
+        dialog_.m_strCameraName = "CH1";
+        dialog_.m_rangeStart = plat::SystemTimeToTime(At(8, 0, 0));
+        dialog_.m_rangeEnd = plat::SystemTimeToTime(At(8, 6, 30));
+        dialog_.m_pReader = &reader_;
+    }
+
+    static std::vector<std::string> Items(plat::Dialog& d) {
+        std::vector<std::string> items;
+        for (int i = 0; i < d.GetItemCount(IDC_SEARCH_TIMES); ++i) items.push_back(d.GetItemText(IDC_SEARCH_TIMES, i));
+        return items;
+    }
+
+    ScopedViewerResources resources_;
+    kova_test::TempDir dir_;
+    std::string path_;
+    CQd20Reader reader_;
+    CTimeSearchDlg dialog_;
+};
+
+TEST_F(TimeSearchDialogTest, SearchClickAndChoose) {
+    plat::ModalScript script;
+    script.Dialog(IDD_TIME_SEARCH, [](plat::Dialog& d) {
+        auto& dlg = static_cast<CTimeSearchDlg&>(d);
+        EXPECT_EQ(d.GetWindowText(), "Time Search -- CH1");
+        QTest::mouseClick(d.GetDlgItem(IDC_SEARCH_START), Qt::LeftButton);
+        EXPECT_EQ(Items(d), (std::vector<std::string>{"08:00:00", "08:01:00", "08:02:00", "08:03:00", "08:04:00",
+                                                       "08:05:00", "08:06:00"}));
+        EXPECT_FALSE(dlg.HasPreview());
+        ASSERT_TRUE(kova_test::ClickListRow(d, IDC_SEARCH_TIMES, 2));
+        EXPECT_EQ(dlg.m_nChosenFrame, 12);
+        EXPECT_TRUE(dlg.HasPreview());
+        SaveDialogShot(d, "time_search");
+        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog_.DoModal(), plat::IDOK);
+    EXPECT_EQ(dialog_.m_nChosenFrame, 12);
+}
+
+TEST_F(TimeSearchDialogTest, NarrowerRangeAndDoubleClick) {
+    plat::ModalScript script;
+    script.Dialog(IDD_TIME_SEARCH, [](plat::Dialog& d) {
+        // The from hour up a step and back: the pickers are typed as a person does.
+        QWidget* from = d.GetDlgItem(IDC_SEARCH_FROM);
+        QTest::keyClick(from, Qt::Key_Tab);  // hour to minute
+        QTest::keyClicks(from, "03");
+        QTest::mouseClick(d.GetDlgItem(IDC_SEARCH_START), Qt::LeftButton);
+        EXPECT_EQ(Items(d), (std::vector<std::string>{"08:03:00", "08:04:00", "08:05:00", "08:06:00"}));
+        auto* list = static_cast<QListWidget*>(d.GetDlgItem(IDC_SEARCH_TIMES));
+        // The events a double click brings, in their order.
+        const QPoint at = list->visualItemRect(list->item(1)).center();
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    });
+    EXPECT_EQ(dialog_.DoModal(), plat::IDOK);
+    EXPECT_EQ(dialog_.m_nChosenFrame, 24);
+}
+
+TEST_F(TimeSearchDialogTest, ToNeverBeforeFromAndOkWithoutChoice) {
+    plat::ModalScript script;
+    script.Dialog(IDD_TIME_SEARCH, [](plat::Dialog& d) {
+        // "To" 08:06:30 an hour back is before "from" 08:00:00: it moves to "from".
+        QTest::keyClick(d.GetDlgItem(IDC_SEARCH_TO), Qt::Key_Down);
+        const plat::SYSTEMTIME to = plat::GetDateTime(d, IDC_SEARCH_TO);
+        EXPECT_EQ(to.wHour, 8);
+        EXPECT_EQ(to.wMinute, 0);
+        EXPECT_EQ(to.wSecond, 0);
+        // Moving "to" later is left alone.
+        QTest::keyClick(d.GetDlgItem(IDC_SEARCH_TO), Qt::Key_Up);
+        EXPECT_EQ(plat::GetDateTime(d, IDC_SEARCH_TO).wHour, 9);
+        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog_.DoModal(), plat::IDOK);
+    EXPECT_EQ(dialog_.m_nChosenFrame, -1);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "viewer/dialogs/record_open_dlg.h"
+
+#include <cstdio>
+
+#include "lib/dayfiles/day_file_name.h"
+#include "platform/base/files.h"
+#include "platform/base/systime.h"
+#include "platform/profile/profile.h"
+#include "platform/ui/common_controls.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/ddx.h"
+#include "resources/ids/kova_viewer_dialogs.h"
+#include "viewer/dialogs/record_listing.h"
+
+using namespace kovaviewer;
+
+namespace {
+
+// Values that lie directly in the viewer's profile key.
+constexpr const char kTopSection[] = "";
+constexpr const char kRecordPath[] = "RecordPath";
+constexpr const char kBeginTime[] = "BeginTime";
+
+}  // namespace
+
+CRecordOpenDlg::CRecordOpenDlg(plat::Profile* profile, plat::Wnd* parent)
+    : Dialog(IDD_RECORD_OPEN, parent), profile_(profile) {}
+
+void CRecordOpenDlg::DoDataExchange(plat::DataExchange& dx) { plat::DDX_Text(dx, IDC_RECORD_FOLDER, m_strFolder); }
+
+bool CRecordOpenDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    plat::SetButtonIcon(*this, IDC_RECORD_BROWSE, IDI_BROWSE_FOLDER);
+    plat::SetDateTimeFormat(*this, IDC_RECORD_DATE, "yyyy/MM/dd");
+    plat::SetDateTimeFormat(*this, IDC_RECORD_TIME, "HH:mm:ss");
+    const int64_t now = plat::TimeNow();
+    if (profile_) {
+        m_strFolder = profile_->GetString(kTopSection, kRecordPath, "");
+        m_beginTime = profile_->GetInt(kTopSection, kBeginTime, static_cast<int>(now));
+    } else {
+        m_beginTime = now;
+    }
+    const plat::SYSTEMTIME begin = plat::LocalSystemTime(m_beginTime);
+    plat::SetDateTime(*this, IDC_RECORD_DATE, begin);
+    plat::SetDateTime(*this, IDC_RECORD_TIME, begin);
+    ListCameras();
+    return true;
+}
+
+void CRecordOpenDlg::ListCameras() {
+    SetDlgItemText(IDC_RECORD_FOLDER, m_strFolder);
+    ResetItems(IDC_RECORD_CAMERAS);
+    // The folder itself is read; the process's working directory stays where it is.
+    const std::vector<std::string> names = m_strFolder.empty() ? std::vector<std::string>{}
+                                                               : plat::ListFilesByExtension(m_strFolder, "QDR");
+    m_nFilesFound = static_cast<int>(names.size());
+    const plat::SYSTEMTIME day = plat::GetDateTime(*this, IDC_RECORD_DATE);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", day.wYear % 10000, day.wMonth % 100, day.wDay % 100);
+    m_strDayText = text;
+    for (const std::string& label : DayFileLabels(names, dayfile::CivilDayNumber(day.wYear, day.wMonth, day.wDay)))
+        AddItemString(IDC_RECORD_CAMERAS, label);
+}
+
+bool CRecordOpenDlg::OnCommand(int id) {
+    switch (id) {
+        case IDC_RECORD_BROWSE: {
+            std::string folder = m_strFolder;
+            if (plat::BrowseForFolder(this, "", folder)) m_strFolder = folder;
+            ListCameras();
+            return true;
+        }
+        case IDC_RECORD_SELECT_ALL:
+        case IDC_RECORD_CLEAR:
+            for (int i = 0; i < GetItemCount(IDC_RECORD_CAMERAS); ++i)
+                plat::SetRowSelected(*this, IDC_RECORD_CAMERAS, i, id == IDC_RECORD_SELECT_ALL);
+            return true;
+        default: return Dialog::OnCommand(id);
+    }
+}
+
+void CRecordOpenDlg::OnDateTimeChange(int id) {
+    if (id != IDC_RECORD_DATE) return;
+    UpdateData(true);
+    ListCameras();
+}
+
+void CRecordOpenDlg::OnOK() {
+    std::vector<std::string> selected;
+    for (int row : plat::GetSelectedRows(*this, IDC_RECORD_CAMERAS))
+        selected.push_back(GetItemText(IDC_RECORD_CAMERAS, row));
+    // The paths name the folder that was listed; a folder typed since is only remembered.
+    m_paths = DayFilePathsFor(m_strFolder, m_strDayText, selected);
+    std::string typed = m_strFolder;
+    if (!UpdateData(true)) return;
+    std::swap(typed, m_strFolder);
+    const plat::SYSTEMTIME date = plat::GetDateTime(*this, IDC_RECORD_DATE);
+    const plat::SYSTEMTIME time = plat::GetDateTime(*this, IDC_RECORD_TIME);
+    m_beginTime = plat::MakeLocalTime(date.wYear, date.wMonth, date.wDay, time.wHour, time.wMinute, time.wSecond);
+    if (profile_) {
+        profile_->WriteString(kTopSection, kRecordPath, typed);
+        profile_->WriteInt(kTopSection, kBeginTime, static_cast<int>(m_beginTime));
+    }
+    EndDialog(plat::IDOK);
+}

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "viewer/dialogs/frame_time_search.h"
+#include "viewer/listing/frame_time_search.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/dayfiles/day_file_name.h"
-#include "viewer/dialogs/record_listing.h"
+#include "viewer/listing/record_listing.h"
 
 namespace {
 

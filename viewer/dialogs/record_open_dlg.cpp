@@ -10,7 +10,7 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/ddx.h"
 #include "resources/ids/kova_viewer_dialogs.h"
-#include "viewer/dialogs/record_listing.h"
+#include "viewer/listing/record_listing.h"
 
 using namespace kovaviewer;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
-#include "viewer/dialogs/frame_time_search.h"
+#include "viewer/listing/frame_time_search.h"
 
 class CQd10Reader;
 

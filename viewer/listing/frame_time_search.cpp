@@ -1,4 +1,4 @@
-#include "viewer/dialogs/frame_time_search.h"
+#include "viewer/listing/frame_time_search.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "viewer/dialogs/record_listing.h"
+#include "viewer/listing/record_listing.h"
 
 #include <algorithm>
 

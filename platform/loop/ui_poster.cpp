@@ -1,6 +1,7 @@
 #include "platform/loop/ui_poster.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtCore/QMetaObject>
 #include <mutex>
 
@@ -40,6 +41,8 @@ bool UiPoster::IsOpen() const {
 }
 
 int RunMessageLoop() { return QCoreApplication::exec(); }
+
+void PumpPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void PostQuitMessage(int code) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },

@@ -29,5 +29,8 @@ private:
 // The UI thread's loop.
 int RunMessageLoop();
 void PostQuitMessage(int code);
+// Handles the events that are waiting (input, paints, timers, posted calls) and returns, so
+// a long job on the UI thread keeps its windows painted and its Cancel button working.
+void PumpPendingEvents();
 
 }  // namespace plat

@@ -6,7 +6,13 @@
 namespace kovaviewer {
 
 // Strings
+constexpr int IDS_NO_RECORDING = 172;
+constexpr int IDS_AVI_FILTER = 185;
+constexpr int IDS_AVI_CAPTION = 186;
+constexpr int IDS_AVI_FAILED = 187;
+constexpr int IDS_AVI_DONE = 188;
 constexpr int IDS_TIME_SEARCH_TITLE = 300;
+constexpr int IDS_AVI_TITLE = 301;
 constexpr int IDS_SNAPSHOT_FAILED = 6201;
 
 // Open-recordings dialog
@@ -28,6 +34,15 @@ constexpr int IDC_SEARCH_TO = 1002;
 constexpr int IDC_SEARCH_PROGRESS = 1008;
 constexpr int IDC_SEARCH_START = 1009;
 constexpr int IDC_SEARCH_PREVIEW = 1013;
+
+// AVI export dialog
+constexpr int IDD_AVI_EXPORT = 169;
+constexpr int IDC_AVI_TO = 1002;
+constexpr int IDC_AVI_FROM = 1004;
+constexpr int IDC_AVI_COMPRESSOR = 1005;
+constexpr int IDC_AVI_FILE = 1006;
+constexpr int IDC_AVI_PROGRESS = 1008;
+constexpr int IDC_AVI_EXPORT = 1009;
 
 // Camera select dialog
 constexpr int IDD_CAMERA_SELECT = 245;

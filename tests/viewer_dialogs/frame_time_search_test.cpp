@@ -108,3 +108,25 @@ TEST(FrameTimeSearch, BisectionNarrowsBeforeTheScanAndReportsItsSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameTimeSearch, FrameAtOrAfterATimeOfTheRecordingsDay) {
+    FakeTimes t;
+    t.seconds = {At(8, 0, 0), At(8, 0, 10), At(8, 0, 10), At(8, 1, 0), At(8, 5, 0)};
+    struct Row {
+        int time, first, frame;
+    } rows[] = {
+        {At(7, 0, 0), 0, 0},   {At(8, 0, 0), 0, 0},  {At(8, 0, 5), 0, 1}, {At(8, 0, 10), 0, 1},
+        {At(8, 0, 10), 2, 2},  {At(8, 0, 11), 0, 3}, {At(8, 5, 0), 0, 4}, {At(8, 5, 1), 0, 5},
+        {At(8, 0, 0), 5, 5},   {At(8, 0, 0), 9, 5},  {At(8, 0, 0), -3, 0},
+    };
+    for (const Row& r : rows) EXPECT_EQ(FindFrameAtOrAfter(t, r.time, r.first), r.frame) << r.time << " from " << r.first;
+    // Unreadable frames are passed over, the middle one included.
+    t.unreadable = {1, 2};
+    EXPECT_EQ(FindFrameAtOrAfter(t, At(8, 0, 5), 0), 3);
+    FakeTimes none;
+    EXPECT_EQ(FindFrameAtOrAfter(none, 0, 0), 0);
+}
+
+}  // namespace

@@ -35,8 +35,7 @@ std::string SnapshotCaption(const plat::SYSTEMTIME& time, const std::string& lab
     return Format("%d/%d/%d %02d:%02d:%02d", time, label);
 }
 
-std::string MakeSnapshotFile(SnapshotFormat format, const uint8_t* rgb, int width, int height,
-                             const std::string& caption) {
+std::vector<uint8_t> RenderPanePicture(const uint8_t* rgb, int width, int height, const std::string& caption) {
     // Never read past the pane's buffer, whatever size the frame header claimed.
     if (width <= 0 || height <= 0 || width > kPaneWidth * kPaneHeight / height) {
         width = kPaneWidth;
@@ -44,7 +43,12 @@ std::string MakeSnapshotFile(SnapshotFormat format, const uint8_t* rgb, int widt
     }
     std::vector<uint8_t> dib(static_cast<size_t>(width) * height * 3);
     RgbToDib24(width, height, rgb, dib.data());
-    const std::vector<uint8_t> picture = RenderChannelSnapshot(dib.data(), width, height, caption);
+    return RenderChannelSnapshot(dib.data(), width, height, caption);
+}
+
+std::string MakeSnapshotFile(SnapshotFormat format, const uint8_t* rgb, int width, int height,
+                             const std::string& caption) {
+    const std::vector<uint8_t> picture = RenderPanePicture(rgb, width, height, caption);
     if (format == SnapshotFormat::kBmp) return MakeBmpFile24(kSnapshotWidth, kSnapshotHeight, picture.data());
     std::vector<uint8_t> top(picture.size());
     DibToRgb24(kSnapshotWidth, kSnapshotHeight, picture.data(), top.data());

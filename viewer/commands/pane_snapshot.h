@@ -3,6 +3,7 @@
 // and camera at the top left, as a BMP or a JPEG file.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/base/systime.h"
 
@@ -20,10 +21,15 @@ std::string SnapshotDefaultName(const plat::SYSTEMTIME& time, const std::string&
 // "2026/3/7 08:05:09(CH1)": the text on the picture.
 std::string SnapshotCaption(const plat::SYSTEMTIME& time, const std::string& label);
 
+// The pane's picture (`width` x `height`, top-down RGB, inside the pane's 320x240 buffer
+// `rgb`) enlarged to a 640x480 DIB with `caption` at its top left. A size the buffer cannot
+// hold, such as the 0x0 of a file whose first frame could not be read, is taken as the whole
+// 320x240 buffer.
+std::vector<uint8_t> RenderPanePicture(const uint8_t* rgb, int width, int height, const std::string& caption);
+
 // The file's bytes from the pane's picture (`width` x `height`, top-down RGB, inside the
-// pane's 320x240 buffer `rgb`). A size the buffer cannot hold, such as the 0x0 of a file
-// whose first frame could not be read, is taken as the whole 320x240 buffer. Empty when the
-// picture cannot be coded.
+// pane's 320x240 buffer `rgb`), as RenderPanePicture draws it. Empty when the picture
+// cannot be coded.
 std::string MakeSnapshotFile(SnapshotFormat format, const uint8_t* rgb, int width, int height,
                              const std::string& caption);
 

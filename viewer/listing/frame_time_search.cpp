@@ -75,3 +75,18 @@ std::vector<FrameTimeItem> SearchFrameTimes(FrameTimes& times, int fromSeconds, 
     if (progress) progress(0, steps);
     return items;
 }
+
+int FindFrameAtOrAfter(FrameTimes& times, int secondsOfDay, int first) {
+    const int n = times.Count();
+    if (first >= n) return n;
+    // The day of the recording, from its middle frame, else from its first.
+    plat::SYSTEMTIME day{};
+    if (!times.Time(n / 2, &day) && !times.Time(0, &day)) return n;
+    const int64_t target = dayfile::CivilDayNumber(day.wYear, day.wMonth, day.wDay) * 86400 + secondsOfDay;
+    plat::SYSTEMTIME t{};
+    for (int i = std::max(first, 0); i < n; ++i) {
+        if (!times.Time(i, &t)) continue;
+        if (dayfile::CivilDayNumber(t.wYear, t.wMonth, t.wDay) * 86400 + SecondsOfDay(t) >= target) return i;
+    }
+    return n;
+}

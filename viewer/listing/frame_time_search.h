@@ -45,3 +45,8 @@ int SearchSteps(int frames);
 // while the first frame is sought, and (0, steps) at the end.
 std::vector<FrameTimeItem> SearchFrameTimes(FrameTimes& times, int fromSeconds, int toSeconds,
                                             const std::function<void(int step, int steps)>& progress = {});
+
+// The first frame from `first` on whose time is not earlier than `secondsOfDay` on the day of
+// the recording (the day of its middle frame); the frame count when there is none. Frames
+// whose header cannot be read are passed over.
+int FindFrameAtOrAfter(FrameTimes& times, int secondsOfDay, int first);

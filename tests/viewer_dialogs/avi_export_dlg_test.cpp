@@ -1,0 +1,144 @@
+// The AVI export over a real day file, driven as a person does: compressor and file chosen,
+// the range typed, the export started; the file read back by ffprobe and ffmpeg. A disk that
+// fills up, the range given backwards, and Close during the export.
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+
+#include "dialog_shots.h"
+#include "file_size_limit.h"
+#include "lib/dayfiles/qd20_reader.h"
+#include "platform/profile/profile.h"
+#include "platform/ui/common_controls.h"
+#include "platform/ui/modal_script.h"
+#include "resources/ids/kova_viewer_dialogs.h"
+#include "temp_dir.h"
+#include "tests/dayfiles/recording_maker.h"
+#include "tests/video/video_probe.h"
+#include "viewer/commands/avi_frames.h"
+#include "viewer/commands/pane_snapshot.h"
+#include "viewer/dialogs/avi_export_dlg.h"
+#include "viewer_resources.h"
+
+using namespace kovaviewer;
+
+namespace {
+
+plat::SYSTEMTIME At(int h, int m, int s) {
+    return plat::SYSTEMTIME{2026, 12, 2, 15, static_cast<uint16_t>(h), static_cast<uint16_t>(m),
+                            static_cast<uint16_t>(s), 0};
+}
+
+void Click(plat::Dialog& d, int id) { QTest::mouseClick(d.GetDlgItem(id), Qt::LeftButton); }
+
+// Types minutes into a time picker "HH:mm:ss".
+void TypeMinutes(plat::Dialog& d, int id, const char* minutes) {
+    QWidget* picker = d.GetDlgItem(id);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    QTest::keyClicks(picker, minutes);
+}
+
+TEST(AviFrames, CaptionOfAFrame) {
+    EXPECT_EQ(AviFrameCaption(At(8, 5, 9), "CH1"), "2026/12/15 08:05:09  (CH1)");
+}
+
+// 40 frames ten seconds apart from 08:00:00 (the last at 08:06:30).
+class AviExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = dir_.file("20261215(CH1).QDR");
+        ASSERT_TRUE(kova_test::MakeRecording(path_, 40, 16, [](int n) { return At(8, n / 6, n % 6 * 10); }));
+        ASSERT_EQ(reader_.Open(path_), 1);
+    }
+
+    // Runs the dialog: choices made, minutes typed, `before` run just before the export.
+    void Run(const char* fromMinutes, const char* toMinutes, int expectedMessage,
+             const std::function<void(plat::Dialog&)>& before = {}) {
+        CAviExportDlg dialog(profile_);
+        dialog.m_strCameraName = dialog.m_strLabel = "CH1";
+        dialog.m_pReader = &reader_;
+        plat::ModalScript script;
+        script.Dialog(IDD_AVI_EXPORT, [&](plat::Dialog& d) {
+            EXPECT_EQ(d.GetWindowText(), "AVI Export -- CH1");
+            EXPECT_FALSE(d.IsDlgItemEnabled(IDC_AVI_EXPORT));
+            Click(d, IDC_AVI_COMPRESSOR);
+            EXPECT_FALSE(d.IsDlgItemEnabled(IDC_AVI_EXPORT));
+            Click(d, IDC_AVI_FILE);
+            EXPECT_TRUE(d.IsDlgItemEnabled(IDC_AVI_EXPORT));
+            TypeMinutes(d, IDC_AVI_FROM, fromMinutes);
+            TypeMinutes(d, IDC_AVI_TO, toMinutes);
+            SaveDialogShot(d, "avi_export");
+            if (before) before(d);
+            Click(d, IDC_AVI_EXPORT);
+            Click(d, plat::IDCANCEL);
+        });
+        script.Compressor("mjpeg", 7500, 15).File(out_);
+        if (expectedMessage) script.MessageBox(0, plat::IDOK);
+        EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+        EXPECT_EQ(script.pending(), 0u);
+        if (expectedMessage) {
+            ASSERT_GE(script.shown().size(), 4u);
+            EXPECT_EQ(script.shown()[3].text, plat::LoadResString(expectedMessage));
+            EXPECT_EQ(script.shown()[3].caption, "AVI Export");
+        }
+    }
+
+    ScopedViewerResources resources_;
+    kova_test::TempDir dir_;
+    std::string path_;
+    std::string out_ = dir_.file("export.avi");
+    CQd20Reader reader_;
+    plat::Profile profile_{"KOVAViewer"};
+};
+
+TEST_F(AviExportTest, RangeBecomesAPlayableFileWithCaptions) {
+    // 08:01:00 (frame 6) up to the first frame at 08:03:30 (frame 21): 15 frames.
+    Run("01", "03", IDS_AVI_DONE);
+    const video_test::ProbedStream s = video_test::Probe(out_);
+    ASSERT_TRUE(s.read);
+    EXPECT_EQ(s.codecType, "video");
+    EXPECT_EQ(s.width, 640);
+    EXPECT_EQ(s.height, 480);
+    EXPECT_EQ(s.frameRate, "10/1");
+    EXPECT_EQ(s.frames, 15);
+    // The first frame shows frame 6 of the recording with its caption.
+    std::vector<uint8_t> picture(320 * 240 * 3);
+    FrameInfo info{};
+    ASSERT_EQ(reader_.ReadFrame(6, &info, picture.data()), 1);
+    const std::vector<uint8_t> dib =
+        RenderPanePicture(picture.data(), info.width, info.height, "2026/12/15 08:01:00  (CH1)");
+    const video_test::Bytes expected = video_test::FlipRows(dib, 640, 480);
+    const video_test::Bytes decoded = video_test::DecodeFrame(out_, 0);
+    const double diff = video_test::MeanDifference(decoded, expected);
+    EXPECT_GE(diff, 0);
+    EXPECT_LT(diff, 6);
+}
+
+TEST_F(AviExportTest, BackwardsRangeIsTheSameRange) {
+    // From 08:03:00 to 08:01:30 exports 08:01:30 (frame 9) up to frame 18 at 08:03:00.
+    Run("03", "01", IDS_AVI_DONE);
+    EXPECT_EQ(video_test::Probe(out_).frames, 9);
+}
+
+TEST_F(AviExportTest, FullDiskStopsWithAMessageAndAPlayableFile) {
+    {
+        kova_test::ScopedFileSizeLimit full(120 * 1024);
+        Run("00", "06", IDS_AVI_FAILED);
+    }
+    const video_test::ProbedStream s = video_test::Probe(out_);
+    ASSERT_TRUE(s.read);
+    EXPECT_GT(s.frames, 0);
+    EXPECT_LT(s.frames, 36);
+}
+
+TEST_F(AviExportTest, CloseDuringTheExportFinishesTheFile) {
+    // Close is clicked by the first events the export lets through: no message, and the file
+    // plays the frame written before.
+    Run("00", "06", 0, [](plat::Dialog& d) { QTimer::singleShot(0, [&d] { Click(d, plat::IDCANCEL); }); });
+    const video_test::ProbedStream s = video_test::Probe(out_);
+    ASSERT_TRUE(s.read);
+    EXPECT_EQ(s.frames, 1);
+}
+
+}  // namespace

@@ -74,16 +74,17 @@ TEST_F(Clock, ForwardMovesOneFramePerTickAndStopsAtTheRangeEnd) {
 
 TEST_F(Clock, ForwardStopsWhenTheClockPassesTheEnd) {
     const int64_t t0 = BaseTime();
-    // A frame in the middle was stamped later than the last one (the PC's clock was set back):
-    // the clock jumps past the range end.
+    // A frame in the middle of one file was stamped later than any file ends (the PC's clock
+    // was wrong for a while): the clock jumps past the range end while the other file still
+    // has frames.
     std::vector<int64_t> times = EvenTimes(t0, 8, 2);
     times[3] = t0 + 60;
-    Open({times});
-    ASSERT_EQ(m.RangeEnd(), t0 + 14);
-    const std::vector<int64_t> clocks = PlayOut();
-    EXPECT_FALSE(c.Playing()) << "forward play never stopped";
-    EXPECT_LT(clocks.size(), 10u);
+    Open({times, EvenTimes(t0, 30, 1)});
+    ASSERT_EQ(m.RangeEnd(), t0 + 29);
+    PlayOut();
+    EXPECT_FALSE(c.Playing());
     EXPECT_EQ(c.Clock(), t0 + 60);
+    EXPECT_LT(m.Entry(1).currentFrame, 8) << "the play went on past the range end";
 }
 
 TEST_F(Clock, ForwardStopsInADayLongRangeWhenTheFilesEnd) {

@@ -56,14 +56,18 @@ protected:
         w_->ShowOpenedFiles(w_->Manager().RangeStart());
     }
 
-    // What the reader gives for frame `frame` of recording k.
-    std::vector<uint8_t> ReaderPicture(int k, int frame) {
+    // What a reader of its own gives for frame `frame` of the file at `path`.
+    static std::vector<uint8_t> ReaderPictureOf(const std::string& path, int frame) {
         CQd20Reader reader;
         std::vector<uint8_t> picture(kPanePictureBytes);
         FrameInfo info{};
-        EXPECT_EQ(reader.Open(dir_.file("20040906(CH" + std::to_string(k + 1) + ").QDR")), 1);
+        EXPECT_EQ(reader.Open(path), 1);
         EXPECT_EQ(reader.ReadFrame(frame, &info, picture.data()), 1);
         return picture;
+    }
+    // The same for recording k.
+    std::vector<uint8_t> ReaderPicture(int k, int frame) {
+        return ReaderPictureOf(dir_.file("20040906(CH" + std::to_string(k + 1) + ").QDR"), frame);
     }
 
     TempDir dir_;

@@ -32,6 +32,11 @@ run: release
 run-noticedesk: release
 	@bash scripts/run-noticedesk $(BUILD)
 
+# FILE=<day file> opens that recording; default: the newest one under build/run.
+.PHONY: run-viewer
+run-viewer: release
+	@bash scripts/run-viewer $(BUILD) $(FILE)
+
 asan: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=address
 	cmake --build $(BUILD)/asan -j $(JOBS)

@@ -25,6 +25,12 @@ int CQd10Reader::GetFrameCount() {
     return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
+int CQd10Reader::GetIndexedFrameCount() {
+    const uint32_t indexed = m_records.IndexedCount();
+    const int count = GetFrameCount();
+    return indexed < static_cast<uint32_t>(count) ? static_cast<int>(indexed) : count;
+}
+
 int CQd10Reader::Close() { return m_records.Close() ? 1 : 0; }
 
 std::string CQd10Reader::GetFileName() { return m_records.path(); }

@@ -21,6 +21,8 @@ public:
     virtual int Open(const std::string& path);
     // Records in the file now; 0 when not open or unreadable.
     virtual int GetFrameCount();
+    // GetFrameCount held to the records the index file has entries for.
+    int GetIndexedFrameCount();
     // 1, or 0 when not open.
     virtual int Close();
     // Reads frame `frame` (0 to GetFrameCount() - 1): `info` (may be null) gets its size,

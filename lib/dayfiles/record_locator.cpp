@@ -85,6 +85,13 @@ uint32_t RecordLocator::Count() const {
     return count;
 }
 
+uint32_t RecordLocator::IndexedCount() const {
+    uint64_t size = 0;
+    if (!IsOpen() || !FileSize(index_.get(), &size)) return 0;
+    const uint64_t entries = size / kIndexEntrySize;
+    return entries > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(entries);
+}
+
 uint64_t RecordLocator::Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const {
     RecordReadBy how = byNumber ? kReadByNumber : kReadByOffset;
     return format_ == DayFileFormat::kQd20

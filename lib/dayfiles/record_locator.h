@@ -31,6 +31,9 @@ public:
     // The record count of the file head now (the recorder may be appending); 0 when not
     // open, the magic is wrong or the count cannot be read.
     uint32_t Count() const;
+    // Records that the index file has an entry for; 0 when not open or unreadable. A head
+    // whose count claims more than this is damaged or still being appended to.
+    uint32_t IndexedCount() const;
 
     // Reads record k: its header into `header` (40 or 192 bytes by the format) and its data
     // into `data` (kMaxRecordData bytes), through the cache. A cached offset that no longer

@@ -17,6 +17,8 @@ extern const plat::ResourceIdEntry noticedesk_ids[];
 extern const unsigned noticedesk_idsCount;
 extern const plat::ResourceIdEntry zelt_remote_ids[];
 extern const unsigned zelt_remote_idsCount;
+extern const plat::ResourceIdEntry kova_viewer_ids[];
+extern const unsigned kova_viewer_idsCount;
 
 namespace {
 
@@ -50,6 +52,7 @@ TEST(EnglishLibrary, ServesEachProgramFromItsOwnTable) {
         {plat::kAppServer, "KovaEnglish.so"},
         {plat::kAppMonitor, "ZeltRemoteEnglish.so"},
         {plat::kAppNoticeDesk, "NoticeDeskEnglish.so"},
+        {plat::kAppViewer, "KovaViewerEnglish.so"},
     };
     for (const auto& [app, file] : programs) {
         const plat::ResourceModule* m = English(app);
@@ -57,10 +60,9 @@ TEST(EnglishLibrary, ServesEachProgramFromItsOwnTable) {
         EXPECT_NE(m->path().find(file), std::string::npos) << app << ": " << m->path();
     }
     EXPECT_EQ(English(514), nullptr);
-    // The browser control and the viewer give these numbers meanings of their own: the
-    // server's table must not answer for them.
+    // The browser control gives these numbers meanings of its own: the server's table must
+    // not answer for it.
     EXPECT_EQ(English(plat::kAppWebControl), nullptr);
-    EXPECT_EQ(English(plat::kAppViewer), nullptr);
 }
 
 // String 207 is the server's title but the client's refusal to connect; template 145 is the
@@ -140,6 +142,7 @@ TEST(EnglishLibrary, HoldsEveryNamedId) {
     ExpectEveryNamedId(plat::kAppServer, kova_server_ids, kova_server_idsCount);
     ExpectEveryNamedId(plat::kAppNoticeDesk, noticedesk_ids, noticedesk_idsCount);
     ExpectEveryNamedId(plat::kAppMonitor, zelt_remote_ids, zelt_remote_idsCount);
+    ExpectEveryNamedId(plat::kAppViewer, kova_viewer_ids, kova_viewer_idsCount);
 }
 
 TEST(EnglishLibrary, MenuOfTheDisplayCell) {

@@ -46,29 +46,6 @@ Canvas Splash() {
     return c;
 }
 
-// Small button icons of the setup screens: add (a plus), remove (a minus), edit (a pencil),
-// move up and move down (arrows), browse (three dots).
-Canvas ButtonIcon(char kind) {
-    Canvas c(16, 16, {240, 240, 240});
-    const Rgb green{40, 140, 60}, red{190, 50, 40}, blue{50, 90, 160};
-    if (kind == '+') {
-        c.FillRect(3, 7, 10, 2, green);
-        c.FillRect(7, 3, 2, 10, green);
-    } else if (kind == '-') {
-        c.FillRect(3, 7, 10, 2, red);
-    } else if (kind == '^' || kind == 'v') {
-        const bool up = kind == '^';
-        c.FillRect(7, up ? 6 : 3, 2, 7, blue);
-        for (int row = 0; row < 5; ++row) c.FillRect(3 + row, up ? 6 - row : 9 + row, 10 - 2 * row, 1, blue);
-    } else if (kind == '.') {
-        for (int x : {3, 7, 11}) c.FillRect(x, 10, 2, 2, {40, 40, 40});
-    } else {
-        c.Line(4, 12, 12, 4, 2.5, blue);
-        c.Line(3, 13, 4.5, 11.5, 1.5, {40, 40, 40});
-    }
-    return c;
-}
-
 // The voice clip dialog's button images in one strip of 16-pixel squares: play, stop,
 // record, save. Pure red is the transparent colour, so the shapes are drawn with whole
 // pixels only (no blended edges that would show as a red fringe).
@@ -92,6 +69,29 @@ Canvas ClipButtonStrip() {
 }
 
 }  // namespace
+
+// Small button icons of the setup screens: add (a plus), remove (a minus), edit (a pencil),
+// move up and move down (arrows), browse (three dots).
+Canvas ButtonIcon(char kind) {
+    Canvas c(16, 16, {240, 240, 240});
+    const Rgb green{40, 140, 60}, red{190, 50, 40}, blue{50, 90, 160};
+    if (kind == '+') {
+        c.FillRect(3, 7, 10, 2, green);
+        c.FillRect(7, 3, 2, 10, green);
+    } else if (kind == '-') {
+        c.FillRect(3, 7, 10, 2, red);
+    } else if (kind == '^' || kind == 'v') {
+        const bool up = kind == '^';
+        c.FillRect(7, up ? 6 : 3, 2, 7, blue);
+        for (int row = 0; row < 5; ++row) c.FillRect(3 + row, up ? 6 - row : 9 + row, 10 - 2 * row, 1, blue);
+    } else if (kind == '.') {
+        for (int x : {3, 7, 11}) c.FillRect(x, 10, 2, 2, {40, 40, 40});
+    } else {
+        c.Line(4, 12, 12, 4, 2.5, blue);
+        c.Line(3, 13, 4.5, 11.5, 1.5, {40, 40, 40});
+    }
+    return c;
+}
 
 void WriteLanguagePictures(const std::string& folder) {
     WritePpm(folder + "/icon128.ppm", Icon());

@@ -7,10 +7,11 @@
 #include "language_pictures.h"
 #include "notice_pictures.h"
 #include "server_skin.h"
+#include "viewer_skin.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: skingen server|english|noticedesk <folder>\n");
+        std::fprintf(stderr, "usage: skingen server|english|noticedesk|viewer <folder>\n");
         return 2;
     }
     std::string what = argv[1];
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
             skingen::WriteLanguagePictures(argv[2]);
         else if (what == "noticedesk")
             skingen::WriteNoticePictures(argv[2]);
+        else if (what == "viewer")
+            skingen::WriteViewerSkin(argv[2]);
         else {
             std::fprintf(stderr, "skingen: unknown picture set '%s'\n", what.c_str());
             return 2;

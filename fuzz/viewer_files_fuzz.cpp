@@ -1,0 +1,171 @@
+// Recordings a user opens in the viewer: any file at all. Input: one byte N, N bytes of a
+// file name (only its label is parsed: the file itself lies in the scratch folder), a 32-bit
+// little-endian length L, L bytes of the day file, then its index file. The playback manager
+// opens it into two panes, seeks through it, draws every pane's frames into their buffers
+// and plays it forward and back; nothing may read or write past a buffer.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/frame_seeds.h"
+#include "fuzz/scratch_folder.h"
+#include "fuzz/seed_writer.h"
+#include "lib/dayfiles/day_file_name.h"
+#include "lib/dayfiles/qd20_format.h"
+#include "lib/dayfiles/record_file.h"
+#include "platform/base/systime.h"
+#include "viewer/playback/pane_label.h"
+#include "viewer/playback/playback_clock.h"
+#include "viewer/playback/playback_manager.h"
+
+namespace {
+
+constexpr int kMostSteps = 12;
+
+class PaneReader : public IPaneDrawer {
+public:
+    explicit PaneReader(CPlaybackManager& m) : m_(m) {}
+    void DrawPanes() override {
+        for (int i = 0; i < CPlaybackManager::kEntries; ++i)
+            if (m_.Entry(i).shown) m_.ReadCurrentFrame(i, true);
+    }
+    void DrawStatus() override {}
+
+private:
+    CPlaybackManager& m_;
+};
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::vector<uint8_t> out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+    }
+    return out;
+}
+
+FuzzSeed Seed(const std::string& name, const std::vector<uint8_t>& data, const std::vector<uint8_t>& index) {
+    FuzzSeed out;
+    out.push_back(static_cast<uint8_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(data.size() >> (8 * i)));
+    out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), index.begin(), index.end());
+    return out;
+}
+
+plat::SYSTEMTIME SeedTime(int second) {
+    plat::SYSTEMTIME t{};
+    t.wYear = 2004;
+    t.wMonth = 9;
+    t.wDay = 6;
+    t.wHour = 12;
+    t.wSecond = static_cast<uint16_t>(second);
+    return t;
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> FuzzSeeds() {
+    std::vector<FuzzSeed> seeds;
+    // The recorder's own file, written by its own append: a key frame and two delta frames.
+    const std::string path = ScratchFolder() + "/seed(CH3).QDR";
+    std::vector<uint8_t> batch;
+    const std::vector<CodedFrame> frames = CodedScene(3, 40);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        Qd20FrameHeader h{};
+        h.framesSinceKey = static_cast<uint8_t>(i);
+        std::memcpy(h.blockMap, frames[i].header.blockMap, sizeof h.blockMap);
+        h.codedHeight = frames[i].header.codedHeight;
+        h.quality = 40;
+        h.jpegBytes = static_cast<int32_t>(frames[i].data.size());
+        h.time = SeedTime(static_cast<int>(i) * 3);
+        h.nextOffset = batch.size() + sizeof h + frames[i].data.size();
+        const auto* p = reinterpret_cast<const uint8_t*>(&h);
+        batch.insert(batch.end(), p, p + sizeof h);
+        batch.insert(batch.end(), frames[i].data.begin(), frames[i].data.end());
+    }
+    if (CRecordFile::AppendQd20Records(path, batch.data(), 3, static_cast<int>(batch.size())))
+        seeds.push_back(Seed("/rec/20040906(CH3).QDR", FileBytes(path), FileBytes(dayfile::IndexFilePath(path))));
+    // Old format: one 320x240 picture and one of another size.
+    std::vector<uint8_t> old = {'Q', 'D', '1', '0', 0, 0, 2, 0, 0, 0}, index;
+    for (auto [w, h] : {std::pair{320, 240}, std::pair{640, 120}}) {
+        const std::vector<uint8_t> jpeg = JpegPicture(w, h, 60);
+        for (int i = 0; i < 8; ++i) index.push_back(static_cast<uint8_t>(old.size() >> (8 * i)));
+        Qd10FrameHeader r{};
+        r.width = w;
+        r.height = h;
+        r.quality = 60;
+        r.dataBytes = static_cast<int32_t>(jpeg.size());
+        r.time = SeedTime(w / 40);
+        r.nextOffset = old.size() + sizeof r + jpeg.size();
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        old.insert(old.end(), p, p + sizeof r);
+        old.insert(old.end(), jpeg.begin(), jpeg.end());
+    }
+    seeds.push_back(Seed("C:\\rec\\20040906(Door).QDR", old, index));
+    seeds.push_back(Seed("x)(CH12345678901234", {}, {}));
+    return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    if (size < 1) return 0;
+    const size_t nameSize = bytes[0] < size - 1 ? bytes[0] : size - 1;
+    const PaneLabel label = LabelFromPath(std::string(reinterpret_cast<const char*>(bytes + 1), nameSize));
+    if (label.label.size() > nameSize) std::abort();
+    bytes += 1 + nameSize;
+    size -= 1 + nameSize;
+    if (size < 4) return 0;
+    size_t dataSize = 0;
+    for (int i = 0; i < 4; ++i) dataSize |= static_cast<size_t>(bytes[i]) << (8 * i);
+    bytes += 4;
+    size -= 4;
+    if (dataSize > size) dataSize = size;
+
+    static const std::string path = ScratchFolder() + "/20040906(CH1).QDR";
+    std::remove(dayfile::IndexFilePath(path).c_str());
+    std::remove(dayfile::PlainIndexFilePath(path).c_str());
+    ReplaceFile(path, bytes, dataSize);
+    if (size > dataSize) {
+        const bool old = dataSize >= 4 && std::memcmp(bytes, "QD10", 4) == 0;
+        ReplaceFile(old ? dayfile::PlainIndexFilePath(path) : dayfile::IndexFilePath(path), bytes + dataSize,
+                    size - dataSize);
+    }
+
+    // The frame buffers carry a guard band each side that must stay untouched.
+    static std::vector<uint8_t> buffers[2];
+    constexpr size_t kGuard = 64;
+    CPlaybackManager manager;
+    for (int k = 0; k < 2; ++k) {
+        buffers[k].assign(kPanePictureBytes + 2 * kGuard, 0xC3);
+        manager.Entry(k).frameBuffer = buffers[k].data() + kGuard;
+    }
+    if (manager.OpenFile(path) < 0) return 0;
+    manager.OpenFile(path);
+    manager.SetLayout(235);
+    const int64_t start = manager.RangeStart();
+    for (int64_t t : {start - 1, start, start + manager.RangeSpan() / 2, manager.RangeEnd()}) {
+        const int k = manager.FindFrameByTime(0, t);
+        if (k < -1 || (k >= 0 && static_cast<uint32_t>(k) >= manager.Entry(0).frameCount)) std::abort();
+        manager.Entry(0).currentFrame = k;
+        manager.ReadCurrentFrame(0, true);
+    }
+    PaneReader drawer(manager);
+    CPlaybackClock clock;
+    clock.SetRange(manager.RangeStart(), manager.RangeEnd(), manager.RangeSpan());
+    clock.SetPlaying(true);
+    for (int i = 0; i < kMostSteps && clock.Playing(); ++i) clock.Tick(manager, drawer);
+    clock.SetDirection(CPlaybackClock::kBackward);
+    clock.SetPlaying(true);
+    for (int i = 0; i < kMostSteps && clock.Playing(); ++i) clock.Tick(manager, drawer);
+    manager.SwapFiles(0, 1);
+    manager.CloseAll();
+    for (const auto& b : buffers)
+        for (size_t i = 0; i < kGuard; ++i)
+            if (b[i] != 0xC3 || b[b.size() - 1 - i] != 0xC3) std::abort();
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The viewer's window in this process, its language library and skin loaded, with
+// recordings made by the recorder's own writer in a folder of the test.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/dayfiles/frame_info.h"
+#include "lib/dayfiles/qd20_reader.h"
+#include "platform/resources/language_id.h"
+#include "platform/resources/language_loader.h"
+#include "platform/resources/resource_module.h"
+#include "resources/viewer/viewer_resources.h"
+#include "temp_dir.h"
+#include "tests/dayfiles/recording_maker.h"
+#include "viewer/window/viewer_wnd.h"
+
+namespace kova_test {
+
+inline void UseViewerLibrary() {
+    plat::SetSystemLanguageForTest([] { return plat::kLangEnglishUS; });
+    const plat::ResourceModule* m = plat::LoadLanguageResourceDll(plat::kAppViewer, KOVA_PROGRAM_DIR);
+    plat::SetSystemLanguageForTest({});
+    ASSERT_NE(m, nullptr) << "the viewer's English library is not in " << KOVA_PROGRAM_DIR;
+    plat::SetProgramResources(&KovaViewerResources());
+}
+
+class ViewerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { UseViewerLibrary(); }
+    void TearDown() override {
+        if (w_ && w_->IsWindow()) w_->DestroyWindow();
+        w_.reset();
+    }
+
+    CZARViewerWnd& Start() {
+        w_ = std::make_unique<CZARViewerWnd>(settings_);
+        EXPECT_TRUE(w_->CreateViewer("KOVAViewer"));
+        // The tests tick the clock themselves, so a slow machine cannot add a tick.
+        w_->KillTimer(CZARViewerWnd::kClockTimer);
+        return *w_;
+    }
+
+    // Recording k of camera k + 1: `frames` frames a second apart.
+    std::string Recording(int k, int frames = 12) {
+        const std::string path = dir_.file("20040906(CH" + std::to_string(k + 1) + ").QDR");
+        EXPECT_TRUE(MakeRecording(path, frames, 6));
+        return path;
+    }
+
+    // Opens `count` recordings into the window as the open command does.
+    void OpenRecordings(int count) {
+        for (int k = 0; k < count; ++k) ASSERT_EQ(w_->Manager().OpenFile(Recording(k)), k);
+        w_->ShowOpenedFiles(w_->Manager().RangeStart());
+    }
+
+    // What a reader of its own gives for frame `frame` of the file at `path`.
+    static std::vector<uint8_t> ReaderPictureOf(const std::string& path, int frame) {
+        CQd20Reader reader;
+        std::vector<uint8_t> picture(kPanePictureBytes);
+        FrameInfo info{};
+        EXPECT_EQ(reader.Open(path), 1);
+        EXPECT_EQ(reader.ReadFrame(frame, &info, picture.data()), 1);
+        return picture;
+    }
+    // The same for recording k.
+    std::vector<uint8_t> ReaderPicture(int k, int frame) {
+        return ReaderPictureOf(dir_.file("20040906(CH" + std::to_string(k + 1) + ").QDR"), frame);
+    }
+
+    TempDir dir_;
+    ViewerSettings settings_;
+    std::unique_ptr<CZARViewerWnd> w_;
+};
+
+}  // namespace kova_test

@@ -1,0 +1,223 @@
+#include "viewer/playback/playback_manager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "lib/dayfiles/qd10_reader.h"
+#include "lib/dayfiles/qd20_reader.h"
+#include "lib/dayfiles/record_file.h"
+#include "platform/base/systime.h"
+#include "viewer/playback/pane_label.h"
+
+CPlaybackManager::CPlaybackManager() { Reset(); }
+
+CPlaybackManager::~CPlaybackManager() { CloseAll(); }
+
+void CPlaybackManager::Reset() {
+    for (PlaybackEntry& e : m_entries) {
+        e.reader.reset();
+        e.frameBuffer = nullptr;
+        e.shown = false;
+        e.kind = 0;
+        e.frameCount = 0;
+        e.currentFrame = 0;
+        e.pictureWidth = e.pictureHeight = 0;
+        e.zoomX = e.zoomY = 0;
+        e.zoomWidth = kPanePictureWidth;
+        e.zoomHeight = kPanePictureHeight;
+    }
+}
+
+int CPlaybackManager::FindFreeEntry(const std::string& path) {
+    for (int i = 0; i < kEntries; ++i) {
+        PlaybackEntry& e = m_entries[i];
+        if (e.reader) continue;
+        if (IsQd10File(path)) {
+            e.reader = std::make_unique<CQd10Reader>();
+            e.kind = kQd10ReaderKind;
+        } else {
+            e.reader = std::make_unique<CQd20Reader>();
+            e.kind = kQd20ReaderKind;
+        }
+        return i;
+    }
+    return -1;
+}
+
+int CPlaybackManager::OpenFile(const std::string& path) {
+    const int i = FindFreeEntry(path);
+    if (i < 0) return -1;
+    PlaybackEntry& e = m_entries[i];
+    if (!e.reader->Open(path)) {
+        e.reader.reset();
+        e.kind = 0;
+        if (m_onOpenError) m_onOpenError(path);
+        return -1;
+    }
+    PaneLabel label = LabelFromPath(path);
+    e.label = std::move(label.label);
+    e.channel = label.channel;
+
+    // Only frames whose headers read give the file's times: a file without one leaves the
+    // range as the other files made it.
+    const int frames = UsableFrames(i);
+    int64_t first = 0, last = 0;
+    const bool hasFirst = frames > 0 && FrameTime(i, 0, &first);
+    const bool hasLast = frames > 0 && FrameTime(i, frames - 1, &last);
+    if (i == 0) m_rangeSet = false;
+    if (hasFirst || hasLast) WidenRange(!m_rangeSet, hasFirst ? first : last, hasLast ? last : first);
+
+    e.frameCount = static_cast<uint32_t>(frames);
+    e.currentFrame = 0;
+    e.pictureWidth = e.pictureHeight = 0;
+    if (ReadCurrentFrame(i, true) && e.reader->PictureDecoded()) {
+        e.pictureWidth = e.header.width;
+        e.pictureHeight = e.header.height;
+    }
+    return i;
+}
+
+void CPlaybackManager::WidenRange(bool first, int64_t from, int64_t to) {
+    if (to < from) std::swap(from, to);
+    if (first) {
+        m_rangeStart = from;
+        m_rangeEnd = to;
+        m_rangeSet = true;
+    } else {
+        m_rangeStart = std::min(m_rangeStart, from);
+        m_rangeEnd = std::max(m_rangeEnd, to);
+    }
+    const int64_t span = m_rangeEnd - m_rangeStart;
+    if (span < kShortestSpan) {
+        m_rangeEnd = m_rangeStart + kDaySpan;
+        m_rangeSpan = kDaySpan;
+    } else {
+        m_rangeSpan = span > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(span);
+    }
+}
+
+int CPlaybackManager::CountOpen() const {
+    return static_cast<int>(std::count_if(std::begin(m_entries), std::end(m_entries),
+                                          [](const PlaybackEntry& e) { return e.reader != nullptr; }));
+}
+
+bool CPlaybackManager::AnyOpen() const { return CountOpen() > 0; }
+
+int CPlaybackManager::UsableFrames(int entry) {
+    CQd10Reader* reader = m_entries[entry].reader.get();
+    return reader ? reader->GetIndexedFrameCount() : 0;
+}
+
+bool CPlaybackManager::FrameTime(int entry, int k, int64_t* time) {
+    PlaybackEntry& e = m_entries[entry];
+    if (!e.reader->ReadFrame(k, &e.header, nullptr)) return false;
+    *time = plat::SystemTimeToTime(e.header.time);
+    return *time >= 0;
+}
+
+int CPlaybackManager::FindFrameByTime(int entry, int64_t time) {
+    if (entry < 0 || entry >= kEntries || !m_entries[entry].reader) return -1;
+    const int n = UsableFrames(entry);
+    if (n <= 0) return -1;
+    int steps = 1;
+    if (n > 4) {
+        steps = 2;
+        while ((int64_t{1} << (steps + 1)) < n) ++steps;
+    }
+    int64_t t = 0;
+    FrameTime(entry, n / 2, &t);  // primes the reader's cache round the middle
+
+    int lo = 0, hi = n;
+    for (int s = 0; s < steps && lo < hi; ++s) {
+        const int mid = lo + (hi - lo) / 2;
+        if (!FrameTime(entry, mid, &t)) break;
+        if (time < t)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    for (int i = std::min(lo, hi); i < n; ++i) {
+        if (!FrameTime(entry, i, &t)) continue;
+        if (t > time) return i - 1;
+    }
+    return std::min(lo, hi) >= n ? -1 : n - 1;
+}
+
+int CPlaybackManager::SetLayout(int layoutId) {
+    const auto panes = LayoutPanes(layoutId);
+    if (panes.empty()) return layoutId;
+    for (int i = 0; i < kEntries; ++i) {
+        PlaybackEntry& e = m_entries[i];
+        if (static_cast<size_t>(i) < panes.size()) {
+            e.paneX = panes[i].x;
+            e.paneY = panes[i].y;
+            e.paneWidth = panes[i].width;
+            e.paneHeight = panes[i].height;
+            e.shown = e.reader != nullptr;
+        } else {
+            e.shown = false;
+        }
+    }
+    return static_cast<int>(panes.size());
+}
+
+void CPlaybackManager::CloseAll() {
+    for (PlaybackEntry& e : m_entries) {
+        if (!e.reader) continue;
+        e.reader->Close();
+        e.reader.reset();
+    }
+}
+
+bool CPlaybackManager::ReadCurrentFrame(int entry, bool picture) {
+    PlaybackEntry& e = m_entries[entry];
+    if (!e.reader) return false;
+    // Old-format records say their own picture size: only a 320x240 one may be decoded into
+    // the pane's buffer, which every drawing step reads as 320x240.
+    if (picture && e.kind == kQd10ReaderKind) {
+        FrameInfo probe{};
+        if (!e.reader->ReadFrame(e.currentFrame, &probe, nullptr)) return false;
+        e.header = probe;
+        if (probe.width != kPanePictureWidth || probe.height != kPanePictureHeight) return true;
+    }
+    return e.reader->ReadFrame(e.currentFrame, &e.header, picture ? e.frameBuffer : nullptr) != 0;
+}
+
+void CPlaybackManager::SwapFiles(int a, int b) {
+    if (a == b) return;
+    PlaybackEntry& x = m_entries[a];
+    PlaybackEntry& y = m_entries[b];
+    std::swap(x.reader, y.reader);
+    std::swap(x.header, y.header);
+    std::swap(x.frameBuffer, y.frameBuffer);
+    std::swap(x.label, y.label);
+    std::swap(x.overlayText, y.overlayText);
+    std::swap(x.channel, y.channel);
+    std::swap(x.kind, y.kind);
+    std::swap(x.frameCount, y.frameCount);
+    std::swap(x.currentFrame, y.currentFrame);
+    std::swap(x.pictureWidth, y.pictureWidth);
+    std::swap(x.pictureHeight, y.pictureHeight);
+}
+
+int CPlaybackManager::EntryAt(int x, int y) const {
+    for (int i = 0; i < kEntries; ++i) {
+        const PlaybackEntry& e = m_entries[i];
+        if (e.reader && e.shown && e.Contains(x, y)) return i;
+    }
+    return -1;
+}
+
+std::string PositionText(int currentFrame, uint32_t frameCount) {
+    const double percent = frameCount == 0 ? 0.0 : static_cast<double>(currentFrame) / frameCount * 100.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", percent);
+    return std::string(text).substr(0, 5) + "%";
+}
+
+std::string FrameTimeText(const FrameInfo& header) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d/%02d %02d:%02d:%02d", header.time.wMonth, header.time.wDay,
+                  header.time.wHour, header.time.wMinute, header.time.wSecond);
+    return text;
+}

@@ -6,6 +6,7 @@
 namespace kovaviewer {
 
 // Strings
+constexpr int IDS_EXIT_QUESTION = 171;
 constexpr int IDS_NO_RECORDING = 172;
 constexpr int IDS_AVI_FILTER = 185;
 constexpr int IDS_AVI_CAPTION = 186;

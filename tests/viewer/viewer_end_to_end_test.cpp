@@ -3,6 +3,7 @@
 // day files, plays them and draws what the reader gives for each frame shown.
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -12,8 +13,14 @@
 
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd10_reader.h"
+#include "platform/base/process.h"
 #include "platform/base/tick.h"
+#include "platform/profile/profile.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal_script.h"
+#include "resources/ids/kova_viewer_dialogs.h"
 #include "server/recording/recorder.h"
+#include "ui_support.h"
 #include "viewer_window_fixture.h"
 
 namespace {
@@ -127,3 +134,81 @@ TEST_F(EndToEnd, TheViewerShowsWhatTheRecorderWrote) {
 }
 
 }  // namespace
+
+// The same minute through the commands as a user gives them: the four cameras opened in the
+// open-recordings dialog, a moment of camera 3 chosen in the time search, a BMP snapshot of
+// it saved and its pane printed to a PDF page; every dialog answered by the modal script.
+TEST_F(EndToEnd, OpenGoToATimeSnapshotAndPrint) {
+    RecordAMinute();
+    CZARViewerWnd& w = Start();
+    {
+        plat::Profile profile(ViewerSettings::kProfileKey);
+        profile.WriteString("", "RecordPath", dir_.path());
+        profile.WriteInt("", "BeginTime", static_cast<int>(g_base + 20));
+    }
+    plat::ModalScript script;
+    script.Dialog(kovaviewer::IDD_RECORD_OPEN, [](plat::Dialog& d) {
+        EXPECT_EQ(d.GetItemCount(kovaviewer::IDC_RECORD_CAMERAS), kCameras);
+        QTest::mouseClick(d.GetDlgItem(kovaviewer::IDC_RECORD_SELECT_ALL), Qt::LeftButton);
+        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
+    });
+    w.OnCommand(CZARViewerWnd::kOpenRecordings);
+    ASSERT_EQ(w.Manager().CountOpen(), kCameras);
+    EXPECT_EQ(w.View().paneCount, 4);
+    EXPECT_EQ(w.Clock().Clock(), g_base + 20);
+
+    // Camera 3, its last listed minute.
+    int listed = 0;
+    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, [](plat::Dialog& d) {
+        QTest::keyClick(d.GetDlgItem(kovaviewer::IDC_CAMERA_LIST), Qt::Key_Down);
+        QTest::keyClick(d.GetDlgItem(kovaviewer::IDC_CAMERA_LIST), Qt::Key_Down);
+        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
+    });
+    script.Dialog(kovaviewer::IDD_TIME_SEARCH, [&](plat::Dialog& d) {
+        QTest::mouseClick(d.GetDlgItem(kovaviewer::IDC_SEARCH_START), Qt::LeftButton);
+        listed = d.GetItemCount(kovaviewer::IDC_SEARCH_TIMES);
+        ASSERT_TRUE(ClickListRow(d, kovaviewer::IDC_SEARCH_TIMES, listed - 1));
+        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
+    });
+    w.OnCommand(CZARViewerWnd::kGoToTime);
+    EXPECT_EQ(listed, 2);  // 10:00:00 and 10:01:00
+    const PlaybackEntry& shown = w.Manager().Entry(0);
+    ASSERT_EQ(shown.label, "CH3");
+    EXPECT_EQ(w.View().paneCount, 1);
+    FrameInfo info{};
+    ASSERT_EQ(shown.reader->ReadFrame(shown.currentFrame, &info, nullptr), 1);
+    const int64_t chosen = plat::SystemTimeToTime(info.time);
+    EXPECT_EQ(chosen, g_base + 60);
+    EXPECT_EQ(w.Clock().Clock(), chosen);
+    // Every other camera shows its own frame of that moment.
+    for (int i = 1; i < kCameras; ++i) {
+        const PlaybackEntry& e = w.Manager().Entry(i);
+        EXPECT_EQ(e.currentFrame, w.Manager().FindFrameByTime(i, chosen)) << e.label;
+    }
+
+    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, [](plat::Dialog& d) {
+        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
+    });
+    script.File(dir_.file("snapshot.bmp"));
+    w.OnCommand(CZARViewerWnd::kBmpSnapshot);
+    EXPECT_EQ(ReadWholeFile(dir_.file("snapshot.bmp")).size(), 921654u);
+
+    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, [](plat::Dialog& d) {
+        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
+    });
+    script.Print(dir_.file("pane.pdf"));
+    w.OnCommand(CZARViewerWnd::kPrint);
+    EXPECT_EQ(script.pending(), 0u);
+
+    // The page's middle is the picture's middle: CH3's colours, as the pane holds them.
+    const std::string pdftoppm = plat::FindProgram("pdftoppm");
+    ASSERT_FALSE(pdftoppm.empty());
+    ASSERT_EQ(plat::RunProgram(pdftoppm, {"pdftoppm", "-r", "30", "-singlefile", dir_.file("pane.pdf"), dir_.file("page")}), 0);
+    const std::string ppm = ReadWholeFile(dir_.file("page.ppm"));
+    int width = 0, height = 0, maxval = 0, header = 0;
+    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maxval, &header), 3);
+    const auto* middle = reinterpret_cast<const uint8_t*>(ppm.data()) + header + 1 +
+                         (static_cast<size_t>(height / 2) * width + width / 2) * 3;
+    const uint8_t* want = shown.frameBuffer + (static_cast<size_t>(120) * 320 + 160) * 3;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(middle[c], want[c], 30) << c;
+}

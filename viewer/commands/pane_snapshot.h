@@ -16,6 +16,8 @@ enum class SnapshotFormat { kBmp, kJpeg };
 // Quality of JPEG snapshots.
 inline constexpr int kSnapshotJpegQuality = 80;
 
+// "2026-3-7 08-05-09": the frame's time as snapshot names give it.
+std::string SnapshotTimeText(const plat::SYSTEMTIME& time);
 // "2026-3-7 08-05-09(CH1)": the name the save dialog proposes.
 std::string SnapshotDefaultName(const plat::SYSTEMTIME& time, const std::string& label);
 // "2026/3/7 08:05:09(CH1)": the text on the picture.

@@ -408,26 +408,7 @@ void CZARViewerWnd::OnLButtonUp(uint32_t, plat::Point p) {
     }
 }
 
-void CZARViewerWnd::OnMouseMove(uint32_t, plat::Point p) { m_lastPoint = p; }
-
-// ---- the other commands ----
-// Placeholders: these commands' behaviour is built with their dialogs.
-
-void CZARViewerWnd::OnExit() { DestroyWindow(); }
-void CZARViewerWnd::OnMinimise() { ShowWindow(plat::SW_MINIMIZE); }
-void CZARViewerWnd::OnAbout() {
-    plat::Dialog about(kova_viewer::IDD_ABOUTBOX, this);
-    about.DoModal();
+void CZARViewerWnd::OnMouseMove(uint32_t, plat::Point p) {
+    if (m_bPanning && m_bZoom && m_nZoomStep > 0) PanZoomPane(p);
+    m_lastPoint = p;
 }
-void CZARViewerWnd::OnOpenRecordings() {}
-void CZARViewerWnd::OnTimeSearch() {}
-void CZARViewerWnd::OnSpeed(int) {}
-void CZARViewerWnd::OnZoomIn() {}
-void CZARViewerWnd::OnZoomOut() {}
-void CZARViewerWnd::OnZoomOff() {}
-void CZARViewerWnd::OnPrint() {}
-void CZARViewerWnd::OnSnapshotBmp() {}
-void CZARViewerWnd::OnSnapshotJpeg() {}
-void CZARViewerWnd::OnAviExport() {}
-void CZARViewerWnd::OnCameraSelect(int) {}
-void CZARViewerWnd::OnPositionSlider() {}

@@ -122,6 +122,12 @@ private:
     void EnableCameraButtons();
     void BackToStart();
     bool RunCommand(int id);
+    // Commands of one camera: the entry the user picks in the camera select, -1 for none
+    // (after telling that no recording is open when none is).
+    int ChooseCamera();
+    void SetZoomStep(int step);
+    void PanZoomPane(plat::Point p);
+    void SaveSnapshot(bool jpeg);
 
     std::vector<std::unique_ptr<uint8_t[]>> m_frames;  // the sixteen panes' pictures
     std::unique_ptr<uint8_t[]> m_scratch;             // a pane's picture as a DIB

@@ -14,7 +14,7 @@
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_viewer_dialogs.h"
 #include "temp_dir.h"
-#include "tests/dayfiles/recording_maker.h"
+#include "ten_second_recording.h"
 #include "tests/video/video_probe.h"
 #include "viewer/commands/avi_frames.h"
 #include "viewer/commands/pane_snapshot.h"
@@ -25,10 +25,7 @@ using namespace kovaviewer;
 
 namespace {
 
-plat::SYSTEMTIME At(int h, int m, int s) {
-    return plat::SYSTEMTIME{2026, 12, 2, 15, static_cast<uint16_t>(h), static_cast<uint16_t>(m),
-                            static_cast<uint16_t>(s), 0};
-}
+using kova_test::DialogTestTime;
 
 void Click(plat::Dialog& d, int id) { QTest::mouseClick(d.GetDlgItem(id), Qt::LeftButton); }
 
@@ -40,7 +37,7 @@ void TypeMinutes(plat::Dialog& d, int id, const char* minutes) {
 }
 
 TEST(AviFrames, CaptionOfAFrame) {
-    EXPECT_EQ(AviFrameCaption(At(8, 5, 9), "CH1"), "2026/12/15 08:05:09  (CH1)");
+    EXPECT_EQ(AviFrameCaption(DialogTestTime(8, 5, 9), "CH1"), "2026/12/15 08:05:09  (CH1)");
 }
 
 // 40 frames ten seconds apart from 08:00:00 (the last at 08:06:30).
@@ -48,7 +45,7 @@ class AviExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path_ = dir_.file("20261215(CH1).QDR");
-        ASSERT_TRUE(kova_test::MakeRecording(path_, 40, 16, [](int n) { return At(8, n / 6, n % 6 * 10); }));
+        ASSERT_TRUE(kova_test::MakeTenSecondRecording(path_));
         ASSERT_EQ(reader_.Open(path_), 1);
     }
 

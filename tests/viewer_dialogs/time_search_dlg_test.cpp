@@ -12,7 +12,7 @@
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_viewer_dialogs.h"
 #include "temp_dir.h"
-#include "tests/dayfiles/recording_maker.h"
+#include "ten_second_recording.h"
 #include "ui_support.h"
 #include "viewer/dialogs/time_search_dlg.h"
 #include "viewer_resources.h"
@@ -21,21 +21,18 @@ using namespace kovaviewer;
 
 namespace {
 
-plat::SYSTEMTIME At(int h, int m, int s) {
-    return plat::SYSTEMTIME{2026, 12, 2, 15, static_cast<uint16_t>(h), static_cast<uint16_t>(m),
-                            static_cast<uint16_t>(s), 0};
-}
+using kova_test::DialogTestTime;
 
 // 40 frames ten seconds apart from 08:00:00 (the last at 08:06:30).
 class TimeSearchDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path_ = dir_.file("20261215(CH1).QDR");
-        ASSERT_TRUE(kova_test::MakeRecording(path_, 40, 16, [](int n) { return At(8, n / 6, n % 6 * 10); }));
+        ASSERT_TRUE(kova_test::MakeTenSecondRecording(path_));
         ASSERT_EQ(reader_.Open(path_), 1);
         dialog_.m_strCameraName = "CH1";
-        dialog_.m_rangeStart = plat::SystemTimeToTime(At(8, 0, 0));
-        dialog_.m_rangeEnd = plat::SystemTimeToTime(At(8, 6, 30));
+        dialog_.m_rangeStart = plat::SystemTimeToTime(DialogTestTime(8, 0, 0));
+        dialog_.m_rangeEnd = plat::SystemTimeToTime(DialogTestTime(8, 6, 30));
         dialog_.m_pReader = &reader_;
     }
 

@@ -125,7 +125,7 @@ private:
     // Commands of one camera: the entry the user picks in the camera select, -1 for none
     // (after telling that no recording is open when none is).
     int ChooseCamera();
-    void SetZoomStep(int step);
+    void ZoomCommand(bool in);
     void PanZoomPane(plat::Point p);
     void SaveSnapshot(bool jpeg);
 

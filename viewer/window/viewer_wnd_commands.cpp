@@ -141,35 +141,26 @@ void CZARViewerWnd::OnSpeed(int id) {
     InvalidateRect({a.left, a.top, a.right, a.bottom});
 }
 
-void CZARViewerWnd::SetZoomStep(int step) {
+void CZARViewerWnd::ZoomCommand(bool in) {
+    if (!m_bZoom) {
+        const int k = ChooseCamera();
+        if (k < 0) return;
+        m_nZoomPane = k;
+        m_bZoom = true;
+    }
+    // At either end of the table the command only engages zoom.
+    const int step = NextZoomStep(m_nZoomStep, in);
     if (step == m_nZoomStep || m_nZoomPane < 0) return;
     m_nZoomStep = step;
     PlaybackEntry& e = m_manager.Entry(m_nZoomPane);
     ZoomWindow zoom = ZoomOf(e);
-    ::SetZoomStep(zoom, step);
+    SetZoomStep(zoom, step);
     SetZoomOf(e, zoom);
     DrawPanes();
 }
 
-void CZARViewerWnd::OnZoomIn() {
-    if (!m_bZoom) {
-        const int k = ChooseCamera();
-        if (k < 0) return;
-        m_nZoomPane = k;
-        m_bZoom = true;
-    }
-    SetZoomStep(NextZoomStep(m_nZoomStep, true));
-}
-
-void CZARViewerWnd::OnZoomOut() {
-    if (!m_bZoom) {
-        const int k = ChooseCamera();
-        if (k < 0) return;
-        m_nZoomPane = k;
-        m_bZoom = true;
-    }
-    SetZoomStep(NextZoomStep(m_nZoomStep, false));
-}
+void CZARViewerWnd::OnZoomIn() { ZoomCommand(true); }
+void CZARViewerWnd::OnZoomOut() { ZoomCommand(false); }
 
 void CZARViewerWnd::OnZoomOff() {
     if (!m_bZoom) return;

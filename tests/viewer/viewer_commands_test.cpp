@@ -1,0 +1,124 @@
+// The main window's commands driven by clicks on its buttons and panes: zoom with the camera
+// select, panning by drag, zoom off; the speed buttons; the camera buttons; the position
+// slider; the exit question; a command for one camera with nothing open.
+#include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include "lib/skin/skin_button.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal_script.h"
+#include "resources/ids/kova_viewer_dialogs.h"
+#include "viewer_window_fixture.h"
+
+namespace {
+
+using namespace kova_test;
+
+void Click(plat::Wnd* control, QPoint at = {}) {
+    ASSERT_NE(control, nullptr);
+    QWidget* widget = control->widget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    QCoreApplication::processEvents();
+}
+
+// The camera select answered with the entry at `position` of its list.
+void ChooseCamera(plat::ModalScript& script, int position) {
+    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, [position](plat::Dialog& d) {
+        for (int i = 0; i < position; ++i) QTest::keyClick(d.GetDlgItem(kovaviewer::IDC_CAMERA_LIST), Qt::Key_Down);
+        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
+    });
+}
+
+struct Zoom {
+    int x, y, w, h;
+    bool operator==(const Zoom&) const = default;
+};
+Zoom ZoomOf(const PlaybackEntry& e) { return {e.zoomX, e.zoomY, e.zoomWidth, e.zoomHeight}; }
+std::ostream& operator<<(std::ostream& o, const Zoom& z) { return o << z.x << "," << z.y << " " << z.w << "x" << z.h; }
+
+TEST_F(ViewerWindowTest, ZoomOnTheChosenCameraPanAndOff) {
+    CZARViewerWnd& w = Start();
+    OpenRecordings(4);
+    plat::ModalScript script;
+    ChooseCamera(script, 1);
+    Click(w.Button(124));  // zoom in: the camera is asked once
+    const PlaybackEntry& e = w.Manager().Entry(1);
+    EXPECT_EQ(ZoomOf(e), (Zoom{0, 0, 280, 210}));
+    for (int i = 0; i < 3; ++i) Click(w.Button(124));
+    EXPECT_EQ(ZoomOf(e), (Zoom{0, 0, 160, 120}));
+    EXPECT_EQ(ZoomOf(w.Manager().Entry(0)), (Zoom{0, 0, 320, 240}));
+
+    // A drag over the pane moves the window: 10 left and 5 up count twice at this step.
+    QWidget* window = w.widget();
+    const QPoint at(e.paneX + 100, e.paneY + 100);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(window, at + QPoint(-10, -5));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(-10, -5));
+    EXPECT_EQ(ZoomOf(e), (Zoom{20, 10, 160, 120}));
+    EXPECT_EQ(w.View().paneCount, 4) << "a click while zoomed is no pane gesture";
+
+    Click(w.Button(123));  // zoom out keeps the corner
+    EXPECT_EQ(ZoomOf(e), (Zoom{20, 10, 200, 150}));
+    Click(w.Button(128));  // zoom off
+    EXPECT_EQ(ZoomOf(e), (Zoom{0, 0, 320, 240}));
+    EXPECT_EQ(script.pending(), 0u);
+
+    // Disengaged: the next zoom asks again, and Cancel leaves every pane whole.
+    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, plat::IDCANCEL);
+    Click(w.Button(124));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ZoomOf(w.Manager().Entry(i)), (Zoom{0, 0, 320, 240})) << i;
+    EXPECT_EQ(script.pending(), 0u);
+}
+
+TEST_F(ViewerWindowTest, SpeedButtonsSetTheLabel) {
+    CZARViewerWnd& w = Start();
+    EXPECT_EQ(w.SpeedLabel(), "15X");
+    Click(w.Button(193));
+    EXPECT_EQ(w.SpeedLabel(), "1/4X");
+    Click(w.Button(198));
+    EXPECT_EQ(w.SpeedLabel(), "8X");
+}
+
+TEST_F(ViewerWindowTest, CameraButtonsFindTheirCamera) {
+    CZARViewerWnd& w = Start();
+    OpenRecordings(3);
+    Click(w.Button(215));  // camera 3
+    EXPECT_EQ(w.View().paneCount, 1);
+    EXPECT_EQ(w.Manager().Entry(0).label, "CH3");
+    // Button 4 stands for entry 4, which has no file; its command finds no camera 4 and
+    // brings the first free entry forward: the single pane shows nothing.
+    EXPECT_FALSE(w.Button(216)->IsWindowEnabled());
+    w.OnCommand(216);
+    EXPECT_EQ(w.Manager().Entry(0).reader, nullptr);
+    EXPECT_EQ(w.View().paneCount, 1);
+}
+
+TEST_F(ViewerWindowTest, PositionSliderMovesEveryPaneToItsFrameOfThatTime) {
+    CZARViewerWnd& w = Start();
+    OpenRecordings(2);
+    Click(&w.PositionSlider(), QPoint(400, 5));
+    const int position = w.PositionSlider().GetPos();
+    ASSERT_GT(position, 0);
+    EXPECT_EQ(w.Clock().Clock(), w.Clock().RangeStart() + position);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(w.Manager().Entry(i).currentFrame, w.Manager().FindFrameByTime(i, w.Clock().Clock())) << i;
+}
+
+TEST_F(ViewerWindowTest, ExitAsksFirstAndOneCameraCommandsNeedARecording) {
+    CZARViewerWnd& w = Start();
+    plat::ModalScript script;
+    for (int id : {124, 122, 32771, 111}) {
+        script.MessageBox(kovaviewer::IDS_NO_RECORDING, plat::IDOK);
+        Click(w.Button(id));
+    }
+    script.MessageBox(kovaviewer::IDS_EXIT_QUESTION, plat::IDNO);
+    Click(w.Button(110));
+    EXPECT_TRUE(w.IsWindow());
+    script.MessageBox(kovaviewer::IDS_EXIT_QUESTION, plat::IDYES);
+    Click(w.Button(110));
+    EXPECT_FALSE(w.IsWindow());
+    EXPECT_EQ(script.pending(), 0u);
+}
+
+}  // namespace

@@ -48,7 +48,8 @@ const Folder& Files() {
 const std::string& Recording() {
     static const std::string path = [] {
         const std::string p = Files().path + "/20040906(CH1).QDR";
-        if (!kova_test::MakeRecording(p, Smoke() ? 32 : 240, 16)) std::abort();
+        // The scene's times run within one minute.
+        if (!kova_test::MakeRecording(p, Smoke() ? 32 : 60, 16)) std::abort();
         return p;
     }();
     return path;
@@ -79,11 +80,10 @@ void BM_SixteenPanesTick(benchmark::State& state) {
     w.KillTimer(CZARViewerWnd::kClockTimer);
     for (int k = 0; k < kPanes; ++k) w.Manager().OpenFile(Recording());
     w.ShowOpenedFiles(w.Manager().RangeStart());
-    const int frames = static_cast<int>(w.Manager().Entry(0).frameCount);
     w.OnCommand(CZARViewerWnd::kPlay);
     int shown = 0;
     for (auto _ : state) {
-        if (w.Manager().Entry(0).currentFrame >= frames - 1) {
+        if (!w.Clock().Playing()) {
             state.PauseTiming();
             w.OnCommand(CZARViewerWnd::kToStart);
             w.OnCommand(CZARViewerWnd::kPlay);

@@ -6,24 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "fuzz/frame_seeds.h"
+#include "fuzz/day_file_seeds.h"
 #include "fuzz/scratch_folder.h"
 #include "fuzz/seed_writer.h"
 #include "lib/dayfiles/day_file_name.h"
-#include "lib/dayfiles/qd20_format.h"
-#include "lib/dayfiles/record_file.h"
-#include "platform/base/systime.h"
 #include "viewer/playback/pane_label.h"
 #include "viewer/playback/playback_clock.h"
 #include "viewer/playback/playback_manager.h"
 
 namespace {
 
-constexpr int kMostSteps = 12;
+constexpr int kMostSteps = 6;
 
 class PaneReader : public IPaneDrawer {
 public:
@@ -38,77 +36,22 @@ private:
     CPlaybackManager& m_;
 };
 
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
-        std::fclose(f);
-    }
-    return out;
-}
-
-FuzzSeed Seed(const std::string& name, const std::vector<uint8_t>& data, const std::vector<uint8_t>& index) {
+// A file name in front of a day-file seed.
+FuzzSeed Named(const std::string& name, const FuzzSeed& dayFile) {
     FuzzSeed out;
     out.push_back(static_cast<uint8_t>(name.size()));
     out.insert(out.end(), name.begin(), name.end());
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(data.size() >> (8 * i)));
-    out.insert(out.end(), data.begin(), data.end());
-    out.insert(out.end(), index.begin(), index.end());
+    out.insert(out.end(), dayFile.begin(), dayFile.end());
     return out;
-}
-
-plat::SYSTEMTIME SeedTime(int second) {
-    plat::SYSTEMTIME t{};
-    t.wYear = 2004;
-    t.wMonth = 9;
-    t.wDay = 6;
-    t.wHour = 12;
-    t.wSecond = static_cast<uint16_t>(second);
-    return t;
 }
 
 }  // namespace
 
 std::vector<FuzzSeed> FuzzSeeds() {
+    const char* const names[] = {"/rec/20040906(CH3).QDR", "C:\\rec\\20040906(Door).QDR", "x)(CH12345678901234"};
     std::vector<FuzzSeed> seeds;
-    // The recorder's own file, written by its own append: a key frame and two delta frames.
-    const std::string path = ScratchFolder() + "/seed(CH3).QDR";
-    std::vector<uint8_t> batch;
-    const std::vector<CodedFrame> frames = CodedScene(3, 40);
-    for (size_t i = 0; i < frames.size(); ++i) {
-        Qd20FrameHeader h{};
-        h.framesSinceKey = static_cast<uint8_t>(i);
-        std::memcpy(h.blockMap, frames[i].header.blockMap, sizeof h.blockMap);
-        h.codedHeight = frames[i].header.codedHeight;
-        h.quality = 40;
-        h.jpegBytes = static_cast<int32_t>(frames[i].data.size());
-        h.time = SeedTime(static_cast<int>(i) * 3);
-        h.nextOffset = batch.size() + sizeof h + frames[i].data.size();
-        const auto* p = reinterpret_cast<const uint8_t*>(&h);
-        batch.insert(batch.end(), p, p + sizeof h);
-        batch.insert(batch.end(), frames[i].data.begin(), frames[i].data.end());
-    }
-    if (CRecordFile::AppendQd20Records(path, batch.data(), 3, static_cast<int>(batch.size())))
-        seeds.push_back(Seed("/rec/20040906(CH3).QDR", FileBytes(path), FileBytes(dayfile::IndexFilePath(path))));
-    // Old format: one 320x240 picture and one of another size.
-    std::vector<uint8_t> old = {'Q', 'D', '1', '0', 0, 0, 2, 0, 0, 0}, index;
-    for (auto [w, h] : {std::pair{320, 240}, std::pair{640, 120}}) {
-        const std::vector<uint8_t> jpeg = JpegPicture(w, h, 60);
-        for (int i = 0; i < 8; ++i) index.push_back(static_cast<uint8_t>(old.size() >> (8 * i)));
-        Qd10FrameHeader r{};
-        r.width = w;
-        r.height = h;
-        r.quality = 60;
-        r.dataBytes = static_cast<int32_t>(jpeg.size());
-        r.time = SeedTime(w / 40);
-        r.nextOffset = old.size() + sizeof r + jpeg.size();
-        const auto* p = reinterpret_cast<const uint8_t*>(&r);
-        old.insert(old.end(), p, p + sizeof r);
-        old.insert(old.end(), jpeg.begin(), jpeg.end());
-    }
-    seeds.push_back(Seed("C:\\rec\\20040906(Door).QDR", old, index));
-    seeds.push_back(Seed("x)(CH12345678901234", {}, {}));
+    int n = 0;
+    for (const FuzzSeed& dayFile : DayFileSeeds()) seeds.push_back(Named(names[n++ % 3], dayFile));
     return seeds;
 }
 

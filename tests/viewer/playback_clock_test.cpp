@@ -9,6 +9,7 @@
 #include "viewer/playback/picture_adjust.h"
 #include "viewer/playback/playback_clock.h"
 #include "viewer/playback/playback_manager.h"
+#include "temp_dir.h"
 #include "viewer_day_files.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "viewer/playback/pane_label.h"
 #include "viewer/playback/pane_layouts.h"
 #include "viewer/playback/playback_manager.h"
+#include "temp_dir.h"
 #include "viewer_day_files.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // index, each of which a test may damage. Times are local seconds since 1970.
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,6 @@
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd20_format.h"
 #include "platform/base/systime.h"
-#include "temp_dir.h"
 
 namespace kova_test {
 
@@ -99,12 +99,18 @@ inline DayFileBytes Qd20Bytes(const std::vector<int64_t>& times, int64_t count =
     return f;
 }
 
+inline bool WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
 // Writes the data file and its index (QD10 under the plain name, as old installations
 // left it; QD20 under the hidden name, as the recorder writes it).
 inline bool WriteDayFile(const std::string& path, const DayFileBytes& f) {
     const bool qd10 = f.data.compare(0, 4, "QD10") == 0;
     const std::string index = qd10 ? dayfile::PlainIndexFilePath(path) : dayfile::IndexFilePath(path);
-    return WriteWholeFile(path, f.data) && WriteWholeFile(index, f.index);
+    return WriteBytes(path, f.data) && WriteBytes(index, f.index);
 }
 
 // Times `first`, `first` + step, ...

@@ -111,22 +111,14 @@ TEST_F(EndToEnd, TheViewerShowsWhatTheRecorderWrote) {
 
     w.OnCommand(CZARViewerWnd::kPlay);
     for (int i = 0; i < 37; ++i) w.OnTimer(CZARViewerWnd::kClockTimer);
-    const QImage shot = w.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = Grab(w);
     for (int c = 0; c < kCameras; ++c) {
         SCOPED_TRACE(c);
         const PlaybackEntry& e = w.Manager().Entry(c);
         ASSERT_EQ(e.label, "CH" + std::to_string(c + 1));
         ASSERT_EQ(e.paneWidth, 320);
         const std::vector<uint8_t> picture = ReaderPictureOf(e.reader->GetFileName(), e.currentFrame);
-        int worst = 0;
-        for (int y = 32; y < 220; ++y)
-            for (int x = 0; x < 320; ++x) {
-                const QRgb px = shot.pixel(e.paneX + x, e.paneY + y);
-                const uint8_t* want = &picture[(static_cast<size_t>(y) * 320 + x) * 3];
-                worst = std::max({worst, std::abs(qRed(px) - want[0]), std::abs(qGreen(px) - want[1]),
-                                  std::abs(qBlue(px) - want[2])});
-            }
-        EXPECT_LE(worst, 2);
+        EXPECT_LE(PaneDifference(shot, e, picture), 2);
         EXPECT_EQ(e.overlayText, FrameTimeText(e.header));
     }
     // The four files were recorded side by side: every pane shows the same moment.

@@ -1,6 +1,12 @@
 #pragma once
 // The viewer's window in this process, its language library and skin loaded, with
 // recordings made by the recorder's own writer in a folder of the test.
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +31,23 @@ inline void UseViewerLibrary() {
     plat::SetSystemLanguageForTest({});
     ASSERT_NE(m, nullptr) << "the viewer's English library is not in " << KOVA_PROGRAM_DIR;
     plat::SetProgramResources(&KovaViewerResources());
+}
+
+// The window as drawn, read back.
+inline QImage Grab(CZARViewerWnd& w) { return w.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// How far the window's drawing of a 320x240 pane (drawn 1:1) lies from `picture`: the largest
+// difference of a colour byte, over the rows between the overlays.
+inline int PaneDifference(const QImage& window, const PlaybackEntry& pane, const std::vector<uint8_t>& picture) {
+    int worst = 0;
+    for (int y = 32; y < 220; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const QRgb px = window.pixel(pane.paneX + x, pane.paneY + y);
+            const uint8_t* want = &picture[(static_cast<size_t>(y) * 320 + x) * 3];
+            worst = std::max({worst, std::abs(qRed(px) - want[0]), std::abs(qGreen(px) - want[1]),
+                              std::abs(qBlue(px) - want[2])});
+        }
+    return worst;
 }
 
 class ViewerWindowTest : public ::testing::Test {

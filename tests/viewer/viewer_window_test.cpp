@@ -21,22 +21,6 @@ namespace {
 
 using namespace kova_test;
 
-// How far the window's drawing of pane `pane` (a 320x240 pane, drawn 1:1) lies from
-// `picture`: the largest difference of a colour byte, over the rows between the overlays.
-int PaneDifference(const QImage& window, const PlaybackEntry& pane, const std::vector<uint8_t>& picture) {
-    int worst = 0;
-    for (int y = 32; y < 220; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const QRgb px = window.pixel(pane.paneX + x, pane.paneY + y);
-            const uint8_t* want = &picture[(static_cast<size_t>(y) * 320 + x) * 3];
-            worst = std::max({worst, std::abs(qRed(px) - want[0]), std::abs(qGreen(px) - want[1]),
-                              std::abs(qBlue(px) - want[2])});
-        }
-    return worst;
-}
-
-QImage Grab(CZARViewerWnd& w) { return w.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
 // A click on a control; its command, posted to the window, is run before this returns.
 void Click(plat::Wnd* control, QPoint at = {}) {
     ASSERT_NE(control, nullptr);

@@ -3,11 +3,26 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd10_reader.h"
 #include "lib/dayfiles/qd20_reader.h"
 #include "lib/dayfiles/record_file.h"
 #include "platform/base/systime.h"
 #include "viewer/playback/pane_label.h"
+
+namespace {
+
+// A frame's local date and time as seconds on a clock without time zones: ordered as the
+// times are, and made without the C library's time-zone work, which would cost a seek more
+// than its reads.
+int64_t LocalFieldSeconds(const plat::SYSTEMTIME& t) {
+    if (t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 || t.wDay > 31 || t.wHour > 23 || t.wMinute > 59 ||
+        t.wSecond > 60)
+        return -1;
+    return dayfile::CivilDayNumber(t.wYear, t.wMonth, t.wDay) * 86400 + t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+}
+
+}  // namespace
 
 CPlaybackManager::CPlaybackManager() { Reset(); }
 
@@ -124,23 +139,31 @@ int CPlaybackManager::FindFrameByTime(int entry, int64_t time) {
         steps = 2;
         while ((int64_t{1} << (steps + 1)) < n) ++steps;
     }
+    const int64_t sought = LocalFieldSeconds(plat::LocalSystemTime(time));
     int64_t t = 0;
-    FrameTime(entry, n / 2, &t);  // primes the reader's cache round the middle
+    FrameFieldTime(entry, n / 2, &t);  // primes the reader's cache round the middle
 
     int lo = 0, hi = n;
     for (int s = 0; s < steps && lo < hi; ++s) {
         const int mid = lo + (hi - lo) / 2;
-        if (!FrameTime(entry, mid, &t)) break;
-        if (time < t)
+        if (!FrameFieldTime(entry, mid, &t)) break;
+        if (sought < t)
             hi = mid;
         else
             lo = mid;
     }
     for (int i = std::min(lo, hi); i < n; ++i) {
-        if (!FrameTime(entry, i, &t)) continue;
-        if (t > time) return i - 1;
+        if (!FrameFieldTime(entry, i, &t)) continue;
+        if (t > sought) return i - 1;
     }
     return std::min(lo, hi) >= n ? -1 : n - 1;
+}
+
+bool CPlaybackManager::FrameFieldTime(int entry, int k, int64_t* time) {
+    PlaybackEntry& e = m_entries[entry];
+    if (!e.reader->ReadFrame(k, &e.header, nullptr)) return false;
+    *time = LocalFieldSeconds(e.header.time);
+    return *time >= 0;
 }
 
 int CPlaybackManager::SetLayout(int layoutId) {

@@ -98,6 +98,8 @@ private:
     int UsableFrames(int entry);
     // The time of frame k from its header; false when it cannot be read or is no date.
     bool FrameTime(int entry, int k, int64_t* time);
+    // The same as seconds of local date and time fields (LocalFieldSeconds), for comparisons.
+    bool FrameFieldTime(int entry, int k, int64_t* time);
     void WidenRange(bool first, int64_t from, int64_t to);
 
     PlaybackEntry m_entries[kEntries];

@@ -205,17 +205,22 @@ void CZARViewerWnd::ClearVideo() {
 
 void CZARViewerWnd::DrawPanes() {
     if (!m_video || !m_scratch) return;
+    // One context and one font for all the panes: making them is a good part of a small
+    // pane's cost.
+    plat::Dc dc(*m_video);
+    dc.SelectFont(kOverlayFont);
+    dc.SetBkMode(plat::TRANSPARENT);
     bool any = false;
     for (int i = 0; i < CPlaybackManager::kEntries; ++i) {
         const PlaybackEntry& e = m_manager.Entry(i);
         if (!e.reader || !e.shown) continue;
-        DrawPane(i);
+        DrawPane(dc, i);
         any = true;
     }
     if (any) InvalidateRect(kVideoRect);
 }
 
-void CZARViewerWnd::DrawPane(int entry) {
+void CZARViewerWnd::DrawPane(plat::Dc& dc, int entry) {
     PlaybackEntry& e = m_manager.Entry(entry);
     m_manager.ReadCurrentFrame(entry, true);  // a frame that cannot be read leaves the last picture
     if (m_bAdjustRedraw) {
@@ -240,11 +245,8 @@ void CZARViewerWnd::DrawPane(int entry) {
     RgbToDib24(zw, zh, source, m_scratch.get());
 
     const int x = e.paneX - kVideoRect.left, y = e.paneY - kVideoRect.top, w = e.paneWidth, h = e.paneHeight;
-    plat::Dc dc(*m_video);
     dc.SetClipRect({x, y, x + w, y + h});
     dc.StretchDib({x, y, x + w, y + h}, zw, zh, m_scratch.get());
-    dc.SelectFont(kOverlayFont);
-    dc.SetBkMode(plat::TRANSPARENT);
     dc.SetTextColor(kLabelColour);
     dc.DrawText(e.label, {x, y, x + 100, y + 31}, plat::DT_LEFT);
     e.overlayText = FrameTimeText(e.header);

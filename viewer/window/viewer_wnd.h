@@ -117,7 +117,7 @@ private:
     bool CreateControls();
     void ControlFailed();
     void ClearVideo();
-    void DrawPane(int entry);
+    void DrawPane(plat::Dc& dc, int entry);
     void ApplyLayout(int layoutId);
     void EnableCameraButtons();
     void BackToStart();

@@ -14,7 +14,18 @@ void ModalScript::SetFailureHandler(std::function<void(const std::string&)> hand
 
 ModalScript::ModalScript() : previous_(GetModalHook()) { SetModalHook(this); }
 
-ModalScript::~ModalScript() { SetModalHook(previous_); }
+ModalScript::~ModalScript() {
+    SetModalHook(previous_);
+    if (!g_failure) return;
+    for (const Step& step : queue_) {
+        std::string what = ModalKindName(step.kind);
+        if (step.kind == ModalKind::PropertySheet)
+            what += " \"" + step.caption + "\"";
+        else if (step.kind == ModalKind::Dialog || step.kind == ModalKind::MessageBox || step.kind == ModalKind::Menu)
+            what += " " + std::to_string(step.id);
+        g_failure("an answer was queued for " + what + ", which never opened");
+    }
+}
 
 ModalScript& ModalScript::Dialog(uint32_t id, std::function<void(plat::Dialog&)> act) {
     queue_.push_back({ModalKind::Dialog, id, {}, [act](ModalRequest& r) {

@@ -1,7 +1,9 @@
 #pragma once
 // A modal hook that answers from a script, for tests: each expected modal is queued with its
 // answer and taken in order; every modal shown is recorded. A modal that does not match the
-// next queued answer is not answered (the unanswered-modal handler then reports it).
+// next queued answer is not answered (the unanswered-modal handler then reports it), and an
+// answer still queued when the script ends is reported too: the modal it was meant for never
+// opened, so a message that should appear cannot vanish unnoticed.
 #include <deque>
 #include <functional>
 #include <string>
@@ -13,7 +15,8 @@ namespace plat {
 
 class ModalScript : public ModalHook {
 public:
-    // Installs itself as the modal hook; the previous hook comes back at the end.
+    // Installs itself as the modal hook; the previous hook comes back at the end, when the
+    // failure handler hears of every answer left unused.
     ModalScript();
     ~ModalScript() override;
 
@@ -45,7 +48,8 @@ public:
     const std::vector<ModalRequest>& shown() const { return shown_; }
     size_t pending() const { return queue_.size(); }
 
-    // Reported when a dialog is still open after its answer (set by the test program).
+    // Reported when a dialog is still open after its answer, or an answer is left (set by
+    // the test program).
     static void SetFailureHandler(std::function<void(const std::string&)> handler);
 
     std::optional<ModalReply> Answer(ModalRequest& request) override;

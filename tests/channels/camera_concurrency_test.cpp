@@ -78,7 +78,9 @@ TEST_F(CameraConcurrencyTest, FramesSettingsAndReadersOfSeveralCameras) {
                 sum += static_cast<unsigned>(cam->GetName().size());
             }
         }
-        EXPECT_GE(sum, 0u);
+        // Kept, so the reads above are done; what they add up to means nothing.
+        static volatile unsigned kept;
+        kept = sum;
     });
 
     // Settings commits against running alarm threads: every Save sees one whole blob.

@@ -16,6 +16,7 @@
 #include "temp_dir.h"
 #include "tests/dayfiles/recording_maker.h"
 #include "tests/net/loopback_client.h"
+#include "tests/net/net_server_fixture.h"
 
 using kova_test::LoopbackClient;
 using kova_test::PumpFor;
@@ -24,12 +25,11 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-class CommandServerTest : public ::testing::Test {
+class CommandServerTest : public kova_test::NetServerTest {
 protected:
+    CommandServerTest() : NetServerTest(2) {}
     void SetUp() override {
-        saved_ = g_nChannels;
-        g_nChannels = 2;
-        bank_ = std::make_unique<CChannelBank>(nullptr);
+        NetServerTest::SetUp();
         RecorderSettings s;
         s.enabled = 1;
         s.folders = {dir_.path()};
@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override {
         server_.reset();
-        g_nChannels = saved_;
+        NetServerTest::TearDown();
     }
 
     void Start(RemoteControlOptions options = RemoteControlOptions()) {
@@ -76,9 +76,7 @@ protected:
         return sent_;
     }
 
-    int saved_ = 0;
     kova_test::TempDir dir_;
-    std::unique_ptr<CChannelBank> bank_;
     CViewerPeers viewers_;
     PtzSettings ptzSettings_{true, 1, 2};
     std::mutex sentLock_;

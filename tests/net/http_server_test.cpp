@@ -16,38 +16,36 @@
 #include "server/net/remote_server.h"
 #include "server/net/remote_video_source.h"
 #include "tests/net/loopback_client.h"
+#include "tests/net/net_server_fixture.h"
 
 using kova_test::LoopbackClient;
 using kova_test::PumpUntil;
 
 namespace {
 
-class HttpServerTest : public ::testing::Test {
+class HttpServerTest : public kova_test::NetServerTest {
 protected:
+    HttpServerTest() : NetServerTest(2) {}
     void SetUp() override {
-        saved_ = g_nChannels;
-        g_nChannels = 2;
-        bank_ = std::make_unique<CChannelBank>(nullptr);
-        web_.fill(1);
+        NetServerTest::SetUp();
         users_.AddUser("alice", "secret", UserAccount::kRemoteView);
         users_.AddUser("setter", "pw", UserAccount::kRemoteSetup);
         users_.SetGuestSettings(GuestSettings{true, "LOOKONLY"});
-        source_ = std::make_unique<CRemoteVideoSource>(*bank_, users_, web_);
+        // Not started: the page server asks it only for its logins and their throttle.
         RemoteServerOptions remote;
         remote.videoPort = 0;
         remote.throttle.maxFailures = 1000;
-        logins_ = std::make_unique<CRemoteServer>(remote);
+        remote_ = std::make_unique<CRemoteServer>(remote);
         HttpServerOptions options;
         options.port = 0;
         options.headDeadlineMs = 400;
         options.checkMs = 50;
-        server_ = std::make_unique<CHttpServer>(*logins_, *source_, [this] { return publicAddress_; }, options);
+        server_ = std::make_unique<CHttpServer>(*remote_, *video_, [this] { return publicAddress_; }, options);
         ASSERT_TRUE(server_->Start());
     }
     void TearDown() override {
         server_.reset();
-        logins_.reset();
-        g_nChannels = saved_;
+        NetServerTest::TearDown();
     }
 
     // Sends `request` raw and returns all the server answers before it closes.
@@ -59,13 +57,7 @@ protected:
         return std::string(got.begin(), got.end());
     }
 
-    int saved_ = 0;
     std::string publicAddress_;
-    std::unique_ptr<CChannelBank> bank_;
-    CUserList users_;
-    CWebViewFlags web_;
-    std::unique_ptr<CRemoteVideoSource> source_;
-    std::unique_ptr<CRemoteServer> logins_;
     std::unique_ptr<CHttpServer> server_;
 };
 

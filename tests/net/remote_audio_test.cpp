@@ -17,6 +17,7 @@
 #include "server/net/remote_settings_source.h"
 #include "server/net/remote_video_source.h"
 #include "tests/net/loopback_client.h"
+#include "tests/net/net_server_fixture.h"
 
 using kova_test::LoopbackClient;
 using kova_test::PumpUntil;
@@ -58,30 +59,19 @@ Bytes Gsm(const uint8_t* pcm, size_t bytes) {
     return out;
 }
 
-class RemoteAudioTest : public ::testing::Test {
+class RemoteAudioTest : public kova_test::NetServerTest {
 protected:
+    RemoteAudioTest() : NetServerTest(2) {}
     void SetUp() override {
-        saved_ = g_nChannels;
-        g_nChannels = 2;
-        bank_ = std::make_unique<CChannelBank>(nullptr);
-        web_.fill(1);
-        video_ = std::make_unique<CRemoteVideoSource>(*bank_, users_, web_);
-        settings_ = std::make_unique<CRemoteSettingsSource>(*bank_, users_);
+        NetServerTest::SetUp();
         RemoteServerOptions options;
         options.maxSessionsPerPeer = 20;  // the audio limit is the one that counts here
         StartServer(options);
     }
     void StartServer(RemoteServerOptions options) {
-        server_.reset();
-        options.videoPort = options.audioPort = options.settingsPort = 0;
         options.audioInput = [mic = mic_] { return std::make_unique<FakeSource>(mic); };
-        server_ = std::make_unique<CRemoteServer>(options);
-        ASSERT_TRUE(server_->Start(video_.get(), settings_.get()));
-        port_ = server_->AudioPort();
-    }
-    void TearDown() override {
-        server_.reset();
-        g_nChannels = saved_;
+        StartRemote(options);
+        port_ = remote_->AudioPort();
     }
 
     void Record(const Bytes& pcm) {
@@ -104,21 +94,14 @@ protected:
         return Bytes(got.begin() + 4, got.begin() + 4 + static_cast<long>(n));
     }
 
-    int saved_ = 0;
     std::shared_ptr<FakeMicrophone> mic_ = std::make_shared<FakeMicrophone>();
-    std::unique_ptr<CChannelBank> bank_;
-    CUserList users_;
-    CWebViewFlags web_;
-    std::unique_ptr<CRemoteVideoSource> video_;
-    std::unique_ptr<CRemoteSettingsSource> settings_;
-    std::unique_ptr<CRemoteServer> server_;
     int port_ = 0;
 };
 
 }  // namespace
 
 TEST_F(RemoteAudioTest, WholeBlocksGoOutAndThePartBlockWaitsForTheNextReply) {
-    server_->ViewerPeers().Add("127.0.0.1");
+    remote_->ViewerPeers().Add("127.0.0.1");
     LoopbackClient c(port_);
     const Bytes pcm = Pcm(1000 + 280 + 600, 1);
     Record(Bytes(pcm.begin(), pcm.begin() + 1000));
@@ -136,17 +119,17 @@ TEST_F(RemoteAudioTest, AnAddressWithoutAViewerHearsNothing) {
     Record(Pcm(6400, 2));
     EXPECT_TRUE(Ask(c).empty());
     // What was recorded meanwhile is not saved up for later either.
-    server_->ViewerPeers().Add("127.0.0.1");
+    remote_->ViewerPeers().Add("127.0.0.1");
     EXPECT_TRUE(Ask(c).empty());
     Record(Pcm(640, 3));
     EXPECT_EQ(Ask(c).size(), 65u);
 }
 
 TEST_F(RemoteAudioTest, ListenersShareOneInputAndEachHearsEverything) {
-    server_->ViewerPeers().Add("127.0.0.1");
+    remote_->ViewerPeers().Add("127.0.0.1");
     LoopbackClient a(port_);
     LoopbackClient b(port_);
-    ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount(CRemoteSession::Kind::Audio) == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return remote_->ConnectionCount(CRemoteSession::Kind::Audio) == 2; }));
     const Bytes pcm = Pcm(1280, 4);
     Record(pcm);
     const Bytes expected = Gsm(pcm.data(), pcm.size());
@@ -160,9 +143,9 @@ TEST_F(RemoteAudioTest, ListenersShareOneInputAndEachHearsEverything) {
         more.push_back(std::make_unique<LoopbackClient>(port_));
         kova_test::PumpFor(20);  // the listener's backlog is short
     }
-    ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount(CRemoteSession::Kind::Audio) >= 8; }));
-    EXPECT_EQ(server_->ConnectionCount(CRemoteSession::Kind::Audio), 8u);
-    server_->Stop();
+    ASSERT_TRUE(PumpUntil([&] { return remote_->ConnectionCount(CRemoteSession::Kind::Audio) >= 8; }));
+    EXPECT_EQ(remote_->ConnectionCount(CRemoteSession::Kind::Audio), 8u);
+    remote_->Stop();
     EXPECT_EQ(mic_->closed, 1);
 }
 
@@ -181,15 +164,15 @@ TEST_F(RemoteAudioTest, APeerTurnedAwayByALimitNeverOpensTheMicrophone) {
         RemoteServerOptions options;
         c.set(options);
         StartServer(options);
-        server_->ViewerPeers().Add("127.0.0.1");
+        remote_->ViewerPeers().Add("127.0.0.1");
         LoopbackClient refused(port_);
         EXPECT_TRUE(refused.SeesEnd());
         EXPECT_EQ(mic_->opened, 0);
-        EXPECT_EQ(server_->ConnectionCount(CRemoteSession::Kind::Audio), 0u);
+        EXPECT_EQ(remote_->ConnectionCount(CRemoteSession::Kind::Audio), 0u);
     }
     // An admitted listener still opens it.
     StartServer(RemoteServerOptions());
     LoopbackClient admitted(port_);
-    ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount(CRemoteSession::Kind::Audio) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return remote_->ConnectionCount(CRemoteSession::Kind::Audio) == 1; }));
     EXPECT_EQ(mic_->opened, 1);
 }

@@ -30,6 +30,7 @@
 #include "temp_dir.h"
 #include "tests/dayfiles/recording_maker.h"
 #include "tests/net/loopback_client.h"
+#include "tests/net/net_server_fixture.h"
 
 using kova_test::LoopbackClient;
 using kova_test::PumpUntil;
@@ -56,29 +57,21 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 
 std::string RemoteLog() { return kova_test::ReadWholeFile(plat::JoinPath(plat::DataFolder(), "Remote.log")); }
 
-class RemoteServerTest : public ::testing::Test {
+class RemoteServerTest : public kova_test::NetServerTest {
 protected:
+    RemoteServerTest() : NetServerTest(4) {}
     void SetUp() override {
-        saved_ = g_nChannels;
-        g_nChannels = 4;
-        bank_ = std::make_unique<CChannelBank>(nullptr);
+        NetServerTest::SetUp();
         for (int i = 0; i < 18; ++i) bank_->EnableChannel(i, 1);
         for (int i = 0; i < 4; ++i) Store(i, Scene(i * 10));
-        web_.fill(1);
         users_.AddUser("alice", "secret", UserAccount::kRemoteView);
         users_.AddUser("setter", "pw", UserAccount::kRemoteSetup);
-        source_ = std::make_unique<CRemoteVideoSource>(*bank_, users_, web_);
-    }
-    void TearDown() override {
-        server_.reset();
-        g_nChannels = saved_;
     }
 
+    // The video port alone.
     void StartServer(RemoteServerOptions options = RemoteServerOptions()) {
-        options.videoPort = 0;
-        server_ = std::make_unique<CRemoteServer>(options);
-        ASSERT_TRUE(server_->Start(source_.get()));
-        port_ = server_->VideoPort();
+        StartRemote(options, false);
+        port_ = remote_->VideoPort();
         ASSERT_GT(port_, 0);
     }
 
@@ -92,12 +85,6 @@ protected:
         return reply;
     }
 
-    int saved_ = 0;
-    std::unique_ptr<CChannelBank> bank_;
-    CUserList users_;
-    CWebViewFlags web_;
-    std::unique_ptr<CRemoteVideoSource> source_;
-    std::unique_ptr<CRemoteServer> server_;
     int port_ = 0;
 };
 
@@ -158,10 +145,10 @@ TEST_F(RemoteServerTest, RefusedAndUnservedRequestsGetTheShortReplyAndTheConnect
     bank_->EnableChannel(5, 0);
     EXPECT_EQ(LoopbackClient::Head(Ask(c, "alice", "secret", 17)).imageFlag, 0);
     // Nothing large was made for refusals and unserved channels.
-    EXPECT_EQ(server_->CoderCount(), 0);
+    EXPECT_EQ(remote_->CoderCount(), 0);
     // The same connection is still served.
     EXPECT_EQ(LoopbackClient::Head(Ask(c, "alice", "secret", 0)).imageFlag, 1);
-    EXPECT_EQ(server_->CoderCount(), 1);
+    EXPECT_EQ(remote_->CoderCount(), 1);
 }
 
 TEST_F(RemoteServerTest, RepliesAreByteIdenticalToAReferenceCoderAndEachConnectionHasItsOwnChain) {
@@ -281,7 +268,7 @@ TEST_F(RemoteServerTest, DamagedRequestsNeverHarmTheServerAndAWholeRequestIsServ
         EXPECT_EQ(LoopbackClient::Head(reply).imageFlag, 1) << k.what;
     }
     // The cases' clients went (the server sees the last close on its own time), the server stays.
-    EXPECT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == 1u; })) << server_->ConnectionCount();
+    EXPECT_TRUE(PumpUntil([&] { return remote_->ConnectionCount() == 1u; })) << remote_->ConnectionCount();
 }
 
 TEST_F(RemoteServerTest, AViewerThatStopsReadingCostsNoCpuAndIsServedOnceItReads) {
@@ -337,7 +324,7 @@ TEST_F(RemoteServerTest, ConnectionsOverTheLimitsAreClosedAtAccept) {
     for (int a = 1; a <= 4; ++a)
         for (int i = 0; i < 32; ++i) {
             clients.push_back(std::make_unique<LoopbackClient>(port_, "127.0.0." + std::to_string(a)));
-            ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == clients.size(); }));
+            ASSERT_TRUE(PumpUntil([&] { return remote_->ConnectionCount() == clients.size(); }));
         }
     LoopbackClient thirtyThirdFromOne(port_, "127.0.0.1");
     EXPECT_TRUE(thirtyThirdFromOne.SeesEnd());
@@ -345,7 +332,7 @@ TEST_F(RemoteServerTest, ConnectionsOverTheLimitsAreClosedAtAccept) {
     // connection of a busiest one that has not logged in.
     LoopbackClient oneHundredTwentyNinth(port_, "127.0.0.9");
     EXPECT_TRUE(clients.front()->SeesEnd());
-    EXPECT_EQ(server_->ConnectionCount(), 128u);
+    EXPECT_EQ(remote_->ConnectionCount(), 128u);
     EXPECT_EQ(LoopbackClient::Head(Ask(oneHundredTwentyNinth, "alice", "secret", 0)).imageFlag, 1);
     // Those within the limits are served.
     EXPECT_EQ(LoopbackClient::Head(Ask(*clients.back(), "alice", "secret", 0)).imageFlag, 1);
@@ -373,7 +360,7 @@ TEST_F(RemoteServerTest, GuessesAreThrottledPerAddressAndAccountAndNeverCutOffAV
     LoopbackClient late(port_, "127.0.0.3");
     EXPECT_EQ(LoopbackClient::Head(Ask(late, "alice", "secret", 0)).channel, -1);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(LoopbackClient::Head(Ask(watching, "alice", "secret", i)).imageFlag, 1) << i;
-    EXPECT_TRUE(server_->GetViewerPeers().Contains("127.0.0.3"));
+    EXPECT_TRUE(remote_->GetViewerPeers().Contains("127.0.0.3"));
     // Other addresses are not blocked.
     LoopbackClient other(port_, "127.0.0.4");
     EXPECT_EQ(LoopbackClient::Head(Ask(other, "admin", "topsecret", 0)).channel, 0);
@@ -409,17 +396,17 @@ TEST_F(RemoteServerTest, ConnectionsThatNeverLogInCannotShutOutViewersOfOtherAdd
     // then, or a refused request.
     std::vector<std::unique_ptr<LoopbackClient>> crowd;
     for (int a = 2; a <= 5; ++a)
-        for (int i = 0; i < 32 && server_->ConnectionCount() < 128; ++i) {
+        for (int i = 0; i < 32 && remote_->ConnectionCount() < 128; ++i) {
             crowd.push_back(std::make_unique<LoopbackClient>(port_, "127.0.0." + std::to_string(a)));
             const size_t want = crowd.size() + 1;
-            ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == std::min<size_t>(want, 128); }));
+            ASSERT_TRUE(PumpUntil([&] { return remote_->ConnectionCount() == std::min<size_t>(want, 128); }));
         }
-    ASSERT_EQ(server_->ConnectionCount(), 128u);
+    ASSERT_EQ(remote_->ConnectionCount(), 128u);
     // A new viewer of another address gets in and is served; the one watching keeps watching.
     LoopbackClient newcomer(port_, "127.0.0.10");
     EXPECT_EQ(LoopbackClient::Head(Ask(newcomer, "alice", "secret", 1)).channel, 1);
     EXPECT_EQ(LoopbackClient::Head(Ask(watching, "alice", "secret", 2)).channel, 2);
-    EXPECT_EQ(server_->ConnectionCount(), 128u);
+    EXPECT_EQ(remote_->ConnectionCount(), 128u);
     // The crowd's connections are closed once the deadline passes, though some of them send
     // bytes (not a whole request) or a refused request; the viewers' stay.
     const uint8_t byte = 1;
@@ -428,7 +415,7 @@ TEST_F(RemoteServerTest, ConnectionsThatNeverLogInCannotShutOutViewersOfOtherAdd
     ASSERT_TRUE(PumpUntil([&] {
         Frame ignored;
         for (auto& c : crowd) c->Drain(&ignored);
-        return server_->ConnectionCount() == 2;
+        return remote_->ConnectionCount() == 2;
     }));
     EXPECT_EQ(LoopbackClient::Head(Ask(newcomer, "alice", "secret", 0)).imageFlag, 1);
     EXPECT_EQ(LoopbackClient::Head(Ask(watching, "alice", "secret", 0)).imageFlag, 1);
@@ -449,25 +436,25 @@ TEST_F(RemoteServerTest, IdleConnectionsAreClosedAndBusyOnesStay) {
         idleEnded = !idle.Drain(&ignored);
     }
     EXPECT_TRUE(idleEnded);
-    EXPECT_EQ(server_->ConnectionCount(), 1u);
+    EXPECT_EQ(remote_->ConnectionCount(), 1u);
 }
 
 TEST_F(RemoteServerTest, StopEndsEveryConnectionAndAStoppedServerStartsAgain) {
     StartServer();
     LoopbackClient a(port_), b(port_);
     EXPECT_EQ(LoopbackClient::Head(Ask(a, "alice", "secret", 0)).imageFlag, 1);
-    ASSERT_TRUE(PumpUntil([&] { return server_->ConnectionCount() == 2; }));
-    EXPECT_TRUE(server_->HasConnections());
-    EXPECT_EQ(server_->CodingThreadCount(), RemoteServerOptions().codingThreads);
-    server_->Stop();
+    ASSERT_TRUE(PumpUntil([&] { return remote_->ConnectionCount() == 2; }));
+    EXPECT_TRUE(remote_->HasConnections());
+    EXPECT_EQ(remote_->CodingThreadCount(), RemoteServerOptions().codingThreads);
+    remote_->Stop();
     EXPECT_TRUE(a.SeesEnd());
     EXPECT_TRUE(b.SeesEnd());
-    EXPECT_FALSE(server_->HasConnections());
-    EXPECT_FALSE(server_->GetViewerPeers().Contains("127.0.0.1"));
-    EXPECT_EQ(server_->CodingThreadCount(), 0);
-    ASSERT_TRUE(server_->Start(source_.get()));
-    EXPECT_EQ(server_->CodingThreadCount(), RemoteServerOptions().codingThreads);
-    LoopbackClient c(server_->VideoPort());
+    EXPECT_FALSE(remote_->HasConnections());
+    EXPECT_FALSE(remote_->GetViewerPeers().Contains("127.0.0.1"));
+    EXPECT_EQ(remote_->CodingThreadCount(), 0);
+    ASSERT_TRUE(remote_->Start(video_.get()));
+    EXPECT_EQ(remote_->CodingThreadCount(), RemoteServerOptions().codingThreads);
+    LoopbackClient c(remote_->VideoPort());
     EXPECT_EQ(LoopbackClient::Head(Ask(c, "alice", "secret", 0)).imageFlag, 1);
 }
 
@@ -484,7 +471,7 @@ TEST_F(RemoteServerTest, APortInUseFailsTheStartAndSaysWhichPort) {
     RemoteServerOptions options;
     options.videoPort = holder.LocalPort();
     CRemoteServer server(options);
-    EXPECT_FALSE(server.Start(source_.get()));
+    EXPECT_FALSE(server.Start(video_.get()));
     EXPECT_FALSE(server.IsStarted());
     EXPECT_FALSE(server.IsOpen());
     EXPECT_EQ(server.CodingThreadCount(), 0);
@@ -492,7 +479,7 @@ TEST_F(RemoteServerTest, APortInUseFailsTheStartAndSaysWhichPort) {
     const std::string control = plat::JoinPath(plat::DataFolder(), "Control.log");
     ASSERT_TRUE(PumpUntil([&] { return kova_test::ReadWholeFile(control).find("port " + port) != std::string::npos; }));
     // The core starts the servers twice at start-up: the port still taken is reported once.
-    EXPECT_FALSE(server.Start(source_.get()));
+    EXPECT_FALSE(server.Start(video_.get()));
     server.Stop();
     EXPECT_EQ(Occurrences(kova_test::ReadWholeFile(control), "port " + port), 1u);
 }
@@ -511,9 +498,9 @@ TEST_F(RemoteServerTest, ATakenSoundOrSettingsPortLeavesTheOtherPortsServing) {
         options.audioPort = soundTaken ? holder.LocalPort() : 0;
         options.settingsPort = soundTaken ? 0 : holder.LocalPort();
         CRemoteServer server(options);
-        EXPECT_FALSE(server.Start(source_.get(), &settings));
+        EXPECT_FALSE(server.Start(video_.get(), &settings));
         EXPECT_TRUE(server.IsStarted());
-        EXPECT_TRUE(server.Start(source_.get(), &settings));  // the second start at start-up
+        EXPECT_TRUE(server.Start(video_.get(), &settings));  // the second start at start-up
         const int other = soundTaken ? server.SettingsPort() : server.AudioPort();
         EXPECT_GT(other, 0);
         EXPECT_NE(other, holder.LocalPort());

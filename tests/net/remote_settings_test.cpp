@@ -26,6 +26,7 @@
 #include "lib/protocol/settings_protocol.h"
 #include "temp_dir.h"
 #include "tests/net/loopback_client.h"
+#include "tests/net/net_server_fixture.h"
 #include "tests/support/blob_bytes.h"
 
 using kova_test::BlobBytes;
@@ -57,19 +58,15 @@ size_t DefaultMemberOffset(int index) {
     return at;
 }
 
-class RemoteSettingsTest : public ::testing::Test {
+class RemoteSettingsTest : public kova_test::NetServerTest {
 protected:
+    RemoteSettingsTest() : NetServerTest(4) {}
     void SetUp() override {
-        saved_ = g_nChannels;
-        g_nChannels = 4;
-        bank_ = std::make_unique<CChannelBank>(nullptr);
+        NetServerTest::SetUp();
         for (int i = 0; i < 4; ++i) bank_->EnableChannel(i, 1);
-        web_.fill(1);
         users_.AddUser("admin", "secret", UserAccount::kRemoteView | UserAccount::kRemoteSetup);
         users_.AddUser("viewer", "pw", UserAccount::kRemoteView);
         users_.SetGuestSettings(GuestSettings{true, "LOOKONLY"});
-        video_ = std::make_unique<CRemoteVideoSource>(*bank_, users_, web_);
-        settings_ = std::make_unique<CRemoteSettingsSource>(*bank_, users_);
         RemoteServerOptions options = Options();
         options.throttle.maxFailures = 1000;  // the refusal table is not a guessing attack
         StartServer(options);
@@ -77,7 +74,6 @@ protected:
 
     static RemoteServerOptions Options() {
         RemoteServerOptions options;
-        options.videoPort = options.audioPort = options.settingsPort = 0;
         options.idleCheckMs = 50;
         options.requestDeadlineMs = 400;
         options.audioInput = [] { return std::unique_ptr<IPcmSource>(); };
@@ -85,15 +81,9 @@ protected:
     }
 
     void StartServer(const RemoteServerOptions& options) {
-        server_.reset();
-        server_ = std::make_unique<CRemoteServer>(options);
-        ASSERT_TRUE(server_->Start(video_.get(), settings_.get()));
-        port_ = server_->SettingsPort();
+        StartRemote(options);
+        port_ = remote_->SettingsPort();
         ASSERT_GT(port_, 0);
-    }
-    void TearDown() override {
-        server_.reset();
-        g_nChannels = saved_;
     }
 
     // A blob for camera 2 named `name`, made by a camera of its own; each mail recipient adds
@@ -134,13 +124,6 @@ protected:
         return static_cast<int32_t>(plat::LoadLe32(reply.data() + offset));
     }
 
-    int saved_ = 0;
-    std::unique_ptr<CChannelBank> bank_;
-    CUserList users_;
-    CWebViewFlags web_;
-    std::unique_ptr<CRemoteVideoSource> video_;
-    std::unique_ptr<CRemoteSettingsSource> settings_;
-    std::unique_ptr<CRemoteServer> server_;
     int port_ = 0;
 };
 
@@ -178,11 +161,11 @@ TEST_F(RemoteSettingsTest, ASetSentInSevenPiecesIsAppliedWholeOnOneCoreStep) {
         kova_test::PumpFor(20);
     }
     ASSERT_TRUE(c.SeesEnd());
-    EXPECT_EQ(server_->PendingSettings(), 1u);
+    EXPECT_EQ(remote_->PendingSettings(), 1u);
     EXPECT_EQ(bank_->GetCamera(2)->GetName(), "CH3");  // nothing changes before the core step
 
-    server_->ProcessPendingSettings();
-    EXPECT_EQ(server_->PendingSettings(), 0u);
+    remote_->ProcessPendingSettings();
+    EXPECT_EQ(remote_->PendingSettings(), 0u);
     EXPECT_EQ(SaveCamera(*bank_->GetCamera(2)), blob);
     EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("Remote Setting - Name :admin, IP Address: 127.0.0.1, Camera Index:2") != std::string::npos; }));
 }
@@ -190,10 +173,10 @@ TEST_F(RemoteSettingsTest, ASetSentInSevenPiecesIsAppliedWholeOnOneCoreStep) {
 TEST_F(RemoteSettingsTest, TwoSetsAreAppliedInTheirOrderOnePerStep) {
     SendSet(SetRequest(GateBlob("First")));
     SendSet(SetRequest(GateBlob("Second")));
-    ASSERT_EQ(server_->PendingSettings(), 2u);
-    server_->ProcessPendingSettings();
+    ASSERT_EQ(remote_->PendingSettings(), 2u);
+    remote_->ProcessPendingSettings();
     EXPECT_EQ(bank_->GetCamera(2)->GetName(), "First");
-    server_->ProcessPendingSettings();
+    remote_->ProcessPendingSettings();
     EXPECT_EQ(bank_->GetCamera(2)->GetName(), "Second");
 }
 
@@ -228,7 +211,7 @@ TEST_F(RemoteSettingsTest, RefusalsByLoginRightAndSlotKeepTheConnection) {
             EXPECT_EQ(Field(reply, 256), 0);
         }
     }
-    EXPECT_EQ(server_->PendingSettings(), 0u);
+    EXPECT_EQ(remote_->PendingSettings(), 0u);
     EXPECT_EQ(bank_->GetCamera(1)->GetName(), "CH2");
 }
 
@@ -246,7 +229,7 @@ TEST_F(RemoteSettingsTest, ASetWithoutSettingsHasItsLoginAnsweredAndIsClosedWith
     const Bytes accepted = sp::BuildRequest(sp::kSetKind, "admin", "secret", 2, {}, &zero);
     c.Send(accepted.data(), accepted.size());
     EXPECT_TRUE(c.SeesEnd());
-    EXPECT_EQ(server_->PendingSettings(), 0u);
+    EXPECT_EQ(remote_->PendingSettings(), 0u);
 }
 
 TEST_F(RemoteSettingsTest, AFloodOfDamagedRequestsWritesOneLineWithACountWhileLoginsAreAllLogged) {
@@ -309,7 +292,7 @@ TEST_F(RemoteSettingsTest, RefusedRightsAndUnknownNamesAreNotGuessesButWrongPass
     }
     // None of those counted: the address still logs in, here and on the video port.
     EXPECT_EQ(Field(Get(c, 1), 0), 1);
-    LoopbackClient video(server_->VideoPort(), "127.0.0.5");
+    LoopbackClient video(remote_->VideoPort(), "127.0.0.5");
     video.SendRequest("viewer", "pw", 0);
     Bytes frame;
     ASSERT_TRUE(video.ReadReply(&frame));
@@ -359,7 +342,7 @@ TEST_F(RemoteSettingsTest, DamagedSetsAreRefusedAndNoCameraChanges) {
         const int32_t n = k.length != 0 || k.blob.empty() ? k.length : static_cast<int32_t>(k.blob.size());
         const Bytes request = sp::BuildRequest(sp::kSetKind, "admin", "secret", 2, k.blob, &n);
         SendSet(request);
-        EXPECT_EQ(server_->PendingSettings(), 0u);
+        EXPECT_EQ(remote_->PendingSettings(), 0u);
     }
     EXPECT_EQ(bank_->GetCamera(2)->GetName(), "CH3");
 
@@ -369,8 +352,8 @@ TEST_F(RemoteSettingsTest, DamagedSetsAreRefusedAndNoCameraChanges) {
     cell.insert(cell.end(), region.begin(), region.end());
     cell.insert(cell.end(), good.begin() + static_cast<long>(motion) + 8, good.end());
     SendSet(SetRequest(cell));
-    ASSERT_EQ(server_->PendingSettings(), 1u);
-    server_->ProcessPendingSettings();
+    ASSERT_EQ(remote_->PendingSettings(), 1u);
+    remote_->ProcessPendingSettings();
     CCamera& camera = *bank_->GetCamera(2);
     std::lock_guard<std::recursive_mutex> hold(camera.SettingsLock());
     ASSERT_EQ(camera.GetAlarmMotion().Regions().size(), 1u);
@@ -427,8 +410,8 @@ TEST_F(RemoteSettingsTest, UnsafeNamesPathsAndFilesNeverReachACamera) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         SendSet(SetRequest(k.blob));
-        EXPECT_EQ(server_->PendingSettings(), k.applied ? 1u : 0u);
-        server_->ProcessPendingSettings();
+        EXPECT_EQ(remote_->PendingSettings(), k.applied ? 1u : 0u);
+        remote_->ProcessPendingSettings();
     }
     EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("the camera name is not a plain name") != std::string::npos; }));
 }
@@ -445,17 +428,17 @@ TEST_F(RemoteSettingsTest, ARemoteNameIsACameraNameOfItsOwnAndNotEmpty) {
     for (const Case& k : std::vector<Case>{{other, false}, {"", false}, {own, true}, {"Yard", true}, {own, true}}) {
         SCOPED_TRACE("name \"" + k.name + "\"");
         SendSet(SetRequest(GateBlob(k.name)));
-        EXPECT_EQ(server_->PendingSettings(), k.applied ? 1u : 0u);
-        server_->ProcessPendingSettings();
+        EXPECT_EQ(remote_->PendingSettings(), k.applied ? 1u : 0u);
+        remote_->ProcessPendingSettings();
         EXPECT_EQ(bank_->GetCamera(2)->GetName(), k.applied ? k.name : own);
         EXPECT_EQ(bank_->GetCamera(1)->GetName(), other);
     }
     // Two sets waiting together cannot give two cameras one name: the later is not applied.
     SendSet(SetRequest(GateBlob("Drive"), 2));
     SendSet(SetRequest(GateBlob("Drive"), 3));
-    ASSERT_EQ(server_->PendingSettings(), 2u);
-    server_->ProcessPendingSettings();
-    server_->ProcessPendingSettings();
+    ASSERT_EQ(remote_->PendingSettings(), 2u);
+    remote_->ProcessPendingSettings();
+    remote_->ProcessPendingSettings();
     EXPECT_EQ(bank_->GetCamera(2)->GetName(), "Drive");
     EXPECT_NE(bank_->GetCamera(3)->GetName(), "Drive");
     EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("Remote Setting not applied - Camera Index:3") != std::string::npos; }));
@@ -475,7 +458,7 @@ TEST_F(RemoteSettingsTest, ASetThatWouldOverfillTheConfigurationIsRefused) {
     });
     SendSet(SetRequest(blob, 2));
     SendSet(SetRequest(blob, 3));
-    ASSERT_EQ(server_->PendingSettings(), 2u);
+    ASSERT_EQ(remote_->PendingSettings(), 2u);
     {
         LoopbackClient c(port_);
         const Bytes request = SetRequest(blob, 1);
@@ -488,12 +471,12 @@ TEST_F(RemoteSettingsTest, ASetThatWouldOverfillTheConfigurationIsRefused) {
         EXPECT_EQ(Field(reply, 256), 0);
         EXPECT_FALSE(c.SeesEnd(300)) << "a refusal keeps the connection";
     }
-    EXPECT_EQ(server_->PendingSettings(), 2u);
+    EXPECT_EQ(remote_->PendingSettings(), 2u);
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[2], (std::map<int, size_t>{{1, blob.size()}, {2, blob.size()}, {3, blob.size()}}));
     // A second set of a waiting camera replaces its size rather than adding to it.
     SendSet(SetRequest(blob, 3));
-    EXPECT_EQ(server_->PendingSettings(), 3u);
+    EXPECT_EQ(remote_->PendingSettings(), 3u);
     EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("would grow past its bound") != std::string::npos; }));
 }
 
@@ -604,9 +587,9 @@ TEST_F(RemoteSettingsTest, ARemoteSetGetsTheChecksAndClampsOfTheSetupScreens) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         SendSet(SetRequest(blobOf(k.change)));
-        ASSERT_EQ(server_->PendingSettings(), k.applied ? 1u : 0u);
+        ASSERT_EQ(remote_->PendingSettings(), k.applied ? 1u : 0u);
         if (!k.applied) continue;
-        server_->ProcessPendingSettings();
+        remote_->ProcessPendingSettings();
         if (k.look) k.look(*bank_->GetCamera(2));
     }
     EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("pager number") != std::string::npos; }));
@@ -615,7 +598,7 @@ TEST_F(RemoteSettingsTest, ARemoteSetGetsTheChecksAndClampsOfTheSetupScreens) {
 TEST_F(RemoteSettingsTest, TheQueueHoldsThirtyTwoSetsAndRefusesMore) {
     const Bytes request = SetRequest(GateBlob());
     for (size_t i = 0; i < CPendingSettings::kMaxPending + 2; ++i) SendSet(request);
-    EXPECT_EQ(server_->PendingSettings(), CPendingSettings::kMaxPending);
+    EXPECT_EQ(remote_->PendingSettings(), CPendingSettings::kMaxPending);
     EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("too many settings waiting") != std::string::npos; }));
 }
 
@@ -624,5 +607,5 @@ TEST_F(RemoteSettingsTest, ARequestNotCompleteByItsDeadlineClosesTheConnection) 
     LoopbackClient c(port_);
     c.Send(request.data(), 100);
     EXPECT_TRUE(c.SeesEnd(3000));
-    EXPECT_EQ(server_->PendingSettings(), 0u);
+    EXPECT_EQ(remote_->PendingSettings(), 0u);
 }

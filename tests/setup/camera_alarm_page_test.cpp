@@ -138,7 +138,9 @@ TEST_F(CameraAlarmPage, AMessageSavedInTheClipTabBecomesTheAlarmSoundOnlyWhileTh
             ASSERT_TRUE(clip.IsRecording());
             while (!done) std::this_thread::yield();
             clip.ClickDlgButton(IDC_CLIP_STOP);
-            script.File(message).File(message);
+            // The browse button asks for a file only while the alarm sound is on.
+            script.File(message);
+            if (soundOn) script.File(message);
             clip.ClickDlgButton(IDC_CLIP_SAVE);
             p.ClickDlgButton(IDC_SOUND_BROWSE);
             EXPECT_EQ(p.GetDlgItemText(IDC_SOUND_FILE), message);

@@ -110,7 +110,8 @@ TEST_F(RecPage, StoresTheRecorderOrItsNotEnabledDefaults) {
             if (c.continuous) p.ClickDlgButton(IDC_REC_CONTINUOUS);
             p.SetDlgItemText(IDC_FRAME_RATE, "3");
             if (c.folder) {
-                script.Folder(folderA.path());
+                // The folder button asks only while recording is enabled.
+                if (c.check) script.Folder(folderA.path());
                 p.ClickDlgButton(IDC_PAGE_ADD_FOLDER);
             }
             s.PressButton(plat::IDOK);

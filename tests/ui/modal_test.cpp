@@ -190,6 +190,24 @@ void LeaveDialogOpen() {
     dlg.DoModal();
 }
 
+void QueueForAMessageThatNeverComes() {
+    plat::ModalScript script;
+    script.MessageBox(7, plat::IDOK);
+}
+
+void QueueForADialogThatNeverComes() {
+    plat::ModalScript script;
+    script.Dialog(900, plat::IDOK);
+}
+
+void ShowAnotherMessageThanQueued() {
+    plat::ModalScript script;
+    script.MessageBox(5, plat::IDNO);
+    // A message box with another id is not the one expected: it stays unanswered.
+    EXPECT_NONFATAL_FAILURE(plat::MessageBox(nullptr, "other", "", plat::MB_YESNO), "unanswered message box");
+    EXPECT_EQ(script.pending(), 1u);
+}
+
 TEST(ModalHook, UnansweredModalsFailInsteadOfBlocking) {
     EXPECT_NONFATAL_FAILURE(ShowUnansweredMessage(), "unanswered message box 0 \"Test\": nobody answers");
     EXPECT_NONFATAL_FAILURE(ShowUnansweredDialog(), "unanswered dialog 900");
@@ -197,11 +215,13 @@ TEST(ModalHook, UnansweredModalsFailInsteadOfBlocking) {
 }
 
 TEST(ModalHook, AnswersAreTakenInOrderAndMustMatch) {
-    plat::ModalScript script;
-    script.MessageBox(5, plat::IDNO);
-    // A message box with another id is not the one expected: it stays unanswered.
-    EXPECT_NONFATAL_FAILURE(plat::MessageBox(nullptr, "other", "", plat::MB_YESNO), "unanswered message box");
-    EXPECT_EQ(script.pending(), 1u);
+    // The answer for message box 5 is then left over, and its end says so.
+    EXPECT_NONFATAL_FAILURE(ShowAnotherMessageThanQueued(), "message box 5, which never opened");
+}
+
+TEST(ModalHook, AnAnswerForAModalThatNeverOpensFails) {
+    EXPECT_NONFATAL_FAILURE(QueueForAMessageThatNeverComes(), "message box 7, which never opened");
+    EXPECT_NONFATAL_FAILURE(QueueForADialogThatNeverComes(), "dialog 900, which never opened");
 }
 
 }  // namespace

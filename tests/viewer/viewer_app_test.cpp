@@ -117,7 +117,9 @@ TEST(ViewerCommandLine, OnlyASingleFileArgumentOpensIt) {
     for (const Case& c : cases) {
         std::string path;
         EXPECT_EQ(CViewerApp::FileToOpen(c.args, &path), c.opens) << c.args.size();
-        if (c.opens) EXPECT_EQ(path, c.args[0]);
+        if (c.opens) {
+            EXPECT_EQ(path, c.args[0]);
+        }
     }
 }
 

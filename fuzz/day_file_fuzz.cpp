@@ -35,19 +35,9 @@ void ReadFrames(CQd10Reader& reader, std::vector<uint8_t>& picture) {
 std::vector<FuzzSeed> FuzzSeeds() { return DayFileSeeds(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    if (size < 4) return 0;
-    size_t dataSize = 0;
-    for (int i = 0; i < 4; ++i) dataSize |= static_cast<size_t>(bytes[i]) << (8 * i);
-    bytes += 4;
-    size -= 4;
-    if (dataSize > size) dataSize = size;
-
-    static const std::string path = ScratchFolder() + "/20040906(CH1).QDR";
+    const std::string path = WriteDayFileInput(bytes, size);
+    if (path.empty()) return 0;
     static std::vector<uint8_t> picture(kFrameBytes);
-    std::remove(dayfile::IndexFilePath(path).c_str());
-    std::remove(dayfile::PlainIndexFilePath(path).c_str());
-    ReplaceFile(path, bytes, dataSize);
-    if (size > dataSize) ReplaceFile(dayfile::IndexFilePath(path), bytes + dataSize, size - dataSize);
 
     // Kept from input to input, as a viewer keeps its reader from file to file: a reader's
     // position cache is half a megabyte to clear.

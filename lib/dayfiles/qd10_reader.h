@@ -39,7 +39,10 @@ public:
 protected:
     explicit CQd10Reader(dayfile::DayFileFormat format);
 
+    // One record's data (kMaxRecordData bytes).
+    uint8_t* RecordData();
+
     dayfile::RecordLocator m_records;
-    std::unique_ptr<uint8_t[]> m_data;  // one record's data
+    std::unique_ptr<uint8_t[]> m_data;  // made by RecordData()
     bool m_pictureDecoded = false;
 };

@@ -3,6 +3,7 @@
 // 32,768 slots of {frame number, record offset}, frame k in slot k mod 32,768. Reading record
 // k pre-fills the slot of k + 1 with k's next-record offset, so reading forward touches the
 // index file only for the first frame.
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,11 +47,12 @@ private:
         int number;
         uint64_t offset;
     };
-    void ClearCache();
+    Slot* Slots();
     uint64_t Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const;
 
     const DayFileFormat format_;
-    std::unique_ptr<Slot[]> slots_;
+    std::unique_ptr<Slot[]> slots_;  // made by Slots(), never cleared
+    std::bitset<kCacheSlots> filled_;  // which slots hold a record's offset
     UniqueFd data_;
     UniqueFd index_;
     std::string path_;

@@ -1,8 +1,11 @@
 #include "fuzz/day_file_seeds.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
+#include "fuzz/scratch_folder.h"
+#include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd20_format.h"
 #include "platform/base/systime.h"
 
@@ -98,3 +101,19 @@ std::vector<FuzzSeed> DayFileSeeds() {
     return seeds;
 }
 
+
+std::string WriteDayFileInput(const uint8_t* bytes, size_t size) {
+    if (size < 4) return {};
+    size_t dataSize = 0;
+    for (int i = 0; i < 4; ++i) dataSize |= static_cast<size_t>(bytes[i]) << (8 * i);
+    bytes += 4;
+    size -= 4;
+    if (dataSize > size) dataSize = size;
+
+    static const std::string path = ScratchFolder() + "/20040906(CH1).QDR";
+    std::remove(dayfile::IndexFilePath(path).c_str());
+    std::remove(dayfile::PlainIndexFilePath(path).c_str());
+    ReplaceFile(path, bytes, dataSize);
+    if (size > dataSize) ReplaceFile(dayfile::IndexFilePath(path), bytes + dataSize, size - dataSize);
+    return path;
+}

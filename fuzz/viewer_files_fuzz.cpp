@@ -5,16 +5,12 @@
 // and plays it forward and back; nothing may read or write past a buffer.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz/day_file_seeds.h"
-#include "fuzz/scratch_folder.h"
 #include "fuzz/seed_writer.h"
-#include "lib/dayfiles/day_file_name.h"
 #include "viewer/playback/pane_label.h"
 #include "viewer/playback/playback_clock.h"
 #include "viewer/playback/playback_manager.h"
@@ -62,22 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (label.label.size() > nameSize) std::abort();
     bytes += 1 + nameSize;
     size -= 1 + nameSize;
-    if (size < 4) return 0;
-    size_t dataSize = 0;
-    for (int i = 0; i < 4; ++i) dataSize |= static_cast<size_t>(bytes[i]) << (8 * i);
-    bytes += 4;
-    size -= 4;
-    if (dataSize > size) dataSize = size;
-
-    static const std::string path = ScratchFolder() + "/20040906(CH1).QDR";
-    std::remove(dayfile::IndexFilePath(path).c_str());
-    std::remove(dayfile::PlainIndexFilePath(path).c_str());
-    ReplaceFile(path, bytes, dataSize);
-    if (size > dataSize) {
-        const bool old = dataSize >= 4 && std::memcmp(bytes, "QD10", 4) == 0;
-        ReplaceFile(old ? dayfile::PlainIndexFilePath(path) : dayfile::IndexFilePath(path), bytes + dataSize,
-                    size - dataSize);
-    }
+    const std::string path = WriteDayFileInput(bytes, size);
+    if (path.empty()) return 0;
 
     // The frame buffers carry a guard band each side that must stay untouched.
     static std::vector<uint8_t> buffers[2];

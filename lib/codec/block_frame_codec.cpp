@@ -47,7 +47,14 @@ uint8_t* ThreadStrip() {
 
 }  // namespace
 
-CBlockFrameCodec::CBlockFrameCodec() : m_lumaReference(new uint8_t[kLumaBytes]()) {}
+CBlockFrameCodec::CBlockFrameCodec() = default;
+
+// Only encoding compares against the luma reference; a codec that only decodes (every
+// reader of a day file has one) never makes it.
+uint8_t* CBlockFrameCodec::LumaReference() {
+    if (!m_lumaReference) m_lumaReference.reset(new uint8_t[kLumaBytes]());
+    return m_lumaReference.get();
+}
 
 CBlockFrameCodec::~CBlockFrameCodec() = default;
 
@@ -70,7 +77,7 @@ void CBlockFrameCodec::Reset() {
     m_keyInterval = kDefaultKeyInterval;
     m_frameCounter = 0;
     m_framesSinceKey = 0;
-    std::memset(m_lumaReference.get(), 0, kLumaBytes);
+    if (m_lumaReference) std::memset(m_lumaReference.get(), 0, kLumaBytes);
 }
 
 bool CBlockFrameCodec::Encode(FrameCodecHeader* header, const uint8_t* picture, uint8_t* output,
@@ -119,7 +126,7 @@ bool CBlockFrameCodec::EncodeFrame(FrameCodecHeader* header, const uint8_t* pict
             uint8_t rowBlock[64];
             const uint8_t* luma = pictureLuma ? pictureLuma + block * 64 : rowBlock;
             if (!pictureLuma) rowLuma.CopyBlock(column, rowBlock);
-            uint8_t* reference = m_lumaReference.get() + block * 64;
+            uint8_t* reference = LumaReference() + block * 64;
             // Unchanged blocks keep their old reference, so slow drift adds up until it shows.
             if (BlockLumaDifference(luma, reference) <= kChangeThreshold) continue;
             std::memcpy(reference, luma, 64);
@@ -147,8 +154,8 @@ bool CBlockFrameCodec::EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* p
     header->keyFrame = 1;
     header->codedHeight = kFrameHeight;
     std::memset(header->blockMap, 0xFF, sizeof header->blockMap);
-    if (pictureLuma) std::memcpy(m_lumaReference.get(), pictureLuma, kLumaBytes);
-    else ComputePictureLuma(picture, m_lumaReference.get());
+    if (pictureLuma) std::memcpy(LumaReference(), pictureLuma, kLumaBytes);
+    else ComputePictureLuma(picture, LumaReference());
     int bytes = 0;
     const bool ok = Compress(kFrameWidth, kFrameHeight, m_quality, picture, output, outputCapacity, &bytes,
                              kRgbColorSpace);

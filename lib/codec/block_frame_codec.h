@@ -71,9 +71,11 @@ private:
     bool EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma,
                         uint8_t* output, int outputCapacity, int* bytesProduced);
     bool Finish(bool ok, FrameCodecHeader* header, int bytes, int* bytesProduced);
+    // kLumaBytes, zero until the first frame is encoded.
+    uint8_t* LumaReference();
 
     // 1200 blocks x 64 luma values. The strip a call builds lives per thread, not here.
-    std::unique_ptr<uint8_t[]> m_lumaReference;
+    std::unique_ptr<uint8_t[]> m_lumaReference;  // made by LumaReference()
     int m_quality = kDefaultQuality;
     int m_keyInterval = kDefaultKeyInterval;
     int m_frameCounter = 0;  // 0: the next frame is a key frame

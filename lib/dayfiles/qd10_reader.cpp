@@ -14,7 +14,7 @@ constexpr int kColorSpaceRgb = 2;
 CQd10Reader::CQd10Reader() : CQd10Reader(dayfile::DayFileFormat::kQd10) {}
 
 CQd10Reader::CQd10Reader(dayfile::DayFileFormat format)
-    : m_records(format), m_data(new uint8_t[dayfile::kMaxRecordData]()) {}
+    : m_records(format) {}
 
 CQd10Reader::~CQd10Reader() = default;
 
@@ -45,11 +45,17 @@ int CQd10Reader::Close() { return m_records.Close() ? 1 : 0; }
 
 std::string CQd10Reader::GetFileName() { return m_records.path(); }
 
+// Made on the first read and left unwritten: only the bytes a record read puts there are used.
+uint8_t* CQd10Reader::RecordData() {
+    if (!m_data) m_data.reset(new uint8_t[dayfile::kMaxRecordData]);
+    return m_data.get();
+}
+
 int CQd10Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
     m_pictureDecoded = false;
     if (frame < 0 || frame >= GetFrameCount()) return 0;
     Qd10FrameHeader h;
-    if (m_records.Locate(frame, &h, m_data.get()) == kNoRecord) return 0;
+    if (m_records.Locate(frame, &h, RecordData()) == kNoRecord) return 0;
     if (h.width <= 0 || h.height <= 0 ||
         static_cast<int64_t>(h.width) * h.height * 3 > dayfile::kMaxRecordData)
         return 0;

@@ -45,7 +45,10 @@ protected:
     // Called when a file has been opened: what was kept of the one before is forgotten.
     virtual void Opened() {}
 
+    // One record's data (kMaxRecordData bytes).
+    uint8_t* RecordData();
+
     dayfile::RecordLocator m_records;
-    std::unique_ptr<uint8_t[]> m_data;  // one record's data
+    std::unique_ptr<uint8_t[]> m_data;  // made by RecordData()
     bool m_pictureDecoded = false;
 };

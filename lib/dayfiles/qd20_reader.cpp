@@ -5,7 +5,7 @@
 #include "lib/dayfiles/record_file.h"
 
 CQd20Reader::CQd20Reader()
-    : CQd10Reader(dayfile::DayFileFormat::kQd20), m_lastPicture(new uint8_t[kFrameBytes]()) {}
+    : CQd10Reader(dayfile::DayFileFormat::kQd20) {}
 
 CQd20Reader::~CQd20Reader() = default;
 
@@ -18,7 +18,7 @@ int CQd20Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
     m_pictureDecoded = false;
     if (frame < 0 || frame >= GetFrameCount()) return 0;
     Qd20FrameHeader h;
-    if (m_records.Locate(frame, &h, m_data.get()) == kNoRecord) return 0;
+    if (m_records.Locate(frame, &h, RecordData()) == kNoRecord) return 0;
     if (info) {
         info->width = kFrameWidth;
         info->height = kFrameHeight;
@@ -44,9 +44,12 @@ bool CQd20Reader::RebuildFrame(int frame, const Qd20FrameHeader& header, uint8_t
     // Whatever happens below, the last picture no longer is a known frame until it is rebuilt.
     m_lastNumber = kNoPicture;
     m_lastKey = kNoPicture;
+    // Made on the first picture asked for, and left unwritten: every rebuild starts with a key
+    // frame, which fills the whole picture before anything reads it.
+    if (!m_lastPicture) m_lastPicture.reset(new uint8_t[kFrameBytes]);
     for (int r = from; r <= frame; ++r) {
         Qd20FrameHeader h;
-        if (m_records.Locate(r, &h, m_data.get()) == kNoRecord) return false;
+        if (m_records.Locate(r, &h, RecordData()) == kNoRecord) return false;
         const bool isKey = dayfile::IsKeyRecord(h);
         // A rebuild starts only from a real key frame.
         if (r == key && !isKey) return false;

@@ -28,15 +28,14 @@ std::unique_ptr<ByteSource> IndexInMemory(const ByteSource& data) {
 
 }  // namespace
 
-RecordLocator::RecordLocator(DayFileFormat format)
-    : format_(format), slots_(new Slot[kCacheSlots]) {
-    ClearCache();
-}
+RecordLocator::RecordLocator(DayFileFormat format) : format_(format) {}
 
-void RecordLocator::ClearCache() {
-    // An empty slot is {-1, ~0}: every byte 0xFF. Set in one sweep, since every open clears
-    // half a megabyte.
-    std::memset(slots_.get(), 0xFF, sizeof(Slot) * kCacheSlots);
+// The slots are made on the first look-up and never cleared: a slot counts only while its bit
+// in `filled_` is set, and clearing those 4 KB empties the cache. A viewer opens up to sixteen
+// files at once; none of them pays for writing the whole cache.
+RecordLocator::Slot* RecordLocator::Slots() {
+    if (!slots_) slots_.reset(new Slot[kCacheSlots]);
+    return slots_.get();
 }
 
 bool RecordLocator::HasMagic(const ByteSource& data) const {
@@ -52,7 +51,7 @@ bool RecordLocator::Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<Byte
     if (!index) return false;
     data_ = std::move(data);
     index_ = std::move(index);
-    ClearCache();
+    // The cache is empty here: never used, or emptied when the last file was closed.
     return true;
 }
 
@@ -86,7 +85,7 @@ bool RecordLocator::Close() {
     dataFd_.reset();
     indexFd_.reset();
     path_.clear();
-    ClearCache();
+    filled_.reset();
     return true;
 }
 
@@ -120,16 +119,20 @@ uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
         Qd20FrameHeader qd20;
         Qd10FrameHeader qd10;
     } h;
-    Slot& slot = slots_[k % kCacheSlots];
+    Slot* const slots = Slots();
+    const int at = k % kCacheSlots;
+    Slot& slot = slots[at];
     uint64_t offset = kNoRecord;
-    if (slot.number == k && slot.offset != 0) offset = Read(slot.offset, false, &h, data);
+    if (filled_.test(at) && slot.number == k && slot.offset != 0)
+        offset = Read(slot.offset, false, &h, data);
     if (offset == kNoRecord) {
         offset = Read(static_cast<uint64_t>(k), true, &h, data);
         if (offset == kNoRecord) {
-            slot = Slot{-1, ~static_cast<uint64_t>(0)};
+            filled_.reset(at);
             return kNoRecord;
         }
         slot = Slot{k, offset};
+        filled_.set(at);
     }
 
     size_t headerSize;
@@ -144,8 +147,11 @@ uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
         bytes = static_cast<uint64_t>(h.qd10.dataBytes);
     }
     // Only a next-record offset that agrees with the record's own size is worth caching.
-    if (k < INT_MAX && next == offset + headerSize + bytes)
-        slots_[(k + 1) % kCacheSlots] = Slot{k + 1, next};
+    if (k < INT_MAX && next == offset + headerSize + bytes) {
+        const int after = (k + 1) % kCacheSlots;
+        slots[after] = Slot{k + 1, next};
+        filled_.set(after);
+    }
     if (header) std::memcpy(header, &h, headerSize);
     return offset;
 }

@@ -3,6 +3,7 @@
 // 32,768 slots of {frame number, record offset}, frame k in slot k mod 32,768. Reading record
 // k pre-fills the slot of k + 1 with k's next-record offset, so reading forward touches the
 // index file only for the first frame.
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -51,14 +52,15 @@ private:
         int number;
         uint64_t offset;
     };
-    void ClearCache();
+    Slot* Slots();
     bool HasMagic(const ByteSource& data) const;
     // Takes the sources (an empty QD20 index becomes one built from the records).
     bool Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<ByteSource> index, bool indexMissing);
     uint64_t Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const;
 
     const DayFileFormat format_;
-    std::unique_ptr<Slot[]> slots_;
+    std::unique_ptr<Slot[]> slots_;  // made by Slots(), never cleared
+    std::bitset<kCacheSlots> filled_;  // which slots hold a record's offset
     UniqueFd dataFd_;  // a file's, while open
     UniqueFd indexFd_;
     std::unique_ptr<ByteSource> data_;

@@ -275,6 +275,35 @@ TEST(Qd20ReaderCache, SlotsWrapAround) {
     EXPECT_EQ(0, reader.ReadFrame(32770, &info, nullptr));
 }
 
+// Offsets learnt in one file mean nothing in the next one a reader opens. The second file's
+// first record is one record longer, so every offset the first file taught lands one record
+// early in the second: a kept cache would answer frame k with record k - 1.
+TEST(Qd20ReaderCache, ReopeningForgetsTheOffsetsOfTheLastFile) {
+    TempDir dir;
+    const std::string first = dir.file("20040906(CH3).QDR");
+    const std::string second = dir.file("20040907(CH3).QDR");
+    constexpr int kRecords = 8;
+    BatchBuilder a, b;
+    b.AddFilled(0, static_cast<int>(sizeof(Qd20FrameHeader)), 0x5a, kova_test::TestTime(30));
+    for (int k = 0; k < kRecords; ++k) {
+        a.Add(k, nullptr, 0, 0, nullptr, 75, kova_test::TestTime(k));
+        if (k > 0) b.Add(k, nullptr, 0, 0, nullptr, 75, kova_test::TestTime(30 + k));
+    }
+    ASSERT_EQ(1, CRecordFile::AppendQd20Records(first, a.data(), a.records(), a.bytes()));
+    ASSERT_EQ(1, CRecordFile::AppendQd20Records(second, b.data(), b.records(), b.bytes()));
+
+    CQd20Reader reader;
+    FrameInfo info{};
+    ASSERT_EQ(1, reader.Open(first));
+    for (int k = 0; k < kRecords; ++k) ASSERT_EQ(1, reader.ReadFrame(k, &info, nullptr)) << k;
+    ASSERT_EQ(1, reader.Close());
+    ASSERT_EQ(1, reader.Open(second));
+    for (int k = kRecords - 1; k >= 1; --k) {
+        ASSERT_EQ(1, reader.ReadFrame(k, &info, nullptr)) << k;
+        EXPECT_EQ(30 + k, info.time.wSecond) << k;
+    }
+}
+
 TEST_F(Qd20ReaderTest, RebuildStartsOnlyFromARealKeyFrame) {
     TempDir dir;
     const std::string path = dir.file("20040906(CH2).QDR");

@@ -2,16 +2,20 @@
 // without a language library, the command line, F1 to F7 kept from the windows, and the
 // file association of recordings written once and then left alone.
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/base/folders.h"
+#include "platform/base/signals.h"
 #include "platform/profile/file_association.h"
 #include "platform/ui/modal_script.h"
 #include "platform/ui/virtual_keys.h"
@@ -62,6 +66,33 @@ TEST_F(ViewerAppTest, ASecondStartIsRefusedAndRaisesTheFirst) {
     EXPECT_EQ(first->Manager().CountOpen(), 0) << "the second start's file is not handed over";
 }
 
+// The program's loop ends when the window is closed by its Exit button or by a termination
+// signal, and nothing is left running.
+TEST_F(ViewerAppTest, ExitAndATerminationSignalEndTheProgram) {
+    plat::InitProcessSignals();
+    const std::function<void()> ways[] = {
+        [this] { QTest::mouseClick(app_->GetMainWindow()->ChildById(110)->widget(), Qt::LeftButton); },
+        [] { std::raise(SIGTERM); },
+    };
+    for (const auto& end : ways) {
+        ASSERT_TRUE(Start());
+        bool stuck = false;
+        QTimer::singleShot(0, end);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stuck = true;
+            QCoreApplication::exit(3);
+        });
+        guard.start(20000);
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_FALSE(stuck) << "the loop went on after the window ended";
+        EXPECT_FALSE(app_->GetMainWindow()->IsWindow());
+        app_->ExitInstance();
+        app_.reset();
+    }
+}
+
 TEST_F(ViewerAppTest, WithoutItsLanguageLibraryTheStartEndsSilently) {
     plat::ModalScript script;  // any message would fail the test
     CViewerApp app;
@@ -86,7 +117,9 @@ TEST(ViewerCommandLine, OnlyASingleFileArgumentOpensIt) {
     for (const Case& c : cases) {
         std::string path;
         EXPECT_EQ(CViewerApp::FileToOpen(c.args, &path), c.opens) << c.args.size();
-        if (c.opens) EXPECT_EQ(path, c.args[0]);
+        if (c.opens) {
+            EXPECT_EQ(path, c.args[0]);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/draw/surface.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/modal_script.h"
+#include "resources/ids/kova_viewer.h"
 #include "viewer/window/viewer_skin_layout.h"
 #include "viewer_day_files.h"
 #include "viewer_window_fixture.h"
@@ -173,6 +174,17 @@ TEST_F(ViewerWindowTest, AFileThatCannotBeOpenedIsToldAndNothingOpens) {
     EXPECT_EQ(script.shown()[0].text, "Open File error");
     EXPECT_EQ(w.Manager().CountOpen(), 0);
     EXPECT_FALSE(w.PositionSlider().IsWindowEnabled());
+}
+
+TEST_F(ViewerWindowTest, AClickOnTheLogoOpensTheAboutBox) {
+    CZARViewerWnd& w = Start();
+    plat::ModalScript script;
+    script.Dialog(kova_viewer::IDD_ABOUTBOX, plat::IDOK);
+    QTest::mouseClick(w.widget(), Qt::LeftButton, {}, QPoint(730, 80));
+    EXPECT_EQ(script.pending(), 0u);
+    // Outside the logo, and on the panel beside it, nothing opens.
+    QTest::mouseClick(w.widget(), Qt::LeftButton, {}, QPoint(730, 112));
+    EXPECT_EQ(script.shown().size(), 1u);
 }
 
 TEST_F(ViewerWindowTest, TheSlidersAreWrittenBackOnlyWithAutoSave) {

@@ -158,6 +158,11 @@ void CZARViewerWnd::OnDestroy() {
     KillTimer(kStatusTimer);
     CSkinWindow::OnDestroy();
     m_scratch.reset();
+}
+
+void CZARViewerWnd::PostNcDestroy() {
+    // Only now, with the window gone: a program asked to end while its window still stands
+    // would first ask that window to close.
     if (m_onEnd) m_onEnd();
 }
 

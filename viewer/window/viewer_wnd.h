@@ -77,8 +77,8 @@ protected:
     int OnCreate() override;
     void OnDestroy() override;
     void OnPaint(plat::Dc& dc) override;
-    // The application object deletes the window object.
-    void PostNcDestroy() override {}
+    // Runs the end handler; the application object deletes the window object.
+    void PostNcDestroy() override;
 
     // Commands whose dialogs and logic live with the other commands of the window.
     virtual void OnExit();

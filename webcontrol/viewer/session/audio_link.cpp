@@ -1,0 +1,68 @@
+#include "audio_link.h"
+
+#include "camera_channel.h"
+#include "platform/base/ports.h"
+#include "viewer_log.h"
+
+namespace okarin {
+
+AudioLink::AudioLink(CCameraChannel& channel, LinkMaker& maker) : channel_(channel), maker_(maker) {}
+
+AudioLink::~AudioLink() = default;
+
+bool AudioLink::Start(const std::string& address) {
+    link_ = maker_.MakeLink(this);
+    if (!link_) return false;
+    if (!link_->Connect(address, plat::PortNumber(914))) {
+        link_.reset();
+        return false;
+    }
+    return true;
+}
+
+void AudioLink::SendRequest(bool force) {
+    if (!force && !mayRequest_) return;
+    if (!link_ || !connected_) return;
+    const uint8_t request[8] = {};
+    reader_.Reset();
+    link_->Send(request, sizeof request);
+    mayRequest_ = false;
+}
+
+void AudioLink::OnLinkConnected(int error) {
+    if (error != 0) {
+        link_.reset();
+        return;
+    }
+    connected_ = true;
+    SendRequest(true);
+}
+
+void AudioLink::OnLinkClosed() {
+    if (link_) link_->Close();
+    link_.reset();
+    connected_ = false;
+}
+
+void AudioLink::OnLinkData(const uint8_t* data, size_t size) {
+    size_t at = 0;
+    while (at < size && link_) {
+        size_t used = 0;
+        const AudioReplyReader::State state = reader_.Add(data + at, size - at, &used);
+        at += used;
+        if (state == AudioReplyReader::State::NeedMore) continue;
+        if (state == AudioReplyReader::State::Bad) {
+            ViewerLog("Channel " + std::to_string(channel_.index() + 1) + ": audio reply refused: " + reader_.Error());
+            link_->Close();
+            link_.reset();
+            connected_ = false;
+            mayRequest_ = false;
+            return;
+        }
+        channel_.OnAudioData(reader_.Data(), reader_.Size());
+        reader_.Reset();
+        mayRequest_ = true;
+    }
+}
+
+}  // namespace okarin

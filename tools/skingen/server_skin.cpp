@@ -284,6 +284,8 @@ Canvas Background() {
     return c;
 }
 
+}  // namespace
+
 // Track: normal and hot groove; thumb: its picture, then the mask (black where it shows).
 std::vector<uint8_t> SliderTrack() {
     std::vector<uint8_t> out;
@@ -313,8 +315,6 @@ std::vector<uint8_t> SliderThumb() {
     out.insert(out.end(), m.begin(), m.end());
     return out;
 }
-
-}  // namespace
 
 void WriteServerSkin(const std::string& folder) {
     auto path = [&](int id) { return folder + "/" + std::to_string(id) + ".rgb"; };

@@ -95,21 +95,30 @@ TEST_F(SessionAudioTest, AudioConnectsOnlyForProfilesThatAskAndDecodesEachReply)
     session_->PollAudio();
     EXPECT_EQ(peer->sent.size(), 1u) << "one request in flight";
 
-    struct Case {
-        size_t gsmBytes, pcmBytes;
-    };
-    // 65 GSM bytes give one block of 640 bytes; 140 give two and leave the rest.
-    for (const Case c : {Case{65, 640}, Case{140, 1280}}) {
-        std::vector<uint8_t> gsm = GsmOf(3);
-        gsm.resize(c.gsmBytes);
-        Deliver(6, AudioReply(gsm));
-        EXPECT_EQ(ch.lastDecodedBytes(), c.pcmBytes);
+    for (size_t blocks : {1u, 2u}) {
+        Deliver(6, AudioReply(GsmOf(blocks)));
+        EXPECT_EQ(ch.lastDecodedBytes(), blocks * 640);
         session_->PollAudio();
     }
     WaitPlayed(2);
     std::lock_guard<std::mutex> hold(sink_.lock);
     EXPECT_EQ(sink_.blocks, (std::vector<size_t>{640, 1280})) << "played in order";
     EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(SessionAudioTest, DecoderTakesWholeBlocksOnly) {
+    struct Case {
+        size_t gsmBytes, pcmBytes;
+    };
+    // 65 GSM bytes give one block of 640 bytes; 140 give two and leave the rest.
+    const std::vector<uint8_t> gsm = GsmOf(3);
+    for (const Case c : {Case{65, 640}, Case{140, 1280}, Case{195, 1920}}) {
+        std::vector<uint8_t> out(2000);
+        size_t decoded = 0;
+        std::string error;
+        ASSERT_TRUE(okarin::CGsmDecoder().Convert(gsm.data(), c.gsmBytes, out.data(), out.size(), &decoded, &error));
+        EXPECT_EQ(decoded, c.pcmBytes) << c.gsmBytes;
+    }
 }
 
 TEST_F(SessionAudioTest, SoundOfOneReplyIsCutAtThreeHundredSixtyBlocks) {
@@ -156,7 +165,7 @@ TEST_F(SessionAudioTest, HostileAudioRepliesCloseTheConnectionAndFailuresAreShow
     ch.live.Audio = 1;
     session_->PollAudio();
     AudioPeer(1)->events->OnLinkConnected(0);
-    for (int32_t n : {-1, 230170, 2147483647}) {
+    for (int32_t n : {-1, 64, 230170, 230490, 2147483647}) {
         auto peer = AudioPeer(1);
         ASSERT_TRUE(peer);
         Deliver(1, AudioReply({}, n));
@@ -166,17 +175,14 @@ TEST_F(SessionAudioTest, HostileAudioRepliesCloseTheConnectionAndFailuresAreShow
         session_->PollAudio();
         AudioPeer(1)->events->OnLinkConnected(0);
     }
-    // Sound too short to decode: the failure is shown once, then only logged.
-    for (int i = 0; i < 3; ++i) {
-        Deliver(1, AudioReply(std::vector<uint8_t>(40, 1)));
-        session_->PollAudio();
-    }
+    EXPECT_TRUE(host_.messages.empty());
+    // Sound that cannot be decoded: the failure is shown once, then only logged.
+    const std::vector<uint8_t> part(40, 1);
+    for (int i = 0; i < 3; ++i) ch.OnAudioData(part.data(), part.size());
     EXPECT_EQ(host_.messages.size(), 1u);
     // A change of the channel's settings shows the next failure again.
     ch.SelectProfile();
-    session_->PollAudio();
-    AudioPeer(1)->events->OnLinkConnected(0);
-    Deliver(1, AudioReply(std::vector<uint8_t>(40, 1)));
+    ch.OnAudioData(part.data(), part.size());
     EXPECT_EQ(host_.messages.size(), 2u);
 }
 

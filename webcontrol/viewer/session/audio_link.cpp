@@ -23,9 +23,9 @@ bool AudioLink::Start(const std::string& address) {
 void AudioLink::SendRequest(bool force) {
     if (!force && !mayRequest_) return;
     if (!link_ || !connected_) return;
-    const uint8_t request[8] = {};
-    reader_.Reset();
-    link_->Send(request, sizeof request);
+    const auto request = audio_protocol::BuildRequest();
+    reply_ = audio_protocol::ReplyGatherer();
+    link_->Send(request.data(), request.size());
     mayRequest_ = false;
 }
 
@@ -48,19 +48,21 @@ void AudioLink::OnLinkData(const uint8_t* data, size_t size) {
     size_t at = 0;
     while (at < size && link_) {
         size_t used = 0;
-        const AudioReplyReader::State state = reader_.Add(data + at, size - at, &used);
+        const auto state = reply_.Add(data + at, size - at, &used);
         at += used;
-        if (state == AudioReplyReader::State::NeedMore) continue;
-        if (state == AudioReplyReader::State::Bad) {
-            ViewerLog("Channel " + std::to_string(channel_.index() + 1) + ": audio reply refused: " + reader_.Error());
+        if (state == audio_protocol::ReplyGatherer::State::NeedMore) continue;
+        if (state != audio_protocol::ReplyGatherer::State::Complete) {
+            ViewerLog("Channel " + std::to_string(channel_.index() + 1) + ": audio reply refused: " + reply_.Error());
             link_->Close();
             link_.reset();
             connected_ = false;
             mayRequest_ = false;
             return;
         }
-        channel_.OnAudioData(reader_.Data(), reader_.Size());
-        reader_.Reset();
+        // A reply with more sound than one play buffer holds keeps its newest blocks.
+        const auto gsm = reply_.Gsm();
+        channel_.OnAudioData(gsm.data(), gsm.size());
+        reply_ = audio_protocol::ReplyGatherer();
         mayRequest_ = true;
     }
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "audio_reply_reader.h"
+#include "lib/protocol/audio_protocol.h"
 #include "link.h"
 
 namespace okarin {
@@ -34,7 +34,7 @@ private:
     CCameraChannel& channel_;
     LinkMaker& maker_;
     std::unique_ptr<Link> link_;
-    AudioReplyReader reader_;
+    audio_protocol::ReplyGatherer reply_;
     bool connected_ = false;
     bool mayRequest_ = false;
 };

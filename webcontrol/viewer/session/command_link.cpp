@@ -11,7 +11,7 @@
 
 namespace okarin {
 
-CommandLink::CommandLink(SessionHost& host) : host_(host), reply_(kReplyBytes, 0) {}
+CommandLink::CommandLink(SessionHost& host) : host_(host) {}
 
 CommandLink::~CommandLink() = default;
 
@@ -42,28 +42,12 @@ long CommandLink::SendStepLetter() {
     return SendText(kLetters[stepMode]);
 }
 
-void CommandLink::ResetReply() {
-    received_ = 0;
-    std::fill(reply_.begin(), reply_.end(), 0);
-}
+void CommandLink::ResetReply() { reply_ = command_protocol::CatalogueGatherer(); }
 
-bool CommandLink::IsReplyComplete() const {
-    return received_ > 3 && plat::LoadLe32(reply_.data()) == received_;
-}
+bool CommandLink::IsReplyComplete() const { return reply_.state() == command_protocol::CatalogueGatherer::State::Complete; }
 
 std::vector<std::string> CommandLink::ReplyNames() const {
-    std::vector<std::string> names;
-    if (!IsReplyComplete()) return names;
-    const char* text = reinterpret_cast<const char*>(reply_.data()) + 4;
-    const size_t room = received_ - 4;
-    const size_t length = strnlen(text, room);
-    size_t start = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] != '\n') continue;
-        names.emplace_back(text + start, i - start);
-        start = i + 1;
-    }
-    return names;
+    return IsReplyComplete() ? reply_.Names() : std::vector<std::string>();
 }
 
 bool CommandLink::RequestCatalogue(const std::function<bool()>& pump, const std::function<void(int)>& sleepMs,
@@ -81,6 +65,10 @@ bool CommandLink::RequestCatalogue(const std::function<bool()>& pump, const std:
     while (!IsReplyComplete()) {
         if (plat::TicksSince(plat::TickCount(), start) > 10000) return false;
         if (!pump()) return false;
+        if (reply_.state() == command_protocol::CatalogueGatherer::State::Bad) {
+            ViewerLog("Recording list refused: " + reply_.Error());
+            return false;
+        }
         if (IsReplyComplete()) break;
         sleepMs(1000);
     }
@@ -94,9 +82,9 @@ void CommandLink::OnLinkConnected(int error) {
 }
 
 void CommandLink::OnLinkData(const uint8_t* data, size_t size) {
-    const size_t n = std::min(size, kReplyBytes - received_);
-    std::memcpy(reply_.data() + received_, data, n);
-    received_ += n;
+    // Bytes after a whole reply, or after one that cannot be read, are not asked for: dropped.
+    size_t used = 0;
+    reply_.Add(data, size, &used);
 }
 
 void CommandLink::OnLinkClosed() {

@@ -1,13 +1,14 @@
 #pragma once
 // The TCP 81 connection of the session: one-byte commands for playback and pan/tilt/zoom,
-// and the recording list the server sends for "T". The reply buffer is bounded at 8 KB;
-// bytes beyond it are dropped, so a reply that says it is longer never completes.
+// and the recording list the server sends for "T", gathered and checked by the wire-format
+// library (at most 8 KB).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "lib/protocol/catalogue_protocol.h"
 #include "link.h"
 
 namespace okarin {
@@ -16,8 +17,6 @@ class SessionHost;
 
 class CommandLink : public LinkEvents {
 public:
-    static constexpr size_t kReplyBytes = 8192;
-
     explicit CommandLink(SessionHost& host);
     ~CommandLink() override;
 
@@ -30,8 +29,7 @@ public:
     long SendStepLetter();
     void ResetReply();
     bool IsReplyComplete() const;
-    // The recording names of a complete reply: the text from offset 4 up to its first NUL
-    // or its end, cut at line feeds; text after the last line feed is left out.
+    // The recording names of a complete reply, in the server's order.
     std::vector<std::string> ReplyNames() const;
 
     // Asks for the recording list and waits at most 10 s for it, letting `pump` run the
@@ -54,8 +52,7 @@ public:
 private:
     SessionHost& host_;
     std::unique_ptr<Link> link_;
-    std::vector<uint8_t> reply_;
-    size_t received_ = 0;
+    command_protocol::CatalogueGatherer reply_;
     bool sendErrorShown_ = false;
 };
 

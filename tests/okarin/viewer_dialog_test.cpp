@@ -248,3 +248,52 @@ TEST_F(ViewerDialogTest, AddressBookIsLockedWhileAChannelIsInChangeServerMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FullScreenView, VideoAreaTakesTheLargestWholeScaleThatFits) {
+    struct Case {
+        int w, h;
+        plat::Rect video;
+    };
+    const Case cases[] = {
+        {640, 480, {0, 0, 640, 480}},         {800, 600, {80, 60, 720, 540}},
+        {1920, 1080, {320, 60, 1600, 1020}},  {3840, 2160, {640, 120, 3200, 2040}},
+        {1279, 2000, {319, 760, 959, 1240}},    {600, 400, {-20, -40, 620, 440}},
+    };
+    for (const Case& c : cases) {
+        const plat::Rect r = okarin::FullScreenView::VideoRect(c.w, c.h);
+        EXPECT_EQ(r.left, c.video.left) << c.w << "x" << c.h;
+        EXPECT_EQ(r.top, c.video.top) << c.w << "x" << c.h;
+        EXPECT_EQ(r.right, c.video.right) << c.w << "x" << c.h;
+        EXPECT_EQ(r.bottom, c.video.bottom) << c.w << "x" << c.h;
+    }
+}
+
+}  // namespace
+
+TEST_F(ViewerDialogTest, FullScreenKeepsTheClockOnTheScreenAndAQuickRightClickLeaves) {
+    {
+        plat::Profile profile(kKey);
+        profile.WriteInt("", "ZoomOutDlgPx", 99999);
+        profile.WriteInt("", "ZoomOutDlgPy", -500);
+    }
+    Run([&](CViewerDlg& dialog) {
+        Click(dialog, 227);
+        ASSERT_TRUE(dialog.fullScreen());
+        ASSERT_NE(dialog.fullScreenView(), nullptr);
+        const plat::Rect screen = dialog.fullScreenView()->Geometry();
+        const plat::Rect clock = dialog.clock().GetWindowRect();
+        EXPECT_TRUE(dialog.clock().IsWindowVisible());
+        EXPECT_GE(clock.left, screen.left);
+        EXPECT_LE(clock.right, screen.right);
+        EXPECT_GE(clock.top, screen.top);
+        EXPECT_LE(clock.bottom, screen.bottom);
+        MouseOnVideo(dialog, Qt::RightButton, 10, 10);
+        EXPECT_FALSE(dialog.fullScreen());
+        EXPECT_EQ(dialog.fullScreenView(), nullptr);
+        EXPECT_FALSE(dialog.clock().IsWindowVisible());
+    });
+    // The clock's place on the screen is kept for the next time.
+    EXPECT_LT(plat::Profile(kKey).GetInt("", "ZoomOutDlgPx", 99999), 99999);
+}

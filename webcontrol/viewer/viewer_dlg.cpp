@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -118,6 +119,7 @@ void CViewerDlg::OnDestroy() {
     KillTimer(kClockTimer);
     KillTimer(kVideoTimer);
     KillTimer(kAudioTimer);
+    view_.reset();
     if (clock_.IsWindow()) clock_.DestroyWindow();
     holder_.reset();
     AttachBackBuffer(nullptr, {});
@@ -287,9 +289,16 @@ int CViewerDlg::SetFullScreen(int layoutIndex, int sequence, int /*enter*/) {
         layout.savedLayout = layout.GetLayout();
         layout.savedSequenceInterval = layout.sequenceInterval;
         layout.savedSequenceOn = layout.sequenceOn;
-        clock_.MoveWindow({session.clockX, session.clockY, session.clockX + 120, session.clockY + 30});
+        view_ = std::make_unique<FullScreenView>(*this, buffer_, plat::Point{kVideoX, kVideoY});
+        // A position saved on another screen is brought back onto this one.
+        const plat::Rect screen = view_->Geometry();
+        const plat::Rect size = clock_.GetWindowRect();
+        const int w = std::max(1, size.Width()), h = std::max(1, size.Height());
+        session.clockX = std::clamp(session.clockX, screen.left, std::max(screen.left, screen.right - w));
+        session.clockY = std::clamp(session.clockY, screen.top, std::max(screen.top, screen.bottom - h));
+        clock_.MoveWindow({session.clockX, session.clockY, session.clockX + w, session.clockY + h});
         clock_.ShowWindow(plat::SW_SHOW);
-        SetTopMost(true);
+        clock_.SetTopMost(true);
     }
     if (sequence != -1) layout.SetSequence(sequence != 0, 5, plat::TickCount());
     layout.SetLayout(layoutIndex);
@@ -309,7 +318,7 @@ void CViewerDlg::LeaveFullScreen() {
     layout.sequenceInterval = layout.savedSequenceInterval;
     layout.sequenceOn = layout.savedSequenceOn;
     layout.SetLayout(layout.savedLayout);
-    SetTopMost(false);
+    view_.reset();
     clock_.ShowWindow(plat::SW_HIDE);
     layout.fullScreen = 0;
     Invalidate();

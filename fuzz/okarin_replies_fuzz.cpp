@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (channel.lastDecodedBytes() > okarin::CCameraChannel::kPcmBytes) std::abort();
     if (which == 2) {
         for (const std::string& name : rig.session->commands().ReplyNames())
-            if (name.size() >= okarin::CommandLink::kReplyBytes) std::abort();
+            if (name.size() >= command_protocol::kMaxReplyBytes) std::abort();
     }
     rig.host.peers.clear();
     return 0;

@@ -4,7 +4,13 @@
 // reaches the server, and a server that refuses the guest shows "Password Error".
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -15,11 +21,17 @@
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/protect.h"
+#include "platform/resources/resource_module.h"
+#include "platform/ui/modal_script.h"
 #include "server/core/dvr_core.h"
 #include "tests/net/loopback_client.h"
 #include "tests/server_app/server_fixture.h"
+#include "ui_support.h"
 #include "webcontrol/viewer/async_link.h"
+#include "webcontrol/viewer/viewer_dlg.h"
 #include "webcontrol/viewer/session/viewer_session.h"
+
+extern const plat::ResourceTable okarin_test_resources;
 
 namespace {
 
@@ -184,3 +196,61 @@ TEST_F(LiveServerTest, AServerWithoutGuestShowsPasswordErrorUntilTheAddressBookH
 }
 
 }  // namespace
+
+namespace {
+
+// Saves a grab of `widget` as <$OKARIN_SCREENSHOT_DIR>/<name>.png when that is set.
+void SaveShot(QWidget* widget, const char* name) {
+    const char* dir = std::getenv("OKARIN_SCREENSHOT_DIR");
+    if (!dir || !widget) return;
+    widget->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+}
+
+}  // namespace
+
+TEST_F(LiveServerTest, DialogShowsSixteenLiveCellsAndFullScreen) {
+    {
+        plat::Profile profile("Okarin");
+        profile.WriteInt("", "ServerNumber", 1);
+        profile.WriteString("ServerGroup\\Server0", "IPAddr", "127.0.0.1");
+        profile.WriteString("ServerGroup\\Server0", "Username", "alice");
+        profile.WriteString("ServerGroup\\Server0", "Password", plat::Protect("secret").value());
+    }
+    const plat::ResourceModule module(&okarin_test_resources);
+    plat::SetResourceHandle(&module);
+    plat::ModalScript script;
+    script.Dialog(201, [&](plat::Dialog& d) {
+        auto& dialog = static_cast<okarin::CViewerDlg&>(d);
+        okarin::CViewerSession& s = *dialog.session();
+        ASSERT_TRUE(kova_test::ProcessEventsUntil([&] {
+            for (int ch = 0; ch < 16; ++ch)
+                if (!s.GetChannel(ch).HasPicture()) return false;
+            return true;
+        }));
+        kova_test::ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+        // Every cell of the 16 shows its camera's name in green and its "Live" label in blue.
+        const QImage shot = dialog.widget()->grab().toImage();
+        auto any = [&](int l, int t, int r, int b, QRgb colour) {
+            for (int y = t; y < b; ++y)
+                for (int x = l; x < r; ++x)
+                    if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+            return false;
+        };
+        for (int cell = 0; cell < 16; ++cell) {
+            const okarin::CellRect r = okarin::LayoutModel::Cell(0, cell);
+            const int x = 12 + r.left, y = 11 + r.top;
+            EXPECT_TRUE(any(x + 4, y + 4, x + 60, y + 20, qRgb(0, 255, 0))) << cell;
+            EXPECT_TRUE(any(x + 120, y + 105, x + 160, y + 120, qRgb(0, 0, 255))) << cell;
+        }
+        SaveShot(dialog.widget(), "okarin-sixteen");
+        QTest::mouseClick(dialog.ChildById(227)->widget(), Qt::LeftButton);
+        ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return dialog.fullScreenView() != nullptr; }));
+        kova_test::ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(500));
+        SaveShot(dialog.fullScreenView()->widget(), "okarin-full-screen");
+        QTest::mouseClick(dialog.ChildById(245)->widget(), Qt::LeftButton);
+        kova_test::ProcessEventsUntil([&] { return dialog.IsEnded(); });
+    });
+    okarin::CViewerDlg dialog("127.0.0.1", "Okarin");
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+    plat::SetResourceHandle(nullptr);
+}

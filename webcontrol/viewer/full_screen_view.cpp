@@ -86,6 +86,8 @@ plat::Rect FullScreenView::VideoRect(int screenWidth, int screenHeight) {
     return {left, top, left + w, top + h};
 }
 
+QWidget* FullScreenView::widget() const { return widget_.get(); }
+
 plat::Rect FullScreenView::Geometry() const {
     const QRect g = widget_->geometry();
     return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};

@@ -7,6 +7,8 @@
 #include "platform/draw/back_buffer.h"
 #include "platform/draw/geometry.h"
 
+class QWidget;
+
 namespace plat {
 class Wnd;
 }
@@ -25,6 +27,7 @@ public:
     static plat::Rect VideoRect(int screenWidth, int screenHeight);
     // The window (for tests and screenshots).
     plat::Rect Geometry() const;
+    QWidget* widget() const;
 
     class Widget;
 

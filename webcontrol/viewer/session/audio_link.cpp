@@ -1,41 +1,12 @@
 #include "audio_link.h"
 
 #include "camera_channel.h"
-#include "platform/base/ports.h"
-#include "viewer_log.h"
 
 namespace okarin {
 
-AudioLink::AudioLink(CCameraChannel& channel, LinkMaker& maker) : channel_(channel), maker_(maker) {}
-
-AudioLink::~AudioLink() = default;
-
-bool AudioLink::Start(const std::string& address) {
-    link_ = maker_.MakeLink(this);
-    if (!link_) return false;
-    if (!link_->Connect(address, plat::PortNumber(914))) {
-        link_.reset();
-        return false;
-    }
-    return true;
-}
-
 void AudioLink::SendRequest(bool force) {
-    if (!force && !mayRequest_) return;
-    if (!link_ || !connected_) return;
     const auto request = audio_protocol::BuildRequest();
-    reply_ = audio_protocol::ReplyGatherer();
-    link_->Send(request.data(), request.size());
-    mayRequest_ = false;
-}
-
-void AudioLink::OnLinkConnected(int error) {
-    if (error != 0) {
-        link_.reset();
-        return;
-    }
-    connected_ = true;
-    SendRequest(true);
+    if (SendOnce(request.data(), request.size(), force)) reply_ = audio_protocol::ReplyGatherer();
 }
 
 void AudioLink::OnLinkClosed() {
@@ -52,18 +23,14 @@ void AudioLink::OnLinkData(const uint8_t* data, size_t size) {
         at += used;
         if (state == audio_protocol::ReplyGatherer::State::NeedMore) continue;
         if (state != audio_protocol::ReplyGatherer::State::Complete) {
-            ViewerLog("Channel " + std::to_string(channel_.index() + 1) + ": audio reply refused: " + reply_.Error());
-            link_->Close();
-            link_.reset();
-            connected_ = false;
-            mayRequest_ = false;
+            Drop("audio", reply_.Error());
             return;
         }
         // A reply with more sound than one play buffer holds keeps its newest blocks.
         const auto gsm = reply_.Gsm();
         channel_.OnAudioData(gsm.data(), gsm.size());
         reply_ = audio_protocol::ReplyGatherer();
-        mayRequest_ = true;
+        AllowNext();
     }
 }
 

@@ -4,39 +4,28 @@
 // A reply that fails the checks ends the connection; the channel's 6 s silence limit builds
 // a new one.
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "lib/protocol/audio_protocol.h"
-#include "link.h"
+#include "request_link.h"
 
 namespace okarin {
 
-class CCameraChannel;
-
-class AudioLink : public LinkEvents {
+class AudioLink : public RequestLink {
 public:
-    AudioLink(CCameraChannel& channel, LinkMaker& maker);
-    ~AudioLink() override;
+    AudioLink(CCameraChannel& channel, LinkMaker& maker) : RequestLink(channel, maker) {}
 
-    bool Start(const std::string& address);
+    // Starts connecting to `address`, TCP 914.
+    bool Start(const std::string& address) { return StartOn(address, 914); }
     void SendRequest(bool force);
 
-    bool connected() const { return connected_; }
-    bool mayRequest() const { return mayRequest_; }
-    bool closed() const { return link_ == nullptr; }
-
-    void OnLinkConnected(int error) override;
     void OnLinkData(const uint8_t* data, size_t size) override;
     void OnLinkClosed() override;
 
 private:
-    CCameraChannel& channel_;
-    LinkMaker& maker_;
-    std::unique_ptr<Link> link_;
+    void OnConnected() override { SendRequest(true); }
+
     audio_protocol::ReplyGatherer reply_;
-    bool connected_ = false;
-    bool mayRequest_ = false;
 };
 
 }  // namespace okarin

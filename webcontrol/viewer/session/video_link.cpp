@@ -3,66 +3,29 @@
 #include <cstring>
 
 #include "camera_channel.h"
-#include "platform/base/ports.h"
-#include "viewer_log.h"
 
 namespace okarin {
 
 using video_protocol::ReplyGatherer;
 
-VideoLink::VideoLink(CCameraChannel& channel, LinkMaker& maker) : channel_(channel), maker_(maker) {
+VideoLink::VideoLink(CCameraChannel& channel, LinkMaker& maker) : RequestLink(channel, maker) {
     codec_.SetKeyInterval(32);
     codec_.SetQuality(50);
 }
 
 VideoLink::~VideoLink() = default;
 
-bool VideoLink::Start(const std::string& address) {
-    link_ = maker_.MakeLink(this);
-    if (!link_) return false;
-    if (!link_->Connect(address, plat::PortNumber(912))) {
-        link_.reset();
-        return false;
-    }
-    return true;
-}
-
 void VideoLink::SendRequest(bool force) {
-    if (!force && !mayRequest_) return;
-    if (!link_ || !connected_) return;
+    if (!force && !mayRequest()) return;
     const ConnectionProfile& profile = channel_.current();
     uint8_t request[video_protocol::kRequestBytes];
     // Names and passwords are cut to their 31-byte fields here, at a character boundary.
     video_protocol::WriteRequest(request, profile.Name, profile.Password, profile.CameraIndex);
+    if (!SendOnce(request, sizeof request, force)) return;
     asked_ = profile.CameraIndex;
     gatherer_.emplace(asked_);
     skipTrail_ = 0;
     refusedPending_ = false;
-    link_->Send(request, sizeof request);
-    mayRequest_ = false;
-}
-
-void VideoLink::OnLinkConnected(int error) {
-    if (error != 0) {
-        link_.reset();  // the channel's reply time-out tries again
-        return;
-    }
-    connected_ = true;
-    SendRequest(true);
-}
-
-void VideoLink::OnLinkClosed() {
-    // Noticed by the channel's reply time-out, which builds a new connection.
-    connected_ = false;
-}
-
-void VideoLink::Drop(const std::string& why) {
-    ViewerLog("Channel " + std::to_string(channel_.index() + 1) + ": video reply refused: " + why);
-    gatherer_.reset();
-    if (link_) link_->Close();
-    link_.reset();
-    connected_ = false;
-    mayRequest_ = false;
 }
 
 void VideoLink::OnLinkData(const uint8_t* data, size_t size) {
@@ -77,7 +40,7 @@ void VideoLink::OnLinkData(const uint8_t* data, size_t size) {
                 channel_.OnVideoNoFrame(video_protocol::kRefused);
                 gatherer_.reset();
                 channel_.OnVideoReplyDone();
-                mayRequest_ = true;
+                AllowNext();
             }
             continue;
         }
@@ -90,13 +53,15 @@ void VideoLink::OnLinkData(const uint8_t* data, size_t size) {
         case ReplyGatherer::State::NeedMore:
             break;
         case ReplyGatherer::State::Bad:
-            Drop(gatherer_->Error());
+            Drop("video", gatherer_->Error());
+            gatherer_.reset();
             return;
         case ReplyGatherer::State::Refused: {
             // The refusal's own bytes (N must be 0 there) and its trailer are counted.
             const int32_t n = gatherer_->Head().length;
             if (n != 0) {
-                Drop("a refusal that carries data");
+                Drop("video", "a refusal that carries data");
+                gatherer_.reset();
                 return;
             }
             skipTrail_ = video_protocol::kTrailBytes;
@@ -123,7 +88,7 @@ void VideoLink::Finish(const ReplyGatherer& gatherer) {
         channel_.OnVideoNoFrame(head.channel);
     }
     channel_.OnVideoReplyDone();
-    mayRequest_ = true;
+    AllowNext();
 }
 
 }  // namespace okarin

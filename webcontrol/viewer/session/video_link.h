@@ -4,52 +4,39 @@
 // reply; the channel acts on it. A reply that fails the checks ends the connection, and the
 // channel's reply time-out builds a new one.
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "lib/codec/block_frame_codec.h"
 #include "lib/protocol/video_reply_gatherer.h"
-#include "link.h"
+#include "request_link.h"
 
 namespace okarin {
 
-class CCameraChannel;
-
-class VideoLink : public LinkEvents {
+class VideoLink : public RequestLink {
 public:
     VideoLink(CCameraChannel& channel, LinkMaker& maker);
     ~VideoLink() override;
 
-    // Starts connecting to `address`, TCP 912 (shifted as every port of the system is).
-    bool Start(const std::string& address);
+    // Starts connecting to `address`, TCP 912.
+    bool Start(const std::string& address) { return StartOn(address, 912); }
     // Sends the request of the channel's current profile when the previous reply is
     // complete (or `force`).
     void SendRequest(bool force);
 
-    bool connected() const { return connected_; }
-    bool mayRequest() const { return mayRequest_; }
-    bool closed() const { return link_ == nullptr; }
-
-    void OnLinkConnected(int error) override;
     void OnLinkData(const uint8_t* data, size_t size) override;
-    void OnLinkClosed() override;
+    // Noticed by the channel's reply time-out, which builds a new connection.
+    void OnLinkClosed() override { connected_ = false; }
 
 private:
-    // One reply is complete (or refused): act on it and allow the next request.
+    void OnConnected() override { SendRequest(true); }
+    // One reply is complete: act on it and allow the next request.
     void Finish(const video_protocol::ReplyGatherer& gatherer);
-    void Drop(const std::string& why);
 
-    CCameraChannel& channel_;
-    LinkMaker& maker_;
-    std::unique_ptr<Link> link_;
     std::optional<video_protocol::ReplyGatherer> gatherer_;
     size_t skipTrail_ = 0;  // trailing bytes of a refused reply still to come
     bool refusedPending_ = false;
     int32_t asked_ = 0;
-    bool connected_ = false;
-    bool mayRequest_ = false;
     CBlockFrameCodec codec_;
 };
 

@@ -91,14 +91,7 @@ Canvas Background() {
     // The clock's date and time boxes.
     Recess(c, 678, 406, 100, 55, 3);
     c.FillRect(682, 410, 91, 47, {0, 0, 1});
-    c.Text(26, 500, "CAMERAS", palette::kDimText);
-    Recess(c, 20, 508, 520, 26, 5);
-    Recess(c, 19, 536, 526, 54, 7);
-    c.FillEllipse(605, 546, 50, 49, {20, 22, 26}, {20, 22, 26});
-    c.FillEllipse(605, 546, 48, 47, {46, 50, 58}, {30, 32, 37});
-    Recess(c, 652, 502, 128, 88, 6);
-    c.FillRect(657, 552, 76, 11, {30, 32, 37});
-    c.TextCentred(695, 574, "SPEED", palette::kDimText);
+    DrawBottomConsole(c);
     return c;
 }
 

@@ -297,3 +297,32 @@ TEST_F(ViewerDialogTest, FullScreenKeepsTheClockOnTheScreenAndAQuickRightClickLe
     // The clock's place on the screen is kept for the next time.
     EXPECT_LT(plat::Profile(kKey).GetInt("", "ZoomOutDlgPx", 99999), 99999);
 }
+
+TEST_F(ViewerDialogTest, AboutAreaAndALongRightClickInFullScreen) {
+    FakeTicks ticks;
+    Run(
+        [&](CViewerDlg& dialog) {
+            // The About area opens the About box whatever the cells hold.
+            QTest::mouseClick(dialog.widget(), Qt::LeftButton, {}, QPoint(700, 80));
+            Settle();
+            GivePicture(dialog, 0);
+            Click(dialog, 227);
+            ASSERT_TRUE(dialog.fullScreen());
+            // Held 500 ms or longer: the cell menu instead of leaving full screen.
+            QTest::mousePress(dialog.widget(), Qt::RightButton, {}, QPoint(12 + 20, 11 + 20));
+            ticks.Advance(500);
+            QTest::mouseRelease(dialog.widget(), Qt::RightButton, {}, QPoint(12 + 20, 11 + 20));
+            Settle();
+            EXPECT_TRUE(dialog.fullScreen());
+            // A quick one leaves.
+            QTest::mousePress(dialog.widget(), Qt::RightButton, {}, QPoint(12 + 20, 11 + 20));
+            ticks.Advance(499);
+            QTest::mouseRelease(dialog.widget(), Qt::RightButton, {}, QPoint(12 + 20, 11 + 20));
+            Settle();
+            EXPECT_FALSE(dialog.fullScreen());
+        },
+        [](plat::ModalScript& s) { s.Dialog(1, plat::IDOK).Menu(262, 0); });
+    std::vector<uint32_t> ids;
+    for (const auto& r : script_->shown()) ids.push_back(r.id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{201, 1, 262}));
+}

@@ -133,6 +133,8 @@ void BM_SixteenChannels(benchmark::State& state) {
                 viewer.Video(ch)->OnLinkData(r.data(), r.size());
             }
             viewer.session.PollVideo();
+            // The scripted peers keep what they are sent; the viewer must not grow, they may.
+            for (auto& peer : viewer.peers) peer->sent.clear();
             ++round;
             if (early == 0 && std::difftime(std::time(nullptr), wallStart) >= seconds / 6) early = ResidentKb();
         }

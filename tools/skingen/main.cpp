@@ -1,11 +1,13 @@
 // skingen: draws the programs' skin pictures and the language library's pictures at build
 // time.   skingen server <folder>     skingen english <folder>     skingen noticedesk <folder>
+//          skingen okarin <folder>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "language_pictures.h"
 #include "notice_pictures.h"
+#include "okarin_skin.h"
 #include "server_skin.h"
 #include "viewer_skin.h"
 
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
             skingen::WriteNoticePictures(argv[2]);
         else if (what == "viewer")
             skingen::WriteViewerSkin(argv[2]);
+        else if (what == "okarin")
+            skingen::WriteOkarinSkin(argv[2]);
         else {
             std::fprintf(stderr, "skingen: unknown picture set '%s'\n", what.c_str());
             return 2;

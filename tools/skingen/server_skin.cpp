@@ -272,7 +272,13 @@ Canvas Background() {
     Recess(c, p.left - 4, p.top - 4, p.right - p.left + 8, p.bottom - p.top + 6, 3);
     c.FillRect(p.left, p.top, p.right - p.left, p.bottom - p.top, {0, 0, 1});
 
-    // Bottom: cameras, layouts, full screen and tour, the pan/tilt/zoom pad and its speed.
+    DrawBottomConsole(c);
+    return c;
+}
+
+}  // namespace
+
+void DrawBottomConsole(Canvas& c) {
     c.Text(26, 500, "CAMERAS", palette::kDimText);
     Recess(c, 20, 508, 520, 26, 5);
     Recess(c, 19, 536, 526, 54, 7);
@@ -281,7 +287,6 @@ Canvas Background() {
     Recess(c, 652, 502, 128, 88, 6);
     c.FillRect(657, 552, 76, 11, {30, 32, 37});
     c.TextCentred(695, 574, "SPEED", palette::kDimText);
-    return c;
 }
 
 // Track: normal and hot groove; thumb: its picture, then the mask (black where it shows).
@@ -313,8 +318,6 @@ std::vector<uint8_t> SliderThumb() {
     out.insert(out.end(), m.begin(), m.end());
     return out;
 }
-
-}  // namespace
 
 void WriteServerSkin(const std::string& folder) {
     auto path = [&](int id) { return folder + "/" + std::to_string(id) + ".rgb"; };

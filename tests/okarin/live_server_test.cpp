@@ -1,0 +1,256 @@
+// The viewer session against the real server on loopback (the core with its remote servers
+// on the test's shifted ports): all sixteen channels show live pictures, the microphone's
+// sound is decoded and played into a sink, the catalogue comes back, a pan/tilt/zoom letter
+// reaches the server, and a server that refuses the guest shows "Password Error".
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "platform/audio/wave_device.h"
+#include "platform/base/ports.h"
+#include "platform/draw/back_buffer.h"
+#include "platform/profile/profile.h"
+#include "platform/profile/protect.h"
+#include "platform/resources/resource_module.h"
+#include "platform/ui/modal_script.h"
+#include "server/core/dvr_core.h"
+#include "tests/net/loopback_client.h"
+#include "tests/server_app/server_fixture.h"
+#include "ui_support.h"
+#include "webcontrol/viewer/async_link.h"
+#include "webcontrol/viewer/viewer_dlg.h"
+#include "webcontrol/viewer/session/viewer_session.h"
+
+extern const plat::ResourceTable okarin_test_resources;
+
+namespace {
+
+using kova_test::PumpUntil;
+using okarin::CCameraChannel;
+
+// A microphone that hears a steady tone, as fast as it is read.
+class ToneIn : public plat::WaveIn {
+public:
+    size_t Read(uint8_t* buffer, size_t bytes, plat::Event& stop) override {
+        if (stop.Wait(20)) return 0;
+        bytes &= ~size_t{1};
+        for (size_t i = 0; i < bytes; i += 2) {
+            const auto v = static_cast<int16_t>(9000 * std::sin(0.7 * static_cast<double>(sample_++)));
+            std::memcpy(buffer + i, &v, 2);
+        }
+        return bytes;
+    }
+    bool IsNull() const override { return false; }
+
+private:
+    uint64_t sample_ = 0;
+};
+
+struct SoundSink {
+    std::mutex lock;
+    size_t blocks = 0;
+    size_t bytes = 0;
+};
+class SinkOut : public plat::WaveOut {
+public:
+    explicit SinkOut(SoundSink& s) : s_(s) {}
+    bool Write(const uint8_t*, size_t bytes, plat::Event&) override {
+        std::lock_guard<std::mutex> hold(s_.lock);
+        ++s_.blocks;
+        s_.bytes += bytes;
+        return true;
+    }
+    void Drain(plat::Event&) override {}
+    bool IsNull() const override { return false; }
+
+private:
+    SoundSink& s_;
+};
+
+class LiveHost : public okarin::SessionHost {
+public:
+    std::unique_ptr<okarin::Link> MakeLink(okarin::LinkEvents* events) override { return maker_.MakeLink(events); }
+    void DrawChannel(int) override { ++draws; }
+    void Beep() override {}
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    int draws = 0;
+    std::vector<std::string> messages;
+
+private:
+    okarin::AsyncLinkMaker maker_;
+};
+
+class LiveServerTest : public kova_test::ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        plat::SetWaveInFactoryForTest([](int, const plat::WaveFormat&) { return std::make_unique<ToneIn>(); });
+        plat::Profile(ServerProfileKey()).WriteInt("", "RemoteControl", 1);
+        kova_test::SetChannelCount(16);
+        core_ = std::make_unique<CDvrCore>(nullptr, buffer_, ServerProfileKey());
+        core_->GetUserList().AddUser("alice", "secret", UserAccount::kRemoteView);
+        for (int ch = 0; ch < 16; ++ch) core_->GetDvrSystem().EnableChannel(ch, 1);
+        core_->m_bPtzEnable = 1;
+        core_->LoadServerSettings();
+        ASSERT_TRUE(core_->GetRemoteServer().IsStarted());
+    }
+    void TearDown() override {
+        session_.reset();
+        core_.reset();
+        plat::SetWaveInFactoryForTest({});
+        ServerTest::TearDown();
+    }
+    void StartSession(const std::string& user, const std::string& password) {
+        session_ = std::make_unique<okarin::CViewerSession>(
+            host_, "OkarinLive", [this](const plat::WaveFormat&) { return std::make_unique<SinkOut>(sink_); });
+        session_->serverAddress = "127.0.0.1";
+        session_->userName = user;
+        session_->password = password;
+        session_->Connect();
+    }
+    // Polls as the dialog's timers do, until `done`.
+    bool PollUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+        int ticks = 0;
+        return PumpUntil(
+            [&] {
+                session_->PollVideo();
+                if (++ticks % 30 == 0) session_->PollAudio();
+                return done();
+            },
+            timeoutMs);
+    }
+
+    plat::BackBuffer buffer_;
+    std::unique_ptr<CDvrCore> core_;
+    LiveHost host_;
+    SoundSink sink_;
+    std::unique_ptr<okarin::CViewerSession> session_;
+};
+
+TEST_F(LiveServerTest, AllSixteenChannelsShowLivePicturesAndSoundPlays) {
+    StartSession("alice", "secret");
+    session_->GetChannel(0).live.Audio = 1;
+    const bool allShow = PollUntil([&] {
+        for (int ch = 0; ch < 16; ++ch)
+            if (!session_->GetChannel(ch).HasPicture()) return false;
+        return true;
+    });
+    ASSERT_TRUE(allShow);
+    for (int ch = 0; ch < 16; ++ch) {
+        EXPECT_EQ(session_->GetChannel(ch).status, CCameraChannel::kNormal) << ch;
+        EXPECT_FALSE(session_->GetChannel(ch).GetName().empty()) << ch;
+    }
+    ASSERT_TRUE(PollUntil([&] {
+        std::lock_guard<std::mutex> hold(sink_.lock);
+        return sink_.blocks > 0;
+    }));
+    std::lock_guard<std::mutex> hold(sink_.lock);
+    EXPECT_EQ(sink_.bytes % 640, 0u);
+    EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(LiveServerTest, CatalogueComesBackAndPanTiltZoomLettersReachTheServer) {
+    StartSession("alice", "secret");
+    // A viewer that has logged in on TCP 912 may command; wait for the first picture.
+    ASSERT_TRUE(PollUntil([&] { return session_->GetChannel(0).HasPicture(); }));
+    std::vector<std::string> names = {"stale"};
+    const bool complete = session_->commands().RequestCatalogue(
+        [] {
+            kova_test::PumpFor(50);
+            return true;
+        },
+        [](int) { kova_test::PumpFor(100); }, &names);
+    EXPECT_TRUE(complete);
+    EXPECT_NE(names, std::vector<std::string>{"stale"});
+    const size_t before = core_->GetPtzController().CommandsSent() + core_->GetPtzController().CommandsDropped();
+    session_->SendCommand("x");
+    EXPECT_TRUE(PumpUntil([&] {
+        core_->GetPtzController().WaitIdle();
+        return core_->GetPtzController().CommandsSent() + core_->GetPtzController().CommandsDropped() > before;
+    }));
+}
+
+TEST_F(LiveServerTest, AServerWithoutGuestShowsPasswordErrorUntilTheAddressBookHasAnAccount) {
+    StartSession("", "");
+    ASSERT_TRUE(PollUntil([&] { return session_->GetChannel(3).status == CCameraChannel::kLoginRefused; }));
+    EXPECT_FALSE(session_->GetChannel(3).HasPicture());
+    plat::Profile profile("OkarinLive");
+    profile.WriteInt("", "ServerNumber", 1);
+    profile.WriteString("ServerGroup\\Server0", "IPAddr", "127.0.0.1");
+    profile.WriteString("ServerGroup\\Server0", "Username", "alice");
+    profile.WriteString("ServerGroup\\Server0", "Password", plat::Protect("secret").value());
+    session_.reset();
+    StartSession("", "");
+    ASSERT_TRUE(PollUntil([&] { return session_->GetChannel(3).HasPicture(); }));
+    EXPECT_EQ(session_->GetChannel(3).status, CCameraChannel::kNormal);
+}
+
+}  // namespace
+
+namespace {
+
+// Saves a grab of `widget` as <$OKARIN_SCREENSHOT_DIR>/<name>.png when that is set.
+void SaveShot(QWidget* widget, const char* name) {
+    const char* dir = std::getenv("OKARIN_SCREENSHOT_DIR");
+    if (!dir || !widget) return;
+    widget->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+}
+
+}  // namespace
+
+TEST_F(LiveServerTest, DialogShowsSixteenLiveCellsAndFullScreen) {
+    {
+        plat::Profile profile("Okarin");
+        profile.WriteInt("", "ServerNumber", 1);
+        profile.WriteString("ServerGroup\\Server0", "IPAddr", "127.0.0.1");
+        profile.WriteString("ServerGroup\\Server0", "Username", "alice");
+        profile.WriteString("ServerGroup\\Server0", "Password", plat::Protect("secret").value());
+    }
+    const plat::ResourceModule module(&okarin_test_resources);
+    plat::SetResourceHandle(&module);
+    plat::ModalScript script;
+    script.Dialog(201, [&](plat::Dialog& d) {
+        auto& dialog = static_cast<okarin::CViewerDlg&>(d);
+        okarin::CViewerSession& s = *dialog.session();
+        ASSERT_TRUE(kova_test::ProcessEventsUntil([&] {
+            for (int ch = 0; ch < 16; ++ch)
+                if (!s.GetChannel(ch).HasPicture()) return false;
+            return true;
+        }));
+        kova_test::ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+        // Every cell of the 16 shows its camera's name in green and its "Live" label in blue.
+        const QImage shot = dialog.widget()->grab().toImage();
+        auto any = [&](int l, int t, int r, int b, QRgb colour) {
+            for (int y = t; y < b; ++y)
+                for (int x = l; x < r; ++x)
+                    if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+            return false;
+        };
+        for (int cell = 0; cell < 16; ++cell) {
+            const okarin::CellRect r = okarin::LayoutModel::Cell(0, cell);
+            const int x = 12 + r.left, y = 11 + r.top;
+            EXPECT_TRUE(any(x + 4, y + 4, x + 60, y + 20, qRgb(0, 255, 0))) << cell;
+            EXPECT_TRUE(any(x + 120, y + 105, x + 160, y + 120, qRgb(0, 0, 255))) << cell;
+        }
+        SaveShot(dialog.widget(), "okarin-sixteen");
+        QTest::mouseClick(dialog.ChildById(227)->widget(), Qt::LeftButton);
+        ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return dialog.fullScreenView() != nullptr; }));
+        kova_test::ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(500));
+        SaveShot(dialog.fullScreenView()->widget(), "okarin-full-screen");
+        QTest::mouseClick(dialog.ChildById(245)->widget(), Qt::LeftButton);
+        kova_test::ProcessEventsUntil([&] { return dialog.IsEnded(); });
+    });
+    okarin::CViewerDlg dialog("127.0.0.1", "Okarin");
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+    plat::SetResourceHandle(nullptr);
+}

@@ -1,0 +1,328 @@
+// The viewer dialog driven as a person drives it: real clicks on its skin buttons, the speed
+// slider and the video area, with the session's connections as scripted peers.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
+
+#include <set>
+#include <QtWidgets/QWidget>
+
+#include "platform/base/little_endian.h"
+#include "platform/base/ports.h"
+#include "platform/profile/profile.h"
+#include "platform/resources/resource_module.h"
+#include "platform/ui/modal_script.h"
+#include "tests/okarin/fake_session_host.h"
+#include "tests/okarin/reply_bytes.h"
+#include "ui_support.h"
+#include "webcontrol/viewer/session/video_link.h"
+#include "webcontrol/viewer/viewer_dlg.h"
+
+extern const plat::ResourceTable okarin_test_resources;
+
+namespace {
+
+using namespace okarin_test;
+using okarin::CViewerDlg;
+using okarin::LayoutModel;
+
+constexpr const char* kKey = "OkarinDialogTest";
+
+// Scripted peers for the dialog's session.
+class ScriptedLinks : public okarin::LinkMaker {
+public:
+    std::unique_ptr<okarin::Link> MakeLink(okarin::LinkEvents* events) override { return host.MakeLink(events); }
+    FakeSessionHost host;
+};
+
+class ViewerDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        module_ = std::make_unique<plat::ResourceModule>(&okarin_test_resources);
+        plat::SetResourceHandle(module_.get());
+    }
+    void TearDown() override { plat::SetResourceHandle(nullptr); }
+
+    // Runs the dialog modally; `act` drives it, then the close button ends it.
+    // `answers` adds the answers of the modals the dialog opens.
+    void Run(const std::function<void(CViewerDlg&)>& act,
+             const std::function<void(plat::ModalScript&)>& answers = {}) {
+        script_ = std::make_unique<plat::ModalScript>();
+        plat::ModalScript& script = *script_;
+        script.Dialog(201, [&](plat::Dialog& d) {
+            auto& dialog = static_cast<CViewerDlg&>(d);
+            act(dialog);
+            Click(dialog, 245);
+        });
+        if (answers) answers(script);
+        CViewerDlg dialog("127.0.0.1", kKey, &links_);
+        EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+    }
+    static void Click(CViewerDlg& dialog, int id) {
+        plat::Wnd* button = dialog.ChildById(id);
+        ASSERT_NE(button, nullptr) << id;
+        QWidget* w = button->widget();
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+        Settle();
+    }
+    // Lets the commands the buttons posted arrive.
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    // Bytes the command connection sent since `from`.
+    std::string Commands(size_t from = 0) const {
+        std::string out;
+        auto peer = links_.host.Latest(plat::PortNumber(81));
+        if (!peer) return out;
+        for (size_t i = from; i < peer->sent.size(); ++i) out.append(peer->sent[i].begin(), peer->sent[i].end());
+        return out;
+    }
+    size_t CommandCount() const {
+        auto peer = links_.host.Latest(plat::PortNumber(81));
+        return peer ? peer->sent.size() : 0;
+    }
+    // Gives channel `ch` a picture through its video connection.
+    void GivePicture(CViewerDlg& dialog, int ch) {
+        okarin::CViewerSession& s = *dialog.session();
+        s.PollVideo();
+        static const CodedFrame frame = GreyKeyFrame();
+        for (auto& peer : links_.host.peers)
+            if (peer->alive && peer->events == s.GetChannel(ch).video()) {
+                peer->events->OnLinkConnected(0);
+                const auto reply = VideoReply(ch, &frame, "Cam" + std::to_string(ch + 1));
+                peer->events->OnLinkData(reply.data(), reply.size());
+            }
+        ASSERT_TRUE(s.GetChannel(ch).HasPicture());
+    }
+    static void MouseOnVideo(CViewerDlg& dialog, Qt::MouseButton button, int x, int y) {
+        QTest::mouseClick(dialog.widget(), button, {}, QPoint(12 + x, 11 + y));
+        Settle();
+    }
+
+    std::unique_ptr<plat::ResourceModule> module_;
+    ScriptedLinks links_;
+    std::unique_ptr<plat::ModalScript> script_;
+};
+
+TEST_F(ViewerDialogTest, CommandButtonsSendTheirLettersOnTheCommandConnection) {
+    struct Case {
+        int id;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {234, "x"}, {235, "a"}, {236, "z"}, {237, "q"}, {238, "s"}, {239, "d"}, {240, "c"}, {241, "w"},
+        {242, "e"}, {243, "r"}, {244, "f"}, {255, "DA"}, {256, "C"}, {257, "DB"}, {259, "C"},
+    };
+    Run([&](CViewerDlg& dialog) {
+        links_.host.Latest(plat::PortNumber(81))->events->OnLinkConnected(0);
+        for (const Case& c : cases) {
+            const size_t before = CommandCount();
+            Click(dialog, c.id);
+            EXPECT_EQ(Commands(before), c.sent) << c.id;
+        }
+        dialog.session()->commands().stepMode = 3;
+        const size_t before = CommandCount();
+        Click(dialog, 257);
+        EXPECT_EQ(Commands(before), "GB");
+    });
+}
+
+TEST_F(ViewerDialogTest, SpeedSliderSendsItsValueAsOneDigit) {
+    Run([&](CViewerDlg& dialog) {
+        EXPECT_EQ(CommandCount(), 0u) << "the start value is not sent";
+        QWidget* track = dialog.speedSlider().widget();
+        std::set<std::string> digits;
+        for (int x = 0; x < track->width(); ++x) {
+            const size_t before = CommandCount();
+            QTest::mouseClick(track, Qt::LeftButton, {}, QPoint(x, track->height() / 2));
+            Settle();
+            if (CommandCount() == before) continue;
+            const std::string sent = Commands(before);
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0], '0' + dialog.speedSlider().GetPos());
+            digits.insert(sent);
+        }
+        EXPECT_EQ(digits, (std::set<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}));
+    });
+}
+
+TEST_F(ViewerDialogTest, LayoutAndCameraButtonsChooseWhatTheVideoAreaShows) {
+    struct Case {
+        int id, layout;
+    };
+    const Case cases[] = {{226, 0}, {225, 1}, {224, 2}, {223, 3}, {222, 4}, {221, 5}, {220, 6}, {219, 7}};
+    Run([&](CViewerDlg& dialog) {
+        LayoutModel& layout = dialog.session()->layout();
+        for (const Case& c : cases) {
+            Click(dialog, c.id);
+            EXPECT_EQ(layout.GetLayout(), c.layout) << c.id;
+            if (c.layout != 7)
+                for (int cell = 0; cell < layout.CellCount(); ++cell) EXPECT_EQ(layout.GetCellCamera(cell), cell);
+        }
+        Click(dialog, 226);
+        Click(dialog, 203 + 9);  // camera 10: full-screen single view, sequence off
+        EXPECT_TRUE(dialog.fullScreen());
+        EXPECT_EQ(layout.GetLayout(), 7);
+        EXPECT_EQ(layout.GetCellCamera(0), 9);
+        EXPECT_EQ(layout.sequenceOn, 0);
+        EXPECT_EQ(layout.savedLayout, 0);
+        // A quick right click leaves full screen and brings the 16 cells back.
+        MouseOnVideo(dialog, Qt::RightButton, 100, 100);
+        EXPECT_FALSE(dialog.fullScreen());
+        EXPECT_EQ(layout.GetLayout(), 0);
+        Click(dialog, 247);
+        EXPECT_FALSE(dialog.running());
+        Click(dialog, 248);
+        EXPECT_TRUE(dialog.running());
+        Click(dialog, 220);  // 4 cells, saved on close
+    });
+    EXPECT_EQ(plat::Profile(kKey).GetInt("DisplayType", "DisplayType", -1), 6);
+}
+
+TEST_F(ViewerDialogTest, MouseOnTheVideoAreaSelectsTogglesSingleViewAndSwapsCameras) {
+    Run([&](CViewerDlg& dialog) {
+        LayoutModel& layout = dialog.session()->layout();
+        Click(dialog, 226);
+        GivePicture(dialog, 5);
+        GivePicture(dialog, 6);
+        // Cell 1 (camera 1) has no picture: the layout stays.
+        MouseOnVideo(dialog, Qt::LeftButton, 200, 10);
+        EXPECT_EQ(layout.GetLayout(), 0);
+        EXPECT_EQ(layout.GetSelectedCell(), 1);
+        // Cell 5 (camera 5, at 160,120) has one: single view of it, and back.
+        QTest::mouseMove(dialog.widget(), QPoint(12 + 170, 11 + 130));
+        MouseOnVideo(dialog, Qt::LeftButton, 170, 130);
+        EXPECT_EQ(layout.GetLayout(), 7);
+        EXPECT_EQ(layout.GetCellCamera(0), 5);
+        MouseOnVideo(dialog, Qt::LeftButton, 300, 300);
+        EXPECT_EQ(layout.GetLayout(), 0);
+        // Middle drag from cell 5 to cell 6 swaps their cameras.
+        QTest::mouseMove(dialog.widget(), QPoint(12 + 170, 11 + 130));
+        QTest::mousePress(dialog.widget(), Qt::MiddleButton, {}, QPoint(12 + 170, 11 + 130));
+        QTest::mouseMove(dialog.widget(), QPoint(12 + 330, 11 + 130));
+        QTest::mouseRelease(dialog.widget(), Qt::MiddleButton, {}, QPoint(12 + 330, 11 + 130));
+        EXPECT_EQ(layout.GetCellCamera(5), 6);
+        EXPECT_EQ(layout.GetCellCamera(6), 5);
+        // Releasing on a cell without a picture does nothing.
+        QTest::mouseMove(dialog.widget(), QPoint(12 + 330, 11 + 130));
+        QTest::mousePress(dialog.widget(), Qt::MiddleButton, {}, QPoint(12 + 330, 11 + 130));
+        QTest::mouseMove(dialog.widget(), QPoint(12 + 490, 11 + 130));
+        QTest::mouseRelease(dialog.widget(), Qt::MiddleButton, {}, QPoint(12 + 490, 11 + 130));
+        EXPECT_EQ(layout.GetCellCamera(7), 7);
+    });
+}
+
+TEST_F(ViewerDialogTest, CellMenuOffersTheOtherCamerasWithPictures) {
+    Run([&](CViewerDlg& dialog) {
+        LayoutModel& layout = dialog.session()->layout();
+        Click(dialog, 226);
+        GivePicture(dialog, 2);
+        GivePicture(dialog, 6);
+        QTest::mouseMove(dialog.widget(), QPoint(12 + 330, 11 + 10));
+        MouseOnVideo(dialog, Qt::RightButton, 330, 10);  // cell 2
+        EXPECT_EQ(layout.GetCellCamera(2), 6);
+    }, [](plat::ModalScript& s) { s.Menu(262, 504 + 6); });
+    const plat::ModalRequest* menu = nullptr;
+    for (const auto& r : script_->shown())
+        if (r.kind == plat::ModalKind::Menu) menu = &r;
+    ASSERT_NE(menu, nullptr);
+    const auto& items = menu->menuItems;
+    std::vector<std::string> texts;
+    for (const auto& item : items)
+        if (!item.separator) texts.push_back(item.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Remove camera", "Cam7"}));
+}
+
+TEST_F(ViewerDialogTest, AddressBookIsLockedWhileAChannelIsInChangeServerMode) {
+    plat::Profile(kKey).WriteInt("CameraInfo\\CameraStatus", "CameraStatus4", 2);
+    Run(
+        [&](CViewerDlg& dialog) {
+            EXPECT_EQ(dialog.changeServerFlag, 1);
+            Click(dialog, 290);
+        },
+        [](plat::ModalScript& s) { s.MessageBox(0, plat::IDOK); });
+    ASSERT_EQ(script_->shown().size(), 2u);
+    EXPECT_NE(script_->shown().back().text.find("change-server"), std::string::npos);
+    plat::Profile(kKey).DeleteSection("CameraInfo\\CameraStatus");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FullScreenView, VideoAreaTakesTheLargestWholeScaleThatFits) {
+    struct Case {
+        int w, h;
+        plat::Rect video;
+    };
+    const Case cases[] = {
+        {640, 480, {0, 0, 640, 480}},         {800, 600, {80, 60, 720, 540}},
+        {1920, 1080, {320, 60, 1600, 1020}},  {3840, 2160, {640, 120, 3200, 2040}},
+        {1279, 2000, {319, 760, 959, 1240}},    {600, 400, {-20, -40, 620, 440}},
+    };
+    for (const Case& c : cases) {
+        const plat::Rect r = okarin::FullScreenView::VideoRect(c.w, c.h);
+        EXPECT_EQ(r.left, c.video.left) << c.w << "x" << c.h;
+        EXPECT_EQ(r.top, c.video.top) << c.w << "x" << c.h;
+        EXPECT_EQ(r.right, c.video.right) << c.w << "x" << c.h;
+        EXPECT_EQ(r.bottom, c.video.bottom) << c.w << "x" << c.h;
+    }
+}
+
+}  // namespace
+
+TEST_F(ViewerDialogTest, FullScreenKeepsTheClockOnTheScreenAndAQuickRightClickLeaves) {
+    {
+        plat::Profile profile(kKey);
+        profile.WriteInt("", "ZoomOutDlgPx", 99999);
+        profile.WriteInt("", "ZoomOutDlgPy", -500);
+    }
+    Run([&](CViewerDlg& dialog) {
+        Click(dialog, 227);
+        ASSERT_TRUE(dialog.fullScreen());
+        ASSERT_NE(dialog.fullScreenView(), nullptr);
+        const plat::Rect screen = dialog.fullScreenView()->Geometry();
+        const plat::Rect clock = dialog.clock().GetWindowRect();
+        EXPECT_TRUE(dialog.clock().IsWindowVisible());
+        EXPECT_GE(clock.left, screen.left);
+        EXPECT_LE(clock.right, screen.right);
+        EXPECT_GE(clock.top, screen.top);
+        EXPECT_LE(clock.bottom, screen.bottom);
+        MouseOnVideo(dialog, Qt::RightButton, 10, 10);
+        EXPECT_FALSE(dialog.fullScreen());
+        EXPECT_EQ(dialog.fullScreenView(), nullptr);
+        EXPECT_FALSE(dialog.clock().IsWindowVisible());
+    });
+    // The clock's place on the screen is kept for the next time.
+    EXPECT_LT(plat::Profile(kKey).GetInt("", "ZoomOutDlgPx", 99999), 99999);
+}
+
+TEST_F(ViewerDialogTest, AboutAreaAndALongRightClickInFullScreen) {
+    FakeTicks ticks;
+    Run(
+        [&](CViewerDlg& dialog) {
+            // The About area opens the About box whatever the cells hold.
+            QTest::mouseClick(dialog.widget(), Qt::LeftButton, {}, QPoint(700, 80));
+            Settle();
+            GivePicture(dialog, 0);
+            Click(dialog, 227);
+            ASSERT_TRUE(dialog.fullScreen());
+            // Held 500 ms or longer: the cell menu instead of leaving full screen.
+            QTest::mousePress(dialog.widget(), Qt::RightButton, {}, QPoint(12 + 20, 11 + 20));
+            ticks.Advance(500);
+            QTest::mouseRelease(dialog.widget(), Qt::RightButton, {}, QPoint(12 + 20, 11 + 20));
+            Settle();
+            EXPECT_TRUE(dialog.fullScreen());
+            // A quick one leaves.
+            QTest::mousePress(dialog.widget(), Qt::RightButton, {}, QPoint(12 + 20, 11 + 20));
+            ticks.Advance(499);
+            QTest::mouseRelease(dialog.widget(), Qt::RightButton, {}, QPoint(12 + 20, 11 + 20));
+            Settle();
+            EXPECT_FALSE(dialog.fullScreen());
+        },
+        [](plat::ModalScript& s) { s.Dialog(1, plat::IDOK).Menu(262, 0); });
+    std::vector<uint32_t> ids;
+    for (const auto& r : script_->shown()) ids.push_back(r.id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{201, 1, 262}));
+}

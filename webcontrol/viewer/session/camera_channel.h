@@ -1,0 +1,108 @@
+#pragma once
+// One of the viewer's sixteen channels: three connection profiles and the mode that picks
+// one, its TCP 912 and TCP 914 connections with their polls and time-outs, the decoded
+// picture, the status shown in its cell, the alarm time, and its sound decoder and player.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "connection_profile.h"
+#include "platform/base/systime.h"
+#include "platform/base/tick.h"
+
+namespace plat {
+class Profile;
+}
+
+namespace okarin {
+
+class AudioLink;
+class CViewerSession;
+class VideoLink;
+class CWavePlayer;
+
+class CCameraChannel {
+public:
+    static constexpr size_t kFrameBytes = 320 * 240 * 3;
+    static constexpr size_t kPcmBytes = 230400;
+    static constexpr uint32_t kVideoTimeoutMs = 15000;
+    static constexpr uint32_t kAudioTimeoutMs = 6000;
+    static constexpr uint32_t kAlarmShowMs = 9999;
+
+    enum Status { kNormal = 0, kNoCamera = 1, kLoginRefused = 2, kNoReply = 3 };
+    enum Mode { kLive = 1, kChangeServer = 2, kPlayback = 3 };
+
+    CCameraChannel(CViewerSession& session, int index);
+    ~CCameraChannel();
+    CCameraChannel(const CCameraChannel&) = delete;
+    CCameraChannel& operator=(const CCameraChannel&) = delete;
+
+    int index() const { return index_; }
+    CViewerSession& session() { return session_; }
+
+    void LoadSettings(int group);
+    void SaveSettings(int group);
+    void SelectProfile();
+
+    void PollVideo();
+    void PollAudio();
+
+    // Reply entry points of the connections.
+    void OnVideoFrame(const std::string& name, int32_t alarmFlag, const plat::SYSTEMTIME& time);
+    void OnVideoNoFrame(int32_t replyChannel);
+    void OnVideoReplyDone();
+    void OnAudioData(const uint8_t* gsm, size_t bytes);
+    void SetLiveName(const std::string& name);
+    void SetAlarm(bool on);
+    void SetFrameTime(const plat::SYSTEMTIME& time);
+
+    bool HasPicture() const { return hasPicture_ != 0; }
+    const std::string& GetName() const { return current_->CameraName; }
+    uint8_t* GetFrame() { return frame_.data(); }
+    const plat::SYSTEMTIME& GetFrameTime() const { return frameTime_; }
+    // True for up to 10 s after the last reply that carried the alarm flag; asks the session
+    // for the beep when this channel's settings want one.
+    bool IsAlarmActive(plat::Tick now);
+
+    int status = kNormal;
+    int mode = kLive;
+    int aviRecord = 0;
+    int blink = 0;
+    ConnectionProfile live, changeServer, playback;
+    const ConnectionProfile& current() const { return *current_; }
+    ConnectionProfile& current() { return *current_; }
+
+    bool videoConnected() const { return videoConnected_; }
+    bool audioConnected() const { return audioConnected_; }
+    VideoLink* video() { return video_.get(); }
+    AudioLink* audio() { return audio_.get(); }
+    CWavePlayer& player() { return *player_; }
+    // Bytes of PCM the last audio reply gave (for tests and the meter of a dialog).
+    size_t lastDecodedBytes() const { return lastDecoded_; }
+
+    // A failure shown to the user once until this channel's settings change; later ones go
+    // to the log only.
+    void ReportOnce(const std::string& text);
+
+private:
+    CViewerSession& session_;
+    const int index_;
+    ConnectionProfile* current_ = &live;
+    std::vector<uint8_t> frame_;
+    std::vector<uint8_t> pcm_;
+    plat::SYSTEMTIME frameTime_{};
+    int hasPicture_ = 0;
+    plat::Tick alarmTime_;
+    std::unique_ptr<VideoLink> video_;
+    bool videoConnected_ = false;
+    plat::Tick lastReply_ = 0;
+    std::unique_ptr<AudioLink> audio_;
+    bool audioConnected_ = false;
+    plat::Tick lastAudio_ = 0;
+    std::unique_ptr<CWavePlayer> player_;
+    size_t lastDecoded_ = 0;
+    bool messageShown_ = false;
+};
+
+}  // namespace okarin

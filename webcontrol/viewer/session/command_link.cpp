@@ -1,0 +1,96 @@
+#include "command_link.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/base/little_endian.h"
+#include "platform/base/ports.h"
+#include "platform/base/tick.h"
+#include "session_host.h"
+#include "viewer_log.h"
+
+namespace okarin {
+
+CommandLink::CommandLink(SessionHost& host) : host_(host) {}
+
+CommandLink::~CommandLink() = default;
+
+bool CommandLink::Connect(const std::string& address) {
+    Close();
+    link_ = host_.MakeLink(this);
+    if (!link_) return false;
+    if (!link_->Connect(address, plat::PortNumber(81))) {
+        link_.reset();
+        return false;
+    }
+    return true;
+}
+
+void CommandLink::Close() {
+    if (link_) link_->Close();
+    link_.reset();
+}
+
+long CommandLink::SendText(const std::string& text) {
+    if (!link_ || text.empty()) return -1;
+    return link_->Send(text.data(), text.size());
+}
+
+long CommandLink::SendStepLetter() {
+    static constexpr const char* kLetters[5] = {"D", "E", "F", "G", "H"};
+    if (stepMode < 0 || stepMode > 4) return 0;
+    return SendText(kLetters[stepMode]);
+}
+
+void CommandLink::ResetReply() { reply_ = command_protocol::CatalogueGatherer(); }
+
+bool CommandLink::IsReplyComplete() const { return reply_.state() == command_protocol::CatalogueGatherer::State::Complete; }
+
+std::vector<std::string> CommandLink::ReplyNames() const {
+    return IsReplyComplete() ? reply_.Names() : std::vector<std::string>();
+}
+
+bool CommandLink::RequestCatalogue(const std::function<bool()>& pump, const std::function<void(int)>& sleepMs,
+                                   std::vector<std::string>* names) {
+    ResetReply();
+    if (SendText("T") <= 0) {
+        ViewerLog("The recording list could not be asked for");
+        if (!sendErrorShown_) {
+            sendErrorShown_ = true;
+            host_.ShowMessage("Send Error");
+        }
+    }
+    const plat::Tick start = plat::TickCount();
+    sleepMs(1000);
+    while (!IsReplyComplete()) {
+        if (plat::TicksSince(plat::TickCount(), start) > 10000) return false;
+        if (!pump()) return false;
+        if (reply_.state() == command_protocol::CatalogueGatherer::State::Bad) {
+            ViewerLog("Recording list refused: " + reply_.Error());
+            return false;
+        }
+        if (IsReplyComplete()) break;
+        sleepMs(1000);
+    }
+    *names = ReplyNames();
+    return true;
+}
+
+void CommandLink::OnLinkConnected(int error) {
+    if (error != 0) link_.reset();  // commands fail until the next Connect
+    else sendErrorShown_ = false;
+}
+
+void CommandLink::OnLinkData(const uint8_t* data, size_t size) {
+    // Bytes after a whole reply, or after one that cannot be read, are not asked for: dropped.
+    size_t used = 0;
+    reply_.Add(data, size, &used);
+}
+
+void CommandLink::OnLinkClosed() {
+    // A lost command connection is rebuilt by the next Connect only.
+    if (link_) link_->Close();
+    link_.reset();
+}
+
+}  // namespace okarin

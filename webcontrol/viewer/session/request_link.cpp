@@ -1,0 +1,41 @@
+#include "request_link.h"
+
+#include "camera_channel.h"
+#include "platform/base/ports.h"
+#include "viewer_log.h"
+
+namespace okarin {
+
+bool RequestLink::StartOn(const std::string& address, int wellKnownPort) {
+    link_ = maker_.MakeLink(this);
+    if (link_ && link_->Connect(address, plat::PortNumber(wellKnownPort))) return true;
+    link_.reset();
+    return false;
+}
+
+bool RequestLink::SendOnce(const void* data, size_t size, bool force) {
+    if (!force && !mayRequest_) return false;
+    if (!link_ || !connected_) return false;
+    link_->Send(data, size);
+    mayRequest_ = false;
+    return true;
+}
+
+void RequestLink::OnLinkConnected(int error) {
+    if (error != 0) {
+        link_.reset();  // the channel's time-out tries again
+        return;
+    }
+    connected_ = true;
+    OnConnected();
+}
+
+void RequestLink::Drop(const char* what, const std::string& why) {
+    ViewerLog("Channel " + std::to_string(channel_.index() + 1) + ": " + what + " reply refused: " + why);
+    if (link_) link_->Close();
+    link_.reset();
+    connected_ = false;
+    mayRequest_ = false;
+}
+
+}  // namespace okarin

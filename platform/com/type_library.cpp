@@ -151,12 +151,10 @@ std::string VersionKey(const GUID& libid, uint16_t major, uint16_t minor) {
 HRESULT RegisterTypeLibrary(RegistrationStore& store, const TypeLibrary& library,
                             const std::string& modulePath, const std::string& helpFolder) {
     const std::string key = VersionKey(library.libid, library.major, library.minor);
-    char lcid[16];
-    std::snprintf(lcid, sizeof lcid, "%x", library.lcid);
     const bool ok = store.SetValue(key, {}, library.helpString) &&
                     store.SetValue(key + "\\FLAGS", {}, "0") &&
                     store.SetValue(key + "\\HELPDIR", {}, helpFolder) &&
-                    store.SetValue(key + "\\" + lcid + "\\" + kTypeLibPlatform, {}, modulePath);
+                    store.SetValue(key + "\\0\\" + kTypeLibPlatform, {}, modulePath);
     return ok ? S_OK : E_FAIL;
 }
 

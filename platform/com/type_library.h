@@ -68,7 +68,8 @@ std::optional<TypeLibrary> ParseTypeLibrary(std::string_view text);
 constexpr const char kTypeLibPlatform[] = "linux64";
 
 // Writes TypeLib\{libid}\<major>.<minor> (help string), its FLAGS, HELPDIR and
-// <lcid in hex>\linux64 = `modulePath`. S_OK, or E_FAIL when the store cannot be written.
+// 0\linux64 = `modulePath` (registered language-neutral: the library's texts are
+// English only). S_OK, or E_FAIL when the store cannot be written.
 HRESULT RegisterTypeLibrary(RegistrationStore& store, const TypeLibrary& library,
                             const std::string& modulePath, const std::string& helpFolder);
 

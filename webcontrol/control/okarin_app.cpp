@@ -174,15 +174,16 @@ HRESULT COkarinApp::DllGetClassObject(REFCLSID clsid, REFIID riid, void** object
 HRESULT COkarinApp::DllCanUnloadNow() { return locks_.Count() == 0 ? S_OK : S_FALSE; }
 
 COkarinApp& TheApp() {
-    static COkarinApp* app = [] {
+    // An object of the module itself, not of the heap: unloading the module ends it.
+    static COkarinApp app([] {
         COkarinApp::Options options;
         Dl_info info{};
         if (dladdr(reinterpret_cast<const void*>(&TheApp), &info) && info.dli_fname)
             options.modulePath = info.dli_fname;
         options.folder = plat::ModuleFolder(reinterpret_cast<const void*>(&TheApp));
-        return new COkarinApp(std::move(options));
-    }();
-    return *app;
+        return options;
+    }());
+    return app;
 }
 
 }  // namespace okarin

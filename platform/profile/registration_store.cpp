@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/base/files.h"
+
 namespace plat {
 
 namespace {
 
 constexpr std::string_view kKey = "registrations";
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return low(x) == low(y);
-           });
-}
 
 // `key` or a key below it: registry paths compare without case, components split by '\'.
 bool IsAtOrBelow(std::string_view candidate, std::string_view key) {

@@ -3,19 +3,15 @@
 #include <cstring>
 
 #include "lib/mail/mime_encoder.h"
+#include "platform/base/files.h"
 #include "webcontrol/host/viewer_page.h"
 
 namespace okarin {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool StartsNoCase(std::string_view text, std::string_view word) {
-    if (text.size() < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (Lower(text[i]) != Lower(word[i])) return false;
-    return true;
+    return text.size() >= word.size() && plat::EqualNoCase(text.substr(0, word.size()), word);
 }
 
 std::string_view Trim(std::string_view s) {

@@ -4,17 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/com/guid.h"
 
 namespace okarin {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
+using plat::EqualNoCase;
 
 // Every place where `word` starts, without regard to case.
 std::vector<size_t> FindAllNoCase(std::string_view text, std::string_view word) {

@@ -17,6 +17,8 @@ extern const plat::ResourceIdEntry noticedesk_ids[];
 extern const unsigned noticedesk_idsCount;
 extern const plat::ResourceIdEntry zelt_remote_ids[];
 extern const unsigned zelt_remote_idsCount;
+extern const plat::ResourceIdEntry okarin_ids[];
+extern const unsigned okarin_idsCount;
 
 namespace {
 
@@ -50,6 +52,7 @@ TEST(EnglishLibrary, ServesEachProgramFromItsOwnTable) {
         {plat::kAppServer, "KovaEnglish.so"},
         {plat::kAppMonitor, "ZeltRemoteEnglish.so"},
         {plat::kAppNoticeDesk, "NoticeDeskEnglish.so"},
+        {plat::kAppWebControl, "OkarinEnglish.so"},
     };
     for (const auto& [app, file] : programs) {
         const plat::ResourceModule* m = English(app);
@@ -57,9 +60,8 @@ TEST(EnglishLibrary, ServesEachProgramFromItsOwnTable) {
         EXPECT_NE(m->path().find(file), std::string::npos) << app << ": " << m->path();
     }
     EXPECT_EQ(English(514), nullptr);
-    // The browser control and the viewer give these numbers meanings of their own: the
-    // server's table must not answer for them.
-    EXPECT_EQ(English(plat::kAppWebControl), nullptr);
+    // The viewer gives these numbers meanings of its own: the server's table must not answer
+    // for them.
     EXPECT_EQ(English(plat::kAppViewer), nullptr);
 }
 
@@ -140,6 +142,7 @@ TEST(EnglishLibrary, HoldsEveryNamedId) {
     ExpectEveryNamedId(plat::kAppServer, kova_server_ids, kova_server_idsCount);
     ExpectEveryNamedId(plat::kAppNoticeDesk, noticedesk_ids, noticedesk_idsCount);
     ExpectEveryNamedId(plat::kAppMonitor, zelt_remote_ids, zelt_remote_idsCount);
+    ExpectEveryNamedId(plat::kAppWebControl, okarin_ids, okarin_idsCount);
 }
 
 TEST(EnglishLibrary, MenuOfTheDisplayCell) {

@@ -164,9 +164,14 @@ extern "C" plat::com::HRESULT UnRegisterTypeLib(const plat::com::GUID* libid, ui
                                                 uint16_t minor, plat::com::LCID, int) {
     using namespace plat::com;
     if (!libid) return E_INVALIDARG;
-    plat::RegistrationStore store;
-    if (!store.DeleteTree(VersionKey(*libid, major, minor))) return E_FAIL;
-    const std::string libraryKey = "TypeLib\\" + GuidToString(*libid);
-    if (store.SubKeys(libraryKey).empty() && !store.DeleteTree(libraryKey)) return E_FAIL;
-    return S_OK;
+    try {
+        plat::RegistrationStore store;
+        if (!store.DeleteTree(VersionKey(*libid, major, minor))) return E_FAIL;
+        const std::string libraryKey = "TypeLib\\" + GuidToString(*libid);
+        if (store.SubKeys(libraryKey).empty() && !store.DeleteTree(libraryKey)) return E_FAIL;
+        return S_OK;
+    } catch (...) {
+        // No exception crosses this C entry point (no home folder, no memory).
+        return E_FAIL;
+    }
 }

@@ -296,3 +296,29 @@ TEST_F(ControlModuleTest, WithoutLanguageLibraryTellsOnceAndRefusesToLoad) {
     EXPECT_EQ(app.DllCanUnloadNow(), S_OK);
     EXPECT_TRUE(plat::RegistrationStore().Keys().empty());
 }
+
+// A caller that knows only the component layout (a table of plain functions taking the
+// object first) reaches the same members: the interfaces carry no slots of their own, such
+// as a virtual destructor's, in front of them.
+TEST_F(ControlModuleTest, InterfaceTablesHaveTheComponentLayout) {
+    COkarinApp app(ModuleOptions());
+    IDispatch* control = CreateControl(app);
+    ASSERT_NE(control, nullptr);
+    using QueryInterfaceFn = HRESULT (*)(void*, const IID*, void**);
+    using CountFn = ULONG (*)(void*);
+    using GetIDsOfNamesFn = HRESULT (*)(void*, const IID*, OLECHAR**, uint32_t, LCID, DISPID*);
+    void** table = *reinterpret_cast<void***>(control);
+
+    void* unknown = nullptr;
+    ASSERT_EQ(reinterpret_cast<QueryInterfaceFn>(table[0])(control, &IID_IUnknown, &unknown), S_OK);
+    EXPECT_EQ(unknown, static_cast<void*>(control));
+    EXPECT_EQ(reinterpret_cast<CountFn>(table[1])(control), 3u);  // created, queried, this
+    EXPECT_EQ(reinterpret_cast<CountFn>(table[2])(control), 2u);
+    EXPECT_EQ(reinterpret_cast<CountFn>(table[2])(control), 1u);
+    OLECHAR* names[1] = {const_cast<OLECHAR*>("AboutBox")};
+    DISPID id = 0;
+    EXPECT_EQ(reinterpret_cast<GetIDsOfNamesFn>(table[5])(control, &IID_NULL, names, 1, 0x409, &id), S_OK);
+    EXPECT_EQ(id, DISPID_ABOUTBOX);
+    EXPECT_EQ(reinterpret_cast<CountFn>(table[2])(control), 0u);
+    EXPECT_EQ(app.DllCanUnloadNow(), S_OK);
+}

@@ -45,6 +45,36 @@ protected:
     }
 };
 
+// The web page server of a recording server, on its port shifted by KOVA_PORT_OFFSET, with
+// one viewing account.
+struct PageServer {
+    PageServer() : saved(g_nChannels) {
+        g_nChannels = 2;
+        bank = std::make_unique<CChannelBank>(nullptr);
+        web.fill(1);
+        users.AddUser("alice", "secret", UserAccount::kRemoteView);
+        source = std::make_unique<CRemoteVideoSource>(*bank, users, web);
+        RemoteServerOptions remote;
+        remote.videoPort = 0;
+        logins = std::make_unique<CRemoteServer>(remote);
+        server = std::make_unique<CHttpServer>(*logins, *source, [] { return std::string("127.0.0.1"); }, HttpServerOptions{});
+    }
+    ~PageServer() {
+        server.reset();
+        logins.reset();
+        source.reset();
+        bank.reset();
+        g_nChannels = saved;
+    }
+    int saved;
+    std::unique_ptr<CChannelBank> bank;
+    CWebViewFlags web;
+    CUserList users;
+    std::unique_ptr<CRemoteVideoSource> source;
+    std::unique_ptr<CRemoteServer> logins;
+    std::unique_ptr<CHttpServer> server;
+};
+
 // Closes the viewer as the user does, as soon as it shows; counts the viewers closed.
 void CloseViewerWhenShown(int* closed) {
     QTimer::singleShot(10, [closed] {
@@ -114,19 +144,8 @@ TEST_F(HostTest, StringsCrossTheTwoSharedObjects) {
 
 TEST_F(HostTest, OpensTheRealServersPageWithCredentials) {
     Register();
-    const int savedChannels = g_nChannels;
-    g_nChannels = 2;
-    CChannelBank bank(nullptr);
-    CWebViewFlags web;
-    web.fill(1);
-    CUserList users;
-    users.AddUser("alice", "secret", UserAccount::kRemoteView);
-    CRemoteVideoSource source(bank, users, web);
-    RemoteServerOptions remote;
-    remote.videoPort = 0;
-    CRemoteServer logins(remote);
-    CHttpServer server(logins, source, [] { return std::string("127.0.0.1"); }, HttpServerOptions{});
-    ASSERT_TRUE(server.Start());
+    PageServer page_server;
+    ASSERT_TRUE(page_server.server->Start());
 
     std::vector<bool> asked;
     int tries = 0;
@@ -152,21 +171,11 @@ TEST_F(HostTest, OpensTheRealServersPageWithCredentials) {
     EXPECT_EQ(host.PutString("RemoteIPAddr", page.page.address), S_OK);
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(host.Close());  // released, asked, unloaded
-    g_nChannels = savedChannels;
 }
 
 TEST_F(HostTest, GivesUpWhenTheUserGivesNoCredentials) {
-    const int savedChannels = g_nChannels;
-    g_nChannels = 2;
-    CChannelBank bank(nullptr);
-    CWebViewFlags web;
-    CUserList users;
-    CRemoteVideoSource source(bank, users, web);
-    RemoteServerOptions remote;
-    remote.videoPort = 0;
-    CRemoteServer logins(remote);
-    CHttpServer server(logins, source, [] { return std::string("127.0.0.1"); }, HttpServerOptions{});
-    ASSERT_TRUE(server.Start());
+    PageServer page_server;
+    ASSERT_TRUE(page_server.server->Start());
     int asked = 0;
     const okarin::FetchOutcome fetched = okarin::FetchViewerPage(
         "127.0.0.1", plat::PortNumber(80), [&](const std::string&, bool) -> std::optional<okarin::Credentials> {
@@ -175,5 +184,4 @@ TEST_F(HostTest, GivesUpWhenTheUserGivesNoCredentials) {
         });
     EXPECT_FALSE(fetched.ok);
     EXPECT_EQ(asked, 1);
-    g_nChannels = savedChannels;
 }

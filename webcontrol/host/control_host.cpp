@@ -1,5 +1,7 @@
 #include "webcontrol/host/control_host.h"
 
+#include <cstdio>
+
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
 #include "platform/com/property_page.h"

@@ -17,7 +17,7 @@ FUZZ_TREE := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
              -DKOVA_DEBUG_INFO=-g1 -DKOVA_SANITIZE=address -DKOVA_FUZZ=ON -DKOVA_WITH_QT=OFF \
              -DKOVA_TESTS=OFF -DKOVA_BENCH=OFF $(UNITY)
 
-.PHONY: run run-noticedesk test bench deps release asan tsan fuzz-tree fuzz clean
+.PHONY: run run-noticedesk run-okarin test bench deps release asan tsan fuzz-tree fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -36,6 +36,12 @@ run-noticedesk: release
 .PHONY: run-viewer
 run-viewer: release
 	@bash scripts/run-viewer $(BUILD) $(FILE)
+
+# Registers the browser control for the user and opens the page of the server `make run`
+# started (SERVER=<address> for another).
+.PHONY: run-okarin
+run-okarin: release
+	@bash scripts/run-okarin $(BUILD) $(or $(SERVER),127.0.0.1)
 
 asan: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=address

@@ -579,12 +579,14 @@ std::string Profile::ConfigRoot() {
     return {};
 }
 
-Profile::Profile(std::string_view key) {
+Profile::Profile(std::string_view key) : Profile(key, ConfigRoot()) {}
+
+Profile::Profile(std::string_view key, const std::string& root) {
     if (key.empty() || key == "." || key == ".." || key.find('/') != std::string_view::npos ||
         key.find('\0') != std::string_view::npos)
         throw std::invalid_argument("profile key must be one folder name");
-    const std::string root = ConfigRoot();
     if (root.empty()) throw std::runtime_error("no home folder for the profile");
+    if (root.front() != '/') throw std::invalid_argument("profile root must be an absolute path");
     folder_ = root + "/" + std::string(key);
     path_ = folder_ + "/profile.ini";
 }
@@ -678,6 +680,14 @@ bool Profile::DeleteSection(std::string_view section) {
         }
         return false;
     });
+}
+
+std::vector<std::string> Profile::SectionNames() const {
+    std::vector<std::string> names;
+    const std::shared_ptr<const Contents> c = CurrentContents(path_);
+    if (!c) return names;
+    for (size_t i = 1; i < c->sections.size(); ++i) names.push_back(c->sections[i].name);
+    return names;
 }
 
 void Profile::SetWriteBehind(bool on) {

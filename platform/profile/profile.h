@@ -32,6 +32,9 @@ public:
     // `key` is one folder name (not empty, no '/', not "." or ".."); a bad key throws
     // std::invalid_argument, since keys are the programs' own constants.
     explicit Profile(std::string_view key);
+    // The same under another root folder (absolute) in place of ConfigRoot(): stores that are
+    // not a program's profile, such as the class registrations, keep their own root.
+    Profile(std::string_view key, const std::string& root);
 
     int GetInt(std::string_view section, std::string_view name, int defaultValue) const;
     std::string GetString(std::string_view section, std::string_view name,
@@ -48,6 +51,8 @@ public:
     // Removing what is not there succeeds.
     bool DeleteValue(std::string_view section, std::string_view name);
     bool DeleteSection(std::string_view section);
+    // Names of the sections in file order, as first written (the key itself left out).
+    std::vector<std::string> SectionNames() const;
 
     const std::string& path() const { return path_; }
     // The folder of the key, which holds the profile and its lock.

@@ -19,6 +19,8 @@ extern const plat::ResourceIdEntry zelt_remote_ids[];
 extern const unsigned zelt_remote_idsCount;
 extern const plat::ResourceIdEntry kova_viewer_ids[];
 extern const unsigned kova_viewer_idsCount;
+extern const plat::ResourceIdEntry okarin_ids[];
+extern const unsigned okarin_idsCount;
 
 namespace {
 
@@ -53,6 +55,7 @@ TEST(EnglishLibrary, ServesEachProgramFromItsOwnTable) {
         {plat::kAppMonitor, "ZeltRemoteEnglish.so"},
         {plat::kAppNoticeDesk, "NoticeDeskEnglish.so"},
         {plat::kAppViewer, "KovaViewerEnglish.so"},
+        {plat::kAppWebControl, "OkarinEnglish.so"},
     };
     for (const auto& [app, file] : programs) {
         const plat::ResourceModule* m = English(app);
@@ -60,9 +63,6 @@ TEST(EnglishLibrary, ServesEachProgramFromItsOwnTable) {
         EXPECT_NE(m->path().find(file), std::string::npos) << app << ": " << m->path();
     }
     EXPECT_EQ(English(514), nullptr);
-    // The browser control gives these numbers meanings of its own: the server's table must
-    // not answer for it.
-    EXPECT_EQ(English(plat::kAppWebControl), nullptr);
 }
 
 // String 207 is the server's title but the client's refusal to connect; template 145 is the
@@ -143,6 +143,7 @@ TEST(EnglishLibrary, HoldsEveryNamedId) {
     ExpectEveryNamedId(plat::kAppNoticeDesk, noticedesk_ids, noticedesk_idsCount);
     ExpectEveryNamedId(plat::kAppMonitor, zelt_remote_ids, zelt_remote_idsCount);
     ExpectEveryNamedId(plat::kAppViewer, kova_viewer_ids, kova_viewer_idsCount);
+    ExpectEveryNamedId(plat::kAppWebControl, okarin_ids, okarin_idsCount);
 }
 
 TEST(EnglishLibrary, MenuOfTheDisplayCell) {

@@ -1,0 +1,37 @@
+#pragma once
+// Closes the control's viewer as the user does: a click on its close button, found where the
+// user sees it (the viewer may live in a module of its own, so nothing of its classes is
+// reachable from the test).
+#include <QtCore/QPoint>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include "webcontrol/viewer/viewer_skin_layout.h"
+
+namespace kova_test {
+
+// The open viewer dialog, or null.
+inline QWidget* ShownViewer() {
+    QWidget* viewer = QApplication::activeModalWidget();
+    if (!viewer || viewer->width() != okarin_skin::kWidth || viewer->height() != okarin_skin::kHeight)
+        return nullptr;
+    return viewer;
+}
+
+// Clicks the close button of the shown viewer; false when none shows.
+inline bool ClickViewerClose() {
+    QWidget* viewer = ShownViewer();
+    if (!viewer) return false;
+    for (const auto& b : okarin_skin::kFixedButtons) {
+        if (b.id != 245) continue;
+        const QPoint at(b.x + b.width / 2, b.y + b.height / 2);
+        QWidget* button = viewer->childAt(at);
+        if (!button) return false;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->mapFrom(viewer, at));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace kova_test

@@ -6,6 +6,7 @@
 
 #include "language_pictures.h"
 #include "notice_pictures.h"
+#include "remote_skin.h"
 #include "server_skin.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
             skingen::WriteLanguagePictures(argv[2]);
         else if (what == "noticedesk")
             skingen::WriteNoticePictures(argv[2]);
+        else if (what == "zeltremote")
+            skingen::WriteRemoteSkin(argv[2]);
         else {
             std::fprintf(stderr, "skingen: unknown picture set '%s'\n", what.c_str());
             return 2;

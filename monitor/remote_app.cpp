@@ -27,7 +27,7 @@ bool CRemoteApp::InitInstance(const std::string& languageFolder) {
         m_pMainWindow = nullptr;
         plat::PostQuitMessage(0);
     });
-    if (!window->CreateMain(plat::LoadResString(zeltremote::IDS_APP_TITLE))) {
+    if (!window->CreateMain(plat::LoadResString(zeltremote::IDS_REMOTE_TITLE))) {
         delete window;
         return false;
     }

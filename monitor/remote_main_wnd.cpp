@@ -186,7 +186,7 @@ bool CRemoteMainWnd::OnCommand(int id) {
 }
 
 void CRemoteMainWnd::ExitQuestion() {
-    if (plat::MessageBoxById(this, IDS_EXIT_QUESTION, IDS_EXIT_CAPTION, plat::MB_YESNO | plat::MB_ICONQUESTION) ==
+    if (plat::MessageBoxById(this, IDS_EXIT_QUESTION, IDS_EXIT_PROMPT_CAPTION, plat::MB_YESNO | plat::MB_ICONQUESTION) ==
         plat::IDYES)
         DestroyWindow();
 }
@@ -232,7 +232,7 @@ void CRemoteMainWnd::OnConnect() {
     if (m_site.name.empty() || m_site.password.empty()) return;
     if (m_site.type != SiteSettings::kLan) return;  // the modem client sits beside this one
     if (m_site.address.empty() || m_pClients->HasConnections()) {
-        plat::MessageBoxById(this, IDS_CANNOT_CONNECT, IDS_APP_TITLE, plat::MB_OK | plat::MB_ICONSTOP);
+        plat::MessageBoxById(this, IDS_CANNOT_CONNECT, IDS_REMOTE_TITLE, plat::MB_OK | plat::MB_ICONSTOP);
         return;
     }
     if (m_pClients->ConnectToSite(m_site.address, m_site.name, m_site.password, m_site.folder) != 1) return;

@@ -29,26 +29,27 @@ bool CRemoteSettingClient::Start(const std::string& address, int camera, int mod
     m_strError.clear();
     m_nMode = mode;
     m_nCamera = camera;
+    if (mode == kGet) {
+        m_request = sp::BuildRequest(sp::kGetKind, m_strUserName, m_strPassword, camera);
+    } else {
+        // The settings as they are now: frames that arrive before the connection is made
+        // set the camera's name from the site again.
+        CCamera* local = m_system.GetCamera(camera);
+        std::vector<uint8_t> blob(sp::kMaxBlobBytes);
+        const int n = local ? local->Save(blob.data(), blob.size()) : 0;
+        if (n <= 0) {
+            m_strError = "the camera's settings do not fit a request";
+            return false;
+        }
+        blob.resize(static_cast<size_t>(n));
+        m_request = sp::BuildRequest(sp::kSetKind, m_strUserName, m_strPassword, camera, blob);
+    }
     return Connect(address, m_nPort);
 }
 
 void CRemoteSettingClient::OnConnect(int error) {
     if (error != 0) return;
-    std::vector<uint8_t> request;
-    if (m_nMode == kGet) {
-        request = sp::BuildRequest(sp::kGetKind, m_strUserName, m_strPassword, m_nCamera);
-    } else {
-        CCamera* camera = m_system.GetCamera(m_nCamera);
-        std::vector<uint8_t> blob(sp::kMaxBlobBytes);
-        const int n = camera ? camera->Save(blob.data(), blob.size()) : 0;
-        if (n <= 0) {
-            Refuse("the camera's settings do not fit a request");
-            return;
-        }
-        blob.resize(static_cast<size_t>(n));
-        request = sp::BuildRequest(sp::kSetKind, m_strUserName, m_strPassword, m_nCamera, blob);
-    }
-    SendAll(request.data(), request.size());
+    SendAll(m_request.data(), m_request.size());
 }
 
 bool CRemoteSettingClient::CheckHead() {

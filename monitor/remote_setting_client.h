@@ -20,7 +20,8 @@ public:
     static constexpr int kGet = 1;
     static constexpr int kSet = 2;
 
-    // `system` holds the local cameras whose settings a set sends.
+    // `system` holds the local cameras whose settings a set sends (as they are when the set
+    // is started).
     CRemoteSettingClient(CDvrSystem& system, std::string userName, std::string password, int port);
 
     // Each starts a new connection to `address` for camera `camera` (0-15); false when no
@@ -55,6 +56,7 @@ private:
     int m_nPort;
     int m_nMode = 0;
     int m_nCamera = 0;
+    std::vector<uint8_t> m_request;  // what the connection sends once made
     std::vector<uint8_t> m_reply;   // the bytes gathered
     size_t m_nExpected = 0;         // 263 + N once the head is there
     int m_nReplyLength = 0;

@@ -1,11 +1,13 @@
 // A recording day file and its index as a disk, a copied folder or a crash may leave them.
 // Input: a 32-bit little-endian length L, then L bytes of the data file, then the index file.
-// Both readers open it, read its frames, and an append then has to adopt or cut what it finds.
+// Both readers read it in memory, and an append to it as a file then has to adopt or cut what
+// it finds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -128,21 +130,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     size -= 4;
     if (dataSize > size) dataSize = size;
 
-    static const std::string path = ScratchFolder() + "/20040906(CH1).QDR";
+    // Read in memory, as the readers read any bytes: no file is written for them.
+    const std::span<const uint8_t> data(bytes, dataSize), index(bytes + dataSize, size - dataSize);
     static std::vector<uint8_t> picture(kFrameBytes);
-    std::remove(dayfile::IndexFilePath(path).c_str());
-    std::remove(dayfile::PlainIndexFilePath(path).c_str());
-    ReplaceFile(path, bytes, dataSize);
-    if (size > dataSize) ReplaceFile(dayfile::IndexFilePath(path), bytes + dataSize, size - dataSize);
-
     // Kept from input to input, as a viewer keeps its reader from file to file: a reader's
     // position cache is half a megabyte to clear.
     static CQd10Reader old;
     static CQd20Reader current;
-    if (old.Open(path) == 1) ReadFrames(old, picture);
-    if (current.Open(path) == 1) ReadFrames(current, picture);
+    if (old.Open(data, index) == 1) ReadFrames(old, picture);
+    if (current.Open(data, index) == 1) ReadFrames(current, picture);
 
     // An append to a damaged file must refuse it or leave a file both readers still read.
+    // Appends lock and sync files, so the files are written only for data an append may
+    // take: none at all, or the current format's (anything else it refuses by its magic).
+    if (!data.empty() && (data.size() < dayfile::kMagicSize ||
+                          std::memcmp(data.data(), dayfile::kQd20Magic, dayfile::kMagicSize) != 0))
+        return 0;
+    static const std::string path = ScratchFolder() + "/20040906(CH1).QDR";
+    std::remove(dayfile::IndexFilePath(path).c_str());
+    std::remove(dayfile::PlainIndexFilePath(path).c_str());
+    ReplaceFile(path, bytes, dataSize);
+    if (!index.empty()) ReplaceFile(dayfile::IndexFilePath(path), index.data(), index.size());
     static FuzzSeed batch = Qd20Batch(CodedScene(2, 30), 30);
     FuzzSeed copy = batch;
     if (CRecordFile::AppendQd20Records(path, copy.data(), 2, static_cast<int>(copy.size())) == 1) {

@@ -16,3 +16,15 @@ void FeedInPieces(const uint8_t* data, size_t size, Feed feed) {
         at += n;
     }
 }
+
+// Feeds the pieces to a reply gatherer (Add(piece, n, &used), state()) until it stops
+// needing more. A gatherer that says it took more than it was given aborts the run.
+template <class Gatherer>
+void GatherInPieces(Gatherer& gatherer, const uint8_t* data, size_t size) {
+    FeedInPieces(data, size, [&](const uint8_t* piece, size_t n) {
+        size_t used = 0;
+        gatherer.Add(piece, n, &used);
+        if (used > n) __builtin_trap();
+        return gatherer.state() == Gatherer::State::NeedMore;
+    });
+}

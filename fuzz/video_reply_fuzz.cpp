@@ -35,12 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t asked = static_cast<int8_t>(data[1]);
     ReplyGatherer gatherer(asked);
     // The piece size comes from the first byte; the channel byte is fed too, as debris.
-    FeedInPieces(data, size, [&](const uint8_t* piece, size_t n) {
-        size_t used = 0;
-        gatherer.Add(piece, n, &used);
-        if (used > n) std::abort();
-        return gatherer.state() == ReplyGatherer::State::NeedMore;
-    });
+    GatherInPieces(gatherer, data, size);
     if (gatherer.state() == ReplyGatherer::State::Complete) {
         const auto& head = gatherer.Head();
         if (head.channel != asked || head.length < 0 ||

@@ -18,7 +18,17 @@ CQd10Reader::CQd10Reader(dayfile::DayFileFormat format)
 
 CQd10Reader::~CQd10Reader() = default;
 
-int CQd10Reader::Open(const std::string& path) { return m_records.Open(path) ? 1 : 0; }
+int CQd10Reader::Open(const std::string& path) {
+    if (!m_records.Open(path)) return 0;
+    Opened();
+    return 1;
+}
+
+int CQd10Reader::Open(std::span<const uint8_t> data, std::span<const uint8_t> index) {
+    if (!m_records.Open(data, index)) return 0;
+    Opened();
+    return 1;
+}
 
 int CQd10Reader::GetFrameCount() {
     uint32_t count = m_records.Count();

@@ -4,6 +4,7 @@
 // (kQd10ReaderKind, kQd20ReaderKind) and may destroy either through this class.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "lib/dayfiles/frame_info.h"
@@ -18,7 +19,10 @@ public:
 
     // 1 when the file begins with the reader's magic and its index file is there (both are
     // then held open, read only); 0 when already open or anything fails.
-    virtual int Open(const std::string& path);
+    int Open(const std::string& path);
+    // The same over a day file's bytes and its index's in memory (a copy, a download), which
+    // the caller keeps until Close. QD20 data with an empty index is read by its records.
+    int Open(std::span<const uint8_t> data, std::span<const uint8_t> index);
     // Records in the file now; 0 when not open or unreadable.
     virtual int GetFrameCount();
     // 1, or 0 when not open.
@@ -36,6 +40,8 @@ public:
 
 protected:
     explicit CQd10Reader(dayfile::DayFileFormat format);
+    // Called when a file has been opened: what was kept of the one before is forgotten.
+    virtual void Opened() {}
 
     dayfile::RecordLocator m_records;
     std::unique_ptr<uint8_t[]> m_data;  // one record's data

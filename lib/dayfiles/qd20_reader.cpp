@@ -9,11 +9,9 @@ CQd20Reader::CQd20Reader()
 
 CQd20Reader::~CQd20Reader() = default;
 
-int CQd20Reader::Open(const std::string& path) {
-    if (!CQd10Reader::Open(path)) return 0;
+void CQd20Reader::Opened() {
     m_lastNumber = kNoPicture;
     m_lastKey = kNoPicture;
-    return 1;
 }
 
 int CQd20Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {

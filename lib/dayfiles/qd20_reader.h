@@ -15,13 +15,14 @@ public:
     CQd20Reader();
     ~CQd20Reader() override;
 
-    // As CQd10Reader::Open for "QD20" files; a missing index file is rebuilt from the records.
-    // Forgets the last picture.
-    int Open(const std::string& path) override;
     // `info` gets width 320, height 240 and the record's quality, data size and time. 1 when
     // the record's header was read, whether or not its picture then decoded
     // (PictureDecoded() tells).
     int ReadFrame(int frame, FrameInfo* info, uint8_t* picture) override;
+
+protected:
+    // Forgets the last picture.
+    void Opened() override;
 
 private:
     static constexpr int kNoPicture = -16;

@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "lib/dayfiles/byte_source.h"
 #include "lib/dayfiles/day_file_io.h"
 #include "lib/dayfiles/day_file_name.h"
 
@@ -22,6 +23,8 @@ using dayfile::kMaxRecordData;
 using dayfile::kQd10CountOffset;
 using dayfile::kQd20CountOffset;
 using dayfile::kQd20HeadSize;
+using dayfile::ByteSource;
+using dayfile::FdSource;
 using dayfile::ReadAt;
 using dayfile::UniqueFd;
 
@@ -54,23 +57,25 @@ bool Write(const char* step, int fd, const void* buffer, size_t size, uint64_t o
 
 bool Sync(int fd) { return !Faulted("sync") && fdatasync(fd) == 0; }
 
-bool HasMagic(int fd, const char* magic) {
-    char head[dayfile::kMagicSize];
-    return ReadAt(fd, head, sizeof head, 0) && std::memcmp(head, magic, sizeof head) == 0;
-}
-
 bool PlausibleDate(const plat::SYSTEMTIME& t) {
     return t.wDay >= 1 && t.wDay <= 31 && t.wMonth >= 1 && t.wMonth <= 12 && t.wYear >= 1900;
 }
 
-// One record of either format: header into `header` (when given), data into `data` (when
-// given). `qd20` picks the layout and the checks.
-uint64_t ReadRecord(bool qd20, int dataFd, int indexFd, void* header, uint8_t* data,
+}  // namespace
+
+namespace dayfile {
+
+bool HasMagic(const ByteSource& source, const char* magic) {
+    char head[kMagicSize];
+    return source.ReadAt(head, sizeof head, 0) && std::memcmp(head, magic, sizeof head) == 0;
+}
+
+uint64_t ReadRecord(bool qd20, const ByteSource& dataFile, const ByteSource& index, void* header, uint8_t* data,
                     uint64_t where, RecordReadBy how) {
     uint64_t offset = where;
     if (how == kReadByNumber) {
         if (where > UINT64_MAX / kIndexEntrySize) return kNoRecord;
-        if (!ReadAt(indexFd, &offset, sizeof offset, where * kIndexEntrySize)) return kNoRecord;
+        if (!index.ReadAt(&offset, sizeof offset, where * kIndexEntrySize)) return kNoRecord;
     }
     // No record lies inside the file head.
     if (offset < (qd20 ? kQd20HeadSize : kQd10HeadSize)) return kNoRecord;
@@ -80,7 +85,7 @@ uint64_t ReadRecord(bool qd20, int dataFd, int indexFd, void* header, uint8_t* d
         Qd20FrameHeader qd20;
         Qd10FrameHeader qd10;
     } h;
-    if (!ReadAt(dataFd, &h, headerSize, offset)) return kNoRecord;
+    if (!dataFile.ReadAt(&h, headerSize, offset)) return kNoRecord;
     int32_t bytes;
     if (qd20) {
         if (!PlausibleDate(h.qd20.time)) return kNoRecord;
@@ -89,18 +94,23 @@ uint64_t ReadRecord(bool qd20, int dataFd, int indexFd, void* header, uint8_t* d
         bytes = h.qd10.dataBytes;
     }
     if (bytes < 0 || bytes > kMaxRecordData) return kNoRecord;
-    if (data && bytes > 0 &&
-        !ReadAt(dataFd, data, static_cast<size_t>(bytes), offset + headerSize))
+    if (data && bytes > 0 && !dataFile.ReadAt(data, static_cast<size_t>(bytes), offset + headerSize))
         return kNoRecord;
     if (header) std::memcpy(header, &h, headerSize);
     return offset;
 }
 
+}  // namespace dayfile
+
+namespace {
+
+using dayfile::HasMagic;
+
 // The header at `offset` and where its record ends; false when the header cannot be read or
 // its sizes do not add up. The record's data must lie within `fileSize`.
-bool RecordEnd(int dataFd, uint64_t offset, uint64_t fileSize, uint64_t* end) {
+bool RecordEnd(const ByteSource& dataFile, uint64_t offset, uint64_t fileSize, uint64_t* end) {
     Qd20FrameHeader h;
-    if (offset < kQd20HeadSize || !ReadAt(dataFd, &h, sizeof h, offset)) return false;
+    if (offset < kQd20HeadSize || !dataFile.ReadAt(&h, sizeof h, offset)) return false;
     if (h.jpegBytes < 0 || h.jpegBytes > kMaxRecordData || !PlausibleDate(h.time)) return false;
     uint64_t expected = offset + sizeof h + static_cast<uint64_t>(h.jpegBytes);
     if (h.nextOffset != expected || expected > fileSize) return false;
@@ -124,16 +134,20 @@ bool WriteIndexFile(const std::string& indexPath, const std::vector<uint64_t>& e
     return false;
 }
 
+constexpr size_t kSearchPiece = 64 * 1024;
+
 // The first offset from `from` on at which a whole, well-formed record begins; false when
 // there is none before the end of the file. Read in large pieces: a damaged stretch may be
-// long.
-bool NextRecordFrom(int dataFd, uint64_t from, uint64_t dataSize, uint64_t* found) {
+// long. `buffer` is the caller's, kept for the walk: a file with many damaged records would
+// otherwise make a piece's buffer for each of them.
+bool NextRecordFrom(const ByteSource& dataFile, uint64_t from, uint64_t dataSize, std::vector<uint8_t>& buffer,
+                    uint64_t* found) {
     constexpr size_t kHeader = sizeof(Qd20FrameHeader);
-    constexpr size_t kPiece = 64 * 1024;
-    std::vector<uint8_t> buffer(kPiece + kHeader);
+    constexpr size_t kPiece = kSearchPiece;
+    buffer.resize(kPiece + kHeader);
     for (uint64_t at = from; at < dataSize && dataSize - at >= kHeader; at += kPiece) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), dataSize - at));
-        if (!ReadAt(dataFd, buffer.data(), n, at)) return false;
+        if (!dataFile.ReadAt(buffer.data(), n, at)) return false;
         for (size_t i = 0; i < kPiece && i + kHeader <= n; ++i) {
             int32_t bytes;
             uint64_t next;
@@ -144,7 +158,7 @@ bool NextRecordFrom(int dataFd, uint64_t from, uint64_t dataSize, uint64_t* foun
             if (bytes < 0 || bytes > kMaxRecordData || next != at + i + kHeader + static_cast<uint64_t>(bytes))
                 continue;
             uint64_t end;
-            if (RecordEnd(dataFd, at + i, dataSize, &end)) {
+            if (RecordEnd(dataFile, at + i, dataSize, &end)) {
                 *found = at + i;
                 return true;
             }
@@ -158,20 +172,21 @@ bool NextRecordFrom(int dataFd, uint64_t from, uint64_t dataSize, uint64_t* foun
 // does not read), and the walk goes on at the next whole record found past it, so one
 // damaged record never hides the ones after it. Returns the offsets; `*end` gets where the
 // last whole record ends.
-std::vector<uint64_t> WalkRecords(int dataFd, uint32_t count, uint64_t dataSize, uint64_t* end) {
+std::vector<uint64_t> WalkRecords(const ByteSource& dataFile, uint32_t count, uint64_t dataSize, uint64_t* end) {
     std::vector<uint64_t> entries;
+    std::vector<uint8_t> search;
     uint64_t offset = kQd20HeadSize;
     // A damaged count cannot make the walk reserve more than the file could hold.
     const uint64_t fit = dataSize > kQd20HeadSize ? (dataSize - kQd20HeadSize) / sizeof(Qd20FrameHeader) : 0;
     entries.reserve(static_cast<size_t>(std::min<uint64_t>(count, fit)));
     while (entries.size() < count) {
         uint64_t next;
-        if (RecordEnd(dataFd, offset, dataSize, &next)) {
+        if (RecordEnd(dataFile, offset, dataSize, &next)) {
             entries.push_back(offset);
             offset = next;
             continue;
         }
-        if (!NextRecordFrom(dataFd, offset + 1, dataSize, &next)) break;
+        if (!NextRecordFrom(dataFile, offset + 1, dataSize, search, &next)) break;
         entries.push_back(offset);
         offset = next;
     }
@@ -201,11 +216,11 @@ const char* CheckCommitted(int dataFd, const std::string& indexPath, uint32_t co
     if (index && dayfile::FileSize(index.get(), &indexSize) &&
         indexSize >= uint64_t{count} * kIndexEntrySize &&
         ReadAt(index.get(), &last, sizeof last, uint64_t{count - 1} * kIndexEntrySize) &&
-        RecordEnd(dataFd, last, dataSize, end))
+        RecordEnd(FdSource(dataFd), last, dataSize, end))
         return nullptr;
 
     // Rebuild: walk the records from the head by their next-record offsets.
-    std::vector<uint64_t> entries = WalkRecords(dataFd, count, dataSize, end);
+    std::vector<uint64_t> entries = WalkRecords(FdSource(dataFd), count, dataSize, end);
     if (entries.size() != count) return kDamaged;
     return WriteIndexFile(indexPath, entries) ? nullptr : kUnwritable;
 }
@@ -216,7 +231,7 @@ const char* CheckCommitted(int dataFd, const std::string& indexPath, uint32_t co
 std::vector<uint64_t> TailToAdopt(int dataFd, uint32_t count, uint64_t dataSize, uint64_t* end) {
     std::vector<uint64_t> adopted;
     uint64_t next;
-    while (uint64_t{count} + adopted.size() < UINT32_MAX && RecordEnd(dataFd, *end, dataSize, &next)) {
+    while (uint64_t{count} + adopted.size() < UINT32_MAX && RecordEnd(FdSource(dataFd), *end, dataSize, &next)) {
         adopted.push_back(*end);
         *end = next;
     }
@@ -254,21 +269,21 @@ uint64_t ShiftNextOffset(uint8_t* record, uint64_t delta) {
 
 int IsQd10File(const std::string& path) {
     UniqueFd fd = dayfile::OpenForReading(path);
-    return fd && HasMagic(fd.get(), dayfile::kQd10Magic) ? 1 : 0;
+    return fd && HasMagic(FdSource(fd.get()), dayfile::kQd10Magic) ? 1 : 0;
 }
 
-int CRecordFile::IsQd10Handle(int dataFd) { return HasMagic(dataFd, dayfile::kQd10Magic) ? 1 : 0; }
+int CRecordFile::IsQd10Handle(int dataFd) { return HasMagic(FdSource(dataFd), dayfile::kQd10Magic) ? 1 : 0; }
 
-int CRecordFile::IsQd20Handle(int dataFd) { return HasMagic(dataFd, dayfile::kQd20Magic) ? 1 : 0; }
+int CRecordFile::IsQd20Handle(int dataFd) { return HasMagic(FdSource(dataFd), dayfile::kQd20Magic) ? 1 : 0; }
 
 uint64_t CRecordFile::ReadQd10Record(int dataFd, int indexFd, void* header, uint8_t* data,
                                      uint64_t where, RecordReadBy how) {
-    return ReadRecord(false, dataFd, indexFd, header, data, where, how);
+    return dayfile::ReadRecord(false, FdSource(dataFd), FdSource(indexFd), header, data, where, how);
 }
 
 uint64_t CRecordFile::ReadQd20Record(int dataFd, int indexFd, void* header, uint8_t* data,
                                      uint64_t where, RecordReadBy how) {
-    return ReadRecord(true, dataFd, indexFd, header, data, where, how);
+    return dayfile::ReadRecord(true, FdSource(dataFd), FdSource(indexFd), header, data, where, how);
 }
 
 int CRecordFile::RepairIndex(const std::string& path) {
@@ -289,13 +304,13 @@ int CRecordFile::AppendQd20Records(const std::string& path, uint8_t* batch, int 
 
 namespace dayfile {
 
-std::vector<uint64_t> ReadableRecordOffsets(int dataFd) {
+std::vector<uint64_t> ReadableRecordOffsets(const ByteSource& dataFile) {
     uint32_t count = 0;
     uint64_t size = 0, end = 0;
-    if (!CRecordFile::IsQd20Handle(dataFd) || !FileSize(dataFd, &size) ||
-        !ReadAt(dataFd, &count, sizeof count, kQd20CountOffset))
+    if (!HasMagic(dataFile, kQd20Magic) || !dataFile.Size(&size) ||
+        !dataFile.ReadAt(&count, sizeof count, kQd20CountOffset))
         return {};
-    return WalkRecords(dataFd, count, size, &end);
+    return WalkRecords(dataFile, count, size, &end);
 }
 
 namespace {

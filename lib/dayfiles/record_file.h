@@ -79,10 +79,20 @@ inline constexpr int kMaxContinuationFiles = 9;
 AppendResult AppendToDayFile(const std::string& path, uint8_t* batch, int records, int bytes,
                              std::string* written, std::string* why = nullptr);
 
-// The offsets of the records of an open QD20 data file, up to its count, found from its
-// head by their next-record offsets; past a damaged record the walk goes on at the next
-// whole record, and the damaged one keeps its number. Empty for anything else.
-std::vector<uint64_t> ReadableRecordOffsets(int dataFd);
+class ByteSource;
+
+// Whether the data begins with `magic` (kQd10Magic, kQd20Magic) and its NUL.
+bool HasMagic(const ByteSource& dataFile, const char* magic);
+
+// Reads one record as CRecordFile::ReadQd10Record (`qd20` false) or ReadQd20Record do, from
+// any source of the data and index bytes.
+uint64_t ReadRecord(bool qd20, const ByteSource& dataFile, const ByteSource& index, void* header, uint8_t* data,
+                    uint64_t where, RecordReadBy how);
+
+// The offsets of the records of QD20 data, up to its count, found from its head by their
+// next-record offsets; past a damaged record the walk goes on at the next whole record, and
+// the damaged one keeps its number. Empty for anything else.
+std::vector<uint64_t> ReadableRecordOffsets(const ByteSource& dataFile);
 
 // Test seam: called before each write step of an append or an index rebuild with the step's
 // name ("head", "data", "index", "sync", "count"); returning true makes that step fail.

@@ -1,9 +1,5 @@
 #include "lib/dayfiles/record_locator.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -22,15 +18,12 @@ UniqueFd OpenIndex(const std::string& dataPath) {
     return OpenForReading(ExistingIndexFilePath(dataPath));
 }
 
-// An anonymous file holding the index entries of the readable records of `dataFd`.
-UniqueFd IndexInMemory(int dataFd) {
-    const std::vector<uint64_t> entries = ReadableRecordOffsets(dataFd);
-    UniqueFd index(memfd_create("day-file-index", MFD_CLOEXEC));
-    if (!index) return index;
-    if (!entries.empty() &&
-        !WriteAt(index.get(), entries.data(), entries.size() * kIndexEntrySize, 0))
-        index.reset();
-    return index;
+// The index entries of the readable records of QD20 data, in memory.
+std::unique_ptr<ByteSource> IndexInMemory(const ByteSource& data) {
+    const std::vector<uint64_t> entries = ReadableRecordOffsets(data);
+    std::vector<uint8_t> bytes(entries.size() * kIndexEntrySize);
+    if (!bytes.empty()) std::memcpy(bytes.data(), entries.data(), bytes.size());
+    return std::make_unique<OwnedSource>(std::move(bytes));
 }
 
 }  // namespace
@@ -41,33 +34,57 @@ RecordLocator::RecordLocator(DayFileFormat format)
 }
 
 void RecordLocator::ClearCache() {
-    for (int i = 0; i < kCacheSlots; ++i) slots_[i] = Slot{-1, ~static_cast<uint64_t>(0)};
+    // An empty slot is {-1, ~0}: every byte 0xFF. Set in one sweep, since every open clears
+    // half a megabyte.
+    std::memset(slots_.get(), 0xFF, sizeof(Slot) * kCacheSlots);
+}
+
+bool RecordLocator::HasMagic(const ByteSource& data) const {
+    return dayfile::HasMagic(data, format_ == DayFileFormat::kQd20 ? kQd20Magic : kQd10Magic);
+}
+
+bool RecordLocator::Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<ByteSource> index, bool indexMissing) {
+    // The index could not be read or written (a damaged file, a folder the reader may not
+    // write): the records that can be reached from the head are still shown, from an index
+    // in memory.
+    // An old file's index cannot be rebuilt.
+    if (indexMissing) index = format_ == DayFileFormat::kQd20 ? IndexInMemory(*data) : nullptr;
+    if (!index) return false;
+    data_ = std::move(data);
+    index_ = std::move(index);
+    ClearCache();
+    return true;
 }
 
 bool RecordLocator::Open(const std::string& path) {
     if (IsOpen()) return false;
-    const bool qd20 = format_ == DayFileFormat::kQd20;
     UniqueFd data = OpenForReading(path);
     if (!data) return false;
-    if (!(qd20 ? CRecordFile::IsQd20Handle(data.get()) : CRecordFile::IsQd10Handle(data.get())))
-        return false;
+    auto dataSource = std::make_unique<FdSource>(data.get());
+    if (!HasMagic(*dataSource)) return false;
     UniqueFd index = OpenIndex(path);
-    if (!index && qd20 && CRecordFile::RepairIndex(path)) index = OpenIndex(path);
-    // The index could not be written (a damaged file, a folder the reader may not write):
-    // the records that can be reached from the head are still shown, from an index in memory.
-    if (!index && qd20) index = IndexInMemory(data.get());
-    if (!index) return false;
-    data_ = std::move(data);
-    index_ = std::move(index);
+    if (!index && format_ == DayFileFormat::kQd20 && CRecordFile::RepairIndex(path)) index = OpenIndex(path);
+    std::unique_ptr<ByteSource> indexSource = index ? std::make_unique<FdSource>(index.get()) : nullptr;
+    if (!Adopt(std::move(dataSource), std::move(indexSource), !index)) return false;
+    dataFd_ = std::move(data);
+    indexFd_ = std::move(index);
     path_ = path;
-    ClearCache();
     return true;
+}
+
+bool RecordLocator::Open(std::span<const uint8_t> data, std::span<const uint8_t> index) {
+    if (IsOpen()) return false;
+    auto dataSource = std::make_unique<SpanSource>(data);
+    if (!HasMagic(*dataSource)) return false;
+    return Adopt(std::move(dataSource), std::make_unique<SpanSource>(index), index.empty());
 }
 
 bool RecordLocator::Close() {
     if (!IsOpen()) return false;
     data_.reset();
     index_.reset();
+    dataFd_.reset();
+    indexFd_.reset();
     path_.clear();
     ClearCache();
     return true;
@@ -78,7 +95,7 @@ uint32_t RecordLocator::Count() const {
     const bool qd20 = format_ == DayFileFormat::kQd20;
     const uint64_t countOffset = qd20 ? kQd20CountOffset : kQd10CountOffset;
     uint8_t head[kQd10CountOffset + 4];
-    if (!ReadAt(data_.get(), head, countOffset + 4, 0)) return 0;
+    if (!data_->ReadAt(head, countOffset + 4, 0)) return 0;
     if (std::memcmp(head, qd20 ? kQd20Magic : kQd10Magic, kMagicSize) != 0) return 0;
     uint32_t count;
     std::memcpy(&count, head + countOffset, sizeof count);
@@ -87,9 +104,7 @@ uint32_t RecordLocator::Count() const {
 
 uint64_t RecordLocator::Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const {
     RecordReadBy how = byNumber ? kReadByNumber : kReadByOffset;
-    return format_ == DayFileFormat::kQd20
-               ? CRecordFile::ReadQd20Record(data_.get(), index_.get(), header, data, where, how)
-               : CRecordFile::ReadQd10Record(data_.get(), index_.get(), header, data, where, how);
+    return ReadRecord(format_ == DayFileFormat::kQd20, *data_, *index_, header, data, where, how);
 }
 
 uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {

@@ -5,8 +5,10 @@
 // index file only for the first frame.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "lib/dayfiles/byte_source.h"
 #include "lib/dayfiles/day_file_io.h"
 
 namespace dayfile {
@@ -23,6 +25,9 @@ public:
     // both read only. A QD20 file whose index is missing gets it rebuilt from its records.
     // False when already open or when anything fails (then nothing stays open).
     bool Open(const std::string& path);
+    // The same over bytes in memory, which the caller keeps until Close. An empty index is
+    // a missing one: for QD20 data it is built in memory from the records.
+    bool Open(std::span<const uint8_t> data, std::span<const uint8_t> index);
     // False when not open.
     bool Close();
     bool IsOpen() const { return static_cast<bool>(data_); }
@@ -44,12 +49,17 @@ private:
         uint64_t offset;
     };
     void ClearCache();
+    bool HasMagic(const ByteSource& data) const;
+    // Takes the sources (an empty QD20 index becomes one built from the records).
+    bool Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<ByteSource> index, bool indexMissing);
     uint64_t Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const;
 
     const DayFileFormat format_;
     std::unique_ptr<Slot[]> slots_;
-    UniqueFd data_;
-    UniqueFd index_;
+    UniqueFd dataFd_;  // a file's, while open
+    UniqueFd indexFd_;
+    std::unique_ptr<ByteSource> data_;
+    std::unique_ptr<ByteSource> index_;
     std::string path_;
 };
 

@@ -38,6 +38,13 @@ Command Decode(uint8_t byte) {
     }
 }
 
+int Encode(const Command& command) {
+    if (command.action == Action::Ignore) return -1;
+    for (int byte = 0; byte < 256; ++byte)
+        if (Decode(static_cast<uint8_t>(byte)) == command) return byte;
+    return -1;
+}
+
 size_t BuildCatalogue(const std::vector<std::string>& names, uint8_t* out) {
     size_t length = 0;
     char* text = reinterpret_cast<char*>(out + 4);

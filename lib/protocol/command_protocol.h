@@ -26,6 +26,11 @@ struct Command {
 
 // What one received byte asks for.
 Command Decode(uint8_t byte);
+// The byte a client sends for `command`, or -1 when no byte asks for it: Decode(byte) gives
+// the command back.
+int Encode(const Command& command);
+// The byte that asks for the recording list.
+inline constexpr uint8_t kCatalogueRequest = 'T';
 
 inline constexpr size_t kReadBytes = 255;
 inline constexpr size_t kTextBytes = 8188;                  // text and its NUL

@@ -9,41 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "lib/protocol/framed_reply.h"
 #include "lib/protocol/video_protocol.h"
 
 namespace video_protocol {
 
-class ReplyGatherer {
+class ReplyGatherer : public protocol_framing::FramedReply {
 public:
-    enum class State { NeedMore, Complete, Refused, Bad };
-
     // `askedChannel`: the channel of the request this reply answers.
-    explicit ReplyGatherer(int32_t askedChannel) : asked_(askedChannel) {}
+    explicit ReplyGatherer(int32_t askedChannel) : FramedReply(kHeadBytes, kTrailBytes), asked_(askedChannel) {}
 
-    // Takes bytes of the reply from `data`; *used tells how many (the rest belongs to what
-    // follows). Complete: Head() and Frame() hold the reply. Refused: the server refused the
-    // login. Bad: the reply cannot be used and the connection must end (Error says why).
-    // Once not NeedMore, the state stays and nothing more is taken.
-    State Add(const uint8_t* data, size_t size, size_t* used);
-
-    State state() const { return state_; }
+    // After Complete or Refused: the reply's head.
     const ReplyHead& Head() const { return head_; }
     // The N coded bytes (empty without a frame).
-    const std::vector<uint8_t>& Frame() const { return frame_; }
-    const std::string& Error() const { return error_; }
+    const std::vector<uint8_t>& Frame() const { return Body(); }
 
 private:
-    State CheckHead();
-    State Fail(const char* why);
+    State CheckHead(const uint8_t* bytes, size_t* bodyBytes) override;
 
     int32_t asked_;
-    State state_ = State::NeedMore;
-    uint8_t headBytes_[kHeadBytes] = {};
-    size_t haveHead_ = 0;
     ReplyHead head_;
-    std::vector<uint8_t> frame_;
-    size_t haveTrail_ = 0;
-    std::string error_;
 };
 
 }  // namespace video_protocol

@@ -10,9 +10,6 @@
 
 class CRemoteAudioSession : public CRemoteSession {
 public:
-    static constexpr size_t kRequestBytes = 8;
-    static constexpr size_t kReplyBytes = 230432;
-
     explicit CRemoteAudioSession(CRemoteServer& server);
     ~CRemoteAudioSession() override;
     // Joins the microphone's listeners (the first one opens it).

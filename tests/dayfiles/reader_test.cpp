@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -346,6 +348,76 @@ TEST_F(Qd20ReaderTest, DamagedFilesFailCleanly) {
     }
 }
 
+// What a reader gives of frame k: its return, whether the picture decoded, the info and the
+// picture.
+struct FrameRead {
+    int ok = 0;
+    bool decoded = false;
+    int64_t dataSize = 0;
+    int second = 0;
+    Picture picture = Picture(kFrameBytes);
+    bool operator==(const FrameRead&) const = default;
+};
+
+std::vector<FrameRead> ReadAll(CQd10Reader& reader, int frames) {
+    std::vector<FrameRead> reads;
+    for (int k = 0; k < frames; ++k) {
+        FrameRead r;
+        FrameInfo info{};
+        r.ok = reader.ReadFrame(k, &info, r.picture.data());
+        r.decoded = reader.PictureDecoded();
+        r.dataSize = info.dataSize;
+        r.second = info.time.wSecond;
+        reads.push_back(std::move(r));
+    }
+    return reads;
+}
+
+// Bytes in memory are read as the same bytes in a file are: with their index, without one
+// (the records are walked, past a damaged one), and cut short.
+TEST_F(Qd20ReaderTest, BytesInMemoryReadAsTheFileDoes) {
+    const uint64_t r5 = IndexEntry(Path(), 5);
+    std::string damaged = *good_;
+    damaged[r5 + offsetof(Qd20FrameHeader, time) + 2] = 13;  // the month: not a date
+    const struct {
+        const char* what;
+        std::string data;
+        std::string index;
+    } cases[] = {
+        {"with its index", *good_, *goodIndex_},
+        {"without an index", *good_, ""},
+        {"a damaged record, without an index", damaged, ""},
+        {"a damaged record, with its index", damaged, *goodIndex_},
+        {"cut inside a record", good_->substr(0, static_cast<size_t>(IndexEntry(Path(), 30)) + 50), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteWholeFile(Path(), c.data));
+        std::remove(dayfile::IndexFilePath(Path()).c_str());
+        if (!c.index.empty()) ASSERT_TRUE(WriteWholeFile(dayfile::IndexFilePath(Path()), c.index));
+        CQd20Reader fromFile, fromMemory;
+        ASSERT_EQ(1, fromFile.Open(Path()));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.data.data());
+        const auto* index = reinterpret_cast<const uint8_t*>(c.index.data());
+        ASSERT_EQ(1, fromMemory.Open({bytes, c.data.size()}, {index, c.index.size()}));
+        EXPECT_EQ(fromMemory.GetFrameCount(), fromFile.GetFrameCount());
+        const std::vector<FrameRead> expected = ReadAll(fromFile, kFrames + 1);
+        const std::vector<FrameRead> got = ReadAll(fromMemory, kFrames + 1);
+        for (int k = 0; k <= kFrames; ++k) EXPECT_TRUE(got[static_cast<size_t>(k)] == expected[static_cast<size_t>(k)]) << k;
+        EXPECT_EQ(got[0].picture, Expected(0));
+        EXPECT_EQ("", fromMemory.GetFileName());
+    }
+    // Only QD20 data is taken, and not twice.
+    const auto* good = reinterpret_cast<const uint8_t*>(good_->data());
+    CQd20Reader reader;
+    const uint8_t old[] = {'Q', 'D', '1', '0', 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(0, reader.Open({old, sizeof old}, {}));
+    EXPECT_EQ(0, reader.Open({good, 4}, {}));
+    ASSERT_EQ(1, reader.Open({good, good_->size()}, {}));
+    EXPECT_EQ(0, reader.Open({good, good_->size()}, {}));
+    EXPECT_EQ(kFrames, reader.GetFrameCount());
+}
+
 // Old-format files: whole JPEG pictures of the size their header gives, complete or
 // abbreviated; a size that would not fit a 320x240 picture is refused.
 TEST(Qd10Reader, ReadsWholePicturesAndRefusesOversizedOnes) {
@@ -390,8 +462,16 @@ TEST(Qd10Reader, ReadsWholePicturesAndRefusesOversizedOnes) {
     ASSERT_TRUE(WriteWholeFile(dayfile::IndexFilePath(path), index));
     EXPECT_EQ(1, IsQd10File(path));
 
-    CQd10Reader reader;
-    ASSERT_EQ(1, reader.Open(path));
+    // The same from the bytes in memory; an old file's index cannot be rebuilt there either.
+    CQd10Reader inMemory;
+    const auto* fileBytes = reinterpret_cast<const uint8_t*>(file.data());
+    const auto* indexBytes = reinterpret_cast<const uint8_t*>(index.data());
+    EXPECT_EQ(0, inMemory.Open({fileBytes, file.size()}, {}));
+    ASSERT_EQ(1, inMemory.Open({fileBytes, file.size()}, {indexBytes, index.size()}));
+    CQd10Reader fromFile;
+    ASSERT_EQ(1, fromFile.Open(path));
+    for (CQd10Reader* reading : {&fromFile, &inMemory}) {
+    CQd10Reader& reader = *reading;
     EXPECT_EQ(4, reader.GetFrameCount());
     for (int k : {0, 1, 1, 0}) {
         Picture picture(kFrameBytes), expected(kFrameBytes);
@@ -413,6 +493,7 @@ TEST(Qd10Reader, ReadsWholePicturesAndRefusesOversizedOnes) {
     EXPECT_EQ(0, reader.ReadFrame(3, nullptr, picture.data()));
     EXPECT_EQ(0, reader.ReadFrame(4, nullptr, picture.data()));
     EXPECT_EQ(0, reader.ReadFrame(-1, nullptr, picture.data()));
+    }
     // The reader can be used through its base whichever kind it is.
     std::unique_ptr<CQd10Reader> any = std::make_unique<CQd20Reader>();
     EXPECT_EQ(0, any->Open(path));

@@ -109,6 +109,16 @@ bool WirePeer::ReadExact(void* out, size_t size, int timeoutMs) {
     return true;
 }
 
+size_t WirePeer::ReadSome(void* out, size_t size, int timeoutMs) {
+    if (fd_ < 0 || timeoutMs <= 0) return 0;
+    const int64_t deadline = SteadyMs() + timeoutMs;
+    for (;;) {
+        const ssize_t n = ::recv(fd_, out, size, 0);
+        if (n > 0) return static_cast<size_t>(n);
+        if (n == 0 || (errno != EAGAIN && errno != EINTR) || !WaitFor(POLLIN, deadline)) return 0;
+    }
+}
+
 std::string WirePeer::ReadUntilEnd(int timeoutMs, bool* ended) {
     *ended = false;
     std::string got;

@@ -21,6 +21,13 @@ public:
     bool SendAll(const std::string& text) { return SendAll(text.data(), text.size()); }
     // Reads exactly `size` bytes; false on time-out or when the server ends first.
     bool ReadExact(void* out, size_t size, int timeoutMs);
+    // What one read brings (at most `size` bytes), waiting for it until `timeoutMs`; 0 on
+    // time-out or when the server ends the connection.
+    size_t ReadSome(void* out, size_t size, int timeoutMs);
+    // Feeds what arrives to `gatherer` (Add(data, n, &used), state()) until it has a whole
+    // reply or gives up; false on time-out, end, or bytes the gatherer left over.
+    template <class Gatherer>
+    bool Gather(Gatherer& gatherer, int timeoutMs);
     // Everything that arrives until the server ends the connection or `timeoutMs` passes;
     // `ended` tells which.
     std::string ReadUntilEnd(int timeoutMs, bool* ended);
@@ -43,5 +50,17 @@ int StartConnect(int port, const std::string& source, bool* done);
 bool ConnectSucceeded(int fd);
 // Milliseconds of the steady clock.
 int64_t SteadyMs();
+
+template <class Gatherer>
+bool WirePeer::Gather(Gatherer& gatherer, int timeoutMs) {
+    const int64_t deadline = SteadyMs() + timeoutMs;
+    uint8_t buffer[4096];
+    while (gatherer.state() == Gatherer::State::NeedMore) {
+        const size_t n = ReadSome(buffer, sizeof buffer, static_cast<int>(deadline - SteadyMs()));
+        size_t used = 0;
+        if (n == 0 || (gatherer.Add(buffer, n, &used), used != n)) return false;
+    }
+    return true;
+}
 
 }  // namespace kova_test

@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "lib/protocol/video_reply_gatherer.h"
+#include "tests/protocol/wire_bytes.h"
 
 namespace {
 
 using video_protocol::ReplyGatherer;
 using State = ReplyGatherer::State;
-
-void Put32(std::vector<uint8_t>& b, size_t at, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(u >> (8 * i));
-}
 
 struct Reply {
     int32_t imageFlag = 1;
@@ -46,19 +42,6 @@ struct Reply {
         return b;
     }
 };
-
-// Feeds `bytes` in pieces of `piece` bytes; returns the state and how many were taken.
-std::pair<State, size_t> Feed(ReplyGatherer& g, const std::vector<uint8_t>& bytes, size_t piece) {
-    size_t taken = 0;
-    State s = State::NeedMore;
-    while (taken < bytes.size() && s == State::NeedMore) {
-        size_t used = 0;
-        s = g.Add(bytes.data() + taken, std::min(piece, bytes.size() - taken), &used);
-        taken += used;
-        if (used == 0) break;
-    }
-    return {s, taken};
-}
 
 TEST(VideoReplyGatherer, GathersAWholeReplyFromPiecesOfAnySize) {
     const Reply reply;

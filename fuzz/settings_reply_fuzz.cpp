@@ -1,0 +1,52 @@
+// The client's gathering of TCP 913 replies: bytes from a hostile server, in pieces of any
+// size, for a slot the second byte picks; the settings bytes of a reply it takes are read as
+// the voice modem list too. A reply the gatherer takes must keep what it checked.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/pieces.h"
+#include "fuzz/seed_writer.h"
+#include "lib/persistence/blob.h"
+#include "lib/protocol/settings_reply_gatherer.h"
+
+using settings_protocol::ReplyGatherer;
+
+std::vector<FuzzSeed> FuzzSeeds() {
+    std::vector<FuzzSeed> seeds;
+    // A list of two modem lines as the settings bytes, and a reply without settings.
+    std::vector<uint8_t> list(64);
+    BlobWriter out(list.data(), list.size());
+    out.WriteInt(2);
+    out.WriteString("Line 1");
+    out.WriteString("Line 2");
+    list.resize(out.offset());
+    for (const std::vector<uint8_t>& body : {list, std::vector<uint8_t>{}}) {
+        std::vector<uint8_t> reply(settings_protocol::kGetRequestBytes + body.size());
+        std::copy(body.begin(), body.end(), reply.begin() + settings_protocol::kHeadBytes);
+        settings_protocol::WriteReply(reply.data(), reply.size(), body.empty() ? 0 : 1, 4, body.size());
+        FuzzSeed seed = {31, 4};
+        seed.insert(seed.end(), reply.begin(), reply.end());
+        seeds.push_back(seed);
+    }
+    return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const int32_t asked = static_cast<int8_t>(data[1]);
+    ReplyGatherer gatherer(asked);
+    GatherInPieces(gatherer, data, size);
+    if (gatherer.state() == ReplyGatherer::State::Complete) {
+        const std::vector<uint8_t>& settings = gatherer.Settings();
+        if (gatherer.Slot() != asked || asked < 0 || asked >= settings_protocol::kClientSlots ||
+            settings.size() > settings_protocol::kMaxReplyBlobBytes || gatherer.HasSettings() == settings.empty())
+            std::abort();
+        std::vector<std::string> names;
+        if (settings_protocol::ReadVoiceDevices(settings.data(), settings.size(), &names))
+            for (const std::string& name : names)
+                if (name.size() > settings_protocol::kMaxVoiceDeviceName) std::abort();
+    }
+    return 0;
+}

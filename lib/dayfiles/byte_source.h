@@ -1,0 +1,55 @@
+#pragma once
+// What the day-file readers read: a file through its descriptor, or bytes in memory (a
+// copy handed over, an index built from the records). The readers and their checks are the
+// same for both; only opening and locking files is the descriptor's own.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace dayfile {
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads exactly `size` bytes at `offset`; false past the end or on an error.
+    virtual bool ReadAt(void* buffer, size_t size, uint64_t offset) const = 0;
+    // The size now (a file may grow while it is read); false when it cannot be told.
+    virtual bool Size(uint64_t* size) const = 0;
+};
+
+// Bytes the owner keeps alive for as long as the source is used.
+class SpanSource : public ByteSource {
+public:
+    explicit SpanSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    bool ReadAt(void* buffer, size_t size, uint64_t offset) const override;
+    bool Size(uint64_t* size) const override;
+
+private:
+    std::span<const uint8_t> bytes_;
+};
+
+// Bytes the source holds itself.
+class OwnedSource : public ByteSource {
+public:
+    explicit OwnedSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    bool ReadAt(void* buffer, size_t size, uint64_t offset) const override { return SpanSource(bytes_).ReadAt(buffer, size, offset); }
+    bool Size(uint64_t* size) const override { return SpanSource(bytes_).Size(size); }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// An open file; the descriptor stays the caller's.
+class FdSource : public ByteSource {
+public:
+    explicit FdSource(int fd) : fd_(fd) {}
+    bool ReadAt(void* buffer, size_t size, uint64_t offset) const override;
+    bool Size(uint64_t* size) const override;
+
+private:
+    int fd_;
+};
+
+}  // namespace dayfile

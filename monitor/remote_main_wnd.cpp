@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "lib/persistence/blob.h"
 #include "lib/persistence/log_writer.h"
 #include "lib/pictures/image_helpers.h"
 #include "lib/pictures/jpeg_picture_file.h"
 #include "lib/protocol/settings_protocol.h"
+#include "lib/protocol/settings_reply_gatherer.h"
 #include "lib/skin/skin_button.h"
 #include "monitor/remote_clients.h"
 #include "monitor/remote_skin_layout.h"
@@ -289,16 +289,9 @@ bool CRemoteMainWnd::EditCamera(int id, int channel) {
         return false;
     }
     if (!camera->IsEnabled()) return false;
-    m_replyDevices.clear();
-    BlobReader devices(blob + used, static_cast<size_t>(n) - static_cast<size_t>(used));
-    int count = 0;
-    if (devices.ReadIntInRange(count, 0, 64)) {
-        for (int i = 0; i < count; ++i) {
-            std::string name;
-            if (!devices.ReadString(name, 255)) break;
-            m_replyDevices.push_back(name);
-        }
-    }
+    // What follows the blob is the site's list of voice modem lines; a damaged list is none.
+    settings_protocol::ReadVoiceDevices(blob + used, static_cast<size_t>(n) - static_cast<size_t>(used),
+                                        &m_replyDevices);
     bool ok = false;
     if (id == 2000) {
         CRenameDlg dlg(this);

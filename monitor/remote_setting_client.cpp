@@ -4,7 +4,7 @@
 
 #include "lib/persistence/log_writer.h"
 #include "lib/protocol/settings_protocol.h"
-#include "platform/base/little_endian.h"
+#include "lib/protocol/settings_reply_gatherer.h"
 #include "server/display/dvr_system.h"
 
 namespace sp = settings_protocol;
@@ -25,7 +25,7 @@ bool CRemoteSettingClient::Start(const std::string& address, int camera, int mod
     Close();
     m_nReplyLength = 0;
     m_reply.clear();
-    m_nExpected = 0;
+    m_pGatherer = std::make_unique<sp::ReplyGatherer>(camera);
     m_strError.clear();
     m_nMode = mode;
     m_nCamera = camera;
@@ -52,45 +52,26 @@ void CRemoteSettingClient::OnConnect(int error) {
     SendAll(m_request.data(), m_request.size());
 }
 
-bool CRemoteSettingClient::CheckHead() {
-    const int32_t status = static_cast<int32_t>(plat::LoadLe32(m_reply.data() + sp::kKindOffset));
-    const int32_t slot = static_cast<int32_t>(plat::LoadLe32(m_reply.data() + sp::kSlotOffset));
-    const int32_t n = static_cast<int32_t>(plat::LoadLe32(m_reply.data() + sp::kLengthOffset));
-    if (status != 0 && status != 1) {
-        Refuse("the reply's status is neither 0 nor 1");
-        return false;
-    }
-    if (slot != m_nCamera && !(status == 0 && slot == sp::kRefused)) {
-        Refuse("the reply names another camera than the one asked for");
-        return false;
-    }
-    if (n < 0 || static_cast<size_t>(n) > sp::kMaxBlobBytes || (status == 0 && n != 0)) {
-        Refuse("the reply's byte count lies outside the buffer");
-        return false;
-    }
-    m_nExpected = sp::kGetRequestBytes + static_cast<size_t>(n);
-    return true;
-}
-
 void CRemoteSettingClient::OnReceive() {
     if (m_nMode != kGet) {
         // A set is answered by the site closing the connection; nothing is read.
         m_nReplyLength = 1;
         return;
     }
-    if (m_nReplyLength != 0) return;
-    // Never past the end of this reply, and never past the buffer.
-    const size_t target = m_nExpected ? m_nExpected : sp::kHeadBytes;
-    const size_t have = m_reply.size();
-    m_reply.resize(target);
-    const long n = Receive(m_reply.data() + have, target - have);
-    m_reply.resize(have + (n > 0 ? static_cast<size_t>(n) : 0));
+    if (m_nReplyLength != 0 || !m_pGatherer) return;
+    uint8_t chunk[16384];
+    const long n = Receive(chunk, sizeof chunk);
     if (n <= 0) return;
-    if (m_nExpected == 0 && m_reply.size() == sp::kHeadBytes && !CheckHead()) return;
-    if (m_nExpected != 0 && m_reply.size() == m_nExpected) {
-        m_nReplyLength = static_cast<int>(m_nExpected);
-        Close();
+    size_t used = 0;
+    const auto state = m_pGatherer->Add(chunk, static_cast<size_t>(n), &used);
+    m_reply.insert(m_reply.end(), chunk, chunk + used);
+    switch (state) {
+        case sp::ReplyGatherer::State::NeedMore: return;
+        case sp::ReplyGatherer::State::Bad: Refuse(m_pGatherer->Error()); return;
+        default: break;  // settings, none, or a refused login: the reply says which
     }
+    m_nReplyLength = static_cast<int>(m_reply.size());
+    Close();
 }
 
 void CRemoteSettingClient::Refuse(const std::string& why) {

@@ -1,16 +1,18 @@
 #pragma once
 // The monitoring client's settings connection to a site's TCP 913: one request per
 // connection, to get one camera's settings (with the site's voice modem lines) or to send
-// them back. A get's reply is gathered until its 263 + N bytes are there (N at most what the
-// 102,400-byte buffer holds) and checked first: it must answer the camera asked for, and a
-// reply that cannot be used ends the connection without one.
+// them back. A get's reply is gathered until its 263 + N bytes are there and checked by the
+// wire-format library (settings_protocol::ReplyGatherer); a reply that cannot be used ends
+// the connection without one.
 //
 // Threads: the user-interface thread.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "lib/protocol/settings_reply_gatherer.h"
 #include "monitor/client_socket.h"
 
 class CDvrSystem;
@@ -46,8 +48,6 @@ protected:
 
 private:
     bool Start(const std::string& address, int camera, int mode);
-    // Checks the head once it is there; false when the reply cannot be used.
-    bool CheckHead();
     void Refuse(const std::string& why);
 
     CDvrSystem& m_system;
@@ -57,8 +57,8 @@ private:
     int m_nMode = 0;
     int m_nCamera = 0;
     std::vector<uint8_t> m_request;  // what the connection sends once made
-    std::vector<uint8_t> m_reply;   // the bytes gathered
-    size_t m_nExpected = 0;         // 263 + N once the head is there
+    std::unique_ptr<settings_protocol::ReplyGatherer> m_pGatherer;
+    std::vector<uint8_t> m_reply;   // the bytes of the reply gathered so far
     int m_nReplyLength = 0;
     std::string m_strError;
 };

@@ -360,3 +360,75 @@ TEST_F(LanClientsTest, HostileRepliesCloseTheConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings replies a hostile site may send to a get of camera 3: none becomes a reply, and
+// the connection ends.
+TEST_F(LanClientsTest, HostileSettingsRepliesLeaveNoReply) {
+    namespace sp = settings_protocol;
+    auto reply = [](int32_t status, int32_t slot, int32_t n, size_t body) {
+        Bytes r(sp::kHeadBytes + body + sp::kTrailBytes, 0);
+        std::memcpy(r.data(), &status, 4);
+        std::memcpy(r.data() + sp::kSlotOffset, &slot, 4);
+        std::memcpy(r.data() + sp::kLengthOffset, &n, 4);
+        return r;
+    };
+    const std::pair<const char*, Bytes> cases[] = {
+        {"another camera", reply(1, 4, 8, 8)},
+        {"slot past the cameras", reply(0, 16, 0, 0)},
+        {"status 2", reply(2, 3, 0, 0)},
+        {"negative N", reply(1, 3, -1, 0)},
+        {"N past the buffer", reply(1, 3, 102400, 0)},
+        {"settings with status 0", reply(0, 3, 8, 8)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        std::atomic<bool> sawEnd{false};
+        auto listener = std::make_unique<kova_test::LoopbackListener>([&](int fd) {
+            kova_test::ReadFor(fd, settings_protocol::kGetRequestBytes, 5000);
+            kova_test::WriteText(fd, std::string(bytes.begin(), bytes.end()));
+            sawEnd = kova_test::ReadToEnd(fd, 5000).empty();
+        });
+        CRemoteSettingClient client(*system_, "admin", "secret", listener->port());
+        ASSERT_TRUE(client.GetSettings("127.0.0.1", 3));
+        ASSERT_TRUE(PumpUntil([&] { return !client.LastError().empty(); }));
+        EXPECT_FALSE(client.HasReply());
+        listener.reset();
+        EXPECT_TRUE(sawEnd.load());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A site's camera name becomes one clean component of the day file's name, inside the
+// recording folder, whatever it holds.
+TEST_F(LanClientsTest, HostileCameraNamesStayInsideTheRecordingFolder) {
+    const Bytes picture = Picture(0);
+    kova_test::TempDir root;
+    const std::string folder = root.file("rec");
+    std::filesystem::create_directory(folder);
+    const char* names[] = {"../../escape", "/etc/cron.d/x", "a/../../b", "..", "line\nbreak"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        ScriptedSite script;
+        script.answer = [&](int channel, int nth) { return nth == 0 ? Reply(channel, &picture, name) : Bytes(); };
+        auto listener = std::make_unique<kova_test::LoopbackListener>([&](int fd) { script.Serve(fd); });
+        CRemoteVideoClient client(*system_, "admin", "secret", folder);
+        ASSERT_TRUE(client.ConnectTo("127.0.0.1", listener->port()));
+        ASSERT_TRUE(PumpUntil([&] { return client.FramesReceived() == 1; }));
+        const std::filesystem::path written(client.Recorder().LastFile());
+        EXPECT_EQ(written.parent_path(), std::filesystem::path(folder)) << written;
+        client.Close();
+        listener.reset();
+    }
+    // Nothing but the recording folder was made or written beside it.
+    std::vector<std::string> top;
+    for (const auto& e : std::filesystem::directory_iterator(root.path())) top.push_back(e.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{"rec"});
+    for (const auto& e : std::filesystem::directory_iterator(folder)) EXPECT_TRUE(e.is_regular_file()) << e.path();
+}
+
+}  // namespace

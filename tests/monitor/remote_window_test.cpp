@@ -262,3 +262,40 @@ TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The core tick runs on its own thread from the start to the end of the window, stepping the
+// LAN clients while frames arrive and a refused login is taken down: each round ends the
+// window mid-stream, so the tick must be stopped before the core and the clients go.
+TEST_F(RemoteWindowTest, StartAndStopWhileFramesArriveConcurrency) {
+    g_nChannels = 4;
+    Site site;
+    ASSERT_TRUE(site.started_);
+    for (const char* password : {"secret", "wrong", "secret"}) {
+        SCOPED_TRACE(password);
+        {
+            plat::Profile profile(SiteSettings::kProfileKey);
+            SiteSettings s;
+            s.name = "admin";
+            s.password = password;
+            s.address = "127.0.0.1";
+            ASSERT_TRUE(s.Save(profile));
+        }
+        ASSERT_TRUE(Start());
+        CRemoteClients* clients = Window()->GetClients();
+        ASSERT_EQ(clients->ConnectToSite("127.0.0.1", "admin", password, ""), 1);
+        const std::string pw = password;
+        plat::ModalScript script;
+        if (pw == "wrong") script.MessageBox(zeltremote::IDS_LOGIN_REFUSED, plat::IDOK);
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            CRemoteVideoClient* v = clients->GetVideoClient();
+            return pw == "wrong" ? v == nullptr : v && v->FramesReceived() >= 3;
+        }));
+        Window()->DestroyWindow();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Window() == nullptr; }));
+        app_.reset();
+    }
+}
+
+}  // namespace

@@ -43,10 +43,16 @@ std::string MailAddressOf(const std::string& from) {
     return text;
 }
 
+std::optional<std::string> AnnouncedAddressOf(const CSimpleMailMessage& message, const std::string& sender) {
+    if (!IsAnnouncementSubject(message.subject)) return std::nullopt;
+    const std::string wanted = Lower(MailAddressOf(sender));
+    if (wanted.empty() || Lower(MailAddressOf(message.sender)) != wanted) return std::nullopt;
+    return CIpAnnounceService::AnnouncedAddress(message.body);
+}
+
 AnnouncementLookup::Result AnnouncementLookup::Run(std::string* address, int* deleted) const {
     if (deleted) *deleted = 0;
     if (server.empty() || userId.empty() || password.empty()) return Result::kMissingFields;
-    const std::string wanted = Lower(MailAddressOf(sender));
     CPop3Client pop(server, port, userId, password);
     pop.SetTimeouts(timeouts);
     if (!pop.Connect()) return Result::kNoLogin;
@@ -56,9 +62,7 @@ AnnouncementLookup::Result AnnouncementLookup::Run(std::string* address, int* de
     for (int n = count; n >= 1; --n) {
         CSimpleMailMessage message;
         if (!pop.Retrieve(n, message)) continue;  // one that cannot be read is passed over
-        if (!IsAnnouncementSubject(message.subject)) continue;
-        if (wanted.empty() || Lower(MailAddressOf(message.sender)) != wanted) continue;
-        const std::optional<std::string> announced = CIpAnnounceService::AnnouncedAddress(message.body);
+        const std::optional<std::string> announced = AnnouncedAddressOf(message, sender);
         if (!announced) continue;
         if (found.empty()) {
             found = *announced;

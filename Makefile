@@ -17,7 +17,7 @@ FUZZ_TREE := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
              -DKOVA_DEBUG_INFO=-g1 -DKOVA_SANITIZE=address -DKOVA_FUZZ=ON -DKOVA_WITH_QT=OFF \
              -DKOVA_TESTS=OFF -DKOVA_BENCH=OFF $(UNITY)
 
-.PHONY: run run-noticedesk test bench deps release asan tsan fuzz-tree fuzz clean
+.PHONY: run run-noticedesk run-zeltremote test bench deps release asan tsan fuzz-tree fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -31,6 +31,9 @@ run: release
 
 run-noticedesk: release
 	@bash scripts/run-noticedesk $(BUILD)
+
+run-zeltremote: release
+	@bash scripts/run-zeltremote $(BUILD)
 
 asan: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=address

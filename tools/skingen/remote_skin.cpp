@@ -15,7 +15,7 @@ const Rgb kKey{remote_skin::kKeyR, remote_skin::kKeyG, remote_skin::kKeyB};
 const char* TextOf(int id) {
     switch (id) {
         case 130: return "X";
-        case 141: return "_";
+        case 141: return "";  // drawn as a bar
         case 135: return "CONNECT";
         case 133: return "DISCONNECT";
         case 132: return "SITE";
@@ -34,8 +34,11 @@ std::vector<uint8_t> ButtonPictures(const remote_skin::ButtonSpec& b, const std:
     for (State s : {State::Normal, State::Pressed, State::Hover}) {
         Canvas face = DrawButtonFace(b.width, b.height, kKey, round ? Shape::Ellipse : Shape::RoundRect, 7, s,
                                      [&text, scale](Canvas& c, const Ink& ink) {
-                                         c.TextCentred(c.width() / 2 + ink.dx, c.height() / 2 + ink.dy, text,
-                                                       ink.colour, scale);
+                                         const double cx = c.width() / 2.0 + ink.dx, cy = c.height() / 2.0 + ink.dy;
+                                         if (text.empty())
+                                             c.Line(cx - 6, cy + 4, cx + 6, cy + 4, 2.6, ink.colour);
+                                         else
+                                             c.TextCentred(static_cast<int>(cx), static_cast<int>(cy), text, ink.colour, scale);
                                      });
         auto bytes = face.Bytes();
         out.insert(out.end(), bytes.begin(), bytes.end());

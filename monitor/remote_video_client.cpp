@@ -122,7 +122,7 @@ void CRemoteVideoClient::UseFrame(int channel, const vp::ReplyHead& head, const 
     const uint8_t* picture = m_pictures.data() + kPictureBytes * static_cast<size_t>(channel);
     camera->StoreFrame(picture);
     camera->SetName(head.name);
-    if (!m_strFolder.empty()) m_recorder.Record(m_strFolder, camera->GetName(), picture, plat::TimeNow());
+    if (!m_strFolder.empty()) m_recorder.Record(m_strFolder, channel, camera->GetName(), picture, plat::TimeNow());
     m_lastTime = head.time;
     m_system.EnableChannel(channel, 1);
     camera->SetAlarmActive(head.alarmFlag != 0);
@@ -140,6 +140,7 @@ void CRemoteVideoClient::End(const std::string& why) {
 
 void CRemoteVideoClient::OnClose() {
     Close();
+    m_recorder.Flush();
     m_bConnected = 0;
     m_pReply.reset();
     for (int i = 0; i < kChannels; ++i) m_system.EnableChannel(i, 0);

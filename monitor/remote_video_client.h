@@ -44,7 +44,7 @@ public:
     const std::string& LastError() const { return m_strError; }
     // Frames drawn so far, and the frame recorder (its last file).
     uint64_t FramesReceived() const { return m_nFrames; }
-    const CReceivedFrameRecorder& Recorder() const { return m_recorder; }
+    CReceivedFrameRecorder& Recorder() { return m_recorder; }
 
     // Called on a refused login, once the socket is closed (the owner reports it).
     void SetRefusedHandler(std::function<void()> handler) { m_onRefused = std::move(handler); }

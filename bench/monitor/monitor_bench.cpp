@@ -8,6 +8,7 @@
 // CBlockFrameCodec decoding the same kind of frames (the server's quality and key interval)
 // alone. The closing lines are the CPU ratios; recording's own share is their difference.
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -135,9 +136,14 @@ void ClientFrames(benchmark::State& state, bool recording) {
         state.SkipWithError("no connection");
         return;
     }
+    // Sleeps in the loop until the socket has something, as the program does: a loop that
+    // polls would count its own spinning as the client's CPU. A timer wakes it now and then,
+    // so a site that stopped sending ends the run.
+    QTimer wake;
+    wake.start(100);
     auto pumpUntil = [&](uint64_t frames) {
-        for (int i = 0; i < 200000 && client.FramesReceived() < frames; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int i = 0; i < 100000 && client.FramesReceived() < frames; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return client.FramesReceived() >= frames;
     };
     if (!pumpUntil(kChannels)) {  // the first round: connection and key frames

@@ -181,8 +181,12 @@ TEST_F(LanClientsTest, ReceivedFramesAreKeptInDayFilesTheReadersOpen) {
         FrameInfo info{};
         ASSERT_GT(reader.ReadFrame(1, &info, picture.data()), 0);
         EXPECT_EQ(info.quality, 75);
-        // Read first, without the record before it: every received frame is a key frame.
+        // Read first, without the record before it: the reader finds its key frame.
         EXPECT_TRUE(reader.PictureDecoded());
+        for (int f = 0; f < reader.GetFrameCount(); ++f) {
+            ASSERT_GT(reader.ReadFrame(f, &info, picture.data()), 0) << f;
+            EXPECT_TRUE(reader.PictureDecoded()) << f;
+        }
     }
     EXPECT_EQ(files, 1);
 }
@@ -419,6 +423,7 @@ TEST_F(LanClientsTest, HostileCameraNamesStayInsideTheRecordingFolder) {
         CRemoteVideoClient client(*system_, "admin", "secret", folder);
         ASSERT_TRUE(client.ConnectTo("127.0.0.1", listener->port()));
         ASSERT_TRUE(PumpUntil([&] { return client.FramesReceived() == 1; }));
+        client.Recorder().FlushAndWait();
         const std::filesystem::path written(client.Recorder().LastFile());
         EXPECT_EQ(written.parent_path(), std::filesystem::path(folder)) << written;
         client.Close();

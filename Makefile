@@ -17,7 +17,7 @@ FUZZ_TREE := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
              -DKOVA_DEBUG_INFO=-g1 -DKOVA_SANITIZE=address -DKOVA_FUZZ=ON -DKOVA_WITH_QT=OFF \
              -DKOVA_TESTS=OFF -DKOVA_BENCH=OFF $(UNITY)
 
-.PHONY: run run-noticedesk run-okarin test bench deps release asan tsan fuzz-tree fuzz clean
+.PHONY: run run-noticedesk run-okarin run-zeltremote test bench deps release asan tsan fuzz-tree fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -42,6 +42,9 @@ run-viewer: release
 .PHONY: run-okarin
 run-okarin: release
 	@bash scripts/run-okarin $(BUILD) $(or $(SERVER),127.0.0.1)
+
+run-zeltremote: release
+	@bash scripts/run-zeltremote $(BUILD)
 
 asan: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=address

@@ -8,6 +8,7 @@
 #include "language_pictures.h"
 #include "notice_pictures.h"
 #include "okarin_skin.h"
+#include "remote_skin.h"
 #include "server_skin.h"
 #include "viewer_skin.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
             skingen::WriteViewerSkin(argv[2]);
         else if (what == "okarin")
             skingen::WriteOkarinSkin(argv[2]);
+        else if (what == "zeltremote")
+            skingen::WriteRemoteSkin(argv[2]);
         else {
             std::fprintf(stderr, "skingen: unknown picture set '%s'\n", what.c_str());
             return 2;

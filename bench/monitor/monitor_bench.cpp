@@ -1,0 +1,183 @@
+// The monitoring client's video connection to the remote video server over loopback.
+//
+// "client frame": CPU time of the client's thread (its socket, the reply's checks, the
+// decode, the camera's frame buffer and the drawing into the live display) per displayed
+// frame, sixteen changing cameras asked for in turn. The server's coding runs on its own
+// threads, so only the client's thread is counted. "client frame, recording" is the same
+// with every frame also kept in the local day files. The baseline "decode": one
+// CBlockFrameCodec decoding the same kind of frames (the server's quality and key interval)
+// alone. The closing lines are the CPU ratios; recording's own share is their difference.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "bench/support/ratio_reporter.h"
+#include "lib/codec/block_frame_codec.h"
+#include "lib/models/user_list.h"
+#include "monitor/remote_video_client.h"
+#include "platform/draw/back_buffer.h"
+#include "server/channels/channel_bank.h"
+#include "server/display/dvr_system.h"
+#include "server/net/remote_server.h"
+#include "server/net/remote_video_source.h"
+#include "server/net/video_reply_coder.h"
+
+namespace {
+
+constexpr int kChannels = 16;
+constexpr int kPictures = 8;
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// A moving square on a gradient: delta frames of a few dozen blocks, as a camera gives.
+std::vector<uint8_t> Picture(int n, int channel) {
+    std::vector<uint8_t> p(kFrameBytes);
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+            uint8_t* px = &p[static_cast<size_t>(y * kFrameRowBytes + x * 3)];
+            px[0] = static_cast<uint8_t>(x * 255 / kFrameWidth + channel * 9);
+            px[1] = static_cast<uint8_t>(y * 255 / kFrameHeight);
+            px[2] = static_cast<uint8_t>((x + y) / 3);
+        }
+    const int sx = 20 + n * 30, sy = 40 + (n % 4) * 30;
+    for (int y = sy; y < sy + 48; ++y)
+        for (int x = sx; x < sx + 48; ++x) {
+            uint8_t* px = &p[static_cast<size_t>(y * kFrameRowBytes + x * 3)];
+            px[0] = px[1] = px[2] = 240;
+        }
+    return p;
+}
+
+struct Pictures {
+    std::vector<std::vector<uint8_t>> all;
+    Pictures() {
+        for (int c = 0; c < kChannels; ++c)
+            for (int n = 0; n < kPictures; ++n) all.push_back(Picture(n, c));
+    }
+    const std::vector<uint8_t>& Get(int channel, int n) const { return all[static_cast<size_t>(channel * kPictures + n % kPictures)]; }
+};
+const Pictures& AllPictures() {
+    static const Pictures p;
+    return p;
+}
+
+void BM_Decode(benchmark::State& state) {
+    // Each channel's frames as the server codes them, decoded by a decoder per channel.
+    std::vector<CBlockFrameCodec> coders(kChannels), decoders(kChannels);
+    std::vector<std::vector<uint8_t>> references(kChannels, std::vector<uint8_t>(kFrameBytes));
+    std::vector<uint8_t> coded(kFrameBytes);
+    std::vector<uint8_t> picture(kFrameBytes);
+    for (auto& c : coders) {
+        c.SetKeyInterval(CVideoReplyCoder::kKeyInterval);
+        c.SetQuality(CVideoReplyCoder::kQuality);
+    }
+    int n = 0;
+    for (auto _ : state) {
+        double spent = 0;
+        for (int c = 0; c < kChannels; ++c) {
+            FrameCodecHeader header{};
+            int bytes = 0;
+            coders[static_cast<size_t>(c)].Encode(&header, AllPictures().Get(c, n).data(), coded.data(), kFrameBytes, &bytes);
+            const double before = ThreadCpuSeconds();
+            decoders[static_cast<size_t>(c)].Decode(&header, CRemoteVideoClient::kDecodeQuality,
+                                                    references[static_cast<size_t>(c)].data(), coded.data(), bytes,
+                                                    references[static_cast<size_t>(c)].data());
+            spent += ThreadCpuSeconds() - before;
+        }
+        ++n;
+        state.SetIterationTime(spent / kChannels);
+    }
+}
+BENCHMARK(BM_Decode)->Name("decode")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The site: sixteen cameras and the real remote video server on a free port.
+struct Site {
+    CChannelBank bank{nullptr};
+    CUserList users;
+    CWebViewFlags web;
+    std::unique_ptr<CRemoteVideoSource> source;
+    std::unique_ptr<CRemoteServer> server;
+    Site() {
+        g_nChannels = kChannels;
+        for (int c = 0; c < kChannels; ++c) {
+            bank.EnableChannel(c, 1);
+            bank.StoreCapturedFrame(c, AllPictures().Get(c, 0).data());
+        }
+        web.fill(1);
+        users.AddUser("admin", "secret", UserAccount::kRemoteView);
+        source = std::make_unique<CRemoteVideoSource>(bank, users, web);
+        RemoteServerOptions options;
+        options.videoPort = options.audioPort = options.settingsPort = 0;
+        options.audioInput = [] { return std::unique_ptr<IPcmSource>(); };
+        server = std::make_unique<CRemoteServer>(options);
+        server->Start(source.get(), nullptr);
+    }
+};
+
+void ClientFrames(benchmark::State& state, bool recording) {
+    Site site;
+    plat::BackBuffer buffer;
+    CDvrSystem system(nullptr, buffer);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kova-monitor-bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    CRemoteVideoClient client(system, "admin", "secret", recording ? folder.string() : std::string());
+    if (!client.ConnectTo("127.0.0.1", site.server->VideoPort())) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    // Sleeps in the loop until the socket has something, as the program does: a loop that
+    // polls would count its own spinning as the client's CPU. A timer wakes it now and then,
+    // so a site that stopped sending ends the run.
+    QTimer wake;
+    wake.start(100);
+    auto pumpUntil = [&](uint64_t frames) {
+        for (int i = 0; i < 100000 && client.FramesReceived() < frames; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return client.FramesReceived() >= frames;
+    };
+    if (!pumpUntil(kChannels)) {  // the first round: connection and key frames
+        state.SkipWithError("no frames");
+        return;
+    }
+    int n = 1;
+    for (auto _ : state) {
+        // New pictures for the next round, as capture brings them.
+        for (int c = 0; c < kChannels; ++c) site.bank.StoreCapturedFrame(c, AllPictures().Get(c, n).data());
+        ++n;
+        const uint64_t target = client.FramesReceived() + kChannels;
+        const double before = ThreadCpuSeconds();
+        if (!pumpUntil(target)) {
+            state.SkipWithError("the frames stopped");
+            break;
+        }
+        state.SetIterationTime((ThreadCpuSeconds() - before) / kChannels);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+void BM_ClientFrame(benchmark::State& state) { ClientFrames(state, false); }
+void BM_ClientFrameRecording(benchmark::State& state) { ClientFrames(state, true); }
+BENCHMARK(BM_ClientFrame)->Name("client frame")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClientFrameRecording)->Name("client frame, recording")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return kova_bench::RunWithRatios(argc, argv,
+                                     {{"client CPU per displayed frame against its decode alone", "client frame/manual_time",
+                                       "decode/manual_time"},
+                                      {"client CPU per displayed and recorded frame against its decode alone",
+                                       "client frame, recording/manual_time", "decode/manual_time"}});
+}

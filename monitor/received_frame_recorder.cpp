@@ -1,0 +1,99 @@
+#include "monitor/received_frame_recorder.h"
+
+#include <cstring>
+#include <utility>
+
+#include "lib/dayfiles/day_file_name.h"
+#include "lib/dayfiles/qd20_format.h"
+#include "lib/pictures/image_helpers.h"
+#include "platform/base/systime.h"
+#include "server/recording/batch_writer.h"
+
+namespace {
+constexpr int kRecordHeaderBytes = static_cast<int>(sizeof(Qd20FrameHeader));
+}
+
+CReceivedFrameRecorder::CReceivedFrameRecorder()
+    : m_pWriter(std::make_unique<CBatchWriter>(kBatchBytes, [] {})),
+      m_rgb(std::make_unique<uint8_t[]>(static_cast<size_t>(kFrameBytes))) {
+    for (Camera& c : m_cameras) c.coder.SetQuality(kQuality);
+}
+
+CReceivedFrameRecorder::~CReceivedFrameRecorder() {
+    Flush();
+    m_pWriter->Stop();
+}
+
+void CReceivedFrameRecorder::Hand(Camera& c) {
+    if (c.records > 0) {
+        CBatchWriter::Batch batch;
+        batch.bytes = std::exchange(c.batch, nullptr);
+        batch.size = c.bytes;
+        batch.records = c.records;
+        batch.firstTime = c.firstTime;
+        batch.camera = c.name;
+        batch.folders = {c.folder};
+        batch.keepDays = kKeepDays;
+        batch.reserveMb = 0;
+        m_lastFile = dayfile::DayFilePath(c.folder, c.name, c.firstTime);
+        m_pWriter->Hand(std::move(batch));
+    }
+    c.bytes = 0;
+    c.records = 0;
+    c.coder.Reset();  // the next batch starts with a key frame
+}
+
+bool CReceivedFrameRecorder::Record(const std::string& folder, int channel, const std::string& camera,
+                                    const uint8_t* dib, int64_t now) {
+    if (folder.empty() || dib == nullptr || channel < 0 || channel >= kCameras) return false;
+    Camera& c = m_cameras[static_cast<size_t>(channel)];
+    // A batch holds one camera name, one folder and one day, and is never kept long.
+    if (c.records > 0 && (c.name != camera || c.folder != folder ||
+                          dayfile::LocalDayNumber(now) != dayfile::LocalDayNumber(c.firstTime) ||
+                          now - c.firstTime >= kFlushSeconds || now < c.firstTime))
+        Hand(c);
+    if (!c.batch) c.batch = m_pWriter->TakeBuffer();
+    if (c.records == 0) {
+        c.name = camera;
+        c.folder = folder;
+        c.firstTime = now;
+    }
+
+    DibToRgb24(kFrameWidth, kFrameHeight, dib, m_rgb.get());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int room = static_cast<int>(kBatchBytes) - c.bytes - kRecordHeaderBytes;
+        FrameCodecHeader coded{};
+        int bytes = 0;
+        if (room > 0 && c.coder.Encode(&coded, m_rgb.get(), c.batch.get() + c.bytes + kRecordHeaderBytes, room, &bytes)) {
+            Qd20FrameHeader header{};
+            header.framesSinceKey = static_cast<uint8_t>(c.coder.GetFramesSinceKey());
+            std::memcpy(header.blockMap, coded.blockMap, sizeof header.blockMap);
+            header.codedHeight = coded.codedHeight;
+            header.quality = kQuality;
+            header.jpegBytes = bytes;
+            header.time = plat::LocalSystemTime(now);
+            header.nextOffset = static_cast<uint64_t>(c.bytes + kRecordHeaderBytes + bytes);  // within the batch
+            std::memcpy(c.batch.get() + c.bytes, &header, sizeof header);
+            c.bytes += kRecordHeaderBytes + bytes;
+            ++c.records;
+            return true;
+        }
+        // The batch is full: it goes, and the frame starts the next one as a key frame.
+        if (c.records == 0) return false;
+        Hand(c);
+        c.batch = m_pWriter->TakeBuffer();
+        c.name = camera;
+        c.folder = folder;
+        c.firstTime = now;
+    }
+    return false;
+}
+
+void CReceivedFrameRecorder::Flush() {
+    for (Camera& c : m_cameras) Hand(c);
+}
+
+void CReceivedFrameRecorder::FlushAndWait() {
+    Flush();
+    m_pWriter->WaitIdle();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Keeps what the monitoring client receives from a site in local day files of the format the
+// server writes, so the recorded-file viewer opens them. Each camera's frames are coded as
+// the server's recorder codes them (a key frame, then changed blocks) at JPEG quality 75
+// and gathered in a batch that begins with a key frame; a batch goes to the day file of its
+// camera when it is full, when its camera's name or the day changes, when it is older than
+// kFlushSeconds, or on Flush. Choosing the file, purging and appending run on a writer
+// thread of their own, so the thread that receives never waits for the disk.
+//
+// Threads: Record and Flush on one thread (the client's); the writer thread of its own.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "lib/codec/block_frame_codec.h"
+
+class CBatchWriter;
+
+class CReceivedFrameRecorder {
+public:
+    static constexpr int kQuality = 75;
+    static constexpr int kKeepDays = 3;
+    static constexpr int kCameras = 16;
+    static constexpr size_t kBatchBytes = 1024 * 1024;
+    static constexpr int kFlushSeconds = 5;
+
+    CReceivedFrameRecorder();
+    // Writes every batch gathered, then joins the writer.
+    ~CReceivedFrameRecorder();
+    CReceivedFrameRecorder(const CReceivedFrameRecorder&) = delete;
+    CReceivedFrameRecorder& operator=(const CReceivedFrameRecorder&) = delete;
+
+    // `dib` is camera `channel`'s 320x240 bottom-up frame (230,400 bytes); `camera` its name
+    // from the site, which only ever becomes one clean file-name component of a day file
+    // inside `folder`; `now` the local time stamped on the record (seconds since 1970).
+    // True when the frame is in its camera's batch.
+    bool Record(const std::string& folder, int channel, const std::string& camera, const uint8_t* dib, int64_t now);
+    // Hands every camera's batch to the writer.
+    void Flush();
+    // Flush, then waits until the writer has written everything handed over.
+    void FlushAndWait();
+    // The day file the last batch handed over goes to (empty before any).
+    const std::string& LastFile() const { return m_lastFile; }
+
+private:
+    struct Camera {
+        CBlockFrameCodec coder;
+        std::unique_ptr<uint8_t[]> batch;
+        int bytes = 0;
+        int records = 0;
+        int64_t firstTime = 0;
+        std::string name;
+        std::string folder;
+    };
+    void Hand(Camera& c);
+
+    std::unique_ptr<CBatchWriter> m_pWriter;
+    std::array<Camera, kCameras> m_cameras;
+    std::unique_ptr<uint8_t[]> m_rgb;
+    std::string m_lastFile;
+};

@@ -1,0 +1,149 @@
+#include "monitor/remote_video_client.h"
+
+#include <cstring>
+
+#include "lib/persistence/log_writer.h"
+#include "platform/base/systime.h"
+#include "server/display/dvr_system.h"
+
+namespace vp = video_protocol;
+
+namespace {
+constexpr const char* kLog = "Remote.log";
+constexpr size_t kPictureBytes = static_cast<size_t>(kFrameBytes);
+}  // namespace
+
+CRemoteVideoClient::CRemoteVideoClient(CDvrSystem& system, std::string userName, std::string password,
+                                       std::string folder)
+    : m_system(system),
+      m_strUserName(std::move(userName)),
+      m_strPassword(std::move(password)),
+      m_strFolder(std::move(folder)),
+      m_pictures(kPictureBytes * m_decoders.size(), 0),
+      m_read(kReadBytes) {}
+
+CRemoteVideoClient::~CRemoteVideoClient() = default;
+
+bool CRemoteVideoClient::ConnectTo(const std::string& address, int port) { return Connect(address, port); }
+
+void CRemoteVideoClient::OnConnect(int error) {
+    if (error != 0) return;  // the progress dialog waits until the user gives up
+    m_bConnected = 1;
+    SendNextRequest();
+}
+
+void CRemoteVideoClient::SendRequest(int channel) {
+    uint8_t request[vp::kRequestBytes];
+    vp::WriteRequest(request, m_strUserName, m_strPassword, channel);
+    m_nAsked = channel;
+    m_pReply = std::make_unique<vp::ReplyGatherer>(channel);
+    m_nLastRequest = Now();
+    SendAll(request, sizeof request);
+}
+
+void CRemoteVideoClient::SendNextRequest() {
+    const int channel = m_nNextCamera;
+    m_nNextCamera = (m_nNextCamera + 1) % kChannels;
+    SendRequest(channel);
+}
+
+void CRemoteVideoClient::OnReceive() {
+    const long n = Receive(m_read.data(), m_read.size());
+    if (n <= 0) return;
+    Take(m_read.data(), static_cast<size_t>(n));
+}
+
+bool CRemoteVideoClient::Take(const uint8_t* data, size_t size) {
+    while (size > 0) {
+        if (!m_pReply) {
+            End("bytes arrived that no request asked for");
+            return false;
+        }
+        size_t used = 0;
+        const vp::ReplyGatherer::State state = m_pReply->Add(data, size, &used);
+        data += used;
+        size -= used;
+        if (state == vp::ReplyGatherer::State::NeedMore) {
+            // A reply that lags far behind its request is asked for again, as the site may
+            // have lost it; the bytes of the part already here still count.
+            if (plat::TickDiff(Now(), m_nLastRequest) > kRepeatAfterMs) {
+                uint8_t request[vp::kRequestBytes];
+                vp::WriteRequest(request, m_strUserName, m_strPassword, m_nAsked);
+                m_nLastRequest = Now();
+                SendAll(request, sizeof request);
+            }
+            return true;
+        }
+        std::unique_ptr<vp::ReplyGatherer> reply = std::move(m_pReply);
+        if (!UseReply(*reply)) return false;
+    }
+    return true;
+}
+
+bool CRemoteVideoClient::UseReply(const vp::ReplyGatherer& reply) {
+    switch (reply.state()) {
+        case vp::ReplyGatherer::State::Bad:
+            End("the site's video reply was refused: " + reply.Error());
+            return false;
+        case vp::ReplyGatherer::State::Refused: {
+            m_bLoginRefused.store(1);
+            m_bConnected = 0;
+            Close();
+            if (m_onRefused) m_onRefused();
+            return false;
+        }
+        default:
+            break;
+    }
+    const vp::ReplyHead& head = reply.Head();
+    const int channel = head.channel;
+    CCamera* camera = m_system.GetCamera(channel);
+    if (head.imageFlag == 1) {
+        const FrameCodecHeader& coded = head.header;
+        uint8_t* picture = m_pictures.data() + kPictureBytes * static_cast<size_t>(channel);
+        const std::vector<uint8_t>& frame = reply.Frame();
+        if (!m_decoders[static_cast<size_t>(channel)].Decode(&coded, kDecodeQuality, picture, frame.data(),
+                                                             static_cast<int>(frame.size()), picture)) {
+            End("a frame of channel " + std::to_string(channel) + " does not decode");
+            return false;
+        }
+        UseFrame(channel, head, frame);
+    } else if (camera) {
+        m_system.EnableChannel(channel, 0);
+        camera->SetAlarmActive(false);
+    }
+    SendNextRequest();
+    return IsOpen();
+}
+
+void CRemoteVideoClient::UseFrame(int channel, const vp::ReplyHead& head, const std::vector<uint8_t>&) {
+    CCamera* camera = m_system.GetCamera(channel);
+    if (!camera) return;
+    const uint8_t* picture = m_pictures.data() + kPictureBytes * static_cast<size_t>(channel);
+    camera->StoreFrame(picture);
+    camera->SetName(head.name);
+    if (!m_strFolder.empty()) m_recorder.Record(m_strFolder, channel, camera->GetName(), picture, plat::TimeNow());
+    m_lastTime = head.time;
+    m_system.EnableChannel(channel, 1);
+    camera->SetAlarmActive(head.alarmFlag != 0);
+    m_system.GetLiveDisplay().DrawChannel(*camera, channel, static_cast<int>(plat::TickCount()));
+    ++m_nFrames;
+}
+
+void CRemoteVideoClient::End(const std::string& why) {
+    if (!why.empty()) {
+        m_strError = why;
+        AppendLogLine(kLog, ("Video connection to " + PeerAddress() + " ended: " + why).c_str());
+    }
+    OnClose();
+}
+
+void CRemoteVideoClient::OnClose() {
+    Close();
+    m_recorder.Flush();
+    m_bConnected = 0;
+    m_pReply.reset();
+    for (int i = 0; i < kChannels; ++i) m_system.EnableChannel(i, 0);
+    m_system.RedrawVideoArea();
+    if (m_onEnd) m_onEnd();
+}

@@ -1,0 +1,111 @@
+// The mailbox dialog as a person fills it: missing fields (string 164), a mailbox that gives
+// no address (string 165), and a found address that ends the dialog and goes into the site's
+// address field; its values are kept in the profile across runs, the password protected.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+
+#include "monitor/monitor_ip_mail_dlg.h"
+#include "monitor/site_setup_dlg.h"
+#include "platform/profile/profile.h"
+#include "platform/resources/language_id.h"
+#include "platform/resources/language_loader.h"
+#include "platform/ui/modal_script.h"
+#include "pop3_peer.h"
+#include "resources/ids/zelt_remote.h"
+#include "ui_support.h"
+
+namespace {
+
+using mail_test::Pop3Peer;
+using namespace zeltremote;
+
+class MailboxDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetSystemLanguageForTest([] { return plat::kLangEnglishUS; });
+        ASSERT_NE(plat::LoadLanguageResourceDll(plat::kAppMonitor, KOVA_PROGRAM_DIR), nullptr);
+        plat::SetSystemLanguageForTest({});
+    }
+    // Fills the four fields as typed and clicks Find; the lookup runs off the dialog's thread
+    // and the dialog's timer takes its result.
+    static void Find(plat::Dialog& d, const std::string& server, const std::string& id, const std::string& password,
+                     const std::string& sender) {
+        for (auto [control, text] : {std::pair{IDC_MAILBOX_SERVER, server}, {IDC_MAIL_ID, id},
+                                     {IDC_MAIL_PASSWORD, password}, {IDC_MAILBOX_SENDER, sender}}) {
+            d.SetDlgItemText(control, "");
+            d.TypeDlgItemText(control, text);
+        }
+        d.ClickDlgButton(plat::IDOK);
+        kova_test::ProcessEventsUntil([&] { return !static_cast<CMonitorIPMailDlg&>(d).IsLookingUp(); });
+    }
+    plat::Profile profile_{SiteSettings::kProfileKey};
+};
+
+#define SKIP_WITHOUT_DOVECOT() \
+    if (!Pop3Peer::Available()) GTEST_SKIP() << "dovecot is not installed (scripts/install-deps installs dovecot-pop3d)"
+
+TEST_F(MailboxDialogTest, MissingFieldsAndAnEmptyMailboxKeepTheDialogOpen) {
+    SKIP_WITHOUT_DOVECOT();
+    Pop3Peer pop("watch", "s3cret");
+    plat::ModalScript script;
+    CMonitorIPMailDlg dlg(profile_, nullptr);
+    dlg.m_nPort = pop.port();
+    script.Dialog(IDD_MONITOR_IP_MAIL, [&](plat::Dialog& d) {
+        script.MessageBox(IDS_MAIL_FIELDS_MISSING, plat::IDOK);
+        Find(d, "127.0.0.1", "watch", "", "site@example.org");
+        EXPECT_FALSE(d.IsEnded());
+        script.MessageBox(IDS_NO_ANNOUNCEMENT, plat::IDOK);
+        Find(d, "127.0.0.1", "watch", "wrong", "site@example.org");
+        EXPECT_FALSE(d.IsEnded());
+        script.MessageBox(IDS_NO_ANNOUNCEMENT, plat::IDOK);
+        Find(d, "127.0.0.1", "watch", "s3cret", "site@example.org");  // logged in, nothing there
+        EXPECT_FALSE(d.IsEnded());
+        d.ClickDlgButton(plat::IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), plat::IDCANCEL);
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_TRUE(dlg.m_strFoundAddress.empty());
+
+    // What was entered last is kept, the password not in the clear.
+    const MailboxSettings kept = MailboxSettings::Load(plat::Profile(SiteSettings::kProfileKey));
+    EXPECT_EQ(kept.server, "127.0.0.1");
+    EXPECT_EQ(kept.userId, "watch");
+    EXPECT_EQ(kept.password, "s3cret");
+    EXPECT_EQ(kept.sender, "site@example.org");
+    EXPECT_NE(plat::Profile(SiteSettings::kProfileKey).GetString("", "MailPWD", ""), "s3cret");
+}
+
+TEST_F(MailboxDialogTest, AFoundAddressGoesIntoTheSiteDialog) {
+    SKIP_WITHOUT_DOVECOT();
+    Pop3Peer pop("watch", "s3cret");
+    pop.Deliver("Date: Tue, 01 Dec 2026 10:00:00 +0000\r\nFrom: site@example.org\r\nTo: site@example.org\r\nSubject: IP of Vorezoz Idoduz Changed - 01/12/2026\r\n"
+                "\r\n198.51.100.20\r\n");
+    plat::ModalScript script;
+    CSiteSetupDlg site(profile_, nullptr);
+    site.m_bModemsGiven = true;  // no modem: LAN only
+    script.Dialog(IDD_SITE_SETUP, [&](plat::Dialog& d) {
+        EXPECT_FALSE(d.IsDlgItemEnabled(IDC_SITE_MODEM_TYPE));
+        script.Dialog(IDD_MONITOR_IP_MAIL, [&](plat::Dialog& m) {
+            static_cast<CMonitorIPMailDlg&>(m).m_nPort = pop.port();
+            script.MessageBox(0, plat::IDOK);  // string 166 with the address in it
+            Find(m, "127.0.0.1", "watch", "s3cret", "site@example.org");
+            EXPECT_TRUE(m.IsEnded());
+        });
+        d.ClickDlgButton(IDC_SITE_BY_MAIL);
+        EXPECT_EQ(d.GetDlgItemText(IDC_SITE_ADDRESS), "198.51.100.20");
+        d.TypeDlgItemText(IDC_SITE_NAME, "admin");
+        d.TypeDlgItemText(IDC_SITE_PASSWORD, "secret");
+        d.ClickDlgButton(plat::IDOK);
+    });
+    EXPECT_EQ(site.DoModal(), plat::IDOK);
+    EXPECT_EQ(script.pending(), 0u);
+    const SiteSettings kept = SiteSettings::Load(plat::Profile(SiteSettings::kProfileKey));
+    EXPECT_EQ(kept.address, "198.51.100.20");
+    EXPECT_EQ(kept.type, SiteSettings::kLan);
+    EXPECT_EQ(kept.name, "admin");
+    EXPECT_EQ(kept.password, "secret");
+    EXPECT_EQ(plat::Profile(SiteSettings::kProfileKey).GetInt("", "ModemControl", -1), 0);
+}
+
+}  // namespace

@@ -7,8 +7,10 @@
 namespace zeltremote {
 
 // Strings
+constexpr int IDS_CONNECTING = 113;
 constexpr int IDS_LOGIN_REFUSED = 114;
 constexpr int IDS_LOGIN_REFUSED_CAPTION = 115;
+constexpr int IDS_WAITING_FOR_SETTINGS = 116;
 constexpr int IDS_NO_SITE_SETTINGS = 118;
 constexpr int IDS_SETTINGS_WHILE_CONNECTED = 143;
 constexpr int IDS_NO_ANNOUNCEMENT = 165;

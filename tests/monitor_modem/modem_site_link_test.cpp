@@ -14,6 +14,7 @@
 #include "phone_line_process.h"
 #include "platform/base/folders.h"
 #include "platform/base/little_endian.h"
+#include "pty_head.h"
 #include "recording_sink.h"
 #include "served_site.h"
 
@@ -169,6 +170,27 @@ TEST_F(ModemSiteLinkTest, ConcurrencyOfTwoTicksAndTheSettingsRequests) {
     EXPECT_EQ(replies, 3);
     EXPECT_FALSE(client.sink.Overlapped());
     EXPECT_EQ(client.link.DamagedReplies(), 0);
+}
+
+// The caller (the user-interface thread) never waits for the modem: a modem that does not
+// answer its set-up leaves DialSite returning at once, the connection dialog waiting, and a
+// line in the log; a modem the list does not have is refused at once.
+TEST(ModemSiteDialTest, DialSiteLeavesTheModemToTheWorker) {
+    kova_test::TempDir dir;
+    kova_test::PtyHead silent;
+    ASSERT_TRUE(silent.ok());
+    const std::string list = dir.file("modems.conf");
+    ASSERT_TRUE(kova_test::WriteWholeFile(list, "Silent = " + silent.path() + " data nosignals\n"));
+    setenv("KOVA_MODEM_LIST", list.c_str(), 1);
+    CModemRemoteLink link{FastTimings()};
+    EXPECT_EQ(link.DialSite("Nobody", "100", "viewer", "see", ""), 0);
+    EXPECT_EQ(link.DialSite("Silent", "100", "viewer", "see", ""), 1);
+    EXPECT_FALSE(link.IsConnected());
+    link.WaitForLine();
+    EXPECT_FALSE(link.IsConnected());
+    const std::string log = kova_test::ReadWholeFile(plat::JoinPath(plat::DataFolder(), CModemRemoteLink::kLogFile));
+    EXPECT_NE(log.find("Modem Silent cannot be opened"), std::string::npos) << log;
+    unsetenv("KOVA_MODEM_LIST");
 }
 
 }  // namespace

@@ -31,7 +31,9 @@ int CModemRemoteLink::Channels() const { return std::clamp(g_nChannels, 1, kCame
 
 int CModemRemoteLink::DialSite(const std::string& modemName, const std::string& number, const std::string& user,
                                const std::string& password, const std::string& recordingFolder) {
-    if (line_.IsConnected() || dialing_.load()) return 0;
+    // A call being closed (the link no longer active) does not count: the new dial follows
+    // its close on the worker.
+    if ((active_.load() && line_.IsConnected()) || dialing_.load()) return 0;
     bool known = false;
     for (const plat::ModemDevice& d : plat::ReadModemList()) known = known || d.name == modemName;
     if (!known) return 0;
@@ -42,10 +44,14 @@ int CModemRemoteLink::DialSite(const std::string& modemName, const std::string& 
         folder_ = recordingFolder;
     }
     loginRefused_ = false;
-    active_ = true;
     dialing_ = true;
-    worker_.Post([this, modemName, number] {
+    const int generation = generation_.load();
+    worker_.Post([this, modemName, number, generation] {
         abortDial_.Reset();
+        // The link serves the new call only: a call being closed gets no more ticks. A close
+        // asked for since this dial keeps it inactive.
+        if (generation_.load() == generation) active_ = true;
+        newCall_ = true;  // the call starts with its own first request
         if (!line_.OpenByName(modemName, 2, 3, plat::kMediaData)) {
             Log("Modem " + modemName + " cannot be opened");
         } else if (!line_.Dial(number, plat::kMediaData, {&abortDial_})) {
@@ -57,6 +63,7 @@ int CModemRemoteLink::DialSite(const std::string& modemName, const std::string& 
 }
 
 void CModemRemoteLink::Close() {
+    ++generation_;
     abortDial_.Set();  // a dial under way gives up
     active_ = false;
     worker_.Post([this] { line_.Close(); });
@@ -118,6 +125,7 @@ void CModemRemoteLink::Tick() {
 
 void CModemRemoteLink::TickLocked() {
     if (!active_) return;
+    if (newCall_.exchange(false)) firstRequest_ = true;
     if (!line_.IsConnected()) {
         firstRequest_ = true;
         return;

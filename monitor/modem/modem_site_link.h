@@ -93,6 +93,8 @@ private:
     plat::Event abortDial_{true, false};
     std::atomic<bool> dialing_{false};
     std::atomic<bool> active_{false};
+    std::atomic<int> generation_{0};  // counts the closes
+    std::atomic<bool> newCall_{false};
     std::atomic<bool> loginRefused_{false};
     std::atomic<int> damaged_{0};
     ModemFrameSink* sink_ = nullptr;

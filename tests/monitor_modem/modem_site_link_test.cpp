@@ -81,6 +81,13 @@ TEST_F(ModemSiteLinkTest, ADialBringsTheCamerasInTurn) {
     EXPECT_EQ(client.link.DialSite("Line B", "100", "viewer", "see", ""), 0) << "the line carries a call";
     EXPECT_FALSE(client.link.IsLoginRefused());
     EXPECT_EQ(client.link.DamagedReplies(), 0);
+
+    // The user cancels and dials at once: the new call follows the hang-up.
+    client.link.Close();
+    ASSERT_EQ(client.Dial("viewer", "see"), 1);
+    ASSERT_TRUE(WaitUntil([&] { return site.link.Line().AnswersSent() == 2 && site.link.IsConnected(); }));
+    const size_t before = client.sink.Count();
+    ASSERT_TRUE(WaitForEvents(client, before + 1));
 }
 
 TEST_F(ModemSiteLinkTest, ARefusedLoginEndsTheCallAndTheNextCallIsAnswered) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/protocol/settings_protocol.h"
-#include "modem_fixture.h"
+#include "line_timings.h"
 #include "modem_site_link.h"
 #include "phone_line_process.h"
 #include "platform/base/folders.h"
@@ -22,7 +22,6 @@ namespace {
 
 using monitor::CModemRemoteLink;
 
-std::vector<std::string> FastLine() { return {"--rate", "1000000", "--ring-ms", "30", "--guard-ms", "40"}; }
 
 // The client with its timer thread ticking the link.
 class SiteClient {
@@ -44,7 +43,7 @@ public:
         return link.DialSite("Line B", "100", user, password, "");
     }
 
-    CModemRemoteLink link{FastTimings()};
+    CModemRemoteLink link{LineTimings()};
     kova_test::RecordingSink sink;
 
 private:
@@ -63,7 +62,9 @@ protected:
         return WaitUntil([&] { return c.sink.Count() >= count; }, 30000);
     }
 
-    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, FastLine()};
+    kova_test::TempDir dir;
+    std::string tracePath = dir.file("line.trace");
+    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, FastLineArgs({"--trace", tracePath})};
     kova_test::ServedSite site;
 };
 
@@ -85,7 +86,8 @@ TEST_F(ModemSiteLinkTest, ADialBringsTheCamerasInTurn) {
     // The user cancels and dials at once: the new call follows the hang-up.
     client.link.Close();
     ASSERT_EQ(client.Dial("viewer", "see"), 1);
-    ASSERT_TRUE(WaitUntil([&] { return site.link.Line().AnswersSent() == 2 && site.link.IsConnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return site.link.Line().AnswersSent() == 2 && site.link.IsConnected(); }))
+        << kova_test::ReadWholeFile(tracePath);
     const size_t before = client.sink.Count();
     ASSERT_TRUE(WaitForEvents(client, before + 1));
 }
@@ -122,7 +124,7 @@ TEST_F(ModemSiteLinkTest, CarrierLossMidCallIsSeenAndTheClientDialsAgain) {
 // A settings get while only the settings wait's polling drives the link, then a set that the
 // site loads into its camera.
 TEST_F(ModemSiteLinkTest, SettingsGoThereAndBack) {
-    CModemRemoteLink link{FastTimings()};
+    CModemRemoteLink link{LineTimings()};
     ASSERT_EQ(link.DialSite("Line B", "100", "admin", "set", ""), 1);
     ASSERT_TRUE(WaitUntil([&] { return link.IsConnected(); }));
     ASSERT_NE(link.RequestSiteSettings(0), 0);
@@ -189,7 +191,7 @@ TEST(ModemSiteDialTest, DialSiteLeavesTheModemToTheWorker) {
     const std::string list = dir.file("modems.conf");
     ASSERT_TRUE(kova_test::WriteWholeFile(list, "Silent = " + silent.path() + " data nosignals\n"));
     setenv("KOVA_MODEM_LIST", list.c_str(), 1);
-    CModemRemoteLink link{FastTimings()};
+    CModemRemoteLink link{LineTimings()};
     EXPECT_EQ(link.DialSite("Nobody", "100", "viewer", "see", ""), 0);
     EXPECT_EQ(link.DialSite("Silent", "100", "viewer", "see", ""), 1);
     EXPECT_FALSE(link.IsConnected());

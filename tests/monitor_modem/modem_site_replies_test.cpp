@@ -11,7 +11,7 @@
 
 #include "lib/protocol/settings_protocol.h"
 #include "lib/protocol/video_protocol.h"
-#include "modem_fixture.h"
+#include "line_timings.h"
 #include "modem_site_link.h"
 #include "phone_line_process.h"
 #include "platform/base/little_endian.h"
@@ -92,9 +92,9 @@ protected:
         ASSERT_NE(site.SendLinkMessage(bytes.data(), bytes.size(), channel, 1, 1), 0);
     }
 
-    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, {"--rate", "1000000", "--ring-ms", "30", "--guard-ms", "40"}};
-    CTapiLine site{FastTimings()};
-    CModemRemoteLink client{FastTimings()};
+    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, FastLineArgs()};
+    CTapiLine site{LineTimings()};
+    CModemRemoteLink client{LineTimings()};
     kova_test::RecordingSink sink;
     std::atomic<bool> stop{false};
     std::thread timer;

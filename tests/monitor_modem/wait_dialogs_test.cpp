@@ -11,7 +11,7 @@
 #include <atomic>
 
 #include "connect_wait_dlg.h"
-#include "modem_fixture.h"
+#include "line_timings.h"
 #include "modem_site_link.h"
 #include "phone_line_process.h"
 #include "platform/resources/language_id.h"
@@ -95,9 +95,9 @@ protected:
         ASSERT_TRUE(line.ok());
         ASSERT_TRUE(site.opened);
     }
-    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, {"--rate", "1000000", "--ring-ms", "30", "--guard-ms", "40"}};
+    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, FastLineArgs()};
     kova_test::ServedSite site;
-    CModemRemoteLink link{FastTimings()};
+    CModemRemoteLink link{LineTimings()};
 };
 
 TEST_F(ModemWaitTest, ADialEndsTheConnectionDialogWithOk) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/protocol/video_protocol.h"
-#include "modem_fixture.h"
+#include "line_timings.h"
 #include "phone_line_process.h"
 #include "platform/base/folders.h"
 #include "platform/base/little_endian.h"
@@ -55,10 +55,9 @@ protected:
 
     kova_test::TempDir dir;
     std::string tracePath = dir.file("line.trace");
-    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, {"--rate", "1000000", "--ring-ms", "30", "--guard-ms", "40",
-                                                          "--trace", tracePath, "--decode"}};
+    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, FastLineArgs({"--trace", tracePath, "--decode"})};
     kova_test::ServedSite site;
-    CTapiLine caller{FastTimings()};
+    CTapiLine caller{LineTimings()};
 };
 
 TEST_F(LinkOverLineTest, ALoginGetsFramesAndARefusedOneEndsTheCall) {

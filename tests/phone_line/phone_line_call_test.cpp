@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "modem_fixture.h"
+#include "line_timings.h"
 #include "phone_line_process.h"
 #include "platform/modem/tapi_line.h"
 #include "temp_dir.h"
@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kChannel = 5;
 
-std::vector<std::string> FastLine(const std::string& trace = "") {
-    std::vector<std::string> args = {"--rate", "1000000", "--ring-ms", "30", "--guard-ms", "40"};
-    if (!trace.empty()) args.insert(args.end(), {"--trace", trace, "--decode"});
-    return args;
-}
 
 // A computer that talks to its modem by hand.
 class RawEnd {
@@ -90,9 +85,9 @@ protected:
 
     kova_test::TempDir dir;
     std::string tracePath = dir.file("line.trace");
-    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, FastLine(tracePath)};
-    CTapiLine a{FastTimings()};
-    CTapiLine b{FastTimings()};
+    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, FastLineArgs({"--trace", tracePath, "--decode"})};
+    CTapiLine a{LineTimings()};
+    CTapiLine b{LineTimings()};
 };
 
 TEST_F(PhoneLineCallTest, ACallCarriesTheLinkBothWaysAndTheTraceShowsItsFrames) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lib/models/user_list.h"
-#include "modem_fixture.h"
+#include "line_timings.h"
 #include "platform/base/systime.h"
 #include "server/net/web_view_flags.h"
 #include "server/channels/camera.h"
@@ -59,7 +59,7 @@ public:
     CWebViewFlags web;
     CRemoteVideoSource video{bank, users, web};
     CRemoteSettingsSource settings{bank, users};
-    CModemRemoteLink link{FastTimings()};
+    CModemRemoteLink link{LineTimings()};
     bool opened = false;
 
 private:

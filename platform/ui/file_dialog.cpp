@@ -61,7 +61,7 @@ std::optional<std::string> AskOnce(Wnd* owner, const FileDialogOptions& o, const
     }
     const QString start = QString::fromStdString(
         o.initialFolder.empty() ? proposed : (std::filesystem::path(o.initialFolder) / proposed).string());
-    QFileDialog dialog(owner ? owner->widget() : nullptr, QString(), start, QString::fromStdString(FilterToQt(o.filter)));
+    QFileDialog dialog(owner ? owner->ModalParentWidget() : nullptr, QString(), start, QString::fromStdString(FilterToQt(o.filter)));
     dialog.setAcceptMode(o.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(o.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Overwriting is asked by us, the same way with and without the hook.

@@ -128,9 +128,12 @@ struct FullScreenView::Embedded {
 };
 
 FullScreenView::FullScreenView(BackBuffer& buffer, Wnd& target, Point origin)
-    : view_(new View(buffer, target, origin)) {}
+    : target_(target), view_(new View(buffer, target, origin)) {
+    target_.SetCoveredBy(view_);
+}
 
 FullScreenView::~FullScreenView() {
+    target_.SetCoveredBy(nullptr);
     for (const auto& e : embedded_) {
         if (!e->widget) continue;
         e->widget->hide();

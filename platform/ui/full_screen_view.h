@@ -20,7 +20,8 @@ class Wnd;
 class FullScreenView {
 public:
     // `buffer` and `target` must outlive the view; `origin` is where the target shows the
-    // picture's top left corner in its client area.
+    // picture's top left corner in its client area. While the view lives, the target's
+    // message boxes, file dialogs and menus show over the view.
     FullScreenView(BackBuffer& buffer, Wnd& target, Point origin);
     // Lets go of the windows shown inside and ends the view; safe from one of the view's own
     // mouse handlers (a right click that leaves full screen).
@@ -50,6 +51,7 @@ public:
 private:
     class View;
     struct Embedded;
+    Wnd& target_;
     View* view_;  // ends through the loop: it may be inside one of its own handlers
     std::vector<std::unique_ptr<Embedded>> embedded_;
 };

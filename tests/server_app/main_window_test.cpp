@@ -607,11 +607,23 @@ TEST_F(MainWindowTest, TheSnapshotsSaveAsKeepsFullScreenAway) {
     plat::SetModalHook(&saveAs);
     const QPoint cell(CMainWindow::kVideoX + 40, CMainWindow::kVideoY + 40);
     QTest::mouseClick(w->widget(), Qt::MiddleButton, {}, cell);
-    plat::SetModalHook(previous);
     EXPECT_EQ(saveAs.asked, 1);
     EXPECT_FALSE(w->HasModalRun());
     QTest::keyClick(w->widget()->windowHandle(), Qt::Key_F2);
     EXPECT_TRUE(w->IsFullScreen()) << "once the dialog is gone";
+
+    // A snapshot taken in full screen: the dialog shows over the full-screen view, not
+    // unseen behind it.
+    QWidget* view = w->GetFullScreenView()->widget();
+    saveAs.act = [&] {
+        EXPECT_TRUE(w->HasModalRun());
+        EXPECT_EQ(w->ModalParentWidget(), view);
+    };
+    QTest::mouseClick(view, Qt::MiddleButton, {}, view->rect().center());
+    EXPECT_EQ(saveAs.asked, 2);
+    plat::SetModalHook(previous);
+    w->OnLayoutKey(0);
+    EXPECT_EQ(w->ModalParentWidget(), w->widget());
 }
 
 TEST_F(MainWindowTest, AButtonUnderThePointerIsNotLitAfterFullScreen) {

@@ -9,11 +9,10 @@
 #include "platform/base/folders.h"
 #include "platform/base/ports.h"
 #include "platform/base/single_instance.h"
-#include "platform/loop/fd_watch.h"
 #include "platform/resources/language_loader.h"
 #include "platform/ui/desktop_windows.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/program_watches.h"
+#include "platform/ui/program_start.h"
 #include "resources/ids/noticedesk.h"
 
 namespace {
@@ -30,12 +29,12 @@ CAlarmNoticeApp::~CAlarmNoticeApp() {
 }
 
 bool CAlarmNoticeApp::InitInstance(const std::string& languageFolder, const Options& options) {
-    if (!plat::LoadLanguageResourceDll(plat::kAppNoticeDesk, languageFolder)) return false;
+    if (!m_start.LoadLanguage(plat::kAppNoticeDesk, languageFolder)) return false;
     // Where a receiver's warning window is up, notices already have a receiver on this desktop.
     if (plat::TopLevelWindowTitled(kWarningWindowTitle)) return false;
 
     // SIGINT and SIGTERM end the program as its Exit button does.
-    m_pCloseWatch = std::make_unique<plat::CloseRequestWatch>([this] {
+    m_start.WatchCloseRequests([this] {
         if (!m_pDialog) return false;
         m_pDialog->DestroyWindow();
         return true;
@@ -47,35 +46,32 @@ bool CAlarmNoticeApp::InitInstance(const std::string& languageFolder, const Opti
 
     // The guard lies beside the log, so two receivers never append to one log; a log that
     // cannot be written leaves the guard to the user's runtime folder.
-    const auto guard = [](const std::string& folder) {
-        return std::make_unique<plat::SingleInstance>(
-            kInstanceName, IsWritableFolder(folder) ? folder : plat::SingleInstance::GuardFolder());
+    const auto guard = [this](const std::string& folder) {
+        return m_start.TakeGuard(
+            std::make_unique<plat::SingleInstance>(kInstanceName,
+                                                   IsWritableFolder(folder) ? folder : plat::SingleInstance::GuardFolder()),
+            [this] {
+                if (m_pDialog) m_pDialog->Raise();
+            });
     };
-    m_pInstance = guard(logFolder);
-    if (m_pInstance->NoGuard() && options.logFolder.empty() && logFolder == beside) {
+    auto guarded = guard(logFolder);
+    if (guarded == plat::ProgramStart::Guard::kNone && options.logFolder.empty() && logFolder == beside) {
         // The program folder only looked writable (a read-only mount, something in the way
         // of the lock file): the log and its guard go to the state folder together.
-        std::fprintf(stderr, "NoticeDesk: %s; the log goes to the user's state folder\n",
-                     m_pInstance->Problem().c_str());
+        std::fprintf(stderr, "NoticeDesk: %s; the log goes to the user's state folder\n", m_start.Problem().c_str());
         logFolder = AlarmLogFolder(beside, false);
-        m_pInstance = guard(logFolder);
+        guarded = guard(logFolder);
     }
     const std::string logPath = logFolder.empty() ? std::string() : plat::JoinPath(logFolder, kAlarmLogName);
-    if (m_pInstance->NoGuard()) {
+    if (guarded == plat::ProgramStart::Guard::kNone) {
         std::fprintf(stderr, "NoticeDesk cannot make sure that it runs only once (%s), so it does not start.\n",
-                     m_pInstance->Problem().c_str());
-        m_pInstance.reset();
+                     m_start.Problem().c_str());
         return false;
     }
-    if (!m_pInstance->IsFirst()) {
-        m_pInstance->AskFirstToRaise();
+    if (guarded == plat::ProgramStart::Guard::kSecond) {
         plat::MessageBoxById(nullptr, noticedesk::IDS_ALREADY_RUNNING, 0, plat::MB_OK | plat::MB_ICONSTOP);
-        m_pInstance.reset();
         return false;
     }
-    m_pRaiseWatch = plat::WatchRaiseRequests(*m_pInstance, [this] {
-        if (m_pDialog) m_pDialog->Raise();
-    });
 
     auto* dialog = new CAlarmNoticeDlg(logPath, [this] { OnDialogEnded(); });
     if (!dialog->Create()) {
@@ -114,8 +110,6 @@ void CAlarmNoticeApp::OnDialogEnded() {
 
 int CAlarmNoticeApp::ExitInstance() {
     m_listener.Stop();
-    m_pCloseWatch.reset();
-    m_pRaiseWatch.reset();
-    m_pInstance.reset();
+    m_start.End();
     return 0;
 }

@@ -7,13 +7,9 @@
 #include <string>
 
 #include "noticedesk/notice_socket.h"
+#include "platform/ui/program_start.h"
 
 class CAlarmNoticeDlg;
-namespace plat {
-class CloseRequestWatch;
-class FdWatch;
-class SingleInstance;
-}  // namespace plat
 
 class CAlarmNoticeApp {
 public:
@@ -57,7 +53,5 @@ private:
 
     CAlarmNoticeDlg* m_pDialog = nullptr;  // deletes itself when its window ends
     CNoticeListener m_listener;
-    std::unique_ptr<plat::SingleInstance> m_pInstance;
-    std::unique_ptr<plat::FdWatch> m_pRaiseWatch;
-    std::unique_ptr<plat::CloseRequestWatch> m_pCloseWatch;
+    plat::ProgramStart m_start;
 };

@@ -15,11 +15,17 @@ std::string ParentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string ProgramFolder() {
+std::string ProgramFile() {
     char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    return ParentFolder(std::string(buf, static_cast<size_t>(n)));
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+    // A path the buffer cannot hold whole would be cut: none rather than a wrong one.
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf)) return {};
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string ProgramFolder() {
+    const std::string self = ProgramFile();
+    return self.empty() ? "." : ParentFolder(self);
 }
 
 std::string ModuleFolder(const void* address) {

@@ -4,7 +4,10 @@
 
 namespace plat {
 
-// Folder of the running program (of /proc/self/exe), without a trailing slash.
+// The running program's own file (/proc/self/exe resolved); empty when it cannot be told.
+std::string ProgramFile();
+
+// Folder of the running program, without a trailing slash; "." when it cannot be told.
 std::string ProgramFolder();
 
 // Folder of the program or shared library that contains `address` (a function or object

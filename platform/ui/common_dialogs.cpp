@@ -20,7 +20,7 @@ bool ChooseColour(Wnd* owner, COLORREF& colour) {
     }
     // COLORREF keeps red in the low byte.
     QColor start(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-    QColor chosen = QColorDialog::getColor(start, owner ? owner->widget() : nullptr);
+    QColor chosen = QColorDialog::getColor(start, owner ? owner->ModalParentWidget() : nullptr);
     if (!chosen.isValid()) return false;
     colour = Rgb(chosen.red(), chosen.green(), chosen.blue());
     return true;
@@ -36,7 +36,7 @@ bool BrowseForFolder(Wnd* owner, const std::string& title, std::string& folder) 
         folder = reply->path;
         return true;
     }
-    QString chosen = QFileDialog::getExistingDirectory(owner ? owner->widget() : nullptr, QString::fromStdString(title),
+    QString chosen = QFileDialog::getExistingDirectory(owner ? owner->ModalParentWidget() : nullptr, QString::fromStdString(title),
                                                        QString::fromStdString(folder));
     if (chosen.isEmpty()) return false;
     folder = chosen.toStdString();

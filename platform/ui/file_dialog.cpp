@@ -42,6 +42,13 @@ std::string FilterToQt(const std::string& filter) {
 namespace {
 
 std::optional<std::string> AskOnce(Wnd* owner, const FileDialogOptions& o, const std::string& proposed) {
+    // A modal of the owner as every other one: the owner knows it is open (no full screen
+    // over it), and an owner that goes ends it first.
+    QFileDialog* shown = nullptr;
+    ModalRun run(owner, [&shown] {
+        if (shown) shown->reject();
+    });
+    if (run.Cancelled()) return std::nullopt;
     ModalRequest request;
     request.kind = ModalKind::FileDialog;
     request.text = proposed;
@@ -49,17 +56,22 @@ std::optional<std::string> AskOnce(Wnd* owner, const FileDialogOptions& o, const
     request.folder = o.initialFolder;
     request.style = o.save ? 1 : 0;
     if (auto reply = AskModalHook(request)) {
-        if (reply->result != IDOK || reply->path.empty()) return std::nullopt;
+        if (run.Cancelled() || reply->result != IDOK || reply->path.empty()) return std::nullopt;
         return reply->path;
     }
-    QWidget* parent = owner ? owner->widget() : nullptr;
-    QString start = QString::fromStdString(
+    const QString start = QString::fromStdString(
         o.initialFolder.empty() ? proposed : (std::filesystem::path(o.initialFolder) / proposed).string());
-    QString filter = QString::fromStdString(FilterToQt(o.filter));
+    QFileDialog dialog(owner ? owner->ModalParentWidget() : nullptr, QString(), start, QString::fromStdString(FilterToQt(o.filter)));
+    dialog.setAcceptMode(o.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(o.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Overwriting is asked by us, the same way with and without the hook.
-    QString chosen = o.save ? QFileDialog::getSaveFileName(parent, QString(), start, filter, nullptr,
-                                                           QFileDialog::DontConfirmOverwrite)
-                            : QFileDialog::getOpenFileName(parent, QString(), start, filter);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (o.save && !proposed.empty()) dialog.selectFile(start);
+    shown = &dialog;
+    const int result = dialog.exec();
+    shown = nullptr;
+    if (run.Cancelled() || result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString chosen = dialog.selectedFiles().front();
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }

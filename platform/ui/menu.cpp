@@ -104,7 +104,7 @@ int Menu::TrackPopupMenu(Point screen, Wnd* owner, bool centred, bool notifyOwne
         // A grayed item cannot be chosen.
         if (IsItemGrayed(command)) command = 0;
     } else {
-        QMenu menu(owner ? owner->widget() : nullptr);
+        QMenu menu(owner ? owner->ModalParentWidget() : nullptr);
         std::function<void(QMenu&, const Menu&)> fill = [&fill](QMenu& q, const Menu& m) {
             for (const Item& item : m.items_) {
                 if (item.separator) {

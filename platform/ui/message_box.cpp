@@ -31,7 +31,7 @@ int Show(Wnd* owner, uint32_t id, const std::string& text, std::string caption, 
     request.style = type;
     if (auto reply = AskModalHook(request)) return run.Cancelled() ? CancelResult(type) : reply->result;
 
-    QMessageBox box(owner ? owner->widget() : nullptr);
+    QMessageBox box(owner ? owner->ModalParentWidget() : nullptr);
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
     switch (type & 0xF0) {

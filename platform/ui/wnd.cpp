@@ -35,6 +35,7 @@ struct Wnd::State {
     BackBuffer* buffer = nullptr;
     Point bufferOrigin;
     std::unique_ptr<QTimer> bufferTimer;
+    QPointer<QWidget> cover;
 };
 
 void CommandPoster::Post(int commandId) const {
@@ -141,6 +142,15 @@ Wnd::~Wnd() {
 }
 
 QWidget* Wnd::widget() const { return widget_ ? widget_->qwidget() : nullptr; }
+
+QWidget* Wnd::ModalParentWidget() const {
+    if (state_ && state_->cover) return state_->cover;
+    return widget();
+}
+
+void Wnd::SetCoveredBy(QWidget* cover) {
+    if (state_) state_->cover = cover;
+}
 
 Wnd* Wnd::ChildById(int id) const {
     for (Wnd* c : children_)

@@ -186,6 +186,12 @@ public:
 
     // For the layer and for tests.
     QWidget* widget() const;
+    // What this window's message boxes, file dialogs and menus are shown over: its own
+    // widget, or while another window covers this one (the full-screen view) that window,
+    // so that none of them opens unseen behind it.
+    QWidget* ModalParentWidget() const;
+    // For the layer: the widget of the window that covers this one; null when none does.
+    void SetCoveredBy(QWidget* cover);
     const std::vector<Wnd*>& children() const { return children_; }
     Wnd* ChildById(int id) const;
 

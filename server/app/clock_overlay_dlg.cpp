@@ -27,31 +27,6 @@ bool CClockOverlayDlg::OnInitDialog() {
     return true;
 }
 
-void CClockOverlayDlg::ShowIn(QWidget* view, plat::Point at) {
-    QWidget* w = widget();
-    if (!w || !view) return;
-    if (w->parentWidget() != view) {
-        // A child of the view rather than a window above it: window managers stack a
-        // full-screen window over every "always on top" window of the desktop.
-        m_ownParent = w->parentWidget();
-        m_ownFlags = static_cast<int>(w->windowFlags().toInt());
-        w->setParent(view);
-    }
-    const plat::Rect r = GetWindowRect();
-    MoveWindow({at.x, at.y, at.x + r.Width(), at.y + r.Height()});
-    ShowWindow(plat::SW_SHOW);
-    w->raise();
-}
-
-void CClockOverlayDlg::LeaveView() {
-    QWidget* w = widget();
-    if (!w) return;
-    ShowWindow(plat::SW_HIDE);
-    if (w->isWindow()) return;
-    // The view deletes its children when it goes.
-    w->setParent(m_ownParent, Qt::WindowFlags::fromInt(m_ownFlags));
-}
-
 void CClockOverlayDlg::OnTimer(uint32_t id) {
     if (id == kClockTimer) ShowTime();
 }

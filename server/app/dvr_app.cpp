@@ -11,15 +11,14 @@
 #include "platform/base/reboot.h"
 #include "platform/base/folders.h"
 #include "platform/base/single_instance.h"
-#include "platform/loop/fd_watch.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/store_log.h"
 #include "platform/profile/user_files.h"
 #include "platform/resources/language_loader.h"
+#include "platform/ui/program_start.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/key_filter.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/program_watches.h"
 #include "platform/ui/virtual_keys.h"
 #include "resources/ids/kova_server.h"
 #include "resources/server/server_resources.h"
@@ -47,11 +46,11 @@ CDvrApp::~CDvrApp() {
 }
 
 bool CDvrApp::InitInstance(const std::string& languageFolder) {
-    if (!plat::LoadLanguageResourceDll(plat::kAppServer, languageFolder)) return false;
+    if (!m_start.LoadLanguage(plat::kAppServer, languageFolder)) return false;
     plat::SetProgramResources(&KovaServerResources());
 
     // SIGINT and SIGTERM end the server as closing its window does, without the question.
-    m_pCloseWatch = std::make_unique<plat::CloseRequestWatch>([this] {
+    m_start.WatchCloseRequests([this] {
         if (!m_pMainWindow) return false;
         m_pMainWindow->DestroyWindow();
         return true;
@@ -61,35 +60,32 @@ bool CDvrApp::InitInstance(const std::string& languageFolder) {
     // second server over the same profile is refused whatever its data folder.
     const std::string profileFolder = plat::Profile(m_profileKey).folder();
     plat::MakePrivateFolders(profileFolder);  // a folder that cannot be made fails the guard below
-    m_pInstance = std::make_unique<plat::SingleInstance>(m_profileKey, plat::DataFolder(),
-                                                         std::vector<std::string>{profileFolder});
-    if (m_pInstance->NoGuard()) {
+    const auto guard = m_start.TakeGuard(
+        std::make_unique<plat::SingleInstance>(m_profileKey, plat::DataFolder(), std::vector<std::string>{profileFolder}),
+        [this] {
+            if (!m_pMainWindow) return;
+            m_pMainWindow->ShowWindow(plat::SW_RESTORE);
+            m_pMainWindow->BringToFront();
+        });
+    if (guard == plat::ProgramStart::Guard::kNone) {
         // Without the guard a second server could write the same files: no start.
         const std::string text = "KOVA cannot make sure that it is the only server using its data folder and profile (" +
-                                 m_pInstance->Problem() + "), so it does not start.";
+                                 m_start.Problem() + "), so it does not start.";
         std::fprintf(stderr, "%s\n", text.c_str());
         AppendLogLine("Control.log", text.c_str());
         if (plat::HasVisibleDisplay()) plat::MessageBox(nullptr, text, "KOVA", plat::MB_OK | plat::MB_ICONSTOP);
-        m_pInstance.reset();
         return false;
     }
-    if (!m_pInstance->IsFirst()) {
-        m_pInstance->AskFirstToRaise();
+    if (guard == plat::ProgramStart::Guard::kSecond) {
         // Started from a terminal, or without a display where no box can be seen or answered:
         // the error stream says it, and without a display the start ends here.
         std::fprintf(stderr, "%s\n", plat::LoadResString(IDS_ALREADY_RUNNING).c_str());
         if (plat::HasVisibleDisplay()) plat::MessageBoxById(nullptr, IDS_ALREADY_RUNNING, 0, plat::MB_OK | plat::MB_ICONSTOP);
-        m_pInstance.reset();
         return false;
     }
-    m_pRaiseWatch = plat::WatchRaiseRequests(*m_pInstance, [this] {
-        if (!m_pMainWindow) return;
-        m_pMainWindow->ShowWindow(plat::SW_RESTORE);
-        m_pMainWindow->BringToFront();
-    });
     if (!ShowSplash()) {
         plat::MessageBox(nullptr, kSplashFailed, "", plat::MB_OK | plat::MB_ICONSTOP);
-        m_pInstance.reset();
+        m_start.End();
         return false;
     }
     const bool ok = CreateServer();
@@ -152,8 +148,6 @@ void CDvrApp::HideSplash() {
 
 int CDvrApp::ExitInstance() {
     m_pKeys.reset();
-    m_pCloseWatch.reset();
-    m_pRaiseWatch.reset();
-    m_pInstance.reset();
+    m_start.End();
     return 0;
 }

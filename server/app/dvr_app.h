@@ -7,16 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/program_start.h"
 #include "server/app/picture_defaults.h"
 
 class CMainWindow;
 class QObject;
 namespace plat {
-class CloseRequestWatch;
-class FdWatch;
 class KeyFilter;
-class ResourceModule;
-class SingleInstance;
 }  // namespace plat
 
 class CDvrApp {
@@ -54,9 +51,7 @@ private:
     std::string m_profileKey;
     PictureDefaults m_pictures;
     CMainWindow* m_pMainWindow = nullptr;  // deletes itself when its window ends
-    std::unique_ptr<plat::SingleInstance> m_pInstance;
-    std::unique_ptr<plat::FdWatch> m_pRaiseWatch;
-    std::unique_ptr<plat::CloseRequestWatch> m_pCloseWatch;
+    plat::ProgramStart m_start;
     std::unique_ptr<plat::KeyFilter> m_pKeys;
     std::unique_ptr<class CSplashWnd> m_pSplash;
     int m_nRestarts = 0;

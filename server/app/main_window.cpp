@@ -1,13 +1,5 @@
 #include "server/app/main_window.h"
 
-#include <QtCore/QTimer>
-#include <QtGui/QCursor>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
-#include <QtGui/QScreen>
-#include <QtWidgets/QWidget>
-
 #include <algorithm>
 
 #include "platform/base/drives.h"
@@ -20,6 +12,7 @@
 #include "platform/profile/profile.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/full_screen_view.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/pictures.h"
 #include "resources/ids/kova_server.h"
@@ -34,6 +27,7 @@
 #include "lib/skin/password_dlg.h"
 #include "server/app/server_skin_layout.h"
 #include "server/setup/camera_setup_sheet.h"
+#include "server/setup/checked_format.h"
 #include "server/program_setup/capture_set_controls.h"
 #include "server/setup/com_port_dlg.h"
 #include "server/program_setup/display_setup_sheet.h"
@@ -79,89 +73,8 @@ int PtzCode(int id) {
 
 }  // namespace
 
-// The full-screen view: a borderless window over the whole screen showing the video area at
-// the largest whole-number scale, black around it. Mouse events go to the main window as if
-// they had come on its video area.
-class CMainWindow::FullScreenView : public QWidget {
-public:
-    explicit FullScreenView(CMainWindow& owner) : owner_(owner) {
-        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMouseTracking(true);
-        // While it shows, the view alone shows the back buffer: it repaints only what the
-        // capture threads changed, scaled as it is shown.
-        repaint_.setInterval(40);
-        QObject::connect(&repaint_, &QTimer::timeout, this, [this] { RepaintChanged(); });
-        repaint_.start();
-    }
-
-    QRect VideoRect() const {
-        const plat::Rect r = FullScreenVideoRect(width(), height());
-        return QRect(r.left, r.top, r.Width(), r.Height());
-    }
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        QPainter p(this);
-        const QRect v = VideoRect();
-        const QRect part = e->rect().intersected(v);
-        if (part != e->rect()) p.fillRect(e->rect(), Qt::black);
-        if (part.isEmpty()) return;
-        // Only the changed part of the buffer, scaled by the whole number the view uses.
-        const int scale = std::max(1, v.width() / 640);
-        const QRect source((part.x() - v.x()) / scale, (part.y() - v.y()) / scale,
-                           (part.width() + scale - 1) / scale, (part.height() + scale - 1) / scale);
-        const QRect target(v.x() + source.x() * scale, v.y() + source.y() * scale, source.width() * scale,
-                           source.height() * scale);
-        std::lock_guard<std::mutex> hold(owner_.m_buffer.lock());
-        p.drawImage(target, owner_.m_buffer.surface().image(), source);
-    }
-    void mousePressEvent(QMouseEvent* e) override { Forward(e, true); }
-    void mouseReleaseEvent(QMouseEvent* e) override { Forward(e, false); }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        owner_.OnMouseMove(0, ToWindow(e->position().toPoint()));
-    }
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::RightButton) owner_.OnRButtonDblClk(0, ToWindow(e->position().toPoint()));
-    }
-
-private:
-    void RepaintChanged() {
-        plat::Rect dirty;
-        {
-            std::lock_guard<std::mutex> hold(owner_.m_buffer.lock());
-            dirty = owner_.m_buffer.TakeDirtyLocked();
-        }
-        if (dirty.IsEmpty()) return;
-        const QRect v = VideoRect();
-        const int scale = std::max(1, v.width() / 640);
-        update(QRect(v.x() + dirty.left * scale, v.y() + dirty.top * scale, dirty.Width() * scale,
-                     dirty.Height() * scale));
-    }
-    plat::Point ToWindow(QPoint q) const {
-        const QRect v = VideoRect();
-        const int scale = std::max(1, v.width() / 640);
-        return {(q.x() - v.x()) / scale + kVideoX, (q.y() - v.y()) / scale + kVideoY};
-    }
-    void Forward(QMouseEvent* e, bool down) {
-        const plat::Point p = ToWindow(e->position().toPoint());
-        switch (e->button()) {
-            case Qt::LeftButton: down ? owner_.OnLButtonDown(0, p) : owner_.OnLButtonUp(0, p); break;
-            case Qt::RightButton: down ? owner_.OnRButtonDown(0, p) : owner_.OnRButtonUp(0, p); break;
-            case Qt::MiddleButton: down ? owner_.OnMButtonDown(0, p) : owner_.OnMButtonUp(0, p); break;
-            default: break;
-        }
-    }
-
-    CMainWindow& owner_;
-    QTimer repaint_;
-};
-
 plat::Rect CMainWindow::FullScreenVideoRect(int screenWidth, int screenHeight) {
-    const int scale = std::max(1, std::min(screenWidth / 640, screenHeight / 480));
-    const int w = 640 * scale, h = 480 * scale;
-    const int left = (screenWidth - w) / 2, top = (screenHeight - h) / 2;
-    return {left, top, left + w, top + h};
+    return plat::FullScreenView::PictureRect(screenWidth, screenHeight);
 }
 
 CMainWindow::CMainWindow(const PictureDefaults& pictures, std::string profileKey, EndHandler onEnd)
@@ -171,7 +84,6 @@ CMainWindow::CMainWindow(const PictureDefaults& pictures, std::string profileKey
 
 CMainWindow::~CMainWindow() = default;
 
-QWidget* CMainWindow::FullScreenWidget() const { return m_pFullScreen.get(); }
 
 bool CMainWindow::CreateMain(const std::string& title) {
     return CreateSkinned(server_skin::kWidth, server_skin::kHeight, server_skin::kBackgroundId, "Origin", 0, 0,
@@ -319,7 +231,6 @@ void CMainWindow::OnDestroy() {
     m_coreTimer.Stop();
     m_pTickCore.store(nullptr);
     for (uint32_t id = kClockTimer; id <= kConfigRetryTimer; ++id) KillTimer(id);
-    if (m_pClockOverlay && m_pClockOverlay->IsWindow()) m_pClockOverlay->LeaveView();
     m_pFullScreen.reset();
     if (m_pClockOverlay) m_pClockOverlay->DestroyWindow();
     AttachBackBuffer(nullptr, {});
@@ -472,10 +383,7 @@ bool CMainWindow::VerifyAdminPassword() {
     if (m_pCore && m_pCore->IsAdminPasswordLost()) {
         // No entry can match a password nobody can read: say so instead of asking.
         AppendLogLine(kLog, "Protected operation refused: the administrator password must be set again.");
-        plat::MessageBox(this,
-                         "The administrator password cannot be read on this computer (its key is missing or "
-                         "belongs to another user). It must be set again; until then this operation stays locked.",
-                         plat::kDefaultMessageBoxCaption, plat::MB_OK | plat::MB_ICONSTOP);
+        plat::MessageBoxById(this, IDS_ADMIN_PASSWORD_LOST, 0, plat::MB_OK | plat::MB_ICONSTOP);
         return false;
     }
     CPasswordDlg dlg(this);
@@ -581,7 +489,11 @@ void CMainWindow::OnTour() {
     const int mode = display.GetMode();
     const int interval = display.GetAutoCycleInterval();
     const int cycle = display.GetAutoCycle();
+    // The tour refills every cell as it cycles; leaving it puts the window's cells back.
+    const CLiveDisplay::CellMap cells = display.GetCellMap();
     OnLayoutKey(1);
+    if (!m_bFullScreen) return;
+    if (!m_tourCells) m_tourCells = cells;
     m_nSavedMode = mode;
     m_nSavedInterval = interval;
     m_bSavedAutoCycle = cycle;
@@ -625,9 +537,8 @@ void CMainWindow::ShowSaveFailure() {
     // The operator's change stays in effect but would be gone after the next start: say so
     // where it was made (the log says why).
     plat::MessageBox(this,
-                     "The settings could not be saved in the configuration file " + m_pCore->m_strConfigFilePath +
-                         ". The change works until the server ends but is lost at the next start; Control.log "
-                         "says why.",
+                     FormatChecked(plat::LoadResString(IDS_CONFIG_SAVE_FAILED), {m_pCore->m_strConfigFilePath},
+                                   "The settings could not be saved in %s."),
                      plat::kDefaultMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
 }
 
@@ -683,22 +594,12 @@ int CMainWindow::EnterFullScreen(int mode, int cycle, int enter) {
             // buttons never see the pointer leave them.
             AttachBackBuffer(nullptr, {});
             for (const auto& button : m_buttons) button->ResetState();
-            m_pFullScreen = std::make_unique<FullScreenView>(*this);
-            // The screen the window is on, covered by its geometry as well: without a window
-            // manager nobody acts on the full-screen state, and the view would open small at
-            // the corner of the screen.
-            QScreen* screen = widget()->screen();
-            if (!screen) screen = QGuiApplication::primaryScreen();
-            if (screen) {
-                m_pFullScreen->setScreen(screen);
-                m_pFullScreen->setGeometry(screen->geometry());
-            }
-            m_pFullScreen->showFullScreen();
-            m_pFullScreen->raise();
-            m_pFullScreen->activateWindow();
-            if (screen) QCursor::setPos(screen, screen->geometry().topLeft());
+            m_pFullScreen = std::make_unique<plat::FullScreenView>(m_buffer, *this, plat::Point{kVideoX, kVideoY});
+            m_pFullScreen->Show(*this);
+            // The clock is part of the full-screen window, so no window manager can stack it
+            // under that window.
             if (m_pClockOverlay && m_pClockOverlay->IsWindow())
-                m_pClockOverlay->ShowIn(m_pFullScreen.get(), {m_pCore->m_nZoomDlgPosX, m_pCore->m_nZoomDlgPosY});
+                m_pFullScreen->Embed(*m_pClockOverlay, {m_pCore->m_nZoomDlgPosX, m_pCore->m_nZoomDlgPosY});
         }
         display.PauseDrawing(false);  // the view shows the cells even from a minimised window
         if (cycle != -1) {
@@ -712,6 +613,8 @@ int CMainWindow::EnterFullScreen(int mode, int cycle, int enter) {
     }
     display.SetAutoCycleInterval(m_nSavedInterval);
     display.SetAutoCycle(m_bSavedAutoCycle);
+    if (m_tourCells) display.SetCellMap(*m_tourCells);
+    m_tourCells.reset();
     m_pSystem->SetLayoutMode(m_nSavedMode);
     LeaveFullScreenView();
     m_bFullScreen = false;
@@ -720,7 +623,7 @@ int CMainWindow::EnterFullScreen(int mode, int cycle, int enter) {
 }
 
 void CMainWindow::LeaveFullScreenView() {
-    if (m_pClockOverlay && m_pClockOverlay->IsWindow()) m_pClockOverlay->LeaveView();
+    if (m_pFullScreen && m_pClockOverlay && m_pClockOverlay->IsWindow()) m_pFullScreen->Release(*m_pClockOverlay);
     m_pFullScreen.reset();
     AttachBackBuffer(&m_buffer, {kVideoX, kVideoY});
     MoveWindow({0, 0, server_skin::kWidth, server_skin::kHeight});

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/loop/ui_poster.h"
 #include "server/capture/capture_card_set.h"
 #include "server/display/dvr_system_host.h"
+#include "server/display/live_display.h"
 #include "server/app/heartbeat.h"
 #include "lib/skin/skin_slider.h"
 #include "lib/skin/skin_window.h"
@@ -27,6 +29,7 @@ class CSkinButton;
 struct PictureDefaults;
 namespace plat {
 class Dialog;
+class FullScreenView;
 }
 
 class CMainWindow : public CSkinWindow, public IDvrSystemHost {
@@ -76,7 +79,7 @@ public:
     // The free space text drawn under the clock.
     const std::string& GetFreeSpaceText() const { return m_strFreeSpace; }
     // The screen's view of the video area while in full screen (null otherwise).
-    QWidget* FullScreenWidget() const;
+    plat::FullScreenView* GetFullScreenView() const { return m_pFullScreen.get(); }
     CClockOverlayDlg* GetClockOverlay() const { return m_pClockOverlay.get(); }
 
     // IDvrSystemHost.
@@ -110,8 +113,6 @@ protected:
     void PostNcDestroy() override;
 
 private:
-    class FullScreenView;
-
     bool CreateButtons();
     bool AddButton(int id, int x, int y, int width, int height, plat::COLORREF key);
     // True when the operation is not protected or the password was given; otherwise logs
@@ -163,13 +164,14 @@ private:
     CSkinSlider m_slider;
     std::vector<uint8_t> m_logo;  // 96x54 DIB, empty when none
     std::unique_ptr<CClockOverlayDlg> m_pClockOverlay;
-    std::unique_ptr<FullScreenView> m_pFullScreen;
+    std::unique_ptr<plat::FullScreenView> m_pFullScreen;
     std::string m_strFreeSpace;
 
     int m_nSavedMode = 3;
     int m_nSavedInterval = 5;
     int m_bSavedAutoCycle = 0;
     bool m_bFullScreen = false;
+    std::optional<CLiveDisplay::CellMap> m_tourCells;  // the window's cells while a tour runs
     bool m_bRestart = false;
     int64_t m_nRestartRefusedAt = -1;  // the restart window already logged as refused
     plat::UiPoster m_savePoster;       // a failed write behind the window, shown on its thread

@@ -70,11 +70,8 @@ int FirstStartLayoutMode(int channels) {
 }
 
 std::string ServerProfileKey() {
-    std::string self(4096, '\0');
-    ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (n <= 0) return "KOVA";
-    self.resize(static_cast<size_t>(n));
-    size_t slash = self.rfind('/');
+    const std::string self = plat::ProgramFile();
+    const size_t slash = self.rfind('/');
     std::string name = slash == std::string::npos ? self : self.substr(slash + 1);
     return name.empty() ? "KOVA" : name;
 }

@@ -173,7 +173,7 @@ bool CLiveDisplay::SwapCells(int a, int b) {
     std::lock_guard<std::mutex> l(m_lock);
     const int n = kCellCounts[m_nMode];
     if (a < 0 || a >= n || b < 0 || b >= n) return false;
-    int* map = m_cellMap[m_nMode];
+    auto& map = m_cellMap[m_nMode];
     if (map[a] < 0 || map[b] < 0) return false;
     std::swap(map[a], map[b]);
     return true;
@@ -244,6 +244,20 @@ void CLiveDisplay::ResetCellChannels() {
 void CLiveDisplay::AssignChannels(int first) {
     std::lock_guard<std::mutex> l(m_lock);
     AssignChannelsLocked(first);
+}
+
+CLiveDisplay::CellMap CLiveDisplay::GetCellMap() const {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_cellMap;
+}
+
+void CLiveDisplay::SetCellMap(const CellMap& map) {
+    std::lock_guard<std::mutex> l(m_lock);
+    for (int m = 0; m < kModes; ++m)
+        for (int cell = 0; cell < kMaxCells; ++cell) {
+            const int channel = map[m][cell];
+            m_cellMap[m][cell] = channel >= 0 && channel < CChannelBank::kCameras ? channel : -1;
+        }
 }
 
 void CLiveDisplay::AssignChannelsLocked(int first) {

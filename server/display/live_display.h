@@ -10,6 +10,7 @@
 // so capture threads, the core tick and the user-interface thread never see half a change.
 // Camera state is read before the lock is taken (a camera's own locks come after the display
 // lock, never before it).
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -84,6 +85,13 @@ public:
     void ResetCellChannels();
     // Fills every mode with the enabled cameras among 0-15, starting at `first` and wrapping.
     void AssignChannels(int first);
+    // Which channel each cell of every mode shows (-1 none): auto-cycling refills them all,
+    // so whoever starts a cycle that is to end as it began keeps the map and puts it back.
+    using CellMap = std::array<std::array<int, kMaxCells>, kModes>;
+    CellMap GetCellMap() const;
+    // Puts back a map from GetCellMap; a channel out of range leaves its cell empty. The
+    // caller redraws.
+    void SetCellMap(const CellMap& map);
 
     // Draws the camera's frame into every cell that shows `channel` and takes one auto-cycle
     // step when one is due. Any thread.
@@ -132,7 +140,7 @@ private:
     int m_nMode = 3;
     int m_nPreviousMode = 3;
     int m_nUserMode = 3;
-    int m_cellMap[kModes][kMaxCells];
+    CellMap m_cellMap;
     int m_nLastAutoCycle = 0;
     int m_nSelectedCell = 0;
     int m_nHoverCell = 0;

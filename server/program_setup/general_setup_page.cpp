@@ -1,8 +1,7 @@
 #include "server/program_setup/general_setup_page.h"
 
-#include <unistd.h>
-
 #include "lib/persistence/log_writer.h"
+#include "platform/base/folders.h"
 #include "platform/base/systime.h"
 #include "platform/profile/autostart.h"
 #include "platform/resources/resource_module.h"
@@ -19,13 +18,6 @@ namespace {
 constexpr int kPtzControls[] = {IDC_GEN_PTZ_LABEL_FIRST, IDC_GEN_PTZ_LABEL_SECOND, 1130, 1131, 1132, 1133};
 constexpr int kFirstRestartYear = 1972;
 constexpr int kLastRestartYear = 2036;
-
-// The running program's own file, which the autostart entry starts.
-std::string ProgramFile() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
 
 }  // namespace
 
@@ -180,7 +172,7 @@ void CGeneralSetupPage::OnOK() {
     CDvrCore& c = *core_;
     if (autorun_ != c.m_bAutorun) {
         c.m_bAutorun = autorun_;
-        const bool done = autorun_ ? plat::WriteAutostartEntry(kAutostartName, ProgramFile())
+        const bool done = autorun_ ? plat::WriteAutostartEntry(kAutostartName, plat::ProgramFile())
                                    : plat::RemoveAutostartEntry(kAutostartName);
         if (!done) AppendLogLine("Control.log", "The autostart entry could not be changed.");
     }

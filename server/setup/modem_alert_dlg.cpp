@@ -3,9 +3,11 @@
 #include "lib/alerts/alert_job.h"
 #include "platform/modem/dial_string.h"
 #include "platform/modem/modem_devices.h"
+#include "platform/resources/resource_module.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/ddx.h"
 #include "resources/ids/kova_server.h"
+#include "server/setup/checked_format.h"
 
 namespace {
 
@@ -93,6 +95,6 @@ std::string CModemAlertDlg::SelectedModem() const {
 
 void CModemAlertDlg::DDV_DialCharacters(plat::DataExchange& dx, const std::string& value) {
     if (dx.failed() || !dx.saving() || value.empty() || plat::IsValidDialString(value)) return;
-    dx.Fail("Please enter only digits, spaces and the dialling characters * # , A B C D + W P T ! @ $, at most " +
-            std::to_string(plat::kMaxDialString) + " in all.");
+    dx.Fail(FormatChecked(plat::LoadResString(IDS_DIAL_CHARACTERS), {static_cast<int>(plat::kMaxDialString)},
+                          "Dialling characters only, at most %d."));
 }

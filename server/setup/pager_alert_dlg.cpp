@@ -1,8 +1,10 @@
 #include "server/setup/pager_alert_dlg.h"
 
 #include "platform/modem/dial_string.h"
+#include "platform/resources/resource_module.h"
 #include "platform/ui/ddx.h"
 #include "resources/ids/kova_server.h"
+#include "server/setup/checked_format.h"
 
 CPagerAlertDlg::CPagerAlertDlg(plat::Wnd* parent)
     : CModemEntriesDlg(IDD_PAGER_ALERT, parent,
@@ -22,8 +24,9 @@ void CPagerAlertDlg::DoDataExchange(plat::DataExchange& dx) {
     DDV_DialCharacters(dx, secondCode_);
     // The pauses and the "#" take their share of what the modem dials.
     if (!dx.failed() && dx.saving() && !CPagerAlertJob::CanDial({number_, firstCode_, secondCode_}))
-        dx.Fail("The number and the two codes together may hold no more than " +
-                std::to_string(plat::kMaxDialString - CPagerAlertJob::DialString({}).size()) + " characters.");
+        dx.Fail(FormatChecked(plat::LoadResString(IDS_PAGER_DIAL_TOO_LONG),
+                              {static_cast<int>(plat::kMaxDialString - CPagerAlertJob::DialString({}).size())},
+                              "At most %d characters in all."));
 }
 
 void CPagerAlertDlg::OnAdd() {

@@ -69,9 +69,10 @@ void CRecordingStorage::Load(const RecorderSettings& s) {
 
 void CRecordingStorage::UpdateControls() {
     const bool on = dialog_.IsDlgButtonChecked(IDC_REC_ENABLE) != 0;
+    // The labels grey with what they name (the storage dialog has no folder label).
     dialog_.EnableDlgItems({IDC_FRAME_RATE, IDC_FRAME_RATE_SPIN, IDC_FOLDER_LIST, buttons_.add, buttons_.remove,
                             buttons_.up, buttons_.down, IDC_REC_ON_MOTION, IDC_REC_CONTINUOUS, IDC_KEEP_DAYS_MODE,
-                            IDC_RESERVE_MODE},
+                            IDC_RESERVE_MODE, IDC_FRAME_RATE_LABEL, IDC_FOLDER_LABEL, IDC_KEEP_GROUP},
                            on);
     const bool days = on && storageMode == 0;
     const bool space = on && storageMode == 1;

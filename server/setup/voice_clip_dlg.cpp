@@ -10,6 +10,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "resources/ids/kova_server.h"
+#include "server/setup/checked_format.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void CVoiceClipDlg::OnSave() {
     // The clip is written beside the chosen file and renamed over it once complete: a
     // failed write leaves whatever file was there, and the user is told.
     if (WaveClip::Write(*path, SoundFormat(), data, bytes)) return;
-    plat::MessageBox(this, "The message could not be saved as " + *path + ".",
+    plat::MessageBox(this, FormatChecked(plat::LoadResString(IDS_CLIP_SAVE_FAILED), {*path}, "%s was not saved."),
                      plat::LoadResString(IDS_CLIP_REFUSED_CAPTION), plat::MB_OK | plat::MB_ICONERROR);
 }
 

@@ -167,6 +167,7 @@ TEST(Files, ProgramAndDataFolders) {
     ASSERT_FALSE(program.empty());
     EXPECT_EQ(program.front(), '/');
     EXPECT_TRUE(std::filesystem::exists(program + "/test_base"));
+    EXPECT_EQ(plat::ProgramFile(), program + "/test_base");
     EXPECT_EQ(plat::ModuleFolder(reinterpret_cast<const void*>(&plat::ProgramFolder)), program);
     // A function of the C library lies in a shared object elsewhere.
     const std::string libc = plat::ModuleFolder(reinterpret_cast<const void*>(&std::getenv));

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/base/systime.h"
@@ -26,6 +28,8 @@
 #include "platform/draw/back_buffer.h"
 #include "platform/draw/dc.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/full_screen_view.h"
+#include "platform/ui/modal_hook.h"
 #include "platform/ui/modal_script.h"
 #include "platform/ui/property_sheet.h"
 #include "reboot_fake.h"
@@ -190,6 +194,17 @@ TEST_F(MainWindowTest, ASaveThatFailsIsShownToTheOperator) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return later.pending() == 0u; }));
     ASSERT_EQ(later.shown().size(), 1u);
     EXPECT_NE(later.shown()[0].text.find("could not be saved"), std::string::npos);
+
+    // In the words of the language library.
+    kova_test::TranslatedStrings words({{IDS_CONFIG_SAVE_FAILED, "Nicht gespeichert: %s"}});
+    Core().m_strPublicAddress.assign(300, 'a');
+    plat::ModalScript translated;
+    translated.MessageBox(0, plat::IDOK);
+    w->OnCommand(232);
+    EXPECT_EQ(translated.pending(), 0u);
+    ASSERT_EQ(translated.shown().size(), 1u);
+    EXPECT_EQ(translated.shown()[0].text, "Nicht gespeichert: " + Core().m_strConfigFilePath);
+    Core().m_strPublicAddress.clear();
 }
 
 TEST_F(MainWindowTest, HoverFrameGoesWhenThePointerLeavesTheWindow) {
@@ -359,9 +374,13 @@ TEST_F(MainWindowTest, AnUnreadableAdminPasswordRefusesWithAMessageInsteadOfAski
     const int mode = Display().GetMode();
     {
         plat::ModalScript script;
-        script.MessageBox(0, plat::IDOK);  // no password prompt: nothing typed could match
+        // No password prompt: nothing typed could match. The message is the library's.
+        kova_test::TranslatedStrings words({{IDS_ADMIN_PASSWORD_LOST, "Kennwort neu setzen."}});
+        script.MessageBox(IDS_ADMIN_PASSWORD_LOST, plat::IDOK);
         w->OnCommand(232);
         EXPECT_EQ(script.pending(), 0u);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "Kennwort neu setzen.");
     }
     EXPECT_EQ(Display().GetMode(), mode);
     EXPECT_NE(Log().find("must be set again"), std::string::npos);
@@ -511,17 +530,17 @@ TEST_F(MainWindowTest, RightClickInFullScreenReturnsAndKeepsTheClockPosition) {
     const int mode = Display().GetMode();
     w->OnCommand(238);
     ASSERT_TRUE(w->IsFullScreen());
-    ASSERT_NE(w->FullScreenWidget(), nullptr);
-    EXPECT_TRUE(w->FullScreenWidget()->isFullScreen());
+    ASSERT_NE(w->GetFullScreenView(), nullptr);
+    EXPECT_TRUE(w->GetFullScreenView()->widget()->isFullScreen());
     // The whole screen the window is on, whether or not a window manager acts on the state.
-    EXPECT_EQ(w->FullScreenWidget()->geometry(), w->widget()->screen()->geometry());
+    EXPECT_EQ(w->GetFullScreenView()->widget()->geometry(), w->widget()->screen()->geometry());
     EXPECT_EQ(QCursor::pos(w->widget()->screen()), w->widget()->screen()->geometry().topLeft());
     EXPECT_EQ(Display().GetMode(), mode);
     w->OnLayoutKey(4);  // another layout while in full screen
     EXPECT_EQ(Display().GetMode(), 4);
     w->OnRButtonUp(0, {100, 100});
     EXPECT_FALSE(w->IsFullScreen());
-    EXPECT_EQ(w->FullScreenWidget(), nullptr);
+    EXPECT_EQ(w->GetFullScreenView(), nullptr);
     EXPECT_EQ(Display().GetMode(), mode) << "the layout before full screen comes back";
     plat::Profile profile(ServerProfileKey());
     EXPECT_EQ(profile.GetInt("", "ZoomDlgPosX", -1), Core().m_nZoomDlgPosX);
@@ -541,7 +560,7 @@ TEST_F(MainWindowTest, NoFullScreenWhileAModalOfTheWindowIsOpen) {
         EXPECT_FALSE(w->IsFullScreen());
         w->OnCommand(238);
         EXPECT_FALSE(w->IsFullScreen());
-        EXPECT_EQ(w->FullScreenWidget(), nullptr);
+        EXPECT_EQ(w->GetFullScreenView(), nullptr);
         s.PressButton(plat::IDCANCEL);
     });
     w->OnCommand(203);
@@ -562,6 +581,51 @@ TEST_F(MainWindowTest, NoFullScreenWhileAModalOfTheWindowIsOpen) {
     EXPECT_FALSE(w->IsFullScreen());
 }
 
+// The snapshot's Save As (a middle click on a cell) is a modal of the window like the setup
+// sheets: F2 and the full-screen button wait for it, so full screen cannot cover it.
+TEST_F(MainWindowTest, TheSnapshotsSaveAsKeepsFullScreenAway) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    struct SaveAs : plat::ModalHook {
+        std::function<void()> act;
+        int asked = 0;
+        std::optional<plat::ModalReply> Answer(plat::ModalRequest& request) override {
+            if (request.kind != plat::ModalKind::FileDialog) return std::nullopt;
+            ++asked;
+            act();
+            return plat::ModalReply{plat::IDCANCEL};
+        }
+    } saveAs;
+    saveAs.act = [&] {
+        EXPECT_TRUE(w->HasModalRun());
+        QTest::keyClick(w->widget()->windowHandle(), Qt::Key_F2);
+        EXPECT_FALSE(w->IsFullScreen());
+        w->OnCommand(238);
+        EXPECT_FALSE(w->IsFullScreen());
+    };
+    plat::ModalHook* previous = plat::GetModalHook();
+    plat::SetModalHook(&saveAs);
+    const QPoint cell(CMainWindow::kVideoX + 40, CMainWindow::kVideoY + 40);
+    QTest::mouseClick(w->widget(), Qt::MiddleButton, {}, cell);
+    EXPECT_EQ(saveAs.asked, 1);
+    EXPECT_FALSE(w->HasModalRun());
+    QTest::keyClick(w->widget()->windowHandle(), Qt::Key_F2);
+    EXPECT_TRUE(w->IsFullScreen()) << "once the dialog is gone";
+
+    // A snapshot taken in full screen: the dialog shows over the full-screen view, not
+    // unseen behind it.
+    QWidget* view = w->GetFullScreenView()->widget();
+    saveAs.act = [&] {
+        EXPECT_TRUE(w->HasModalRun());
+        EXPECT_EQ(w->ModalParentWidget(), view);
+    };
+    QTest::mouseClick(view, Qt::MiddleButton, {}, view->rect().center());
+    EXPECT_EQ(saveAs.asked, 2);
+    plat::SetModalHook(previous);
+    w->OnLayoutKey(0);
+    EXPECT_EQ(w->ModalParentWidget(), w->widget());
+}
+
 TEST_F(MainWindowTest, AButtonUnderThePointerIsNotLitAfterFullScreen) {
     CMainWindow* w = Start();
     ASSERT_NE(w, nullptr);
@@ -576,6 +640,42 @@ TEST_F(MainWindowTest, AButtonUnderThePointerIsNotLitAfterFullScreen) {
     ASSERT_FALSE(w->IsFullScreen());
     EXPECT_FALSE(program->HoldsHoverCapture());
     EXPECT_EQ(program->GetState(), CSkinButton::kNormal);
+}
+
+// The tour cycles the cameras through every cell in full screen; the operator's own
+// arrangement of the cells is back once the tour is left, by the key or by a right click.
+TEST_F(MainWindowTest, LeavingTheTourRestoresTheWindowsCells) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    auto* tour = dynamic_cast<CSkinButton*>(w->ChildById(202));
+    ASSERT_NE(tour, nullptr);
+    const int mode = Display().GetMode();
+    ASSERT_TRUE(Display().SwapCells(0, 3));  // cells the operator dragged: 3 1 2 0
+    Display().SetMode(6);
+    ASSERT_TRUE(Display().SwapCells(1, 2));
+    Display().SetMode(mode);
+    const CLiveDisplay::CellMap before = Display().GetCellMap();
+    ASSERT_EQ(Display().GetCellChannel(0), 3);
+
+    for (bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "left by F1" : "left by a right click");
+        const plat::Rect r = tour->GetClientRect();
+        QTest::mouseClick(tour->widget(), Qt::LeftButton, {}, QPoint(r.Width() / 2, r.Height() / 2));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return w->IsFullScreen(); }));
+        // The first step of the cycle refills the layout from the camera after the one in cell 0.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Display().GetCellChannel(0) != 3; }));
+        QWidget* view = w->GetFullScreenView() ? w->GetFullScreenView()->widget() : nullptr;
+        ASSERT_NE(view, nullptr);
+        if (byKey) {
+            QTest::keyClick(view->windowHandle(), Qt::Key_F1);
+        } else {
+            QTest::mouseClick(view, Qt::RightButton, {}, view->rect().center());
+        }
+        ASSERT_FALSE(w->IsFullScreen());
+        EXPECT_EQ(Display().GetMode(), mode);
+        EXPECT_EQ(Display().GetAutoCycle(), 0);
+        EXPECT_EQ(Display().GetCellMap(), before);
+    }
 }
 
 TEST_F(MainWindowTest, PtzPadSendsOnTheChosenPortInItsProtocol) {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/full_screen_view.h"
 #include "platform/ui/modal_hook.h"
 #include "platform/ui/modal_script.h"
 #include "resources/server/server_resources.h"
@@ -162,7 +163,7 @@ TEST_F(WindowManagerTest, TheFullScreenClockShowsAboveThePicture) {
     w->GetCore()->m_nZoomDlgPosY = 16;
     w->OnCommand(238);
     ASSERT_TRUE(w->IsFullScreen());
-    QWidget* view = w->FullScreenWidget();
+    QWidget* view = w->GetFullScreenView() ? w->GetFullScreenView()->widget() : nullptr;
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(kova_test::ProcessEventsUntil([&] {
         return view->windowHandle() && view->windowHandle()->isExposed() && view->geometry().topLeft() == QPoint(0, 0) &&

@@ -190,6 +190,22 @@ TEST_F(CameraAlarmPage, AnOkTheAlarmPageRefusesCommitsNoPage) {
     EXPECT_EQ(Camera(0).GetRecorder().GetSettings().enabled, 0);
 }
 
+TEST_F(CameraAlarmPage, StorageLabelsGreyOutWithTheirControls) {
+    Camera(0).GetRecorder().SetSettings(RecorderSettings{});
+    Run([&](CAlarmSetupPage& p, plat::PropertySheet& s) {
+        CRecordStorageDlg& storage = p.StorageTab();
+        for (bool on : {true, false}) {
+            QTest::mouseClick(storage.GetDlgItem(IDC_REC_ENABLE), Qt::LeftButton, {}, QPoint(6, 6));
+            ASSERT_EQ(storage.IsDlgButtonChecked(IDC_REC_ENABLE), on ? 1 : 0);
+            for (int id : {IDC_FRAME_RATE, IDC_FRAME_RATE_LABEL, IDC_KEEP_DAYS_MODE, IDC_KEEP_GROUP}) {
+                ASSERT_NE(storage.GetDlgItem(id), nullptr) << id;
+                EXPECT_EQ(storage.IsDlgItemEnabled(id), on) << id;
+            }
+        }
+        s.PressButton(plat::IDCANCEL);
+    });
+}
+
 TEST_F(CameraAlarmPage, BothAlarmPagesShowTheBrowseIcon) {
     auto shown = [](plat::Dialog& page) {
         auto* b = qobject_cast<QPushButton*>(page.GetDlgItem(IDC_SOUND_BROWSE));

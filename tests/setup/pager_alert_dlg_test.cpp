@@ -81,19 +81,26 @@ TEST_F(PagerTab, WhatTheModemCouldNotDialIsRefusedWithAMessage) {
     struct Case {
         std::string number, first, second;
         int focus;
+        std::string message;  // in the words of the language library
     };
+    const std::string characters = "Nur Wahlzeichen, hoechstens 60.";
     const std::vector<Case> cases = {
-        {"555;H", "1", "2", IDC_PAGER_NUMBER},  // a second modem command
-        {"555", "12a", "2", IDC_PAGER_FIRST_CODE},
-        {"555", "1", "2\r", IDC_PAGER_SECOND_CODE},
+        {"555;H", "1", "2", IDC_PAGER_NUMBER, characters},  // a second modem command
+        {"555", "12a", "2", IDC_PAGER_FIRST_CODE, characters},
+        {"555", "1", "2\r", IDC_PAGER_SECOND_CODE, characters},
         // Each text alone is fine; with the pauses the dial string is 61 characters.
-        {std::string(30, '5'), std::string(11, '1'), std::string(10, '2'), IDC_PAGER_SECOND_CODE},
+        {std::string(30, '5'), std::string(11, '1'), std::string(10, '2'), IDC_PAGER_SECOND_CODE,
+         "Zusammen hoechstens 50 Zeichen."},
     };
+    kova_test::TranslatedStrings words({{IDS_DIAL_CHARACTERS, "Nur Wahlzeichen, hoechstens %d."},
+                                        {IDS_PAGER_DIAL_TOO_LONG, "Zusammen hoechstens %d Zeichen."}});
     Run([&](CPagerAlertDlg& d) {
         for (const Case& c : cases) {
             script.MessageBox(0, plat::IDOK);
             Add(d, c.number, c.first, c.second);
             EXPECT_EQ(script.pending(), 0u) << c.number << " " << c.first << ": no message";
+            ASSERT_FALSE(script.shown().empty());
+            EXPECT_EQ(script.shown().back().text, c.message);
             EXPECT_EQ(d.GetItemCount(IDC_PAGER_ENTRIES), 2) << c.number << " " << c.first;
             EXPECT_EQ(d.GetFocusId(), c.focus) << c.number << " " << c.first;
         }

@@ -77,6 +77,24 @@ TEST_F(RecPage, LoadsTheRecorderIntoTheControls) {
     });
 }
 
+// The labels of the storage controls grey out with them when the check is cleared by the
+// mouse, and come back with them.
+TEST_F(RecPage, StorageLabelsGreyOutWithTheirControls) {
+    ASSERT_TRUE(Camera(0).GetRecorder().SetSettings(Enabled({folderA.path()})));
+    Run([&](CRecSetupPage& p, plat::PropertySheet& s) {
+        for (bool on : {false, true}) {
+            QTest::mouseClick(p.GetDlgItem(IDC_REC_ENABLE), Qt::LeftButton, {}, QPoint(6, 6));
+            ASSERT_EQ(p.IsDlgButtonChecked(IDC_REC_ENABLE), on ? 1 : 0);
+            for (int id : {IDC_FRAME_RATE, IDC_FRAME_RATE_LABEL, IDC_FOLDER_LIST, IDC_FOLDER_LABEL, IDC_KEEP_DAYS_MODE,
+                           IDC_KEEP_GROUP}) {
+                ASSERT_NE(p.GetDlgItem(id), nullptr) << id;
+                EXPECT_EQ(p.IsDlgItemEnabled(id), on) << id;
+            }
+        }
+        s.PressButton(plat::IDCANCEL);
+    });
+}
+
 TEST_F(RecPage, StoresTheRecorderOrItsNotEnabledDefaults) {
     struct Case {
         const char* name;

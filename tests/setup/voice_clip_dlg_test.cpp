@@ -177,10 +177,16 @@ TEST_F(VoiceClipTab, ARecordingNotSavedLeavesNothingBehind) {
         RecordAll(d);
         script.File("");
         d.ClickDlgButton(IDC_CLIP_SAVE);
-        // A folder that is not there: the user is told, and nothing is written.
-        script.File(dir.file("gone/message.wav")).MessageBox(0, plat::IDOK);
-        d.ClickDlgButton(IDC_CLIP_SAVE);
+        // A folder that is not there: the user is told in the library's words, and nothing
+        // is written.
+        {
+            kova_test::TranslatedStrings words({{IDS_CLIP_SAVE_FAILED, "Nicht gespeichert: %s"}});
+            script.File(dir.file("gone/message.wav")).MessageBox(0, plat::IDOK);
+            d.ClickDlgButton(IDC_CLIP_SAVE);
+        }
         EXPECT_EQ(script.pending(), 0u) << "the failure is told";
+        ASSERT_FALSE(script.shown().empty());
+        EXPECT_EQ(script.shown().back().text, "Nicht gespeichert: " + dir.file("gone/message.wav"));
         // A new recording, still running when the tab goes.
         d.ClickDlgButton(IDC_CLIP_RECORD);
         EXPECT_TRUE(d.IsRecording());

@@ -9,6 +9,7 @@
 
 #include "platform/resources/language_id.h"
 #include "platform/resources/language_loader.h"
+#include "platform/resources/resource_module.h"
 #include "platform/ui/dialog.h"
 
 namespace kova_test {
@@ -39,6 +40,31 @@ bool ClickListRow(plat::Dialog& dialog, int id, int row) {
     if (!view->viewport()->rect().contains(at)) return false;
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     return true;
+}
+
+TranslatedStrings::TranslatedStrings(const std::map<uint32_t, std::string>& texts)
+    : previous_(plat::ResourceHandle()) {
+    const plat::ResourceTable* old = previous_ ? previous_->table() : nullptr;
+    std::map<uint32_t, std::string> all;
+    if (old)
+        for (uint32_t i = 0; i < old->stringCount; ++i) all[old->strings[i].id] = old->strings[i].text;
+    for (const auto& [id, text] : texts) all[id] = text;
+    texts_.reserve(all.size());
+    for (const auto& [id, text] : all) {
+        texts_.push_back(text);
+        strings_.push_back({id, texts_.back().c_str()});
+    }
+    table_ = std::make_unique<plat::ResourceTable>();
+    if (old) *table_ = *old;
+    table_->version = plat::kResourceTableVersion;
+    table_->strings = strings_.data();
+    table_->stringCount = static_cast<uint32_t>(strings_.size());
+    module_ = std::make_unique<plat::ResourceModule>(table_.get(), previous_ ? previous_->path() : std::string());
+    plat::SetResourceHandle(module_.get());
+}
+
+TranslatedStrings::~TranslatedStrings() {
+    plat::SetResourceHandle(previous_);
 }
 
 }  // namespace kova_test

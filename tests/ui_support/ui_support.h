@@ -1,10 +1,18 @@
 #pragma once
 // Helpers for tests of windows and dialogs.
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace plat {
 class Dialog;
+class ResourceModule;
+struct ResourceTable;
+struct StringEntry;
 }
 
 namespace kova_test {
@@ -21,5 +29,23 @@ bool ProcessEventsUntil(const std::function<bool()>& done,
 // (for a check list, right of its box), as the user clicks it; false when the list has no
 // such row in view.
 bool ClickListRow(plat::Dialog& dialog, int id, int row);
+
+// While it lives, the current resource module is the one before it with some strings put
+// in other words, as another language would: a text built in code instead of taken from the
+// library then shows up.
+class TranslatedStrings {
+public:
+    explicit TranslatedStrings(const std::map<uint32_t, std::string>& texts);
+    ~TranslatedStrings();
+    TranslatedStrings(const TranslatedStrings&) = delete;
+    TranslatedStrings& operator=(const TranslatedStrings&) = delete;
+
+private:
+    const plat::ResourceModule* previous_;
+    std::vector<std::string> texts_;
+    std::vector<plat::StringEntry> strings_;
+    std::unique_ptr<plat::ResourceTable> table_;
+    std::unique_ptr<plat::ResourceModule> module_;
+};
 
 }  // namespace kova_test

@@ -103,7 +103,7 @@ uint32_t RecordLocator::Count() const {
 
 uint32_t RecordLocator::IndexedCount() const {
     uint64_t size = 0;
-    if (!IsOpen() || !FileSize(index_.get(), &size)) return 0;
+    if (!IsOpen() || !index_->Size(&size)) return 0;
     const uint64_t entries = size / kIndexEntrySize;
     return entries > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(entries);
 }

@@ -79,8 +79,8 @@ TEST_F(CameraConcurrencyTest, FramesSettingsAndReadersOfSeveralCameras) {
             }
         }
         // Kept, so the reads above are done; what they add up to means nothing.
-        static volatile unsigned kept;
-        kept = sum;
+        static std::atomic<unsigned> kept;
+        kept.store(sum, std::memory_order_relaxed);
     });
 
     // Settings commits against running alarm threads: every Save sees one whole blob.

@@ -423,7 +423,9 @@ TEST_F(Qd20ReaderTest, BytesInMemoryReadAsTheFileDoes) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteWholeFile(Path(), c.data));
         std::remove(dayfile::IndexFilePath(Path()).c_str());
-        if (!c.index.empty()) ASSERT_TRUE(WriteWholeFile(dayfile::IndexFilePath(Path()), c.index));
+        if (!c.index.empty()) {
+            ASSERT_TRUE(WriteWholeFile(dayfile::IndexFilePath(Path()), c.index));
+        }
         CQd20Reader fromFile, fromMemory;
         ASSERT_EQ(1, fromFile.Open(Path()));
         const auto* bytes = reinterpret_cast<const uint8_t*>(c.data.data());

@@ -129,8 +129,9 @@ TEST_F(RemoteWindowTest, ChannelAndLayoutButtons) {
         EXPECT_EQ(Display().GetMode(), s.mode);
         EXPECT_EQ(Window()->IsSingleView(), s.single);
         EXPECT_EQ(Display().GetCellChannel(0), s.firstCell);
-        if (s.mode != 7)
+        if (s.mode != 7) {
             for (int cell = 0; cell < CLiveDisplay::CellCount(s.mode); ++cell) EXPECT_EQ(Display().GetCellChannel(cell), cell);
+        }
     }
 }
 

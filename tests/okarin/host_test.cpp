@@ -4,7 +4,6 @@
 // created, the viewer run and closed, the module unloaded).
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QPushButton>
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

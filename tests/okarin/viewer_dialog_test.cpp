@@ -157,8 +157,9 @@ TEST_F(ViewerDialogTest, LayoutAndCameraButtonsChooseWhatTheVideoAreaShows) {
         for (const Case& c : cases) {
             Click(dialog, c.id);
             EXPECT_EQ(layout.GetLayout(), c.layout) << c.id;
-            if (c.layout != 7)
+            if (c.layout != 7) {
                 for (int cell = 0; cell < layout.CellCount(); ++cell) EXPECT_EQ(layout.GetCellCamera(cell), cell);
+            }
         }
         Click(dialog, 226);
         Click(dialog, 203 + 9);  // camera 10: full-screen single view, sequence off

@@ -593,7 +593,9 @@ TEST_F(MainWindowTest, TheSnapshotsSaveAsKeepsFullScreenAway) {
             if (request.kind != plat::ModalKind::FileDialog) return std::nullopt;
             ++asked;
             act();
-            return plat::ModalReply{plat::IDCANCEL};
+            plat::ModalReply cancel;
+            cancel.result = plat::IDCANCEL;
+            return cancel;
         }
     } saveAs;
     saveAs.act = [&] {

@@ -140,7 +140,7 @@ TEST(PaneSnapshot, FolderThatRefusesFilesTellsTheUser) {
     ScopedViewerResources texts;
     TempDir dir;
     ASSERT_TRUE(kova_test::WriteWholeFile(dir.file("plain"), "x"));
-    for (const std::string path : {std::string("/proc/snap.jpg"), dir.file("plain") + "/snap.jpg"}) {
+    for (const std::string& path : {std::string("/proc/snap.jpg"), dir.file("plain") + "/snap.jpg"}) {
         const std::vector<uint8_t> rgb = HalvesPicture();
         plat::ModalScript script;
         script.File(path).MessageBox(0, plat::IDOK);

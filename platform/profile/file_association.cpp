@@ -16,7 +16,7 @@ namespace plat {
 
 namespace {
 
-bool PlainName(const std::string& name) {
+bool FileNamePart(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (unsigned char c : name)
         if (!(std::isalnum(c) || c == '-' || c == '_' || c == '.')) return false;
@@ -26,7 +26,7 @@ bool PlainName(const std::string& name) {
 // A MIME type is two plain names joined by one '/'.
 bool PlainMimeType(const std::string& type) {
     const size_t slash = type.find('/');
-    return slash != std::string::npos && PlainName(type.substr(0, slash)) && PlainName(type.substr(slash + 1));
+    return slash != std::string::npos && FileNamePart(type.substr(0, slash)) && FileNamePart(type.substr(slash + 1));
 }
 
 // Text fit for XML character data and for a desktop entry value: no markup, no line break.
@@ -99,7 +99,7 @@ std::string DesktopEntryPath(const FileAssociation& a) {
 }
 
 AssociationWrite RegisterFileAssociation(const FileAssociation& a) {
-    if (UserDataFolder().empty() || !PlainName(a.entryName) || !PlainName(a.extension) || !PlainMimeType(a.mimeType) ||
+    if (UserDataFolder().empty() || !FileNamePart(a.entryName) || !FileNamePart(a.extension) || !PlainMimeType(a.mimeType) ||
         !PlainText(a.description) || !PlainText(a.programName) || a.program.empty() || a.program[0] != '/' ||
         a.program.find_first_of("\n\r") != std::string::npos)
         return AssociationWrite::kFailed;

@@ -11,12 +11,13 @@
 
 namespace kova_test {
 
-// The open viewer dialog, or null.
+// The open viewer dialog, or null: a shown top-level window of the viewer's size (the module's
+// modal loop is its own, so Qt need not report it as the active modal widget).
 inline QWidget* ShownViewer() {
-    QWidget* viewer = QApplication::activeModalWidget();
-    if (!viewer || viewer->width() != okarin_skin::kWidth || viewer->height() != okarin_skin::kHeight)
-        return nullptr;
-    return viewer;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->width() == okarin_skin::kWidth && w->height() == okarin_skin::kHeight) return w;
+    }
+    return nullptr;
 }
 
 // Clicks the close button of the shown viewer; false when none shows.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "platform/base/folders.h"
 #include "platform/base/signals.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/wnd.h"
 #include "resources/ids/kova_viewer.h"
+#include "resources/ids/kova_viewer_dialogs.h"
 #include "ui_support.h"
 #include "viewer/app/viewer_app.h"
 #include "viewer_window_fixture.h"
@@ -70,14 +72,23 @@ TEST_F(ViewerAppTest, ASecondStartIsRefusedAndRaisesTheFirst) {
 // signal, and nothing is left running.
 TEST_F(ViewerAppTest, ExitAndATerminationSignalEndTheProgram) {
     plat::InitProcessSignals();
-    const std::function<void()> ways[] = {
-        [this] { QTest::mouseClick(app_->GetMainWindow()->ChildById(110)->widget(), Qt::LeftButton); },
-        [] { std::raise(SIGTERM); },
+    struct Way {
+        std::function<void()> end;
+        bool asks;  // Exit asks first; the signal does not
     };
-    for (const auto& end : ways) {
+    const Way ways[] = {
+        {[this] { QTest::mouseClick(app_->GetMainWindow()->ChildById(110)->widget(), Qt::LeftButton); }, true},
+        {[] { std::raise(SIGTERM); }, false},
+    };
+    for (const auto& way : ways) {
         ASSERT_TRUE(Start());
+        std::optional<plat::ModalScript> script;
+        if (way.asks) {
+            script.emplace();
+            script->MessageBox(kovaviewer::IDS_EXIT_QUESTION, plat::IDYES);
+        }
         bool stuck = false;
-        QTimer::singleShot(0, end);
+        QTimer::singleShot(0, way.end);
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {

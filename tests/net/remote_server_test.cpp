@@ -387,7 +387,9 @@ TEST_F(RemoteServerTest, GuessesAreThrottledPerAddressAndAccountAndNeverCutOffAV
 
 TEST_F(RemoteServerTest, ConnectionsThatNeverLogInCannotShutOutViewersOfOtherAddresses) {
     RemoteServerOptions options;
-    options.requestDeadlineMs = 600;
+    // Long enough that no crowd connection ends while the 128 are still being opened on a
+    // loaded machine (the count below must reach each step).
+    options.requestDeadlineMs = 4000;
     options.idleCheckMs = 50;
     StartServer(options);
     LoopbackClient watching(port_, "127.0.0.9");
@@ -416,7 +418,7 @@ TEST_F(RemoteServerTest, ConnectionsThatNeverLogInCannotShutOutViewersOfOtherAdd
         Frame ignored;
         for (auto& c : crowd) c->Drain(&ignored);
         return remote_->ConnectionCount() == 2;
-    }));
+    }, 20000));
     EXPECT_EQ(LoopbackClient::Head(Ask(newcomer, "alice", "secret", 0)).imageFlag, 1);
     EXPECT_EQ(LoopbackClient::Head(Ask(watching, "alice", "secret", 0)).imageFlag, 1);
 }

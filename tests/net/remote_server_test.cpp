@@ -495,6 +495,8 @@ TEST_F(RemoteServerTest, ATakenSoundOrSettingsPortLeavesTheOtherPortsServing) {
         SCOPED_TRACE(soundTaken ? "914 taken" : "913 taken");
         plat::AsyncSocket holder;
         ASSERT_TRUE(holder.Listen(0, 5));
+        // The first round's port may come back from the system for the second: count new lines only.
+        const std::size_t before = Occurrences(kova_test::ReadWholeFile(control), "port " + std::to_string(holder.LocalPort()));
         RemoteServerOptions options;
         options.videoPort = 0;
         options.audioPort = soundTaken ? holder.LocalPort() : 0;
@@ -514,6 +516,6 @@ TEST_F(RemoteServerTest, ATakenSoundOrSettingsPortLeavesTheOtherPortsServing) {
         ASSERT_TRUE(viewer.ReadReply(&reply));
         EXPECT_EQ(LoopbackClient::Head(reply).imageFlag, 1);
         server.Stop();
-        EXPECT_EQ(Occurrences(kova_test::ReadWholeFile(control), "port " + std::to_string(holder.LocalPort())), 1u);
+        EXPECT_EQ(Occurrences(kova_test::ReadWholeFile(control), "port " + std::to_string(holder.LocalPort())), before + 1);
     }
 }

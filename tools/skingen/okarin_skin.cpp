@@ -60,28 +60,18 @@ const char* LabelOf(int id) {
 
 std::vector<uint8_t> Pictures(const okarin_skin::ButtonSpec& b, const std::string& label) {
     const bool pad = b.key == okarin_skin::kPad || b.id == 238;
-    std::vector<uint8_t> out;
-    for (State s : {State::Normal, State::Pressed, State::Hover}) {
-        Canvas face = DrawButtonFace(b.width, b.height, KeyOf(b.key), pad ? Shape::Ellipse : Shape::RoundRect, 6, s,
-                                     [&label](Canvas& c, const Ink& ink) {
-                                         c.TextCentred(c.width() / 2 + ink.dx, c.height() / 2 + ink.dy, label,
-                                                       ink.colour);
-                                     });
-        auto bytes = face.Bytes();
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
-    return out;
+    return ThreeStates([&](State s) {
+        return DrawButtonFace(b.width, b.height, KeyOf(b.key), pad ? Shape::Ellipse : Shape::RoundRect, 6, s,
+                              [&label](Canvas& c, const Ink& ink) {
+                                  c.TextCentred(c.width() / 2 + ink.dx, c.height() / 2 + ink.dy, label, ink.colour);
+                              });
+    });
 }
 
 Canvas Background() {
-    const Rgb key{0, 0, 0};
-    Canvas c(okarin_skin::kWidth, okarin_skin::kHeight, key);
-    c.SetKey(key);
-    c.FillRoundRect(0, 0, 800, 600, 18, {84, 90, 100}, {30, 32, 37});
-    c.FillRoundRect(2, 2, 796, 596, 16, palette::kPanelTop, palette::kPanelBottom);
-    Recess(c, 8, 7, 648, 488, 3);
-    c.FillRect(okarin_skin::kVideoX, okarin_skin::kVideoY, 640, 480, palette::kVideo);
-    Recess(c, 664, 7, 128, 488, 8);
+    static_assert(okarin_skin::kWidth == 800 && okarin_skin::kHeight == 600 && okarin_skin::kVideoX == 12 &&
+                  okarin_skin::kVideoY == 11);
+    Canvas c = ConsoleBackground();
     // The About area: a click there shows the control's About box.
     Recess(c, 679, 59, 96, 54, 4);
     c.TextCentred(727, 80, "OKARIN", palette::kAccent, 2);

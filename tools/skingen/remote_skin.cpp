@@ -28,34 +28,24 @@ const char* TextOf(int id) {
 }
 
 std::vector<uint8_t> ButtonPictures(const remote_skin::ButtonSpec& b, const std::string& text) {
-    std::vector<uint8_t> out;
     const bool round = b.id == 130 || b.id == 141;
     const int scale = b.id >= 240 && b.id <= 243 ? 2 : 1;
-    for (State s : {State::Normal, State::Pressed, State::Hover}) {
-        Canvas face = DrawButtonFace(b.width, b.height, kKey, round ? Shape::Ellipse : Shape::RoundRect, 7, s,
-                                     [&text, scale](Canvas& c, const Ink& ink) {
-                                         const double cx = c.width() / 2.0 + ink.dx, cy = c.height() / 2.0 + ink.dy;
-                                         if (text.empty())
-                                             c.Line(cx - 6, cy + 4, cx + 6, cy + 4, 2.6, ink.colour);
-                                         else
-                                             c.TextCentred(static_cast<int>(cx), static_cast<int>(cy), text, ink.colour, scale);
-                                     });
-        auto bytes = face.Bytes();
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
-    return out;
+    return ThreeStates([&](State s) {
+        return DrawButtonFace(b.width, b.height, kKey, round ? Shape::Ellipse : Shape::RoundRect, 7, s,
+                              [&text, scale](Canvas& c, const Ink& ink) {
+                                  const double cx = c.width() / 2.0 + ink.dx, cy = c.height() / 2.0 + ink.dy;
+                                  if (text.empty())
+                                      c.Line(cx - 6, cy + 4, cx + 6, cy + 4, 2.6, ink.colour);
+                                  else
+                                      c.TextCentred(static_cast<int>(cx), static_cast<int>(cy), text, ink.colour, scale);
+                              });
+    });
 }
 
 Canvas Background() {
-    const Rgb key{0, 0, 0};
-    Canvas c(remote_skin::kWidth, remote_skin::kHeight, key);
-    c.SetKey(key);
-    c.FillRoundRect(0, 0, 800, 600, 18, {84, 90, 100}, {30, 32, 37});
-    c.FillRoundRect(2, 2, 796, 596, 16, palette::kPanelTop, palette::kPanelBottom);
-    Recess(c, 8, 7, 648, 488, 3);
-    c.FillRect(12, 11, 640, 480, palette::kVideo);
+    static_assert(remote_skin::kWidth == 800 && remote_skin::kHeight == 600);
+    Canvas c = ConsoleBackground();
     c.TextCentred(332, 251, "NOT CONNECTED", {44, 48, 54}, 3);
-    Recess(c, 664, 7, 128, 488, 8);
     Recess(c, 683, 67, 104, 62, 4);
     c.TextCentred(735, 92, "ZELT", palette::kAccent, 3);
     c.TextCentred(735, 114, "REMOTE", palette::kDimText);

@@ -234,33 +234,21 @@ std::vector<Button> ServerButtons() {
 int TopInset(int id) { return id == 206 ? server_skin::kPlaybackTopInset : 0; }
 
 std::vector<uint8_t> ButtonPictures(const Button& b) {
-    std::vector<uint8_t> out;
     const int inset = TopInset(b.id);
-    for (State s : {State::Normal, State::Pressed, State::Hover}) {
+    return ThreeStates([&](State s) {
         // Arrow and round buttons keep a margin so neighbours on the pad do not touch.
         Canvas face = DrawButtonFace(b.w, b.h - inset, b.key, b.shape, b.radius, s, b.glyph);
         Canvas picture(b.w, b.h, b.key);
         picture.Blit(face, 0, inset);
-        auto bytes = picture.Bytes();
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
-    return out;
+        return picture;
+    });
 }
 
 Canvas Background() {
-    const Rgb key{0, 0, 0};
-    Canvas c(800, 600, key);
-    c.SetKey(key);
-    c.FillRoundRect(0, 0, 800, 600, 18, {84, 90, 100}, {30, 32, 37});
-    c.FillRoundRect(2, 2, 796, 596, 16, palette::kPanelTop, palette::kPanelBottom);
-
-    // Video area in a sunk frame.
-    Recess(c, 8, 7, 648, 488, 3);
-    c.FillRect(12, 11, 640, 480, palette::kVideo);
+    Canvas c = ConsoleBackground();
     c.TextCentred(332, 251, "NO VIDEO", {44, 48, 54}, 3);
 
     // Right column: title bar buttons, logo, setup, clock and disk space.
-    Recess(c, 664, 7, 128, 488, 8);
     Recess(c, 676, 56, 102, 60, 4);
     c.TextCentred(727, 80, "KOVA", palette::kAccent, 3);
     c.TextCentred(727, 101, "VIDEO RECORDER", palette::kDimText);
@@ -289,35 +277,9 @@ void DrawBottomConsole(Canvas& c) {
     c.TextCentred(695, 574, "SPEED", palette::kDimText);
 }
 
-// Track: normal and hot groove; thumb: its picture, then the mask (black where it shows).
-std::vector<uint8_t> SliderTrack() {
-    std::vector<uint8_t> out;
-    for (bool hot : {false, true}) {
-        Canvas c(76, 11, kTaupe);
-        c.SetKey(kTaupe);
-        c.FillRoundRect(0, 0, 76, 11, 5.5, {18, 20, 24}, {70, 76, 86});
-        c.FillRoundRect(1, 1, 74, 9, 4.5, {28, 30, 35}, {40, 43, 49});
-        c.Line(8, 5.5, 68, 5.5, 1.5, hot ? palette::kAccent : Rgb{90, 96, 108});
-        auto bytes = c.Bytes();
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
-    return out;
-}
+std::vector<uint8_t> SliderTrack() { return SliderTrack(76, 11, kTaupe, 8); }
 
-std::vector<uint8_t> SliderThumb() {
-    Canvas image(12, 11, {0, 0, 0});
-    image.SetKey({0, 0, 0});
-    image.FillRoundRect(0, 0, 12, 11, 3, {220, 226, 234}, {120, 128, 140});
-    image.Line(6, 2.5, 6, 8.5, 1.2, {70, 76, 86});
-    Canvas mask(12, 11, {255, 255, 255});
-    for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 12; ++x)
-            if (!(image.At(x, y) == Rgb{0, 0, 0})) mask.Set(x, y, {0, 0, 0});
-    auto out = image.Bytes();
-    auto m = mask.Bytes();
-    out.insert(out.end(), m.begin(), m.end());
-    return out;
-}
+std::vector<uint8_t> SliderThumb() { return SliderThumb(12, 11); }
 
 void WriteServerSkin(const std::string& folder) {
     auto path = [&](int id) { return folder + "/" + std::to_string(id) + ".rgb"; };

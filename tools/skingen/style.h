@@ -1,6 +1,8 @@
 #pragma once
 // The console look shared by every generated skin: colours and the button painter.
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "canvas.h"
 
@@ -35,5 +37,20 @@ Canvas DrawButtonFace(int w, int h, Rgb key, Shape shape, double radius, State s
 
 // A sunk panel area with a light lower-right edge.
 void Recess(Canvas& c, int x, int y, int w, int h, double radius);
+
+// A button's pictures as the skin loader reads them: normal, pressed and hover, one after
+// another, each drawn by `draw`.
+std::vector<uint8_t> ThreeStates(const std::function<Canvas(State)>& draw);
+
+// The 800x600 console the main windows share, keyed on black: the rounded frame, the sunk
+// 640x480 video area at (12, 11) and the sunk right-hand column. Each program draws its own
+// marks on top.
+Canvas ConsoleBackground();
+
+// A slider's pictures. The track: its normal and hot grooves of `w` x `h` on `key`, the groove
+// line `margin` pixels in from either end. The thumb: its picture, then its mask (black where
+// it shows).
+std::vector<uint8_t> SliderTrack(int w, int h, Rgb key, double margin);
+std::vector<uint8_t> SliderThumb(int w, int h);
 
 }  // namespace skingen

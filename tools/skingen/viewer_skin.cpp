@@ -179,15 +179,12 @@ Glyph GlyphOf(int id) {
 std::vector<uint8_t> ButtonPictures(const viewer_skin::ButtonSpec& b) {
     const Rgb key = FromColorref(b.key);
     const bool round = b.id == 115 || b.id == 203;
-    std::vector<uint8_t> out;
-    for (State s : {State::Normal, State::Pressed, State::Hover}) {
+    return ThreeStates([&](State s) {
         Canvas face = DrawButtonFace(b.width, b.height, key, round ? Shape::Ellipse : Shape::RoundRect,
                                      b.height <= 17 ? 4 : 7, s, GlyphOf(b.id));
         KeepOutOfTolerance(face, key, b.tolerance);
-        const auto bytes = face.Bytes();
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
-    return out;
+        return face;
+    });
 }
 
 void Fill(Canvas& c, const viewer_skin::Area& a, Rgb colour) { c.FillRect(a.left, a.top, a.right - a.left, a.bottom - a.top, colour); }
@@ -232,39 +229,6 @@ Canvas Background() {
     return c;
 }
 
-// Track: normal and hot groove; thumb: its picture, then the mask (black where it shows).
-std::vector<uint8_t> SliderTrack(const viewer_skin::SliderSpec& s) {
-    const Rgb key = FromColorref(s.key);
-    std::vector<uint8_t> out;
-    for (bool hot : {false, true}) {
-        Canvas c(s.width, s.height, key);
-        c.SetKey(key);
-        const double r = s.height / 2.0;
-        c.FillRoundRect(0, 0, s.width, s.height, r, {18, 20, 24}, {70, 76, 86});
-        c.FillRoundRect(1, 1, s.width - 2, s.height - 2, r - 1, {28, 30, 35}, {40, 43, 49});
-        c.Line(6, r, s.width - 6, r, 1.5, hot ? palette::kAccent : Rgb{90, 96, 108});
-        const auto bytes = c.Bytes();
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
-    return out;
-}
-
-std::vector<uint8_t> SliderThumb(const viewer_skin::SliderSpec& s) {
-    const Rgb none{0, 0, 0};
-    Canvas image(s.thumbWidth, s.thumbHeight, none);
-    image.SetKey(none);
-    image.FillRoundRect(0, 0, s.thumbWidth, s.thumbHeight, 3, {220, 226, 234}, {120, 128, 140});
-    image.Line(s.thumbWidth / 2.0, 2.5, s.thumbWidth / 2.0, s.thumbHeight - 2.5, 1.2, {70, 76, 86});
-    Canvas mask(s.thumbWidth, s.thumbHeight, {255, 255, 255});
-    for (int y = 0; y < s.thumbHeight; ++y)
-        for (int x = 0; x < s.thumbWidth; ++x)
-            if (!(image.At(x, y) == none)) mask.Set(x, y, {0, 0, 0});
-    auto out = image.Bytes();
-    const auto m = mask.Bytes();
-    out.insert(out.end(), m.begin(), m.end());
-    return out;
-}
-
 // The window icon: a film frame with a play triangle.
 Canvas Icon() {
     Canvas c(32, 32, palette::kPanelBottom);
@@ -285,8 +249,8 @@ void WriteViewerSkin(const std::string& folder) {
     WriteFile(path(viewer_skin::kBackgroundId), Background().Bytes());
     for (const auto& b : viewer_skin::kButtons) WriteFile(path(b.image), ButtonPictures(b));
     for (const auto* s : {&viewer_skin::kBrightnessSlider, &viewer_skin::kContrastSlider, &viewer_skin::kPositionSlider}) {
-        WriteFile(path(s->id), SliderTrack(*s));
-        WriteFile(path(s->thumbImage), SliderThumb(*s));
+        WriteFile(path(s->id), SliderTrack(s->width, s->height, FromColorref(s->key), 6));
+        WriteFile(path(s->thumbImage), SliderThumb(s->thumbWidth, s->thumbHeight));
     }
     WritePpm(folder + "/viewer128.ppm", Icon());
     WritePpm(folder + "/viewer246.ppm", ButtonIcon('.'));

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "phone_line_process.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
+#include "platform/ui/modal_hook.h"
 #include "platform/ui/modal_script.h"
 #include "remote_window_fixture.h"
 #include "resources/ids/kova_server.h"
@@ -68,13 +70,16 @@ protected:
         const std::vector<uint8_t> frame = TwoColourFrame();
         site.bank.DeliverCameraFrame(0, frame.data());
         ASSERT_TRUE(site.bank.GetCamera(0)->SetAlarmInterval(9));
+    }
+    // The site the client starts with: by modem on "Line B".
+    static void SaveSite(const std::string& password, const std::string& number) {
         plat::Profile profile(SiteSettings::kProfileKey);
         SiteSettings s;
         s.type = SiteSettings::kModem;
         s.name = "admin";
-        s.password = "set";
+        s.password = password;
         s.modemName = "Line B";
-        s.phoneNumber = "100";
+        s.phoneNumber = number;
         ASSERT_TRUE(s.Save(profile));
     }
     // The drawn pixel at (x, y) of the video area.
@@ -93,6 +98,7 @@ protected:
 };
 
 TEST_F(ModemWindowTest, DialsTheSiteShowsItsCameraAndRenamesIt) {
+    SaveSite("set", "100");
     ASSERT_TRUE(Start());
     CDvrSystem& system = Window()->GetCore()->GetDvrSystem();
     CCamera* camera = system.GetCamera(0);
@@ -143,6 +149,66 @@ TEST_F(ModemWindowTest, DialsTheSiteShowsItsCameraAndRenamesIt) {
     const std::string trace = kova_test::ReadWholeFile(tracePath);
     EXPECT_NE(trace.find("CONNECT 38400"), std::string::npos);
     EXPECT_NE(trace.find("fm10"), std::string::npos) << "the trace shows the packet link's frames";
+}
+
+// Answers the refused login's message box whenever it comes and leaves every other modal to
+// the hook installed before it.
+class RefusalBoxes : public plat::ModalHook {
+public:
+    RefusalBoxes() : previous_(plat::GetModalHook()) { plat::SetModalHook(this); }
+    ~RefusalBoxes() override { plat::SetModalHook(previous_); }
+    std::optional<plat::ModalReply> Answer(plat::ModalRequest& request) override {
+        if (request.kind == plat::ModalKind::MessageBox && request.id == zeltremote::IDS_LOGIN_REFUSED) {
+            ++shown;
+            return plat::ModalReply{plat::IDOK};
+        }
+        return previous_ ? previous_->Answer(request) : std::nullopt;
+    }
+    int shown = 0;
+
+private:
+    plat::ModalHook* previous_;
+};
+
+// The site refuses the login in its first reply. When the call came up before the connection
+// dialog looked again, the dialog ended with OK and nothing is said; when the refusal came
+// first, the dialog says so once. Either way the call ends and no camera comes on, and no
+// other message (the LAN's refusal box) is shown.
+TEST_F(ModemWindowTest, AWrongPasswordEndsTheCall) {
+    SaveSite("wrong", "100");
+    ASSERT_TRUE(Start());
+    monitor::CModemRemoteLink* link = Window()->GetModemLink();
+    plat::ModalScript script;
+    script.Dialog(zeltremote::IDD_CONNECT_WAIT, WaitIn());
+    RefusalBoxes boxes;
+    Click(135);
+    ASSERT_EQ(script.pending(), 0u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return link->IsLoginRefused(); }, std::chrono::seconds(120)));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_LE(boxes.shown, 1);
+    link->WaitForLine();
+    EXPECT_FALSE(link->Line().IsOpen());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !site.link.IsConnected(); }, std::chrono::seconds(60)));
+    for (int i = 0; i < 16; ++i) EXPECT_FALSE(Window()->GetCore()->GetDvrSystem().GetCamera(i)->IsEnabled()) << i;
+}
+
+// A number nobody answers: the connection dialog stays until the user cancels it, and Cancel
+// closes the modem.
+TEST_F(ModemWindowTest, CancellingTheConnectionDialogClosesTheModem) {
+    SaveSite("set", "999");
+    ASSERT_TRUE(Start());
+    monitor::CModemRemoteLink* link = Window()->GetModemLink();
+    plat::ModalScript script;
+    script.Dialog(zeltremote::IDD_CONNECT_WAIT, [&](plat::Dialog& d) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return link->Line().IsOpen(); }));
+        EXPECT_FALSE(d.IsEnded());
+        QTest::mouseClick(d.GetDlgItem(plat::IDCANCEL), Qt::LeftButton);
+    });
+    Click(135);
+    ASSERT_EQ(script.pending(), 0u);
+    link->WaitForLine();
+    EXPECT_FALSE(link->Line().IsOpen());
+    EXPECT_FALSE(link->IsConnected());
 }
 
 }  // namespace

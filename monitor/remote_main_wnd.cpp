@@ -8,10 +8,14 @@
 #include "lib/protocol/settings_protocol.h"
 #include "lib/protocol/settings_reply_gatherer.h"
 #include "lib/skin/skin_button.h"
+#include "monitor/lan_watches.h"
+#include "monitor/modem/modem_site_link.h"
+#include "monitor/modem_frame_show.h"
 #include "monitor/remote_clients.h"
 #include "monitor/remote_skin_layout.h"
 #include "monitor/site_setup_dlg.h"
-#include "monitor/wait_dialogs.h"
+#include "monitor/wait/connect_wait_dlg.h"
+#include "monitor/wait/settings_wait_dlg.h"
 #include "platform/base/folders.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/systime.h"
@@ -90,6 +94,9 @@ int CRemoteMainWnd::OnCreate() {
     m_pSystem->SetDisplayOrigin(kVideoX, kVideoY);
     m_pSystem->SetHost(this);
     m_pClients = std::make_unique<CRemoteClients>(*m_pSystem, [this] { OnLoginRefused(); });
+    m_pModem = std::make_unique<monitor::CModemRemoteLink>();
+    m_pModemShow = std::make_unique<CModemFrameShow>(*m_pSystem, *m_pModem);
+    m_pModem->SetFrameSink(m_pModemShow.get());
 
     m_site = SiteSettings::Load(m_pCore->GetProfile());
     ApplySwitches();
@@ -105,7 +112,7 @@ int CRemoteMainWnd::OnCreate() {
 
 void CRemoteMainWnd::ApplySwitches() {
     // LAN: the remote clients' per-tick step; modem: the link's.
-    const bool lan = m_site.type == SiteSettings::kLan;
+    const bool lan = IsLan();
     m_bLanStep.store(lan);
     if (m_pCore) m_pCore->m_bModemControl = lan ? 0 : 1;
 }
@@ -113,7 +120,10 @@ void CRemoteMainWnd::ApplySwitches() {
 bool CRemoteMainWnd::StartCoreTimer() {
     return m_coreTimer.Start(std::chrono::milliseconds(1), [this] {
         m_pCore->TimerTick(m_coreTimer);
-        if (m_bLanStep.load()) m_pClients->ProcessPendingSettings();
+        if (m_bLanStep.load())
+            m_pClients->ProcessPendingSettings();
+        else
+            m_pModem->Tick();
     });
 }
 
@@ -123,6 +133,9 @@ void CRemoteMainWnd::OnDestroy() {
     KillTimer(kClockTimer);
     AttachBackBuffer(nullptr, {});
     CSkinWindow::OnDestroy();
+    // The link hangs up and joins its worker before the display its frames go to.
+    m_pModem.reset();
+    m_pModemShow.reset();
     m_pClients.reset();
     m_pSystem = nullptr;
     m_pCore.reset();
@@ -230,18 +243,35 @@ void CRemoteMainWnd::OnSiteSettings() {
 
 void CRemoteMainWnd::OnConnect() {
     if (m_site.name.empty() || m_site.password.empty()) return;
-    if (m_site.type != SiteSettings::kLan) return;  // the modem client sits beside this one
+    if (IsLan())
+        ConnectLan();
+    else
+        DialModem();
+}
+
+void CRemoteMainWnd::ConnectLan() {
     if (m_site.address.empty() || m_pClients->HasConnections()) {
         plat::MessageBoxById(this, IDS_CANNOT_CONNECT, IDS_REMOTE_TITLE, plat::MB_OK | plat::MB_ICONSTOP);
         return;
     }
     if (m_pClients->ConnectToSite(m_site.address, m_site.name, m_site.password, m_site.folder) != 1) return;
-    CConnectWaitDlg wait(m_pClients.get(), this);
+    LanConnectionWatch watch(*m_pClients);
+    CConnectWaitDlg wait(watch, this);
     if (wait.DoModal() == plat::IDCANCEL && m_pClients) m_pClients->Stop();
+}
+
+void CRemoteMainWnd::DialModem() {
+    if (m_site.modemName.empty() || m_site.phoneNumber.empty() || m_pModem->IsConnected()) return;
+    // A modem that cannot be opened, or a dial under way: the link says nothing more.
+    if (m_pModem->DialSite(m_site.modemName, m_site.phoneNumber, m_site.name, m_site.password, m_site.folder) != 1)
+        return;
+    CConnectWaitDlg wait(*m_pModem, this);
+    if (wait.DoModal() == plat::IDCANCEL && m_pModem) m_pModem->Close();
 }
 
 void CRemoteMainWnd::OnDisconnect() {
     m_pClients->Stop();
+    m_pModem->Close();
     for (int i = 0; i < kChannels; ++i) m_pSystem->EnableChannel(i, 0);
     m_pSystem->RedrawVideoArea();
     Invalidate();
@@ -265,15 +295,43 @@ void CRemoteMainWnd::OnCameraCommand(int id) {
     EditCamera(id, channel);
 }
 
-bool CRemoteMainWnd::EditCamera(int id, int channel) {
-    CRemoteSettingClient* client = m_pClients->GetSettingClient();
-    if (!client || !client->GetSettings(m_pClients->GetAddress(), channel)) return false;
-    {
-        CSettingsWaitDlg wait(client, this);
-        if (wait.DoModal() != plat::IDOK) return false;
+std::vector<uint8_t> CRemoteMainWnd::FetchCameraSettings(int channel) {
+    std::vector<uint8_t> reply;
+    if (IsLan()) {
+        CRemoteSettingClient* client = m_pClients->GetSettingClient();
+        if (!client || !client->GetSettings(m_pClients->GetAddress(), channel)) return {};
+        LanSettingsWatch watch(*client);
+        CSettingsWaitDlg wait(watch, this);
+        if (wait.DoModal() != plat::IDOK) return {};
+        reply.resize(static_cast<size_t>(client->GetReplyLength()));
+        if (reply.size() < settings_protocol::kGetRequestBytes || !client->CopyReply(reply.data())) return {};
+        return reply;
     }
-    std::vector<uint8_t> reply(static_cast<size_t>(client->GetReplyLength()));
-    if (reply.size() < settings_protocol::kGetRequestBytes || !client->CopyReply(reply.data())) return false;
+    if (m_pModem->RequestSiteSettings(channel) == 0) return {};
+    CSettingsWaitDlg wait(*m_pModem, this);
+    if (wait.DoModal() != plat::IDOK) return {};
+    // The link stored only a reply that answers this camera and holds the N bytes it announces.
+    reply.resize(m_pModem->GetSettingsReplyLength());
+    if (reply.size() < settings_protocol::kGetRequestBytes || !m_pModem->CopySettingsReply(reply.data(), reply.size()))
+        return {};
+    return reply;
+}
+
+void CRemoteMainWnd::SendCameraSettings(int channel) {
+    if (IsLan()) {
+        if (CRemoteSettingClient* client = m_pClients->GetSettingClient())
+            client->SendSettings(m_pClients->GetAddress(), channel);
+        return;
+    }
+    CCamera* camera = m_pSystem->GetCamera(channel);
+    std::vector<uint8_t> blob(settings_protocol::kMaxBlobBytes);
+    const int size = camera ? camera->Save(blob.data(), blob.size()) : 0;
+    if (size > 0) m_pModem->SendSiteSettings(channel, blob.data(), static_cast<size_t>(size));
+}
+
+bool CRemoteMainWnd::EditCamera(int id, int channel) {
+    const std::vector<uint8_t> reply = FetchCameraSettings(channel);
+    if (reply.empty()) return false;
     const int32_t status = static_cast<int32_t>(plat::LoadLe32(reply.data()));
     if (status == 0) {
         plat::MessageBox(this, plat::LoadResString(IDS_NO_SITE_SETTINGS), "Error", plat::MB_OK | plat::MB_ICONSTOP);
@@ -304,7 +362,7 @@ bool CRemoteMainWnd::EditCamera(int id, int channel) {
         sheet.m_pCamera = camera;
         ok = sheet.DoModal() == plat::IDOK;
     }
-    if (ok) client->SendSettings(m_pClients->GetAddress(), channel);
+    if (ok) SendCameraSettings(channel);
     return ok;
 }
 

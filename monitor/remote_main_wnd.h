@@ -2,7 +2,8 @@
 // The monitoring client's main window: the 800x600 skinned window with the video area at
 // (12, 11), from which the operator connects to one site, watches its cameras in the live
 // layouts, renames them and edits their settings. The core in its monitor role holds the
-// channel set; the LAN clients feed it. No listener, capture device or configuration file.
+// channel set; the LAN clients or the modem link feed it. No listener, capture device or
+// configuration file.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -18,8 +19,12 @@
 
 class CDvrCore;
 class CDvrSystem;
+class CModemFrameShow;
 class CRemoteClients;
 class CSkinButton;
+namespace monitor {
+class CModemRemoteLink;
+}
 
 class CRemoteMainWnd : public CSkinWindow, public IDvrSystemHost {
 public:
@@ -41,6 +46,7 @@ public:
 
     CDvrCore* GetCore() const { return m_pCore.get(); }
     CRemoteClients* GetClients() const { return m_pClients.get(); }
+    monitor::CModemRemoteLink* GetModemLink() const { return m_pModem.get(); }
     const SiteSettings& GetSite() const { return m_site; }
     SiteSettings& Site() { return m_site; }
     plat::BackBuffer& GetBackBuffer() { return m_buffer; }
@@ -79,6 +85,8 @@ private:
     void ExitQuestion();
     void OnSiteSettings();
     void OnConnect();
+    void ConnectLan();
+    void DialModem();
     void OnDisconnect();
     void OnChannelButton(int channel);
     void ShowLayout(int mode);
@@ -89,6 +97,12 @@ private:
     // Runs the rename dialog (2000) or the camera sheet (2001) on camera `channel`, whose
     // settings are loaded from the site's reply; true on OK.
     bool EditCamera(int id, int channel);
+    // Asks the site for camera `channel`'s settings and waits for the reply as the user
+    // does; the whole reply, or empty when none came or the user gave up.
+    std::vector<uint8_t> FetchCameraSettings(int channel);
+    // Sends camera `channel`'s settings back to the site.
+    void SendCameraSettings(int channel);
+    bool IsLan() const { return m_site.type == SiteSettings::kLan; }
 
     std::string m_profileKey;
     std::function<void()> m_onEnd;
@@ -96,6 +110,9 @@ private:
     std::unique_ptr<CDvrCore> m_pCore;
     CDvrSystem* m_pSystem = nullptr;
     std::unique_ptr<CRemoteClients> m_pClients;
+    // The modem link and where its frames go; the link's ticks end before either goes.
+    std::unique_ptr<CModemFrameShow> m_pModemShow;
+    std::unique_ptr<monitor::CModemRemoteLink> m_pModem;
     plat::PeriodicTimer m_coreTimer;
     std::atomic<bool> m_bLanStep{true};
     std::vector<std::unique_ptr<CSkinButton>> m_buttons;

@@ -130,7 +130,7 @@ void CModemRemoteLink::TickLocked() {
         firstRequest_ = true;
         return;
     }
-    const plat::Tick now = plat::TickCount();
+    const plat::Tick now = clock_ ? clock_() : plat::TickCount();
     if (firstRequest_) {
         firstRequest_ = false;
         AskForCamera(now);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,9 @@ public:
 
     // Where received pictures go (not owned; null: nowhere). Set before dialling.
     void SetFrameSink(ModemFrameSink* sink) { sink_ = sink; }
+    // The clock the ticks read to ask again after a silence (default: the system's ticks).
+    // Set before dialling; tests pass a clock of their own instead of waiting a minute.
+    void SetClock(std::function<plat::Tick()> clock) { clock_ = std::move(clock); }
 
     // Remembers the login and the recording folder, switches to client mode and dials
     // `number` on the named modem. 0 when the line carries a call or a dial is under way, or
@@ -98,6 +102,7 @@ private:
     std::atomic<bool> loginRefused_{false};
     std::atomic<int> damaged_{0};
     ModemFrameSink* sink_ = nullptr;
+    std::function<plat::Tick()> clock_;
 
     // Set by DialSite, read by the ticks.
     mutable std::mutex loginLock_;

@@ -13,18 +13,17 @@
 #include <memory>
 
 #include "lib/models/user_list.h"
-#include "monitor/remote_app.h"
 #include "monitor/remote_clients.h"
 #include "monitor/remote_main_wnd.h"
 #include "monitor/remote_skin_layout.h"
 #include "monitor/site_settings.h"
-#include "monitor/wait_dialogs.h"
 #include "platform/profile/profile.h"
 #include "platform/resources/language_id.h"
 #include "platform/resources/language_loader.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_script.h"
 #include "platform/ui/property_sheet.h"
+#include "remote_window_fixture.h"
 #include "resources/ids/kova_server.h"
 #include "resources/ids/zelt_remote.h"
 #include "server/channels/channel_bank.h"
@@ -40,42 +39,6 @@
 using kova_test::ProcessEventsUntil;
 
 namespace {
-
-class RemoteWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = g_nChannels; }
-    void TearDown() override {
-        app_.reset();
-        QCoreApplication::processEvents();
-        g_nChannels = saved_;
-    }
-    bool Start(const std::string& folder = KOVA_PROGRAM_DIR) {
-        plat::SetSystemLanguageForTest([] { return plat::kLangEnglishUS; });
-        app_ = std::make_unique<CRemoteApp>();
-        const bool ok = app_->InitInstance(folder);
-        plat::SetSystemLanguageForTest({});
-        return ok;
-    }
-    CRemoteMainWnd* Window() const { return app_ ? app_->GetMainWindow() : nullptr; }
-    CLiveDisplay& Display() { return Window()->GetCore()->GetDvrSystem().GetLiveDisplay(); }
-    void Click(int id) {
-        plat::Wnd* button = Window()->ChildById(id);
-        ASSERT_NE(button, nullptr) << id;
-        QTest::mouseClick(button->widget(), Qt::LeftButton, {}, QPoint(button->widget()->width() / 2, button->widget()->height() / 2));
-        // The button posts its command to the window.
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    }
-    // The right button on the video area at window point (x, y): the channel menu, whose
-    // command comes to the window posted.
-    void RightClick(int x, int y) {
-        QTest::mousePress(Window()->widget(), Qt::RightButton, {}, QPoint(x, y));
-        QTest::mouseRelease(Window()->widget(), Qt::RightButton, {}, QPoint(x, y));
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    }
-
-    int saved_ = 0;
-    std::unique_ptr<CRemoteApp> app_;
-};
 
 TEST_F(RemoteWindowTest, WithoutALanguageLibraryNothingStarts) {
     kova_test::TempDir empty;
@@ -190,12 +153,6 @@ public:
     std::unique_ptr<CRemoteServer> server_;
 };
 
-// Waits in a wait dialog as the user does: its timer looks until it ends.
-template <class Dlg>
-std::function<void(plat::Dialog&)> WaitIn() {
-    return [](plat::Dialog& d) { ProcessEventsUntil([&] { static_cast<Dlg&>(d).Check(); return d.IsEnded(); }); };
-}
-
 TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
     g_nChannels = 4;  // the site's bank
     Site site;
@@ -211,7 +168,7 @@ TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
     ASSERT_TRUE(Start());
     CDvrSystem& system = Window()->GetCore()->GetDvrSystem();
     plat::ModalScript script;
-    script.Dialog(zeltremote::IDD_CONNECT_WAIT, WaitIn<CConnectWaitDlg>());
+    script.Dialog(zeltremote::IDD_CONNECT_WAIT, WaitIn());
     Click(135);
     ASSERT_EQ(script.pending(), 0u);
     ASSERT_TRUE(Window()->GetClients()->HasConnections());
@@ -222,7 +179,7 @@ TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
     const int x = CRemoteMainWnd::kVideoX + (cell.left + cell.right) / 2;
     const int y = CRemoteMainWnd::kVideoY + (cell.top + cell.bottom) / 2;
     script.Menu(IDR_CHANNEL_MENU, ID_CHANNEL_RENAME);
-    script.Dialog(zeltremote::IDD_SETTINGS_WAIT, WaitIn<CSettingsWaitDlg>());
+    script.Dialog(zeltremote::IDD_SETTINGS_WAIT, WaitIn());
     script.Dialog(IDD_RENAME, [](plat::Dialog& d) {
         QTest::keyClick(d.GetDlgItem(IDC_RENAME_NEW), Qt::Key_A, Qt::ControlModifier);
         d.TypeDlgItemText(IDC_RENAME_NEW, "Back gate");
@@ -239,7 +196,7 @@ TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
 
     // The camera setup sheet: the minutes between alarm actions.
     script.Menu(IDR_CHANNEL_MENU, ID_CHANNEL_SETUP);
-    script.Dialog(zeltremote::IDD_SETTINGS_WAIT, WaitIn<CSettingsWaitDlg>());
+    script.Dialog(zeltremote::IDD_SETTINGS_WAIT, WaitIn());
     script.Sheet("Back gate", [](plat::PropertySheet& s) {
         ASSERT_TRUE(s.SetActivePage(1));
         plat::PropertyPage* page = s.GetActivePage();

@@ -14,12 +14,14 @@
 #include "line_timings.h"
 #include "modem_site_link.h"
 #include "phone_line_process.h"
+#include "platform/base/little_endian.h"
 #include "platform/resources/language_id.h"
 #include "platform/resources/language_loader.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/zelt_remote.h"
 #include "served_site.h"
+#include "server/channels/channel_count.h"
 #include "settings_wait_dlg.h"
 #include "ui_support.h"
 
@@ -160,6 +162,64 @@ TEST_F(ModemWaitTest, WithoutAReplyTheSettingsDialogWaitsForCancel) {
     CSettingsWaitDlg dialog(watch);
     const int result = Run(dialog, [&](plat::Dialog& d) {
         ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return watch.polls >= 4; }));
+        EXPECT_FALSE(d.IsEnded());
+        ClickCancel(d);
+    });
+    EXPECT_EQ(result, plat::IDCANCEL);
+    EXPECT_EQ(link.GetSettingsReplyLength(), 0u);
+}
+
+// A site the test plays: it answers the call and reads the requests, but never replies.
+class SilentSiteTest : public WaitDialogsTest {
+protected:
+    void SetUp() override {
+        savedChannels = g_nChannels;
+        g_nChannels = 4;
+        ASSERT_TRUE(line.ok());
+        ASSERT_EQ(site.OpenByName("Line A", 0, 0, plat::kMediaData), 1);
+        ASSERT_EQ(site.SetAutoAnswer(2), 1);
+        link.SetClock([this] { return now.load(); });
+    }
+    void TearDown() override { g_nChannels = savedChannels; }
+    // The camera of the next video request the site receives, taken while the dialog runs.
+    int NextVideoRequest() {
+        if (!kova_test::ProcessEventsUntil([&] { return site.HasLinkMessage(CModemRemoteLink::kVideoChannel); },
+                                           std::chrono::seconds(30)))
+            return -99;
+        uint8_t request[264];
+        if (site.ReceiveLinkMessage(request, sizeof request, 30000, CModemRemoteLink::kVideoChannel) != 264) return -98;
+        return static_cast<int32_t>(plat::LoadLe32(request + 252));
+    }
+
+    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, FastLineArgs()};
+    CTapiLine site{LineTimings()};
+    CModemRemoteLink link{LineTimings()};
+    std::atomic<plat::Tick> now{5000};
+    int savedChannels = 0;
+};
+
+// While the user waits for a camera's settings, the dialog's ticks are all that drive the
+// link: a video request left without a reply for a minute is asked again from there, for the
+// next camera, and not a moment before.
+TEST_F(SilentSiteTest, TheSettingsWaitAsksAgainAfterAMinuteWithoutAReply) {
+    ASSERT_EQ(link.DialSite("Line B", "100", "admin", "set", ""), 1);
+    ASSERT_TRUE(WaitUntil([&] { return link.IsConnected() && site.IsConnected(); }));
+    ASSERT_NE(link.RequestSiteSettings(3), 0);
+    CountedPolls watch(link);
+    CSettingsWaitDlg dialog(watch);
+    const int result = Run(dialog, [&](plat::Dialog& d) {
+        EXPECT_EQ(NextVideoRequest(), 0) << "the call's first request";
+        // A minute to the millisecond: no request yet, however often the dialog looks.
+        now += CModemRemoteLink::kAskAgainMs;
+        const int polls = watch.polls;
+        ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return watch.polls >= polls + 3; }));
+        EXPECT_FALSE(site.HasLinkMessage(CModemRemoteLink::kVideoChannel));
+        now += 1;
+        EXPECT_EQ(NextVideoRequest(), 1) << "asked again, for the next camera";
+        // The request asked again is the last one for another minute.
+        const int later = watch.polls;
+        ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return watch.polls >= later + 3; }));
+        EXPECT_FALSE(site.HasLinkMessage(CModemRemoteLink::kVideoChannel));
         EXPECT_FALSE(d.IsEnded());
         ClickCancel(d);
     });

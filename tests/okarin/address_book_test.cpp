@@ -71,7 +71,9 @@ protected:
     void SetUp() override {
         module_ = std::make_unique<plat::ResourceModule>(&okarin_test_resources);
         plat::SetResourceHandle(module_.get());
-        plat::Profile(kKey).DeleteSection("ServerGroup");
+        // Every test starts from an empty book, also when several run in one process.
+        for (const std::string& section : profile_.SectionNames()) profile_.DeleteSection(section);
+        profile_.DeleteValue("", "ServerNumber");
     }
     void TearDown() override { plat::SetResourceHandle(nullptr); }
 

@@ -1,7 +1,5 @@
 #include "playback_dlg.h"
 
-#include <algorithm>
-
 #include "lib/protocol/command_protocol.h"
 #include "platform/ui/message_box.h"
 #include "resources/ids/okarin_playback_book.h"

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -24,6 +25,8 @@
 #include "platform/resources/resource_module.h"
 #include "platform/ui/modal_script.h"
 #include "server/core/dvr_core.h"
+#include "server/recording/recorder.h"
+#include "tests/dayfiles/recording_maker.h"
 #include "tests/net/loopback_client.h"
 #include "tests/server_app/server_fixture.h"
 #include "ui_support.h"
@@ -252,5 +255,73 @@ TEST_F(LiveServerTest, DialogShowsSixteenLiveCellsAndFullScreen) {
     });
     okarin::CViewerDlg dialog("127.0.0.1", "Okarin");
     EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+    plat::SetResourceHandle(nullptr);
+}
+
+TEST_F(LiveServerTest, ViewerPlaysOneOfTheServersRecordingsBackInChannelThree) {
+    CRecorder& recorder = core_->GetDvrSystem().GetCamera(0)->GetRecorder();
+    RecorderSettings settings = recorder.GetSettings();
+    settings.folders = {DataFile("recordings")};
+    ASSERT_TRUE(recorder.SetSettings(settings));
+    std::filesystem::create_directories(settings.folders[0]);
+    const std::string recording = settings.folders[0] + "/20261215(Gate).QDR";
+    ASSERT_TRUE(kova_test::MakeRecording(recording, 12, 6));
+    core_->GetDvrSystem().RebuildRecordingList();
+    ASSERT_EQ(core_->GetDvrSystem().GetRecordingList().Count(), 1u);
+    // The playback channel is on, as a server's first start leaves it.
+    core_->GetDvrSystem().EnableChannel(17, 1);
+    {
+        plat::Profile profile("OkarinPlayback");
+        profile.WriteInt("", "ServerNumber", 1);
+        profile.WriteString("ServerGroup\\Server0", "IPAddr", "127.0.0.1");
+        profile.WriteString("ServerGroup\\Server0", "Username", "alice");
+        profile.WriteString("ServerGroup\\Server0", "Password", plat::Protect("secret").value());
+    }
+    const plat::ResourceModule module(&okarin_test_resources);
+    plat::SetResourceHandle(&module);
+    plat::ModalScript script;
+    script.Dialog(201, [&](plat::Dialog& d) {
+        auto& dialog = static_cast<okarin::CViewerDlg&>(d);
+        okarin::CViewerSession& s = *dialog.session();
+        ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return s.GetChannel(3).HasPicture(); }));
+        QTest::mouseClick(dialog.ChildById(261)->widget(), Qt::LeftButton);
+        kova_test::ProcessEventsUntil([&] { return script.pending() == 0; });
+        // Play forward; the server plays the recording into its playback channel as its
+        // rotation over the channels goes round (its tick, which this core without capture
+        // devices does not run).
+        QTest::mouseClick(dialog.ChildById(257)->widget(), Qt::LeftButton);
+        int tick = 0;
+        const okarin::CCameraChannel& three = s.GetChannel(3);
+        ASSERT_TRUE(kova_test::ProcessEventsUntil([&] {
+            core_->GetDvrSystem().AdvanceRotation(++tick);
+            return three.mode == CCameraChannel::kPlayback && three.HasPicture() &&
+                   three.GetFrameTime().wYear == kova_test::TestTime(0).wYear;
+        })) << "mode " << three.mode << ", picture " << three.HasPicture() << ", status " << three.status
+            << ", year " << three.GetFrameTime().wYear;
+        EXPECT_EQ(three.current().CameraIndex, 17);
+        EXPECT_EQ(three.GetName(), recording);
+        EXPECT_EQ(three.status, CCameraChannel::kNormal);
+        EXPECT_EQ(s.GetChannel(2).mode, CCameraChannel::kLive);
+        EXPECT_TRUE(s.GetChannel(2).HasPicture());
+        kova_test::ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+        SaveShot(dialog.widget(), "okarin-playback-channel-3");
+        QTest::mouseClick(dialog.ChildById(245)->widget(), Qt::LeftButton);
+        kova_test::ProcessEventsUntil([&] { return dialog.IsEnded(); });
+    });
+    script.Dialog(268, [&](plat::Dialog& playback) {
+        ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return playback.GetItemCount(216) == 1; }));
+        EXPECT_EQ(playback.GetItemText(216, 0), recording);
+        SaveShot(playback.widget(), "okarin-playback-dialog");
+        QTest::mouseClick(playback.GetDlgItem(275), Qt::LeftButton);
+        QWidget* channels = playback.GetDlgItem(215);
+        channels->setFocus();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(channels, Qt::Key_Down);
+        QWidget* ok = playback.GetDlgItem(plat::IDOK);
+        QTest::mouseClick(ok, Qt::LeftButton, {}, QPoint(ok->width() / 2, ok->height() / 2));
+        EXPECT_TRUE(playback.IsEnded());
+    });
+    okarin::CViewerDlg dialog("127.0.0.1", "OkarinPlayback");
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+    EXPECT_EQ(core_->GetDvrSystem().GetPlayback().IsOpen(), true);
     plat::SetResourceHandle(nullptr);
 }

@@ -10,6 +10,8 @@
 #include "platform/ui/message_box.h"
 #include "resources/ids/okarin_viewer.h"
 #include "resources/okarin_viewer/okarin_viewer_resources.h"
+#include "webcontrol/addressbook/server_list_dlg.h"
+#include "webcontrol/playback/playback_dlg.h"
 #include "webcontrol/viewer/async_link.h"
 #include "webcontrol/viewer/viewer_skin_layout.h"
 
@@ -271,12 +273,29 @@ bool CViewerDlg::OnCommand(int id) {
     case IDC_ADDRESS_BOOK:
         if (changeServerFlag == 1)
             plat::MessageBox(this, plat::LoadResString(IDS_ADDRESS_BOOK_LOCKED), "Okarin", plat::MB_OK);
+        else
+            RunAddressBook();
         break;
+    case IDC_REMOTE_PLAYBACK: {
+        CPlaybackDlg playback(session, this);
+        playback.DoModal();
+        break;
+    }
     default:
         if (id >= ID_CELL_REMOVE && id <= 520) OnCellMenuCommand(id);
         break;
     }
     return true;
+}
+
+void CViewerDlg::RunAddressBook() {
+    CViewerSession& session = holder_->session;
+    CServerListDlg book(session.profile(), this);
+    if (book.DoModal() != plat::IDOK || book.chosenAddress.empty()) return;
+    session.serverAddress = book.chosenAddress;
+    session.userName = book.chosenUserName;
+    session.password = book.chosenPassword;
+    session.Connect();
 }
 
 // ---- full screen ----

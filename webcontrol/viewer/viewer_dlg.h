@@ -87,6 +87,7 @@ private:
     int CellAt(plat::Point p) const;
     void ShowCellMenu(int cell, plat::Point p);
     void OnCellMenuCommand(int id);
+    void RunAddressBook();
     bool CellHasPicture(int cell);
 
     std::string address_;

@@ -50,8 +50,7 @@ std::vector<std::string> CommandLink::ReplyNames() const {
     return IsReplyComplete() ? reply_.Names() : std::vector<std::string>();
 }
 
-bool CommandLink::RequestCatalogue(const std::function<bool()>& pump, const std::function<void(int)>& sleepMs,
-                                   std::vector<std::string>* names) {
+void CommandLink::StartCatalogue() {
     ResetReply();
     if (SendText("T") <= 0) {
         ViewerLog("The recording list could not be asked for");
@@ -60,12 +59,19 @@ bool CommandLink::RequestCatalogue(const std::function<bool()>& pump, const std:
             host_.ShowMessage("Send Error");
         }
     }
+}
+
+bool CommandLink::IsReplyBad() const { return reply_.state() == command_protocol::CatalogueGatherer::State::Bad; }
+
+bool CommandLink::RequestCatalogue(const std::function<bool()>& pump, const std::function<void(int)>& sleepMs,
+                                   std::vector<std::string>* names) {
+    StartCatalogue();
     const plat::Tick start = plat::TickCount();
     sleepMs(1000);
     while (!IsReplyComplete()) {
         if (plat::TicksSince(plat::TickCount(), start) > 10000) return false;
         if (!pump()) return false;
-        if (reply_.state() == command_protocol::CatalogueGatherer::State::Bad) {
+        if (IsReplyBad()) {
             ViewerLog("Recording list refused: " + reply_.Error());
             return false;
         }

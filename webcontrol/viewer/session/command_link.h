@@ -32,6 +32,12 @@ public:
     // The recording names of a complete reply, in the server's order.
     std::vector<std::string> ReplyNames() const;
 
+    // Asks for the recording list without waiting: the reply gathers as it comes
+    // (IsReplyComplete, ReplyNames). A send that fails is shown once.
+    void StartCatalogue();
+    // The reply cannot be read: nothing more will complete it.
+    bool IsReplyBad() const;
+
     // Asks for the recording list and waits at most 10 s for it, letting `pump` run the
     // loop between waits (it returns false when the program is ending). `sleepMs` waits;
     // both are the program's loop in use and fakes in tests. Returns false when no complete

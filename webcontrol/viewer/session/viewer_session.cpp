@@ -1,9 +1,6 @@
 #include "viewer_session.h"
 
-#include <algorithm>
-#include <cstdio>
-
-#include "platform/profile/protect.h"
+#include "webcontrol/addressbook/server_book.h"
 
 namespace okarin {
 
@@ -22,15 +19,10 @@ CViewerSession::~CViewerSession() {
 }
 
 bool CViewerSession::AccountFromAddressBook() {
-    const int entries = std::clamp(profile_.GetInt("", "ServerNumber", 0), 0, 1000);
-    for (int i = 0; i < entries; ++i) {
-        char section[32];
-        std::snprintf(section, sizeof section, "ServerGroup\\Server%d", i);
-        if (profile_.GetString(section, "IPAddr") != serverAddress) continue;
-        const std::string name = profile_.GetString(section, "Username");
-        if (name.empty()) continue;
-        userName = name;
-        password = plat::Unprotect(profile_.GetString(section, "Password")).value_or(std::string());
+    for (const ServerEntry& entry : ServerBook::Load(profile_)) {
+        if (entry.address != serverAddress || entry.userName.empty()) continue;
+        userName = entry.userName;
+        password = entry.password;
         return true;
     }
     return false;

@@ -408,6 +408,10 @@ void Dialog::EnableDlgItem(int id, bool enable) {
     if (QWidget* w = GetDlgItem(id)) w->setEnabled(enable);
 }
 
+void Dialog::LimitText(int id, int count) {
+    if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id))) e->setMaxLength(count);
+}
+
 void Dialog::EnableDlgItems(std::span<const int> ids, bool enable) {
     for (int id : ids) EnableDlgItem(id, enable);
 }

@@ -73,6 +73,8 @@ public:
     bool IsDlgItemEnabled(int id) const;
     void ShowDlgItem(int id, bool show);
     bool IsDlgItemVisible(int id) const;
+    // An edit box takes at most `count` characters, typed or pasted.
+    void LimitText(int id, int count);
     // Combo boxes and lists (tab controls also give their count and titles).
     int AddItemString(int id, const std::string& text);
     void ResetItems(int id);

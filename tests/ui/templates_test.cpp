@@ -81,16 +81,22 @@ TEST(EnglishTemplates, EveryTemplateFits) {
     for (uint32_t i = 0; i < t->dialogCount; ++i) CheckTemplate(t->dialogs[i]);
 }
 
-TEST(EnglishTemplates, EveryNoticeReceiverTemplateFits) {
+// Checks every template of program `application`'s English library, then makes the
+// server's library current again for the other tests.
+void CheckLibrary(int application) {
     plat::SetSystemLanguageForTest([] { return plat::kLangEnglishUS; });
-    const plat::ResourceModule* m = plat::LoadLanguageResourceDll(plat::kAppNoticeDesk, KOVA_PROGRAM_DIR);
+    const plat::ResourceModule* m = plat::LoadLanguageResourceDll(application, KOVA_PROGRAM_DIR);
     plat::SetSystemLanguageForTest({});
     ASSERT_NE(m, nullptr);
     const plat::ResourceTable* t = m->table();
     ASSERT_GT(t->dialogCount, 0u);
     for (uint32_t i = 0; i < t->dialogCount; ++i) CheckTemplate(t->dialogs[i]);
-    kova_test::UseEnglishLibrary();  // the other tests' library again
+    kova_test::UseEnglishLibrary();
 }
+
+TEST(EnglishTemplates, EveryNoticeReceiverTemplateFits) { CheckLibrary(plat::kAppNoticeDesk); }
+
+TEST(EnglishTemplates, EveryBrowserControlTemplateFits) { CheckLibrary(plat::kAppWebControl); }
 
 TEST(DialogUnits, FollowTheDialogFont) {
     plat::DialogTemplate t{1, "", "", 0, 0, 0, 0, 100, 50, nullptr, 0};

@@ -12,6 +12,10 @@
 #include "resources/okarin_viewer/okarin_viewer_resources.h"
 #include "webcontrol/addressbook/server_list_dlg.h"
 #include "webcontrol/playback/playback_dlg.h"
+#include "webcontrol/settings/alarm_audio_dlg.h"
+#include "webcontrol/settings/change_server_dlg.h"
+#include "webcontrol/settings/ptz_camera_dlg.h"
+#include "webcontrol/settings/record_setup_dlg.h"
 #include "webcontrol/viewer/async_link.h"
 #include "webcontrol/viewer/viewer_skin_layout.h"
 
@@ -268,6 +272,29 @@ bool CViewerDlg::OnCommand(int id) {
         char digit[4];
         std::snprintf(digit, sizeof digit, "%1d", std::clamp(slider_.GetPos(), 0, 7));
         session.SendCommand(digit);
+        break;
+    }
+    case IDC_ALARM_AUDIO: {
+        CAlarmAudioDlg dialog(session, this);
+        dialog.DoModal();
+        break;
+    }
+    case IDC_CHANGE_SERVER: {
+        CChangeServerDlg dialog(session, this);
+        dialog.DoModal();
+        changeServerFlag = dialog.masterSwitch();
+        break;
+    }
+    case IDC_RECORD_SETUP:
+    case IDC_PLAYBACK_RECORD_SETUP: {
+        CRecordSetupDlg dialog(session, nullptr, this);
+        dialog.DoModal();
+        break;
+    }
+    case IDC_PTZ_CAMERA: {
+        CPtzCameraDlg dialog(this);
+        dialog.cameraIndex = commands.ptzCamera;
+        if (dialog.DoModal() == plat::IDOK) commands.ptzCamera = dialog.cameraIndex;
         break;
     }
     case IDC_ADDRESS_BOOK:

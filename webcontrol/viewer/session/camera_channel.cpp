@@ -80,11 +80,9 @@ void CCameraChannel::LoadSettings(int group) {
 }
 
 void CCameraChannel::SaveSettings(int group) {
+    SaveStatus();
+    SaveLiveProfile();
     plat::Profile& profile = session_.profile();
-    profile.WriteInt("CameraInfo\\CameraStatus", Numbered("CameraStatus%d", index_), mode);
-    profile.WriteInt("CameraInfo\\Rec", Numbered("CameraStatus%d", index_), aviRecord);
-    profile.WriteInt("CameraInfo\\Live\\Audio", Numbered("CameraName%d", index_), live.Audio);
-    profile.WriteInt("CameraInfo\\Live\\Alarm", Numbered("CameraName%d", index_), live.Alarm);
     profile.WriteString(GroupSection(group, "CameraName"), Numbered("CameraName%d", index_), changeServer.CameraName);
     profile.WriteString(GroupSection(group, "RemoteIPAddr"), Numbered("RemoteIPAddr%d", index_),
                         changeServer.RemoteIPAddr);
@@ -96,6 +94,18 @@ void CCameraChannel::SaveSettings(int group) {
     profile.WriteInt(GroupSection(group, "Alarm"), Numbered("CameraIndex%d", index_), changeServer.Alarm);
     profile.WriteInt(GroupSection(group, "Audio"), Numbered("CameraIndex%d", index_), changeServer.Audio);
     SelectProfile();
+}
+
+void CCameraChannel::SaveLiveProfile() {
+    plat::Profile& profile = session_.profile();
+    profile.WriteInt("CameraInfo\\Live\\Audio", Numbered("CameraName%d", index_), live.Audio);
+    profile.WriteInt("CameraInfo\\Live\\Alarm", Numbered("CameraName%d", index_), live.Alarm);
+}
+
+void CCameraChannel::SaveStatus() {
+    plat::Profile& profile = session_.profile();
+    profile.WriteInt("CameraInfo\\CameraStatus", Numbered("CameraStatus%d", index_), mode);
+    profile.WriteInt("CameraInfo\\Rec", Numbered("CameraStatus%d", index_), aviRecord);
 }
 
 void CCameraChannel::SelectProfile() {

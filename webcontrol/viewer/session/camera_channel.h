@@ -43,6 +43,10 @@ public:
 
     void LoadSettings(int group);
     void SaveSettings(int group);
+    // Stores the live profile's alarm and audio switches.
+    void SaveLiveProfile();
+    // Stores the mode and the local recording switch.
+    void SaveStatus();
     void SelectProfile();
 
     void PollVideo();

@@ -103,6 +103,8 @@ bool ServerProgram::Start(std::string* why) {
         return false;
     };
     if (pid_ > 0) return fail("already running");
+    // The system's own ports may belong to a server the developer runs.
+    if (offset_ <= 0) return fail("no port offset: set KOVA_PORT_OFFSET or the options' portOffset");
     std::vector<std::string> env = Environment();
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());

@@ -19,7 +19,7 @@ struct ServerProgramOptions {
     std::string program;  // absolute path of the built program
     std::string root;     // an existing folder; the program's folders are made inside it
     // Added to the system's port numbers; -1: the test's own (KOVA_PORT_OFFSET, which the
-    // test runner sets for tests that start servers).
+    // test runner sets for tests that start servers). Start refuses an offset of 0.
     int portOffset = -1;
     int syntheticDevices = 2;  // two cameras each
     int syntheticFps = 10;

@@ -11,15 +11,11 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
-#include <memory>
 #include <thread>
+#include <tuple>
 
-#include "lib/dayfiles/day_file_name.h"
 #include "lib/models/user_list.h"
-#include "platform/base/process.h"
 #include "platform/base/systime.h"
-#include "platform/profile/profile.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_viewer_dialogs.h"
@@ -106,23 +102,6 @@ protected:
         }
         return best;
     }
-
-    // The four cameras opened through the open-recordings dialog, as a person opens them.
-    void OpenThroughTheDialog(CZARViewerWnd& w) {
-        {
-            plat::Profile profile(ViewerSettings::kProfileKey);
-            profile.WriteString("", "RecordPath", g_minute->folder);
-            profile.WriteInt("", "BeginTime", static_cast<int>(g_minute->started));
-        }
-        plat::ModalScript script;
-        script.Dialog(kovaviewer::IDD_RECORD_OPEN, [](plat::Dialog& d) {
-            EXPECT_EQ(d.GetItemCount(kovaviewer::IDC_RECORD_CAMERAS), kCameras);
-            QTest::mouseClick(d.GetDlgItem(kovaviewer::IDC_RECORD_SELECT_ALL), Qt::LeftButton);
-            QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
-        });
-        w.OnCommand(CZARViewerWnd::kOpenRecordings);
-        EXPECT_EQ(script.pending(), 0u);
-    }
 };
 
 TEST_F(RecordedMinuteTest, TheProgramEndsCleanlyOnSigtermAndEveryCameraRecorded) {
@@ -162,11 +141,7 @@ TEST_F(RecordedMinuteTest, TheViewerShowsTheRecordedPictures) {
         SCOPED_TRACE(c);
         const PlaybackEntry& e = w.Manager().Entry(c);
         ASSERT_EQ(e.label, CameraName(c));
-        ASSERT_EQ(e.paneWidth, 320);
-        ASSERT_GE(e.currentFrame, 0);
-        const std::vector<uint8_t> picture = ReaderPictureOf(e.reader->GetFileName(), e.currentFrame);
-        EXPECT_LE(PaneDifference(shot, e, picture), 2);
-        EXPECT_EQ(e.overlayText, FrameTimeText(e.header));
+        ExpectPaneShowsItsFrame(shot, e);
     }
 }
 
@@ -174,13 +149,11 @@ TEST_F(RecordedMinuteTest, TheViewerShowsTheRecordedPictures) {
 // printed page of that moment.
 TEST_F(RecordedMinuteTest, GoToATimeThenSnapshotAndPrintThePane) {
     CZARViewerWnd& w = Start();
-    OpenThroughTheDialog(w);
+    OpenAllThroughDialog(w, g_minute->folder, g_minute->started, kCameras);
     ASSERT_EQ(w.Manager().CountOpen(), kCameras);
 
     plat::ModalScript script;
-    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, [](plat::Dialog& d) {
-        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
-    });
+    AcceptCameraSelect(script);
     script.Dialog(kovaviewer::IDD_TIME_SEARCH, [&](plat::Dialog& d) {
         QTest::mouseClick(d.GetDlgItem(kovaviewer::IDC_SEARCH_START), Qt::LeftButton);
         const int listed = d.GetItemCount(kovaviewer::IDC_SEARCH_TIMES);
@@ -199,9 +172,7 @@ TEST_F(RecordedMinuteTest, GoToATimeThenSnapshotAndPrintThePane) {
     for (int i = 1; i < kCameras; ++i)
         EXPECT_EQ(w.Manager().Entry(i).currentFrame, w.Manager().FindFrameByTime(i, chosen)) << i;
 
-    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, [](plat::Dialog& d) {
-        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
-    });
+    AcceptCameraSelect(script);
     script.File(dir_.file("snapshot.bmp"));
     w.OnCommand(CZARViewerWnd::kBmpSnapshot);
     const std::string bmp = ReadWholeFile(dir_.file("snapshot.bmp"));
@@ -212,33 +183,23 @@ TEST_F(RecordedMinuteTest, GoToATimeThenSnapshotAndPrintThePane) {
     const auto got = DibPixel(reinterpret_cast<const uint8_t*>(bmp.data()) + 54, 640, 480, 320, 240);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 30) << c;
 
-    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, [](plat::Dialog& d) {
-        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
-    });
+    AcceptCameraSelect(script);
     script.Print(dir_.file("pane.pdf"));
     w.OnCommand(CZARViewerWnd::kPrint);
     EXPECT_EQ(script.pending(), 0u);
-    const std::string pdftoppm = plat::FindProgram("pdftoppm");
-    ASSERT_FALSE(pdftoppm.empty()) << "pdftoppm (poppler-utils) is needed; scripts/install-deps installs it";
-    ASSERT_EQ(plat::RunProgram(pdftoppm, {"pdftoppm", "-r", "30", "-singlefile", dir_.file("pane.pdf"), dir_.file("page")}), 0);
-    const std::string ppm = ReadWholeFile(dir_.file("page.ppm"));
-    int width = 0, height = 0, maxval = 0, header = 0;
-    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maxval, &header), 3);
-    const auto* middle = reinterpret_cast<const uint8_t*>(ppm.data()) + header + 1 +
-                         (static_cast<size_t>(height / 2) * width + width / 2) * 3;
+    uint8_t middle[3];
+    ASSERT_TRUE(PrintedPageMiddle(dir_.file("pane.pdf"), dir_.path(), middle));
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(middle[c], want[c], 30) << c;
 }
 
 // The export dialog's own range is the whole recording: the minute goes to the file.
 TEST_F(RecordedMinuteTest, AMinuteOfOneCameraExportsToAnAviThatShowsTheRecording) {
     CZARViewerWnd& w = Start();
-    OpenThroughTheDialog(w);
+    OpenAllThroughDialog(w, g_minute->folder, g_minute->started, kCameras);
     ASSERT_EQ(w.Manager().CountOpen(), kCameras);
     const std::string out = dir_.file("minute.avi");
     plat::ModalScript script;
-    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, [](plat::Dialog& d) {
-        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
-    });
+    AcceptCameraSelect(script);
     script.Dialog(kovaviewer::IDD_AVI_EXPORT, [](plat::Dialog& d) {
         QTest::mouseClick(d.GetDlgItem(kovaviewer::IDC_AVI_COMPRESSOR), Qt::LeftButton);
         QTest::mouseClick(d.GetDlgItem(kovaviewer::IDC_AVI_FILE), Qt::LeftButton);
@@ -260,11 +221,8 @@ TEST_F(RecordedMinuteTest, AMinuteOfOneCameraExportsToAnAviThatShowsTheRecording
     ASSERT_GE(frames, 1);
     const video_test::ProbedStream s = video_test::Probe(out);
     ASSERT_TRUE(s.read);
-    EXPECT_EQ(s.codecType, "video");
-    EXPECT_EQ(s.width, 640);
-    EXPECT_EQ(s.height, 480);
-    EXPECT_EQ(s.frameRate, "10/1");
-    EXPECT_EQ(s.frames, frames);
+    EXPECT_EQ(std::tie(s.codecType, s.width, s.height, s.frameRate, s.frames),
+              std::make_tuple("video", 640, 480, "10/1", long{frames}));
 
     // A frame from the middle shows the recorded picture with its time and camera.
     const int k = frames / 2;

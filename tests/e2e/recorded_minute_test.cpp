@@ -8,6 +8,9 @@
 // The minute is recorded once for the whole program (this test program runs as one CTest
 // test), and every test below looks at the same files.
 #include <QtTest/QTest>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -19,6 +22,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_viewer_dialogs.h"
+#include "loopback_connect.h"
 #include "server_program.h"
 #include "server_setup.h"
 #include "tests/video/video_probe.h"
@@ -37,6 +41,26 @@ constexpr auto kRecordingTime = std::chrono::seconds(60);
 
 std::string CameraName(int c) { return "CH" + std::to_string(c + 1); }
 
+// The first line of the server's answer to a page request with Basic credentials ("name:password"
+// in base64); empty when none came.
+std::string PageAnswer(int port, const std::string& credentials) {
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) return {};
+    const std::string request = "GET / HTTP/1.0\r\nAuthorization: Basic " + credentials + "\r\n\r\n";
+    std::string answer;
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        pollfd p{fd, POLLIN, 0};
+        char buf[4096];
+        while (answer.find('\n') == std::string::npos && ::poll(&p, 1, 20000) > 0) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            answer.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return answer.substr(0, answer.find('\n'));
+}
+
 // What the program left behind, shared by every test.
 struct RecordedMinute {
     TempDir root;
@@ -45,6 +69,7 @@ struct RecordedMinute {
     std::string startFailure;
     ServerEnding ending;
     std::string log;
+    std::string rightPassword, wrongPassword;  // the page's answers to the account's logins
 };
 RecordedMinute* g_minute = nullptr;
 
@@ -72,6 +97,8 @@ public:
             g_minute->ending = server.Stop();
             return;
         }
+        g_minute->rightPassword = PageAnswer(server.Port(80), "YWxpY2U6c2VjcmV0");  // alice:secret
+        g_minute->wrongPassword = PageAnswer(server.Port(80), "YWxpY2U6c2VjcmVU");  // alice:secreT
         std::this_thread::sleep_for(kRecordingTime);
         g_minute->ending = server.Stop();
         g_minute->log = ReadWholeFile(server.DataFolder() + "/Control.log");
@@ -104,13 +131,16 @@ protected:
     }
 };
 
-TEST_F(RecordedMinuteTest, TheProgramEndsCleanlyOnSigtermAndEveryCameraRecorded) {
+TEST_F(RecordedMinuteTest, TheProgramTakesTheAccountEndsCleanlyOnSigtermAndEveryCameraRecorded) {
     const ServerEnding& end = g_minute->ending;
     EXPECT_TRUE(end.exited) << end.output;
     EXPECT_EQ(end.status, 0) << end.output;
     EXPECT_EQ(end.sanitizerReport, "");
     EXPECT_NE(g_minute->log.find("Start program"), std::string::npos) << g_minute->log;
     EXPECT_NE(g_minute->log.find("End program"), std::string::npos) << g_minute->log;
+    // The account written before the start is the program's.
+    EXPECT_NE(g_minute->rightPassword.find(" 200 OK"), std::string::npos) << g_minute->rightPassword;
+    EXPECT_NE(g_minute->wrongPassword.find(" 401 "), std::string::npos) << g_minute->wrongPassword;
     for (int c = 0; c < kCameras; ++c) {
         SCOPED_TRACE(CameraName(c));
         const std::string path = DayFile(c);

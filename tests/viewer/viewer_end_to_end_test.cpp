@@ -116,10 +116,7 @@ TEST_F(EndToEnd, TheViewerShowsWhatTheRecorderWrote) {
         SCOPED_TRACE(c);
         const PlaybackEntry& e = w.Manager().Entry(c);
         ASSERT_EQ(e.label, "CH" + std::to_string(c + 1));
-        ASSERT_EQ(e.paneWidth, 320);
-        const std::vector<uint8_t> picture = ReaderPictureOf(e.reader->GetFileName(), e.currentFrame);
-        EXPECT_LE(PaneDifference(shot, e, picture), 2);
-        EXPECT_EQ(e.overlayText, FrameTimeText(e.header));
+        ExpectPaneShowsItsFrame(shot, e);
     }
     // The four files were recorded side by side: every pane shows the same moment.
     for (int c = 1; c < kCameras; ++c) EXPECT_EQ(w.Manager().Entry(c).overlayText, w.Manager().Entry(0).overlayText);
@@ -133,18 +130,8 @@ TEST_F(EndToEnd, TheViewerShowsWhatTheRecorderWrote) {
 TEST_F(EndToEnd, OpenGoToATimeSnapshotAndPrint) {
     RecordAMinute();
     CZARViewerWnd& w = Start();
-    {
-        plat::Profile profile(ViewerSettings::kProfileKey);
-        profile.WriteString("", "RecordPath", dir_.path());
-        profile.WriteInt("", "BeginTime", static_cast<int>(g_base + 20));
-    }
+    OpenAllThroughDialog(w, dir_.path(), g_base + 20, kCameras);
     plat::ModalScript script;
-    script.Dialog(kovaviewer::IDD_RECORD_OPEN, [](plat::Dialog& d) {
-        EXPECT_EQ(d.GetItemCount(kovaviewer::IDC_RECORD_CAMERAS), kCameras);
-        QTest::mouseClick(d.GetDlgItem(kovaviewer::IDC_RECORD_SELECT_ALL), Qt::LeftButton);
-        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
-    });
-    w.OnCommand(CZARViewerWnd::kOpenRecordings);
     ASSERT_EQ(w.Manager().CountOpen(), kCameras);
     EXPECT_EQ(w.View().paneCount, 4);
     EXPECT_EQ(w.Clock().Clock(), g_base + 20);
@@ -178,29 +165,19 @@ TEST_F(EndToEnd, OpenGoToATimeSnapshotAndPrint) {
         EXPECT_EQ(e.currentFrame, w.Manager().FindFrameByTime(i, chosen)) << e.label;
     }
 
-    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, [](plat::Dialog& d) {
-        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
-    });
+    AcceptCameraSelect(script);
     script.File(dir_.file("snapshot.bmp"));
     w.OnCommand(CZARViewerWnd::kBmpSnapshot);
     EXPECT_EQ(ReadWholeFile(dir_.file("snapshot.bmp")).size(), 921654u);
 
-    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, [](plat::Dialog& d) {
-        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
-    });
+    AcceptCameraSelect(script);
     script.Print(dir_.file("pane.pdf"));
     w.OnCommand(CZARViewerWnd::kPrint);
     EXPECT_EQ(script.pending(), 0u);
 
     // The page's middle is the picture's middle: CH3's colours, as the pane holds them.
-    const std::string pdftoppm = plat::FindProgram("pdftoppm");
-    ASSERT_FALSE(pdftoppm.empty());
-    ASSERT_EQ(plat::RunProgram(pdftoppm, {"pdftoppm", "-r", "30", "-singlefile", dir_.file("pane.pdf"), dir_.file("page")}), 0);
-    const std::string ppm = ReadWholeFile(dir_.file("page.ppm"));
-    int width = 0, height = 0, maxval = 0, header = 0;
-    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maxval, &header), 3);
-    const auto* middle = reinterpret_cast<const uint8_t*>(ppm.data()) + header + 1 +
-                         (static_cast<size_t>(height / 2) * width + width / 2) * 3;
+    uint8_t middle[3];
+    ASSERT_TRUE(PrintedPageMiddle(dir_.file("pane.pdf"), dir_.path(), middle));
     const uint8_t* want = shown.frameBuffer + (static_cast<size_t>(120) * 320 + 160) * 3;
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(middle[c], want[c], 30) << c;
 }

@@ -3,9 +3,11 @@
 // recordings made by the recorder's own writer in a folder of the test.
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,9 +17,14 @@
 
 #include "lib/dayfiles/frame_info.h"
 #include "lib/dayfiles/qd20_reader.h"
+#include "platform/base/process.h"
+#include "platform/profile/profile.h"
 #include "platform/resources/language_id.h"
 #include "platform/resources/language_loader.h"
 #include "platform/resources/resource_module.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal_script.h"
+#include "resources/ids/kova_viewer_dialogs.h"
 #include "resources/viewer/viewer_resources.h"
 #include "temp_dir.h"
 #include "tests/dayfiles/recording_maker.h"
@@ -48,6 +55,57 @@ inline int PaneDifference(const QImage& window, const PlaybackEntry& pane, const
                               std::abs(qBlue(px) - want[2])});
         }
     return worst;
+}
+
+// The middle pixel (red, green, blue) of the first page of the PDF file `pdf`, as poppler's
+// pdftoppm renders it into `work` (a folder); false, with the failure added, when it cannot.
+inline bool PrintedPageMiddle(const std::string& pdf, const std::string& work, uint8_t rgb[3]) {
+    const std::string pdftoppm = plat::FindProgram("pdftoppm");
+    if (pdftoppm.empty()) {
+        ADD_FAILURE() << "pdftoppm (poppler-utils) is needed; scripts/install-deps installs it";
+        return false;
+    }
+    const std::string stem = work + "/page";
+    if (plat::RunProgram(pdftoppm, {"pdftoppm", "-r", "30", "-singlefile", pdf, stem}) != 0) {
+        ADD_FAILURE() << "pdftoppm cannot render " << pdf;
+        return false;
+    }
+    const std::string ppm = ReadWholeFile(stem + ".ppm");
+    int width = 0, height = 0, maxval = 0, header = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maxval, &header) != 3 ||
+        ppm.size() < static_cast<size_t>(header) + 1 + static_cast<size_t>(width) * height * 3) {
+        ADD_FAILURE() << "not a whole PPM picture";
+        return false;
+    }
+    const auto* middle = reinterpret_cast<const uint8_t*>(ppm.data()) + header + 1 +
+                         (static_cast<size_t>(height / 2) * width + width / 2) * 3;
+    std::copy(middle, middle + 3, rgb);
+    return true;
+}
+
+// The camera select dialog of the next command answered with its own choice (OK).
+inline void AcceptCameraSelect(plat::ModalScript& script) {
+    script.Dialog(kovaviewer::IDD_CAMERA_SELECT, [](plat::Dialog& d) {
+        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
+    });
+}
+
+// Every camera of `folder` opened through the open-recordings dialog, as a person opens them,
+// from `beginTime`; the dialog must list `cameras` of them.
+inline void OpenAllThroughDialog(CZARViewerWnd& w, const std::string& folder, int64_t beginTime, int cameras) {
+    {
+        plat::Profile profile(ViewerSettings::kProfileKey);
+        profile.WriteString("", "RecordPath", folder);
+        profile.WriteInt("", "BeginTime", static_cast<int>(beginTime));
+    }
+    plat::ModalScript script;
+    script.Dialog(kovaviewer::IDD_RECORD_OPEN, [cameras](plat::Dialog& d) {
+        EXPECT_EQ(d.GetItemCount(kovaviewer::IDC_RECORD_CAMERAS), cameras);
+        QTest::mouseClick(d.GetDlgItem(kovaviewer::IDC_RECORD_SELECT_ALL), Qt::LeftButton);
+        QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
+    });
+    w.OnCommand(CZARViewerWnd::kOpenRecordings);
+    EXPECT_EQ(script.pending(), 0u);
 }
 
 class ViewerWindowTest : public ::testing::Test {
@@ -87,6 +145,15 @@ protected:
         EXPECT_EQ(reader.Open(path), 1);
         EXPECT_EQ(reader.ReadFrame(frame, &info, picture.data()), 1);
         return picture;
+    }
+    // Pane `e` of the window drawn as `shot`, 1:1, shows the picture a reader of its own
+    // gives for the pane's frame, under the frame's time.
+    static void ExpectPaneShowsItsFrame(const QImage& shot, const PlaybackEntry& e) {
+        ASSERT_EQ(e.paneWidth, 320);
+        ASSERT_GE(e.currentFrame, 0);
+        const std::vector<uint8_t> picture = ReaderPictureOf(e.reader->GetFileName(), e.currentFrame);
+        EXPECT_LE(PaneDifference(shot, e, picture), 2);
+        EXPECT_EQ(e.overlayText, FrameTimeText(e.header));
     }
     // The same for recording k.
     std::vector<uint8_t> ReaderPicture(int k, int frame) {

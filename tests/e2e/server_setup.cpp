@@ -1,0 +1,86 @@
+#include "server_setup.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/draw/back_buffer.h"
+#include "server/channels/channel_count.h"
+#include "server/core/dvr_core.h"
+
+namespace kova_test {
+
+namespace {
+
+// The program's folders as this process's environment while the core writes, so the
+// profile, the key file of its passwords and the configuration file land where the program
+// looks for them.
+class ProgramFolders {
+public:
+    explicit ProgramFolders(const ServerProgram& server)
+        : config_(Swap("XDG_CONFIG_HOME", server.ConfigHome())), data_(Swap("KOVA_DATA_DIR", server.DataFolder())) {}
+    ~ProgramFolders() {
+        Restore("XDG_CONFIG_HOME", config_);
+        Restore("KOVA_DATA_DIR", data_);
+    }
+    ProgramFolders(const ProgramFolders&) = delete;
+    ProgramFolders& operator=(const ProgramFolders&) = delete;
+
+private:
+    struct Saved {
+        bool set = false;
+        std::string value;
+    };
+    static Saved Swap(const char* name, const std::string& value) {
+        Saved old;
+        if (const char* v = std::getenv(name)) old = {true, v};
+        setenv(name, value.c_str(), 1);
+        return old;
+    }
+    static void Restore(const char* name, const Saved& old) {
+        if (old.set) setenv(name, old.value.c_str(), 1);
+        else unsetenv(name);
+    }
+    Saved config_, data_;
+};
+
+}  // namespace
+
+std::string WriteServerSetup(const ServerProgram& server, const ServerSetup& setup) {
+    const std::string folder = server.DataFolder() + "/recordings";
+    ::mkdir(folder.c_str(), 0700);
+    ProgramFolders folders(server);
+    const int savedChannels = g_nChannels;
+    g_nChannels = setup.cameras;
+    {
+        plat::BackBuffer buffer;
+        CDvrCore core(nullptr, buffer, "KOVA");
+        CDvrSystem& system = core.GetDvrSystem();
+        for (int i = 0; i < setup.cameras; ++i) {
+            system.EnableChannel(i, 1);
+            system.SetChannelShown(i, 1);
+            const Recording mode = i < static_cast<int>(setup.recording.size()) ? setup.recording[i] : Recording::kOff;
+            RecorderSettings s = system.GetCamera(i)->GetRecorder().GetSettings();
+            s.enabled = mode != Recording::kOff;
+            s.continuous = mode == Recording::kContinuous;
+            s.frameRate = setup.frameRate;
+            s.reserveMb = 0;
+            s.folders = {folder};
+            system.GetCamera(i)->GetRecorder().SetSettings(s);
+        }
+        system.GetLiveDisplay().SetMode(FirstStartLayoutMode(setup.cameras));
+        system.GetLiveDisplay().SetUserMode(FirstStartLayoutMode(setup.cameras));
+        for (const ServerAccount& a : setup.accounts) core.GetUserList().AddUser(a.name, a.password, a.flags);
+        core.SaveUsers();
+        core.m_bConfigFile = 1;
+        core.m_strConfigFilePath = CDvrCore::DefaultConfigPath();
+        core.GetProfile().WriteString("", "ConfigFilePath", core.m_strConfigFilePath);
+        core.GetProfile().WriteInt("", "ConfigFile", 1);
+        core.RewriteConfigFile();
+    }
+    g_nChannels = savedChannels;
+    return folder;
+}
+
+}  // namespace kova_test

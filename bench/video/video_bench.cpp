@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/resident_memory.h"
 #include "platform/video/video_writer.h"
 #include "video_probe.h"
 
@@ -97,15 +98,6 @@ void BM_Write(benchmark::State& state, const char* encoder) {
     unlink(path.c_str());
 }
 
-double ResidentBytes() {
-    long pages = 0, rss = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &rss) != 2) rss = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(rss) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
 // A long Motion JPEG file in one piece: the resident set after the first hundred frames and
 // at the end; printed, not timed.
 void BM_LongFileMemory(benchmark::State& state) {
@@ -124,9 +116,9 @@ void BM_LongFileMemory(benchmark::State& state) {
                 state.SkipWithError(w.LastError().c_str());
                 break;
             }
-            if (i == 99) early = ResidentBytes();
+            if (i == 99) early = kova_bench::ResidentBytes();
         }
-        const double late = ResidentBytes();
+        const double late = kova_bench::ResidentBytes();
         w.Close();
         state.counters["MB resident after 100"] = early / 1e6;
         state.counters["MB resident at end"] = late / 1e6;

@@ -147,13 +147,14 @@ void BM_DecodeOneFrame(benchmark::State& state) {
 }
 
 void BM_OpenSixteenDayFiles(benchmark::State& state) {
+    const std::string& file = DayFile();  // made before the time runs
     std::vector<std::vector<uint8_t>> buffers(kPanes, std::vector<uint8_t>(kPanePictureBytes));
     for (auto _ : state) {
         state.PauseTiming();
         auto m = std::make_unique<CPlaybackManager>();
         for (int k = 0; k < kPanes; ++k) m->Entry(k).frameBuffer = buffers[k].data();
         state.ResumeTiming();
-        for (int k = 0; k < kPanes; ++k) m->OpenFile(DayFile());
+        for (int k = 0; k < kPanes; ++k) m->OpenFile(file);
         state.PauseTiming();
         m.reset();
         state.ResumeTiming();

@@ -30,12 +30,14 @@ std::unique_ptr<ByteSource> IndexInMemory(const ByteSource& data) {
 
 RecordLocator::RecordLocator(DayFileFormat format) : format_(format) {}
 
-// The slots are made on the first look-up and never cleared: a slot counts only while its bit
-// in `filled_` is set, and clearing those 4 KB empties the cache. A viewer opens up to sixteen
-// files at once; none of them pays for writing the whole cache.
-RecordLocator::Slot* RecordLocator::Slots() {
-    if (!slots_) slots_.reset(new Slot[kCacheSlots]);
-    return slots_.get();
+// The slots are made a chunk at a time where look-ups land and never cleared: a slot counts
+// only while its bit in `filled_` is set, and clearing those 4 KB empties the cache. A viewer
+// opens up to sixteen files at once and reads a few records of each to open it; none of them
+// pays for making or writing the whole cache.
+RecordLocator::Slot& RecordLocator::SlotAt(int at) {
+    std::unique_ptr<Slot[]>& chunk = chunks_[at / kChunkSlots];
+    if (!chunk) chunk.reset(new Slot[kChunkSlots]);
+    return chunk[at % kChunkSlots];
 }
 
 bool RecordLocator::HasMagic(const ByteSource& data) const {
@@ -119,9 +121,8 @@ uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
         Qd20FrameHeader qd20;
         Qd10FrameHeader qd10;
     } h;
-    Slot* const slots = Slots();
     const int at = k % kCacheSlots;
-    Slot& slot = slots[at];
+    Slot& slot = SlotAt(at);
     uint64_t offset = kNoRecord;
     if (filled_.test(at) && slot.number == k && slot.offset != 0)
         offset = Read(slot.offset, false, &h, data);
@@ -149,7 +150,7 @@ uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
     // Only a next-record offset that agrees with the record's own size is worth caching.
     if (k < INT_MAX && next == offset + headerSize + bytes) {
         const int after = (k + 1) % kCacheSlots;
-        slots[after] = Slot{k + 1, next};
+        SlotAt(after) = Slot{k + 1, next};
         filled_.set(after);
     }
     if (header) std::memcpy(header, &h, headerSize);

@@ -52,14 +52,16 @@ private:
         int number;
         uint64_t offset;
     };
-    Slot* Slots();
+    static constexpr int kChunkSlots = 1024;
+    // The slot for frame numbers at `at` modulo kCacheSlots; its chunk is made when first used.
+    Slot& SlotAt(int at);
     bool HasMagic(const ByteSource& data) const;
     // Takes the sources (an empty QD20 index becomes one built from the records).
     bool Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<ByteSource> index, bool indexMissing);
     uint64_t Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const;
 
     const DayFileFormat format_;
-    std::unique_ptr<Slot[]> slots_;  // made by Slots(), never cleared
+    std::unique_ptr<Slot[]> chunks_[kCacheSlots / kChunkSlots];  // made by SlotAt(), never cleared
     std::bitset<kCacheSlots> filled_;  // which slots hold a record's offset
     UniqueFd dataFd_;  // a file's, while open
     UniqueFd indexFd_;

@@ -105,17 +105,21 @@ int Dc::SetBkMode(int mode) {
     return old;
 }
 
-void Dc::DrawText(const std::string& text, const Rect& r, uint32_t flags) {
-    QPainter& p = impl_->Painter();
-    if (impl_->bkMode == OPAQUE) p.fillRect(ToQRect(r), ToQColor(impl_->bkColour));
+int TextAlignment(uint32_t flags) {
     int align = (flags & DT_CENTER) ? Qt::AlignHCenter : (flags & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     align |= (flags & DT_VCENTER) ? Qt::AlignVCenter : (flags & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
     if (!(flags & DT_SINGLELINE)) align |= Qt::TextWordWrap;
+    return align;
+}
+
+void Dc::DrawText(const std::string& text, const Rect& r, uint32_t flags) {
+    QPainter& p = impl_->Painter();
+    if (impl_->bkMode == OPAQUE) p.fillRect(ToQRect(r), ToQColor(impl_->bkColour));
     p.setFont(impl_->QtFont());
     p.setPen(ToQColor(impl_->textColour));
     p.save();
     if (!(flags & DT_NOCLIP)) p.setClipRect(ToQRect(r), Qt::IntersectClip);
-    p.drawText(ToQRect(r), align, QString::fromStdString(text));
+    p.drawText(ToQRect(r), TextAlignment(flags), QString::fromStdString(text));
     p.restore();
 }
 
@@ -158,11 +162,16 @@ void DrawImage(QPainter& p, const QRect& dest, const QImage& img, RasterOp op) {
 // direct way (stretch.h); anything else through the painter.
 bool Dc::StretchDibFast(const Rect& dest, int width, int height, const uint8_t* dib, RasterOp op) {
     if (op != RasterOp::Copy) return false;
+    const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(width) * 3;
+    return StretchFast(dest, {dib + (height - 1) * rowBytes, -rowBytes, width, height, false});
+}
+
+bool Dc::StretchFast(const Rect& dest, const Picture24& picture) {
     const QRect target = ToQRect(dest);
     if (!impl_->painter) {
         QRect area = target.intersected(impl_->image->rect());
         if (!impl_->clip.isNull()) area = area.intersected(impl_->clip);
-        return StretchBgrInto(*impl_->image, target, area, width, height, dib);
+        return StretchInto(*impl_->image, target, area, picture);
     }
     QPainter& p = *impl_->painter;
     auto* image = dynamic_cast<QImage*>(p.device());
@@ -173,7 +182,7 @@ bool Dc::StretchDibFast(const Rect& dest, int width, int height, const uint8_t* 
         if (clip.rectCount() > 1) return false;
         area = area.intersected(clip.boundingRect());
     }
-    return StretchBgrInto(*image, target, area, width, height, dib);
+    return StretchInto(*image, target, area, picture);
 }
 
 void Dc::StretchDib(const Rect& dest, int width, int height, const uint8_t* dib, RasterOp op) {
@@ -186,6 +195,18 @@ void Dc::StretchDib(const Rect& dest, int width, int height, const uint8_t* dib,
         for (int x = 0; x < width; ++x) out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     }
     DrawImage(impl_->Painter(), ToQRect(dest), img, op);
+}
+
+void Dc::StretchRgb(const Rect& dest, int width, int height, const uint8_t* rgb, int stride) {
+    if (width <= 0 || height <= 0 || !rgb) return;
+    if (StretchFast(dest, {rgb, stride, width, height, true})) return;
+    QImage img(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = rgb + static_cast<ptrdiff_t>(y) * stride;
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < width; ++x) out[x] = qRgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+    }
+    DrawImage(impl_->Painter(), ToQRect(dest), img, RasterOp::Copy);
 }
 
 void Dc::DrawRgb(int x, int y, int width, int height, const uint8_t* rgb, RasterOp op) {

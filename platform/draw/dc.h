@@ -11,6 +11,7 @@
 namespace plat {
 
 class Surface;
+struct Picture24;
 
 // Text placement in DrawText.
 enum DrawTextFlags : uint32_t {
@@ -63,10 +64,17 @@ public:
     // for the same few texts come with every frame.
     void DrawOutlinedText(const std::string& text, const Rect& r, uint32_t flags, COLORREF outline);
     Size GetTextExtent(const std::string& text);
+    // The same pixels as DrawText in TRANSPARENT mode, for the few texts that come over
+    // every frame of a picture: each is rendered once and kept, then blended in one step.
+    void DrawFrameText(const std::string& text, const Rect& r, uint32_t flags);
 
     // Bottom-up BGR rows (a 24-bit DIB) of `width` x `height`, drawn at `dest` (stretched to
     // its size).
     void StretchDib(const Rect& dest, int width, int height, const uint8_t* dib, RasterOp op = RasterOp::Copy);
+    // Top-down RGB rows of `width` x `height`, each `stride` bytes after the one before (a
+    // window of a larger picture has the larger one's), drawn at `dest` (stretched to its
+    // size) with the same pixels StretchDib gives the same picture as a DIB.
+    void StretchRgb(const Rect& dest, int width, int height, const uint8_t* rgb, int stride);
     // Top-down RGB rows at (x, y), unscaled.
     void DrawRgb(int x, int y, int width, int height, const uint8_t* rgb, RasterOp op = RasterOp::Copy);
 
@@ -86,6 +94,7 @@ public:
 
 private:
     bool StretchDibFast(const Rect& dest, int width, int height, const uint8_t* dib, RasterOp op);
+    bool StretchFast(const Rect& dest, const Picture24& picture);
 
     std::unique_ptr<Impl> impl_;
 };

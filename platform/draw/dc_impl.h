@@ -46,5 +46,7 @@ struct Dc::Impl {
     Rect paintBox;  // set while a window paints
 };
 QColor ToQColor(COLORREF c);
+// The painter's alignment for DrawText's flags.
+int TextAlignment(uint32_t flags);
 
 }  // namespace plat

@@ -13,22 +13,32 @@
 namespace plat {
 namespace {
 
-inline uint32_t Pixel(const uint8_t* bgr) {
-    return 0xFF000000u | (uint32_t{bgr[2]} << 16) | (uint32_t{bgr[1]} << 8) | bgr[0];
+// Byte offsets of red and blue in a source pixel; green is always the middle byte.
+template <bool Rgb>
+constexpr int kRed = Rgb ? 0 : 2;
+template <bool Rgb>
+constexpr int kBlue = Rgb ? 2 : 0;
+
+template <bool Rgb>
+inline uint32_t Pixel(const uint8_t* p) {
+    return 0xFF000000u | (uint32_t{p[kRed<Rgb>]} << 16) | (uint32_t{p[1]} << 8) | p[kBlue<Rgb>];
 }
 
 // The average of a 2x2 block whose top-left pixel is `a` on a row and `b` below it.
+template <bool Rgb>
 inline uint32_t Average(const uint8_t* a, const uint8_t* b) {
-    const uint32_t blue = (a[0] + a[3] + b[0] + b[3] + 2u) >> 2;
+    constexpr int r = kRed<Rgb>, bl = kBlue<Rgb>;
+    const uint32_t blue = (a[bl] + a[bl + 3] + b[bl] + b[bl + 3] + 2u) >> 2;
     const uint32_t green = (a[1] + a[4] + b[1] + b[4] + 2u) >> 2;
-    const uint32_t red = (a[2] + a[5] + b[2] + b[5] + 2u) >> 2;
+    const uint32_t red = (a[r] + a[r + 3] + b[r] + b[r + 3] + 2u) >> 2;
     return 0xFF000000u | (red << 16) | (green << 8) | blue;
 }
 
 // One output row of a halving: pixel i averages source pixels 2i and 2i + 1 of rows `a`
 // and `b`.
+template <bool Rgb>
 void HalveRowPlain(const uint8_t* a, const uint8_t* b, uint32_t* out, int count) {
-    for (int i = 0; i < count; ++i) out[i] = Average(a + 6 * i, b + 6 * i);
+    for (int i = 0; i < count; ++i) out[i] = Average<Rgb>(a + 6 * i, b + 6 * i);
 }
 
 #ifdef KOVA_STRETCH_SSSE3
@@ -38,17 +48,20 @@ void HalveRowPlain(const uint8_t* a, const uint8_t* b, uint32_t* out, int count)
 // 28 bytes from its first source pixel, so the last pixels (whose group would read past the
 // row) are left to the plain loop.
 // Blue, green and red sums of source pixels 0 + 1 and 2 + 3 at `p`, as eight 16-bit lanes.
+template <bool Rgb>
 __attribute__((target("ssse3"))) inline __m128i PairSums(const uint8_t* p) {
-    const __m128i pairs = _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1);
+    const __m128i pairs = Rgb ? _mm_setr_epi8(2, 5, 1, 4, 0, 3, -1, -1, 8, 11, 7, 10, 6, 9, -1, -1)
+                              : _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1);
     const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), pairs);
     return _mm_maddubs_epi16(v, _mm_set1_epi8(1));
 }
 
+template <bool Rgb>
 __attribute__((target("ssse3"))) void HalveRowSsse3(const uint8_t* a, const uint8_t* b, uint32_t* out,
                                                    int count) {
     const __m128i two = _mm_set1_epi16(2);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    auto sums = PairSums;
+    auto sums = PairSums<Rgb>;
     int i = 0;
     for (; i + 5 <= count; i += 4) {
         const uint8_t* pa = a + 6 * i;
@@ -58,29 +71,25 @@ __attribute__((target("ssse3"))) void HalveRowSsse3(const uint8_t* a, const uint
         const __m128i pixels = _mm_or_si128(_mm_packus_epi16(first, second), opaque);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
     }
-    HalveRowPlain(a + 6 * i, b + 6 * i, out + i, count - i);
+    HalveRowPlain<Rgb>(a + 6 * i, b + 6 * i, out + i, count - i);
 }
 #endif
 
+template <bool Rgb>
 void HalveRow(const uint8_t* a, const uint8_t* b, uint32_t* out, int count) {
 #ifdef KOVA_STRETCH_SSSE3
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     if (ssse3) {
-        HalveRowSsse3(a, b, out, count);
+        HalveRowSsse3<Rgb>(a, b, out, count);
         return;
     }
 #endif
-    HalveRowPlain(a, b, out, count);
+    HalveRowPlain<Rgb>(a, b, out, count);
 }
 
-}  // namespace
-
-bool StretchBgrInto(QImage& image, const QRect& dest, const QRect& area, int width, int height, const uint8_t* dib) {
-    const QImage::Format f = image.format();
-    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    if (area.isEmpty() || dest.isEmpty()) return true;
-    const size_t rowBytes = static_cast<size_t>(width) * 3;
+template <bool Rgb>
+void Stretch(QImage& image, const QRect& dest, const QRect& area, const Picture24& picture) {
+    const int width = picture.width, height = picture.height;
     const bool halving = dest.width() * 2 == width && dest.height() * 2 == height;
     // Source byte offset of each destination column.
     thread_local std::vector<size_t> columns;
@@ -100,23 +109,41 @@ bool StretchBgrInto(QImage& image, const QRect& dest, const QRect& area, int wid
         const int dy = y - dest.top();
         auto* out = reinterpret_cast<uint32_t*>(bits + y * stride) + area.left();
         if (halving) {
-            // Bottom-up rows: source row 2dy lies at height-1-2dy, its pair just below it.
-            const uint8_t* top = dib + static_cast<size_t>(height - 1 - 2 * dy) * rowBytes;
-            const uint8_t* below = top - rowBytes;
-            HalveRow(top + columns[0], below + columns[0], out, area.width());
+            // Source row 2dy and the one after it.
+            const uint8_t* top = picture.top + 2 * dy * picture.stride;
+            const uint8_t* below = top + picture.stride;
+            HalveRow<Rgb>(top + columns[0], below + columns[0], out, area.width());
         } else {
             const int sy = static_cast<int>(static_cast<int64_t>(dy) * height / dest.height());
             if (sy == previousSource) {
                 // An enlarged picture repeats rows: the row above is the same.
                 std::memcpy(out, previous, columns.size() * sizeof(uint32_t));
             } else {
-                const uint8_t* row = dib + static_cast<size_t>(height - 1 - sy) * rowBytes;
-                for (size_t i = 0; i < columns.size(); ++i) out[i] = Pixel(row + columns[i]);
+                const uint8_t* row = picture.top + sy * picture.stride;
+                for (size_t i = 0; i < columns.size(); ++i) out[i] = Pixel<Rgb>(row + columns[i]);
             }
             previousSource = sy;
             previous = out;
         }
     }
+}
+
+}  // namespace
+
+bool StretchBgrInto(QImage& image, const QRect& dest, const QRect& area, int width, int height, const uint8_t* dib) {
+    const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(width) * 3;
+    return StretchInto(image, dest, area, {dib + (height - 1) * rowBytes, -rowBytes, width, height, false});
+}
+
+bool StretchInto(QImage& image, const QRect& dest, const QRect& area, const Picture24& picture) {
+    const QImage::Format f = image.format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (area.isEmpty() || dest.isEmpty()) return true;
+    if (picture.rgb)
+        Stretch<true>(image, dest, area, picture);
+    else
+        Stretch<false>(image, dest, area, picture);
     return true;
 }
 

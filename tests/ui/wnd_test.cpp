@@ -18,6 +18,7 @@
 #include "platform/draw/back_buffer.h"
 #include "platform/loop/fd_watch.h"
 #include "platform/draw/dc.h"
+#include "platform/draw/surface.h"
 #include "platform/ui/key_filter.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/wnd.h"
@@ -352,23 +353,26 @@ std::pair<QImage, QImage> DrawnWithoutAndWithAPainter(const std::vector<uint8_t>
     return {direct.surface().image().copy(), painted.surface().image().copy()};
 }
 
+// A text drawn over a picture in a test of texts: where, clipped how, in which colour.
+struct TextCase {
+    const char* text;
+    plat::Rect box, clip;
+    uint32_t flags;
+    plat::COLORREF colour;
+};
+
 // A context over a surface draws pictures and cached texts without a painter until something
 // needs one; the pixels must be those the painter gives.
 TEST(BackBuffer, TextsOverPicturesAreTheSameWithOrWithoutAPainter) {
     const std::vector<uint8_t> dib = NoiseFrame(777, false);
-    struct Case {
-        const char* text;
-        plat::Rect box, clip;
-        uint32_t flags;
-        plat::COLORREF colour;
-    } cases[] = {
+    const TextCase cases[] = {
         {"CH1 Gate", {4, 4, 160, 120}, {}, plat::DT_LEFT, plat::Rgb(153, 255, 51)},
         {"Full Time Rec   ", {4, 4, 160, 120}, {0, 0, 160, 120}, plat::DT_RIGHT, plat::Rgb(255, 255, 0)},
         {"Dyn Rec   ", {100, 10, 200, 40}, {150, 0, 640, 13}, plat::DT_RIGHT, plat::Rgb(255, 0, 0)},
         {"centred", {300, 200, 400, 260}, {}, plat::DT_CENTER, plat::Rgb(10, 20, 30)},
         {"over the edge", {600, 470, 700, 500}, {}, plat::DT_LEFT, plat::Rgb(255, 255, 255)},
     };
-    for (const Case& c : cases) {
+    for (const TextCase& c : cases) {
         SCOPED_TRACE(c.text);
         const auto [direct, painted] = DrawnWithoutAndWithAPainter(dib, [&](plat::Dc& dc) {
             dc.SetClipRect(c.clip);
@@ -406,6 +410,83 @@ TEST(BackBuffer, BordersAreTheSameWithOrWithoutAPainter) {
             dc.SetClipRect({});
         });
         EXPECT_TRUE(direct == painted);
+    }
+}
+
+// A window of a top-down RGB picture, stretched straight from the picture, gives the pixels
+// its copy as a DIB gives: halving, one to one, enlarging and odd sizes, clipped or not, with
+// or without a painter.
+TEST(BackBuffer, RgbWindowsStretchAsTheirDibCopies) {
+    const std::vector<uint8_t> rgb = NoiseFrame(4242, true);  // read as top-down RGB here
+    struct Case {
+        plat::Rect cell, clip;
+        int x, y, width, height;  // the window in the 320x240 picture
+    } cases[] = {
+        {{160, 120, 320, 240}, {}, 0, 0, 320, 240},                 // halved
+        {{0, 0, 160, 120}, {1, 3, 158, 119}, 0, 0, 320, 240},       // halved, odd clip
+        {{320, 240, 400, 300}, {}, 160, 120, 160, 120},             // a window halved, to the corner
+        {{0, 0, 320, 240}, {}, 0, 0, 320, 240},                     // one to one
+        {{0, 0, 640, 480}, {0, 0, 640, 200}, 37, 21, 200, 150},     // a zoom window enlarged
+        {{212, 160, 428, 320}, {}, 1, 1, 319, 239},                 // odd sizes
+        {{560, 400, 720, 520}, {}, 319, 239, 1, 1},                 // one pixel, past the edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.x << "," << c.y << " into "
+                                        << c.cell.Width() << "x" << c.cell.Height());
+        // The window copied out and turned into a bottom-up BGR DIB, as drawing did before.
+        std::vector<uint8_t> dib(static_cast<size_t>(c.width) * c.height * 3);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int k = 0; k < 3; ++k)
+                    dib[(static_cast<size_t>(c.height - 1 - y) * c.width + x) * 3 + k] =
+                        rgb[(static_cast<size_t>(c.y + y) * 320 + c.x + x) * 3 + 2 - k];
+        const uint8_t* window = rgb.data() + (static_cast<size_t>(c.y) * 320 + c.x) * 3;
+        for (bool painter : {false, true}) {
+            SCOPED_TRACE(painter ? "with a painter" : "without a painter");
+            plat::Surface want(640, 480, plat::Rgb(1, 2, 3)), got(640, 480, plat::Rgb(1, 2, 3));
+            for (plat::Surface* s : {&want, &got}) {
+                plat::Dc dc(*s);
+                if (painter) dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(4, 5, 6));
+                dc.SetClipRect(c.clip);
+                if (s == &want)
+                    dc.StretchDib(c.cell, c.width, c.height, dib.data());
+                else
+                    dc.StretchRgb(c.cell, c.width, c.height, window, 320 * 3);
+            }
+            EXPECT_TRUE(want.image() == got.image());
+        }
+    }
+}
+
+// Texts over every frame are rendered once and blended: the pixels must be those the painter
+// gives when it draws the text itself, wrapped, aligned and clipped alike, and again from the
+// kept rendering the second time.
+TEST(BackBuffer, FrameTextsAreThePaintersTexts) {
+    const std::vector<uint8_t> dib = NoiseFrame(779, false);
+    const TextCase cases[] = {
+        {"CH1", {0, 0, 100, 31}, {0, 0, 160, 120}, plat::DT_LEFT, plat::Rgb(0, 0, 255)},
+        {"09/06 12:00:59", {-25, 102, 113, 133}, {0, 0, 160, 120}, plat::DT_CENTER, plat::Rgb(0, 0, 255)},
+        {"12.34%", {110, 102, 160, 133}, {0, 0, 160, 120}, plat::DT_CENTER, plat::Rgb(255, 0, 0)},
+        {"A long camera label that wraps", {160, 120, 260, 151}, {160, 120, 320, 240}, plat::DT_LEFT,
+         plat::Rgb(0, 0, 255)},
+        {"right", {300, 200, 400, 260}, {}, plat::DT_RIGHT | plat::DT_VCENTER | plat::DT_SINGLELINE,
+         plat::Rgb(10, 200, 30)},
+        {"over the edge", {600, 470, 700, 500}, {}, plat::DT_LEFT, plat::Rgb(255, 255, 255)},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto [direct, painted] = DrawnWithoutAndWithAPainter(dib, [&](plat::Dc& dc) {
+            dc.SetClipRect(c.clip);
+            dc.SelectFont(plat::Font{"Microsoft Sans Serif", 13, 5, 600});
+            dc.SetBkMode(plat::TRANSPARENT);
+            dc.SetTextColor(c.colour);
+            dc.DrawFrameText(c.text, c.box, c.flags);
+            dc.SetTextColor(plat::Rgb(255, 255, 0));
+            dc.DrawFrameText(c.text, {c.box.left + 3, c.box.top + 2, c.box.right + 3, c.box.bottom + 2}, c.flags);
+            dc.SetClipRect({});
+        });
+        EXPECT_TRUE(direct == painted);
+        EXPECT_FALSE(painted == DrawnWithoutAndWithAPainter(dib, [](plat::Dc&) {}).second) << "the text was drawn";
     }
 }
 

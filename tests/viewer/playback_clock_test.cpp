@@ -1,5 +1,6 @@
 // The playback clock's tick arithmetic forward and backward and where it stops, the pane
 // gestures (drop on another pane, click to show one alone) and the picture adjustment.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,19 @@ TEST(PictureAdjust, ContrastThenBrightness) {
     AdjustContrastBrightness(p.data(), 4, 255, 128);
     EXPECT_EQ(p[3], 137);
     EXPECT_EQ(p[4], 10);
+}
+
+TEST(PictureAdjust, AdjustedBytesStayInsideTheBuffer) {
+    constexpr size_t kCap = 320 * 240 * 3;
+    struct Case {
+        int width, height;
+        size_t bytes;
+    } cases[] = {
+        {320, 240, kCap},  {160, 120, 57600}, {640, 480, kCap},        {0, 240, 0},
+        {320, 0, 0},       {-320, 240, 0},    {320, -240, 0},          {-1, -1, 0},
+        {65536, 65536, kCap}, {INT_MAX, INT_MAX, kCap}, {INT_MIN, 2, 0}, {1, 1, 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AdjustedBytes(c.width, c.height, kCap), c.bytes) << c.width << "x" << c.height;
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "lib/skin/skin_button.h"
+#include "lib/pictures/image_helpers.h"
+#include "platform/draw/dc.h"
 #include "platform/draw/surface.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_viewer.h"
+#include "tests/channels/jpeg_file_maker.h"
 #include "viewer/window/viewer_skin_layout.h"
 #include "viewer_day_files.h"
 #include "viewer_window_fixture.h"
@@ -185,6 +189,155 @@ TEST_F(ViewerWindowTest, AClickOnTheLogoOpensTheAboutBox) {
     // Outside the logo, and on the panel beside it, nothing opens.
     QTest::mouseClick(w.widget(), Qt::LeftButton, {}, QPoint(730, 112));
     EXPECT_EQ(script.shown().size(), 1u);
+}
+
+// A pane drawn as the window drew it before it stretched its pictures straight and kept its
+// texts: the picture window copied out as a DIB and stretched, the texts through the painter.
+void DrawPaneTheFirstWay(plat::Surface& video, const PlaybackEntry& e) {
+    plat::Dc dc(video);
+    dc.SelectFont(plat::Font{"Microsoft Sans Serif", 13, 5, 600});
+    dc.SetBkMode(plat::TRANSPARENT);
+    const int zw = e.zoomWidth, zh = e.zoomHeight;
+    std::vector<uint8_t> window(static_cast<size_t>(zw) * zh * 3), dib(window.size());
+    for (int y = 0; y < zh; ++y)
+        std::memcpy(&window[static_cast<size_t>(y) * zw * 3],
+                    e.frameBuffer + (static_cast<size_t>(e.zoomY + y) * kPanePictureWidth + e.zoomX) * 3,
+                    static_cast<size_t>(zw) * 3);
+    RgbToDib24(zw, zh, window.data(), dib.data());
+    const int x = e.paneX - 14, y = e.paneY - 12, w = e.paneWidth, h = e.paneHeight;
+    dc.SetClipRect({x, y, x + w, y + h});
+    dc.StretchDib({x, y, x + w, y + h}, zw, zh, dib.data());
+    dc.SetTextColor(plat::Rgb(0, 0, 255));
+    dc.DrawText(e.label, {x, y, x + 100, y + 31}, plat::DT_LEFT);
+    dc.DrawText(FrameTimeText(e.header), {x - 25, y + h - 18, x + 113, y + h + 13}, plat::DT_CENTER);
+    dc.SetTextColor(plat::Rgb(255, 0, 0));
+    dc.DrawText(PositionText(e.currentFrame, e.frameCount), {x + w - 50, y + h - 18, x + w, y + h + 13},
+                plat::DT_CENTER);
+}
+
+TEST_F(ViewerWindowTest, PanesLookAsTheyDidInEveryLayoutAndZoom) {
+    CZARViewerWnd& w = Start();
+    OpenRecordings(16);
+    w.OnCommand(CZARViewerWnd::kPlay);
+    for (int tick = 0; tick < 3; ++tick) w.OnTimer(CZARViewerWnd::kClockTimer);
+    struct Case {
+        int layout, zoomX, zoomY, zoomWidth, zoomHeight;
+    };
+    std::vector<Case> cases;
+    for (int id = kFirstLayoutId; id <= kLastLayoutId; ++id) cases.push_back({id, 0, 0, 320, 240});
+    cases.push_back({235, 20, 10, 160, 120});   // four, the first zoomed in
+    cases.push_back({234, 100, 60, 200, 150});  // one, zoomed and panned
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " zoom " << c.zoomWidth << " at " << c.zoomX);
+        PlaybackEntry& first = w.Manager().Entry(0);
+        first.zoomX = c.zoomX;
+        first.zoomY = c.zoomY;
+        first.zoomWidth = c.zoomWidth;
+        first.zoomHeight = c.zoomHeight;
+        w.OnCommand(c.layout);
+        ASSERT_GT(w.View().paneCount, 0);
+        // The same pictures drawn again, then compared pane by pane with the first way's drawing.
+        plat::Surface want(640, 480, plat::Rgb(0, 0, 0));
+        for (int i = 0; i < w.View().paneCount; ++i) DrawPaneTheFirstWay(want, w.Manager().Entry(i));
+        const QImage& got = w.VideoSurface().image();
+        // The pictures are the same to the bit; an anti-aliased edge of a text may round one
+        // step the other way.
+        int wrong = 0;
+        for (int i = 0; i < w.View().paneCount; ++i) {
+            const PlaybackEntry& e = w.Manager().Entry(i);
+            const int right = std::min(e.paneX - 14 + e.paneWidth, 640), bottom = std::min(e.paneY - 12 + e.paneHeight, 480);
+            for (int y = e.paneY - 12; y < bottom; ++y)
+                for (int x = e.paneX - 14; x < right; ++x) {
+                    const QRgb a = got.pixel(x, y), b = want.image().pixel(x, y);
+                    const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                               std::abs(qBlue(a) - qBlue(b))});
+                    if (most > 1 && ++wrong <= 3)
+                        ADD_FAILURE() << "pane " << i << " pixel " << x << "," << y << ": " << std::hex << a
+                                      << " drawn, " << b << " before";
+                }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(ViewerWindowTest, OnlyALogoOfItsOwnSizeIsDrawn) {
+    CZARViewerWnd& w = Start();
+    using viewer_skin::kLogoX, viewer_skin::kLogoY, viewer_skin::kLogoWidth, viewer_skin::kLogoHeight;
+    const QImage before = Grab(w);
+    struct Case {
+        const char* name;
+        int width, height, components;
+        bool taken;
+    } cases[] = {
+        {"its own size", 96, 54, 3, true}, {"one column more", 97, 54, 3, false}, {"one row less", 96, 53, 3, false},
+        {"a whole frame", 640, 480, 3, false}, {"grey", 96, 54, 1, false},    {"missing", 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_.file(std::string(c.name) + ".jpg");
+        if (c.width > 0) {
+            ASSERT_TRUE(WriteUniformJpeg(path, c.width, c.height, c.components, 200, 40, 90));
+        }
+        EXPECT_EQ(w.LoadLogo(path), c.taken);
+        EXPECT_EQ(w.HasLogo(), c.taken);
+        w.InvalidateRect({0, 0, viewer_skin::kWidth, viewer_skin::kHeight});
+        const QImage shown = Grab(w);
+        // Every pixel of the logo's place: the picture where one was taken, else the panel as it was.
+        int worst = 0;
+        for (int y = kLogoY; y < kLogoY + kLogoHeight; ++y)
+            for (int x = kLogoX; x < kLogoX + kLogoWidth; ++x) {
+                const QRgb want = c.taken ? qRgb(200, 40, 90) : before.pixel(x, y);
+                const QRgb px = shown.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(px) - qRed(want)), std::abs(qGreen(px) - qGreen(want)),
+                                  std::abs(qBlue(px) - qBlue(want))});
+            }
+        EXPECT_LE(worst, 3);
+        // Nothing beside it changed.
+        EXPECT_EQ(shown.pixel(kLogoX - 1, kLogoY + 10), before.pixel(kLogoX - 1, kLogoY + 10));
+        EXPECT_EQ(shown.pixel(kLogoX + 10, kLogoY + kLogoHeight), before.pixel(kLogoX + 10, kLogoY + kLogoHeight));
+    }
+    // A damaged picture of the right size is not half shown.
+    const std::string damaged = dir_.file("damaged.jpg");
+    ASSERT_TRUE(WriteUniformJpeg(damaged, 96, 54, 3, 1, 2, 3));
+    const std::string bytes = ReadWholeFile(damaged);
+    ASSERT_TRUE(WriteWholeFile(damaged, bytes.substr(0, bytes.size() / 2)));
+    EXPECT_FALSE(w.LoadLogo(damaged));
+    EXPECT_FALSE(w.HasLogo());
+}
+
+TEST_F(ViewerWindowTest, BrightnessOverAPaneWhoseHeaderClaimsAnotherSize) {
+    // Old-format files whose first record says another picture size: the pane's picture is not
+    // decoded, and the adjustment stays inside the pane's buffer whatever the header said.
+    CZARViewerWnd& w = Start();
+    const std::vector<uint8_t> small = TestRgb(160, 120, 1);
+    struct Case {
+        int width, height;
+        size_t adjusted;  // bytes the adjustment may change
+    } cases[] = {{160, 120, 160 * 120 * 3}, {160, 480, kPanePictureBytes}, {640, 480, 0}};
+    for (const Case& c : cases) {
+        const std::string path = dir_.file("20040906(CH" + std::to_string(c.width * 1000 + c.height) + ").QDR");
+        ASSERT_TRUE(WriteDayFile(path, Qd10Bytes({{c.width, c.height, BaseTime(), JpegOf(small, 160, 120)}})));
+        const int entry = w.Manager().OpenFile(path);
+        ASSERT_GE(entry, 0);
+        EXPECT_EQ(w.Manager().Entry(entry).pictureWidth, 0);
+    }
+    w.ShowOpenedFiles(w.Manager().RangeStart());
+    Click(&w.BrightnessSlider(), QPoint(115, 8));
+    const int lift = w.BrightnessSlider().GetPos() - 128;
+    ASSERT_GT(lift, 60);
+    // The buffers were black: what the header's size covers is lifted, and nothing else.
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(std::to_string(cases[k].width) + "x" + std::to_string(cases[k].height));
+        const uint8_t* shown = w.Manager().Entry(k).frameBuffer;
+        const size_t n = cases[k].adjusted;
+        if (n > 0) {
+            EXPECT_EQ(shown[0], lift);
+            EXPECT_EQ(shown[n - 1], lift);
+        }
+        if (n < kPanePictureBytes) {
+            EXPECT_EQ(shown[n], 0);
+        }
+    }
 }
 
 TEST_F(ViewerWindowTest, TheSlidersAreWrittenBackOnlyWithAutoSave) {

@@ -3,6 +3,13 @@
 // fills up, the range given backwards, and Close during the export.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 
@@ -136,6 +143,65 @@ TEST_F(AviExportTest, CloseDuringTheExportFinishesTheFile) {
     const video_test::ProbedStream s = video_test::Probe(out_);
     ASSERT_TRUE(s.read);
     EXPECT_EQ(s.frames, 1);
+}
+
+// An export past 1 GiB through the dialog, uncompressed (921,600 bytes a frame): 1,200 frames
+// ten a second from 08:00:00, all of them written and read back, the last one whole. About
+// 1.2 GB of disk for a moment, and about two minutes under the sanitizers: long, so set
+// KOVA_LONG_TESTS=1 to run it; skipped too where the disk has not that much free.
+TEST(AviExportLarge, PastOneGibibyteThroughTheDialog) {
+    if (!std::getenv("KOVA_LONG_TESTS")) GTEST_SKIP() << "set KOVA_LONG_TESTS=1 to run";
+    ScopedViewerResources resources;
+    kova_test::TempDir dir;
+    struct statvfs fs {};
+    ASSERT_EQ(statvfs(dir.path().c_str(), &fs), 0);
+    const uint64_t free = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+    if (free < (3ull << 29)) GTEST_SKIP() << "needs 1.5 GB free in " << dir.path() << ", has " << free;
+
+    constexpr int kFrames = 1200;
+    const std::string recording = dir.file("20261215(CH1).QDR");
+    ASSERT_TRUE(kova_test::MakeRecording(recording, kFrames, 16, [](int n) {
+        return DialogTestTime(8, n / 600, n / 10 % 60);
+    }));
+    CQd20Reader reader;
+    ASSERT_EQ(reader.Open(recording), 1);
+    plat::Profile profile{"KOVAViewer"};
+    CAviExportDlg dialog(profile);
+    dialog.m_strCameraName = dialog.m_strLabel = "CH1";
+    dialog.m_pReader = &reader;
+    const std::string out = dir.file("large.avi");
+    plat::ModalScript script;
+    script.Dialog(IDD_AVI_EXPORT, [&](plat::Dialog& d) {
+        Click(d, IDC_AVI_COMPRESSOR);
+        Click(d, IDC_AVI_FILE);
+        TypeMinutes(d, IDC_AVI_FROM, "00");
+        TypeMinutes(d, IDC_AVI_TO, "02");
+        Click(d, IDC_AVI_EXPORT);
+        Click(d, plat::IDCANCEL);
+    });
+    script.Compressor("rawvideo", 0, 1).File(out);
+    script.MessageBox(0, plat::IDOK);
+    EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+    ASSERT_EQ(script.pending(), 0u);
+    ASSERT_GE(script.shown().size(), 4u);
+    EXPECT_EQ(script.shown()[3].text, plat::LoadResString(IDS_AVI_DONE));
+
+    struct stat st {};
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_GT(st.st_size, 1LL << 30);
+    const video_test::ProbedStream s = video_test::Probe(out);
+    ASSERT_TRUE(s.read);
+    EXPECT_EQ(s.width, 640);
+    EXPECT_EQ(s.height, 480);
+    EXPECT_EQ(s.frames, kFrames);
+    // The last frame, past the first gibibyte, is the recording's last picture with its caption.
+    std::vector<uint8_t> picture(320 * 240 * 3);
+    FrameInfo info{};
+    ASSERT_EQ(reader.ReadFrame(kFrames - 1, &info, picture.data()), 1);
+    const std::vector<uint8_t> dib =
+        RenderPanePicture(picture.data(), info.width, info.height, AviFrameCaption(info.time, "CH1"));
+    EXPECT_EQ(video_test::MeanDifference(video_test::DecodeFrame(out, kFrames - 1), video_test::FlipRows(dib, 640, 480)),
+              0.0);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QWidget>
+
+#include <cstring>
 
 #include "dialog_shots.h"
 #include "lib/dayfiles/qd20_reader.h"
@@ -106,6 +109,64 @@ TEST_F(TimeSearchDialogTest, ToNeverBeforeFromAndOkWithoutChoice) {
     });
     EXPECT_EQ(dialog_.DoModal(), plat::IDOK);
     EXPECT_EQ(dialog_.m_nChosenFrame, -1);
+}
+
+
+// A recording whose frames claim the picture size a test gives, and say they decoded: what a
+// damaged or foreign file can hand the dialog past the reader's own checks.
+class ClaimedSizeReader : public CQd10Reader {
+public:
+    int width = 320, height = 240;
+    bool decodes = true;
+
+    int GetFrameCount() override { return 40; }
+    int ReadFrame(int frame, FrameInfo* info, uint8_t* picture) override {
+        m_pictureDecoded = false;
+        if (frame < 0 || frame >= 40) return 0;
+        FrameInfo h{};
+        h.width = width;
+        h.height = height;
+        h.time = DialogTestTime(8, frame / 6, frame % 6 * 10);
+        if (info) *info = h;
+        if (picture) {
+            std::memset(picture, 0x80, 320 * 240 * 3);  // all a pane's buffer holds
+            m_pictureDecoded = decodes;
+        }
+        return 1;
+    }
+};
+
+TEST_F(TimeSearchDialogTest, APreviewIsDrawnOnlyWhenItsClaimedSizeFitsTheBuffer) {
+    struct Case {
+        int width, height;
+        bool decodes, shown;
+    } cases[] = {
+        {320, 240, true, true},   {160, 480, true, true},  {640, 480, true, false}, {321, 240, true, false},
+        {-320, 240, true, false}, {320, -240, true, false}, {0, 240, true, false},  {65536, 65536, true, false},
+        {320, 240, false, false},
+    };
+    for (const Case& c : cases) {
+        ClaimedSizeReader reader;
+        reader.width = c.width;
+        reader.height = c.height;
+        reader.decodes = c.decodes;
+        CTimeSearchDlg dialog;
+        dialog.m_rangeStart = plat::SystemTimeToTime(DialogTestTime(8, 0, 0));
+        dialog.m_rangeEnd = plat::SystemTimeToTime(DialogTestTime(8, 6, 30));
+        dialog.m_pReader = &reader;
+        plat::ModalScript script;
+        script.Dialog(IDD_TIME_SEARCH, [&](plat::Dialog& d) {
+            auto& dlg = static_cast<CTimeSearchDlg&>(d);
+            QTest::mouseClick(d.GetDlgItem(IDC_SEARCH_START), Qt::LeftButton);
+            ASSERT_TRUE(kova_test::ClickListRow(d, IDC_SEARCH_TIMES, 1));
+            EXPECT_EQ(dlg.HasPreview(), c.shown) << c.width << "x" << c.height << " decoded " << c.decodes;
+            // Painting reads the preview by its size: past the buffer, the sanitizer stops the test.
+            d.widget()->grab();
+            QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
+        });
+        EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+        EXPECT_EQ(dialog.m_nChosenFrame, 6);
+    }
 }
 
 }  // namespace

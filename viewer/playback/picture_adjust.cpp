@@ -12,3 +12,9 @@ void AdjustContrastBrightness(uint8_t* picture, size_t bytes, int brightness, in
     }
     for (size_t i = 0; i < bytes; ++i) picture[i] = table[picture[i]];
 }
+
+size_t AdjustedBytes(int width, int height, size_t capacity) {
+    if (width <= 0 || height <= 0) return 0;
+    const uint64_t bytes = uint64_t{static_cast<uint32_t>(width)} * static_cast<uint32_t>(height) * 3;
+    return bytes < capacity ? static_cast<size_t>(bytes) : capacity;
+}

@@ -5,3 +5,7 @@
 #include <cstdint>
 
 void AdjustContrastBrightness(uint8_t* picture, size_t bytes, int brightness, int contrast);
+
+// The bytes of a `width` x `height` RGB picture that lie inside a buffer of `capacity` bytes:
+// a header's size, however damaged, never takes an adjustment past the picture's buffer.
+size_t AdjustedBytes(int width, int height, size_t capacity);

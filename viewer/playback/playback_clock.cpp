@@ -6,15 +6,22 @@
 #include "lib/dayfiles/qd10_reader.h"
 #include "platform/base/systime.h"
 
-namespace {
-
-// The time in the entry's last read header; false when it is no date.
-bool HeaderTime(const PlaybackEntry& e, int64_t* time) {
-    *time = plat::SystemTimeToTime(e.header.time);
+bool CPlaybackClock::HeaderTime(int entry, const PlaybackEntry& e, int64_t* time) {
+    KnownTime& known = m_known[entry];
+    const plat::SYSTEMTIME& t = e.header.time;
+    const plat::SYSTEMTIME& k = known.fields;
+    // Within the hour of the time converted last the offset from UTC is the same: only the
+    // minutes and seconds move it (both already checked to be a time).
+    if (known.seconds >= 0 && t.wYear == k.wYear && t.wMonth == k.wMonth && t.wDay == k.wDay &&
+        t.wHour == k.wHour && t.wMinute <= 59 && t.wSecond <= 60) {
+        *time = known.seconds + (t.wMinute - k.wMinute) * 60 + (t.wSecond - k.wSecond);
+        return true;
+    }
+    known.fields = t;
+    known.seconds = plat::SystemTimeToTime(t);
+    *time = known.seconds;
     return *time >= 0;
 }
-
-}  // namespace
 
 void CPlaybackClock::SetRange(int64_t start, int64_t end, uint32_t span) {
     m_rangeStart = start;
@@ -51,7 +58,7 @@ void CPlaybackClock::Forward(CPlaybackManager& manager, IPaneDrawer& drawer) {
         const PlaybackEntry& e = manager.Entry(i);
         if (!e.reader) continue;
         int64_t t;
-        if (HeaderTime(e, &t)) m_clock = std::max(m_clock, t);
+        if (HeaderTime(i, e, &t)) m_clock = std::max(m_clock, t);
         if (e.currentFrame + 1 < static_cast<int64_t>(e.frameCount)) anyLeft = true;
     }
     drawer.DrawStatus();
@@ -88,7 +95,7 @@ void CPlaybackClock::Backward(CPlaybackManager& manager, IPaneDrawer& drawer) {
     for (int i = 0; i < CPlaybackManager::kEntries; ++i) {
         const PlaybackEntry& e = manager.Entry(i);
         int64_t t;
-        if (e.reader && HeaderTime(e, &t)) m_clock = std::min(m_clock, t);
+        if (e.reader && HeaderTime(i, e, &t)) m_clock = std::min(m_clock, t);
     }
     drawer.DrawStatus();
     m_slider = elapsed;

@@ -4,6 +4,8 @@
 // draws; this decides. Qt-free.
 #include <cstdint>
 
+#include "platform/base/systime.h"
+
 #include "viewer/playback/playback_manager.h"
 
 // Draws the shown panes, reading each one's current frame (and so its header).
@@ -43,6 +45,10 @@ private:
     void Forward(CPlaybackManager& manager, IPaneDrawer& drawer);
     void Backward(CPlaybackManager& manager, IPaneDrawer& drawer);
     int Elapsed() const;
+    // The time in the entry's last read header; false when it is no date. The last
+    // conversion from local time fields is kept per entry: the clock ticks fifteen times a
+    // second, and converting through the C library reads the time zone file each time.
+    bool HeaderTime(int entry, const PlaybackEntry& e, int64_t* time);
 
     int64_t m_rangeStart = 0;
     int64_t m_rangeEnd = 0;
@@ -51,4 +57,9 @@ private:
     int m_slider = 0;
     bool m_playing = false;
     int m_direction = kForward;
+    struct KnownTime {
+        plat::SYSTEMTIME fields{};
+        int64_t seconds = -1;
+    };
+    KnownTime m_known[CPlaybackManager::kEntries];
 };

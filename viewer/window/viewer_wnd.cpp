@@ -47,18 +47,19 @@ CZARViewerWnd::CZARViewerWnd(ViewerSettings& settings, std::function<void()> onE
     m_manager.SetOpenErrorHandler([](const std::string&) {
         plat::MessageBox(nullptr, "Open File error", "", plat::MB_OK);
     });
-    LoadLogo();
+    LoadLogo(plat::JoinPath(plat::ProgramFolder(), "logo.jpg"));
 }
 
 CZARViewerWnd::~CZARViewerWnd() = default;
 
-void CZARViewerWnd::LoadLogo() {
+bool CZARViewerWnd::LoadLogo(const std::string& path) {
+    m_logo.clear();
     // The picture must be 96x54: any other size is not shown rather than copied.
-    std::vector<uint8_t> rgb = ReadJpegPictureFile(plat::JoinPath(plat::ProgramFolder(), "logo.jpg"),
-                                                   viewer_skin::kLogoWidth, viewer_skin::kLogoHeight);
-    if (rgb.empty()) return;
+    std::vector<uint8_t> rgb = ReadJpegPictureFile(path, viewer_skin::kLogoWidth, viewer_skin::kLogoHeight);
+    if (rgb.empty()) return false;
     m_logo.assign(rgb.size(), 0);
     RgbToDib24(viewer_skin::kLogoWidth, viewer_skin::kLogoHeight, rgb.data(), m_logo.data());
+    return true;
 }
 
 bool CZARViewerWnd::CreateViewer(const std::string& title) {
@@ -88,8 +89,6 @@ int CZARViewerWnd::OnCreate() {
         }
         m_manager.Entry(k).frameBuffer = m_frames.back().get();
     }
-    m_scratch.reset(new (std::nothrow) uint8_t[kPanePictureBytes]());
-    if (!m_scratch) return -1;
     m_video = std::make_unique<plat::Surface>(kVideoRect.Width(), kVideoRect.Height(), plat::Rgb(0, 0, 0));
 
     CreateControls();
@@ -157,7 +156,6 @@ void CZARViewerWnd::OnDestroy() {
     KillTimer(kClockTimer);
     KillTimer(kStatusTimer);
     CSkinWindow::OnDestroy();
-    m_scratch.reset();
 }
 
 void CZARViewerWnd::PostNcDestroy() {
@@ -209,7 +207,7 @@ void CZARViewerWnd::ClearVideo() {
 // ---- drawing ----
 
 void CZARViewerWnd::DrawPanes() {
-    if (!m_video || !m_scratch) return;
+    if (!m_video) return;
     // One context and one font for all the panes: making them is a good part of a small
     // pane's cost.
     plat::Dc dc(*m_video);
@@ -228,37 +226,27 @@ void CZARViewerWnd::DrawPanes() {
 void CZARViewerWnd::DrawPane(plat::Dc& dc, int entry) {
     PlaybackEntry& e = m_manager.Entry(entry);
     m_manager.ReadCurrentFrame(entry, true);  // a frame that cannot be read leaves the last picture
-    if (m_bAdjustRedraw) {
-        const int64_t bytes = std::clamp<int64_t>(int64_t{e.header.width} * e.header.height * 3, 0, kPanePictureBytes);
-        AdjustContrastBrightness(e.frameBuffer, static_cast<size_t>(bytes), m_settings.brightness, m_settings.contrast);
-    }
+    if (m_bAdjustRedraw)
+        AdjustContrastBrightness(e.frameBuffer, AdjustedBytes(e.header.width, e.header.height, kPanePictureBytes),
+                                 m_settings.brightness, m_settings.contrast);
     // The zoom window, held inside the picture whatever the zoom commands left.
     const int zw = std::clamp(e.zoomWidth, 1, kPanePictureWidth);
     const int zh = std::clamp(e.zoomHeight, 1, kPanePictureHeight);
     const int zx = std::clamp(e.zoomX, 0, kPanePictureWidth - zw);
     const int zy = std::clamp(e.zoomY, 0, kPanePictureHeight - zh);
-    const uint8_t* source = e.frameBuffer;
-    std::vector<uint8_t> window;
-    if (zw != kPanePictureWidth || zh != kPanePictureHeight) {
-        window.resize(static_cast<size_t>(zw) * zh * 3);
-        for (int y = 0; y < zh; ++y)
-            std::memcpy(&window[static_cast<size_t>(y) * zw * 3],
-                        e.frameBuffer + (static_cast<size_t>(zy + y) * kPanePictureWidth + zx) * 3,
-                        static_cast<size_t>(zw) * 3);
-        source = window.data();
-    }
-    RgbToDib24(zw, zh, source, m_scratch.get());
+    // The window is stretched straight from the pane's picture: no copy of it on the way.
+    const uint8_t* window = e.frameBuffer + (static_cast<size_t>(zy) * kPanePictureWidth + zx) * 3;
 
     const int x = e.paneX - kVideoRect.left, y = e.paneY - kVideoRect.top, w = e.paneWidth, h = e.paneHeight;
     dc.SetClipRect({x, y, x + w, y + h});
-    dc.StretchDib({x, y, x + w, y + h}, zw, zh, m_scratch.get());
+    dc.StretchRgb({x, y, x + w, y + h}, zw, zh, window, kPanePictureWidth * 3);
     dc.SetTextColor(kLabelColour);
-    dc.DrawText(e.label, {x, y, x + 100, y + 31}, plat::DT_LEFT);
+    dc.DrawFrameText(e.label, {x, y, x + 100, y + 31}, plat::DT_LEFT);
     e.overlayText = FrameTimeText(e.header);
-    dc.DrawText(e.overlayText, {x - 25, y + h - 18, x + 113, y + h + 13}, plat::DT_CENTER);
+    dc.DrawFrameText(e.overlayText, {x - 25, y + h - 18, x + 113, y + h + 13}, plat::DT_CENTER);
     dc.SetTextColor(kPositionColour);
-    dc.DrawText(PositionText(e.currentFrame, e.frameCount), {x + w - 50, y + h - 18, x + w, y + h + 13},
-                plat::DT_CENTER);
+    dc.DrawFrameText(PositionText(e.currentFrame, e.frameCount), {x + w - 50, y + h - 18, x + w, y + h + 13},
+                     plat::DT_CENTER);
 }
 
 void CZARViewerWnd::DrawStatus() { InvalidateRect(kStatusRect); }

@@ -71,6 +71,9 @@ public:
     CSkinButton* Button(int id) const;
     const std::string& SpeedLabel() const { return m_speedLabel; }
     bool HasLogo() const { return !m_logo.empty(); }
+    // Reads the logo drawn beside the panel (the program folder's "logo.jpg" at the start).
+    // Only a 96x54 picture is taken; any other, or a file that does not decode, leaves no logo.
+    bool LoadLogo(const std::string& path);
     int DragSource() const { return m_dragSource; }
 
 protected:
@@ -113,7 +116,6 @@ protected:
     bool m_bAdjustRedraw = false;  // only while a picture slider's move redraws the panes
 
 private:
-    void LoadLogo();
     bool CreateControls();
     void ControlFailed();
     void ClearVideo();
@@ -130,7 +132,6 @@ private:
     void SaveSnapshot(bool jpeg);
 
     std::vector<std::unique_ptr<uint8_t[]>> m_frames;  // the sixteen panes' pictures
-    std::unique_ptr<uint8_t[]> m_scratch;             // a pane's picture as a DIB
     std::unique_ptr<plat::Surface> m_video;
     std::vector<std::unique_ptr<CSkinButton>> m_buttons;
     CSkinSlider m_brightness, m_contrast, m_position;

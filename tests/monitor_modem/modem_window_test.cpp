@@ -160,7 +160,7 @@ public:
     std::optional<plat::ModalReply> Answer(plat::ModalRequest& request) override {
         if (request.kind == plat::ModalKind::MessageBox && request.id == zeltremote::IDS_LOGIN_REFUSED) {
             ++shown;
-            return plat::ModalReply{plat::IDOK};
+            return plat::ModalReply{plat::IDOK, {}};
         }
         return previous_ ? previous_->Answer(request) : std::nullopt;
     }

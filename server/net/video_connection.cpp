@@ -1,11 +1,5 @@
 #include "server/net/video_connection.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "server/net/connection_limits.h"
 #include "server/net/remote_video_source.h"
 #include "server/net/video_reply_coder.h"
@@ -15,20 +9,18 @@ using namespace video_protocol;
 CVideoConnection::CVideoConnection(Host& host, uint64_t id, int fd, std::string peer)
     : host_(host),
       id_(id),
-      fd_(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1),
+      socket_(fd),
       peer_(std::move(peer)),
       lastActivity_(plat::TickCount()),
       requestClock_(lastActivity_.load()) {}
 
-CVideoConnection::~CVideoConnection() {
-    if (fd_ >= 0) ::close(fd_);
-}
+CVideoConnection::~CVideoConnection() = default;
 
 void CVideoConnection::Shut() {
     if (shut_.exchange(true)) return;
     // Both descriptors name one socket: the peer sees the end now, and the connection's
     // thread wakes to a readable end and drops the connection.
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+    socket_.Shutdown();
 }
 
 bool CVideoConnection::IsIdle(plat::Tick now, uint32_t idleMs, uint32_t deadlineMs) const {
@@ -47,9 +39,9 @@ CVideoConnection::Wait CVideoConnection::OnReady() {
 CVideoConnection::Wait CVideoConnection::Read() {
     // Never past the end of the request: the next one may follow in the same segment.
     uint8_t buffer[kRequestBytes];
-    const ssize_t n = ::recv(fd_, buffer, gatherer_.Wanted(), MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Wait::Read;
-    if (n <= 0) return Ended();
+    const long n = socket_.Receive(buffer, gatherer_.Wanted());
+    if (n == 0) return Wait::Read;
+    if (n < 0) return Ended();
     Touch();
     if (gatherer_.Add(buffer, static_cast<size_t>(n)) != RequestGatherer::State::Complete) return Wait::Read;
     return Answer(gatherer_.Request());
@@ -85,15 +77,14 @@ CVideoConnection::Wait CVideoConnection::Send(const uint8_t* data, size_t size) 
 
 CVideoConnection::Wait CVideoConnection::SendRest() {
     while (left_ > 0) {
-        const ssize_t n = ::send(fd_, pending_, left_, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const long n = socket_.Send(pending_, left_);
         if (n > 0) {
             Touch();
             pending_ += n;
             left_ -= static_cast<size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (n == 0) {
             // The peer is slow to read: wait for send space instead of spinning, and leave
             // its next request in the socket meanwhile.
             sending_.store(true, std::memory_order_relaxed);

@@ -5,9 +5,8 @@
 // while a reply waits for send space, reads stop (the next request waits in the socket) and
 // the thread waits for the socket to take the rest; once it has gone, reads resume.
 //
-// The connection reads and sends on a duplicate of the accepted descriptor, which lives as
-// long as the connection does, so it never touches a descriptor number the UI thread has
-// closed and the system has given to another connection meanwhile.
+// The connection reads and sends on its own duplicate of the accepted descriptor (see
+// plat::StreamFd).
 //
 // Nothing large is allocated before a login: the coders and the reply buffer come with the
 // first request that is served. The login is checked through the host's throttle only when a
@@ -20,6 +19,7 @@
 #include <string>
 
 #include "platform/base/tick.h"
+#include "platform/net/stream_fd.h"
 #include "lib/protocol/video_protocol.h"
 
 class CRemoteVideoSource;
@@ -55,7 +55,7 @@ public:
 
     // The descriptor the connection thread watches (-1 when no duplicate could be made:
     // then the connection is ended at once).
-    int fd() const { return fd_; }
+    int fd() const { return socket_.fd(); }
     uint64_t Id() const { return id_; }
 
     // Connection thread: the socket is readable (or writable while a reply waits for send
@@ -89,7 +89,7 @@ private:
 
     Host& host_;
     const uint64_t id_;
-    const int fd_;
+    plat::StreamFd socket_;
     const std::string peer_;
     std::atomic<bool> shut_{false};
     std::atomic<bool> sending_{false};

@@ -36,21 +36,17 @@ void ReadySet::Close() {
     epoll_ = wake_ = -1;
 }
 
-bool ReadySet::Add(int fd, void* key, Want want) {
+bool ReadySet::Control(int op, int fd, void* key, Want want) {
     if (!IsOpen() || fd < 0 || key == nullptr) return false;
     epoll_event ev{};
     ev.events = EventsFor(want);
     ev.data.ptr = key;
-    return ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0;
+    return ::epoll_ctl(epoll_, op, fd, &ev) == 0;
 }
 
-bool ReadySet::Change(int fd, void* key, Want want) {
-    if (!IsOpen() || fd < 0 || key == nullptr) return false;
-    epoll_event ev{};
-    ev.events = EventsFor(want);
-    ev.data.ptr = key;
-    return ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) == 0;
-}
+bool ReadySet::Add(int fd, void* key, Want want) { return Control(EPOLL_CTL_ADD, fd, key, want); }
+
+bool ReadySet::Change(int fd, void* key, Want want) { return Control(EPOLL_CTL_MOD, fd, key, want); }
 
 void ReadySet::Remove(int fd) {
     if (IsOpen() && fd >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);

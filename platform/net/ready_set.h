@@ -45,6 +45,8 @@ public:
     bool Wait(const std::function<void(const Ready&)>& ready);
 
 private:
+    bool Control(int op, int fd, void* key, Want want);
+
     int epoll_ = -1;
     int wake_ = -1;  // an eventfd: once written it stays readable
 };

@@ -10,25 +10,15 @@
 #include <vector>
 
 #include "platform/net/ready_set.h"
+#include "tests/net/socket_pair.h"
 
 namespace {
 
 using plat::ReadySet;
 
-struct Pair {
-    int a = -1;
-    int b = -1;
-    Pair() {
-        int fds[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds) == 0) {
-            a = fds[0];
-            b = fds[1];
-        }
-    }
-    ~Pair() {
-        ::close(a);
-        ::close(b);
-    }
+// Non-blocking, as a connection thread's sockets are.
+struct Pair : kova_test::SocketPair {
+    Pair() : SocketPair(SOCK_NONBLOCK) {}
 };
 
 // One round of Wait: what it reported, and whether it went on.

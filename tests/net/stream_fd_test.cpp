@@ -11,26 +11,13 @@
 #include <vector>
 
 #include "platform/net/stream_fd.h"
+#include "tests/net/socket_pair.h"
 
 namespace {
 
 using plat::StreamFd;
 
-struct Pair {
-    int a = -1;
-    int b = -1;
-    Pair() {
-        int fds[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) {
-            a = fds[0];
-            b = fds[1];
-        }
-    }
-    ~Pair() {
-        if (a >= 0) ::close(a);
-        if (b >= 0) ::close(b);
-    }
-};
+using Pair = kova_test::SocketPair;
 
 TEST(StreamFdTest, OutlivesTheDescriptorItWasMadeFrom) {
     Pair p;

@@ -1,8 +1,6 @@
 #include "server/net/video_connection.h"
 
 #include "server/net/connection_limits.h"
-#include "server/net/remote_video_source.h"
-#include "server/net/video_reply_coder.h"
 
 using namespace video_protocol;
 
@@ -10,9 +8,9 @@ CVideoConnection::CVideoConnection(Host& host, uint64_t id, int fd, std::string 
     : host_(host),
       id_(id),
       socket_(fd),
-      peer_(std::move(peer)),
       lastActivity_(plat::TickCount()),
-      requestClock_(lastActivity_.load()) {}
+      requestClock_(lastActivity_.load()),
+      handler_(host, std::move(peer)) {}
 
 CVideoConnection::~CVideoConnection() = default;
 
@@ -44,29 +42,9 @@ CVideoConnection::Wait CVideoConnection::Read() {
     if (n < 0) return Ended();
     Touch();
     if (gatherer_.Add(buffer, static_cast<size_t>(n)) != RequestGatherer::State::Complete) return Wait::Read;
-    return Answer(gatherer_.Request());
-}
-
-CVideoConnection::Wait CVideoConnection::Answer(const VideoRequest& request) {
-    const CRemoteVideoSource& source = host_.VideoSource();
     requestClock_.store(plat::TickCount(), std::memory_order_relaxed);
-    const bool sameLogin = LoggedIn() && request.name == name_ && request.password == password_;
-    if (!sameLogin) {
-        if (!host_.AdmitViewer(peer_, request.name, request.password)) {
-            LoseLogin();
-            return Send(small_, WriteNoFrameReply(small_, sizeof small_, kRefused));
-        }
-        if (!LoggedIn()) host_.ViewerLoggedIn(peer_, request.name);
-        name_ = request.name;
-        password_ = request.password;
-        loggedIn_.store(true, std::memory_order_relaxed);
-    }
-    if (!source.IsServed(request.channel))
-        return Send(small_, WriteNoFrameReply(small_, sizeof small_, request.channel));
-    if (!coder_) coder_ = std::make_unique<CVideoReplyCoder>();
-    const size_t size = coder_->CodeReply(source, request.channel, static_cast<int>(plat::TickCount()));
-    coders_.store(coder_->CoderCount(), std::memory_order_relaxed);
-    return Send(coder_->Reply(), size);
+    const CVideoRequestHandler::Reply reply = handler_.Answer(gatherer_.Request());
+    return Send(reply.data, reply.size);
 }
 
 CVideoConnection::Wait CVideoConnection::Send(const uint8_t* data, size_t size) {
@@ -105,16 +83,8 @@ CVideoConnection::Wait CVideoConnection::Ended() {
     return Wait::End;
 }
 
-void CVideoConnection::LoseLogin() {
-    if (!LoggedIn()) return;
-    loggedIn_.store(false, std::memory_order_relaxed);
-    name_.clear();
-    password_.clear();
-    host_.ViewerGone(peer_);
-}
-
 void CVideoConnection::Finish() {
     if (finished_) return;
     finished_ = true;
-    LoseLogin();
+    handler_.LoseLogin();
 }

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/pieces.h"
-#include "fuzz/seed_writer.h"
+#include "fuzz/asked_reply.h"
 #include "lib/persistence/blob.h"
 #include "lib/protocol/settings_reply_gatherer.h"
 
@@ -26,19 +25,13 @@ std::vector<FuzzSeed> FuzzSeeds() {
         std::vector<uint8_t> reply(settings_protocol::kGetRequestBytes + body.size());
         std::copy(body.begin(), body.end(), reply.begin() + settings_protocol::kHeadBytes);
         settings_protocol::WriteReply(reply.data(), reply.size(), body.empty() ? 0 : 1, 4, body.size());
-        FuzzSeed seed = {31, 4};
-        seed.insert(seed.end(), reply.begin(), reply.end());
-        seeds.push_back(seed);
+        seeds.push_back(AskedReplySeed(4, reply));
     }
     return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
-    const int32_t asked = static_cast<int8_t>(data[1]);
-    ReplyGatherer gatherer(asked);
-    GatherInPieces(gatherer, data, size);
-    if (gatherer.state() == ReplyGatherer::State::Complete) {
+    return GatherAskedReply<ReplyGatherer>(data, size, [](const ReplyGatherer& gatherer, int32_t asked) {
         const std::vector<uint8_t>& settings = gatherer.Settings();
         if (gatherer.Slot() != asked || asked < 0 || asked >= settings_protocol::kClientSlots ||
             settings.size() > settings_protocol::kMaxReplyBlobBytes || gatherer.HasSettings() == settings.empty())
@@ -47,6 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (settings_protocol::ReadVoiceDevices(settings.data(), settings.size(), &names))
             for (const std::string& name : names)
                 if (name.size() > settings_protocol::kMaxVoiceDeviceName) std::abort();
-    }
-    return 0;
+    });
 }

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fuzz/pieces.h"
-#include "fuzz/seed_writer.h"
+#include "fuzz/asked_reply.h"
 #include "lib/protocol/video_reply_gatherer.h"
 
 using video_protocol::ReplyGatherer;
@@ -23,25 +22,17 @@ std::vector<FuzzSeed> FuzzSeeds() {
         head.length = length;
         const size_t n = video_protocol::WriteReply(reply.data(), reply.size(), head);
         reply.resize(n);
-        FuzzSeed seed = {31, 3};
-        seed.insert(seed.end(), reply.begin(), reply.end());
-        seeds.push_back(seed);
+        seeds.push_back(AskedReplySeed(3, reply));
     }
     return seeds;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
-    const int32_t asked = static_cast<int8_t>(data[1]);
-    ReplyGatherer gatherer(asked);
-    // The piece size comes from the first byte; the channel byte is fed too, as debris.
-    GatherInPieces(gatherer, data, size);
-    if (gatherer.state() == ReplyGatherer::State::Complete) {
+    return GatherAskedReply<ReplyGatherer>(data, size, [](const ReplyGatherer& gatherer, int32_t asked) {
         const auto& head = gatherer.Head();
         if (head.channel != asked || head.length < 0 ||
             static_cast<size_t>(head.length) > video_protocol::kMaxCodedBytes ||
             gatherer.Frame().size() != static_cast<size_t>(head.length))
             std::abort();
-    }
-    return 0;
+    });
 }

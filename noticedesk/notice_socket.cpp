@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr uint32_t kSweepTimer = 1;
 constexpr uint32_t kSweepPeriodMs = 1000;
 
 }  // namespace
@@ -32,48 +31,29 @@ void CNoticeSocket::Finish() {
     if (any) listener.Deliver(notice);
 }
 
-CNoticeListener::CNoticeListener(NoticeHandler onNotice)
-    : onNotice_(std::move(onNotice)), timer_([this](uint32_t) { CloseExpiredConnections(); }) {}
+CNoticeListener::CNoticeListener(NoticeHandler onNotice) : onNotice_(std::move(onNotice)) {}
 
 CNoticeListener::~CNoticeListener() { Stop(); }
 
 bool CNoticeListener::Start(int port) {
     if (!Listen(port, kBacklog)) return false;
-    timer_.SetTimer(kSweepTimer, kSweepPeriodMs);
+    StartSweeps(kSweepPeriodMs);
     return true;
 }
 
-void CNoticeListener::Stop() {
-    timer_.KillAll();
-    connections_.clear();
-    Close();
+std::shared_ptr<CNoticeSocket> CNoticeListener::MakeConnection() {
+    return std::make_shared<CNoticeSocket>(*this, plat::TickCount());
 }
 
-void CNoticeListener::OnAccept() {
-    auto connection = std::make_unique<CNoticeSocket>(*this, plat::TickCount());
-    if (!Accept(*connection)) return;
-    if (connections_.size() >= kMaxConnections) connections_.front()->Finish();
-    connections_.push_back(std::move(connection));
+CNoticeListener::Verdict CNoticeListener::Admit(const CNoticeSocket&) {
+    if (ConnectionCount() < kMaxConnections) return {true, nullptr};
+    return {true, Connections().front().get()};
 }
 
-void CNoticeListener::CloseExpiredConnections() {
-    const plat::Tick now = plat::TickCount();
-    // Finish removes the connection from the list, so take the expired ones first.
-    std::vector<CNoticeSocket*> expired;
-    for (const auto& c : connections_)
-        if (plat::TicksSince(now, c->Accepted()) >= kReadLimitMs) expired.push_back(c.get());
-    for (CNoticeSocket* c : expired) c->Finish();
+bool CNoticeListener::Expired(const CNoticeSocket& connection, plat::Tick now) const {
+    return plat::TicksSince(now, connection.Accepted()) >= kReadLimitMs;
 }
 
 void CNoticeListener::Deliver(const AlarmNotice& notice) {
     if (onNotice_) onNotice_(notice);
-}
-
-void CNoticeListener::Remove(CNoticeSocket* connection) {
-    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-        if (it->get() == connection) {
-            connections_.erase(it);
-            return;
-        }
-    }
 }

@@ -8,13 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 
 #include "noticedesk/notice_record.h"
 #include "platform/base/tick.h"
-#include "platform/loop/timer_set.h"
 #include "platform/net/async_socket.h"
+#include "platform/net/connection_listener.h"
 
 class CNoticeListener;
 
@@ -38,7 +37,7 @@ private:
     size_t received_ = 0;
 };
 
-class CNoticeListener : public plat::AsyncSocket {
+class CNoticeListener : public plat::ConnectionListener<CNoticeSocket> {
 public:
     using NoticeHandler = std::function<void(const AlarmNotice&)>;
     static constexpr size_t kMaxConnections = 64;
@@ -52,22 +51,23 @@ public:
     // with the reason in LastError, when it cannot.
     bool Start(int port);
     // Ends every connection, unread, and stops listening.
-    void Stop();
+    void Stop() { CloseAll(); }
 
-    size_t ConnectionCount() const { return connections_.size(); }
     // Ends the connections open for the read limit or longer, handing on what they sent
-    // (a once-a-second timer calls it).
-    void CloseExpiredConnections();
+    // (a once-a-second sweep calls it).
+    void CloseExpiredConnections() { Sweep(plat::TickCount()); }
 
 protected:
-    void OnAccept() override;
+    std::shared_ptr<CNoticeSocket> MakeConnection() override;
+    // Always kept: at the limit the oldest is pushed out.
+    Verdict Admit(const CNoticeSocket& newcomer) override;
+    bool Expired(const CNoticeSocket& connection, plat::Tick now) const override;
+    // What an ended connection sent is still handed on.
+    void Evict(CNoticeSocket& connection) override { connection.Finish(); }
 
 private:
     friend class CNoticeSocket;
     void Deliver(const AlarmNotice& notice);
-    void Remove(CNoticeSocket* connection);
 
     NoticeHandler onNotice_;
-    std::list<std::unique_ptr<CNoticeSocket>> connections_;  // oldest first
-    plat::TimerSet timer_;
 };

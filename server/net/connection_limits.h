@@ -13,6 +13,7 @@
 // Qt-free and socket-free: each server describes what it holds.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/tick.h"
@@ -41,6 +42,18 @@ struct Verdict {
 
 // Whether a new connection of `kind` from `address` may be kept beside `held`.
 Verdict Admit(const std::vector<Held>& held, const std::string& address, int kind, const Limits& limits);
+
+// Admit for a port whose connections are of one kind: `held` holds smart pointers to
+// connections with PeerAddress() and Accepted(), `loggedIn(connection)` says whether one has
+// logged in. The connection to close first, if any, is one of `held`.
+template <class List, class Connection, class LoggedIn>
+std::pair<bool, Connection*> AdmitAmong(const List& held, const Connection& newcomer, const Limits& limits,
+                                        LoggedIn loggedIn) {
+    std::vector<Held> described;
+    for (const auto& c : held) described.push_back({c.get(), c->PeerAddress(), 0, loggedIn(*c), c->Accepted()});
+    const Verdict verdict = Admit(described, newcomer.PeerAddress(), 0, limits);
+    return {verdict.admit, static_cast<Connection*>(const_cast<void*>(verdict.evict))};
+}
 
 // True when a connection is to be closed at `now`: before its login when `deadlineMs` have
 // passed since `requestClock` (its accept or its last whole request), after it when nothing

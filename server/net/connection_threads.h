@@ -1,7 +1,7 @@
 #pragma once
 // The threads that serve the video connections, so neither reading a request nor coding and
 // sending its reply passes through the UI loop. Each thread waits on the sockets of the
-// connections it was given (an epoll set) and serves whichever is ready; a connection stays
+// connections it was given (a ready set) and serves whichever is ready; a connection stays
 // with one thread for its life. Connections are spread over the threads in turn. The threads
 // exist only between Start and Stop, so a server that is switched off holds none.
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/net/ready_set.h"
 
 class CVideoConnection;
 
@@ -34,8 +36,7 @@ public:
 
 private:
     struct Worker {
-        int epoll = -1;
-        int wake = -1;  // an eventfd: Stop writes it
+        plat::ReadySet ready;
         std::mutex lock;
         std::unordered_map<CVideoConnection*, std::shared_ptr<CVideoConnection>> held;
         std::thread thread;

@@ -1,6 +1,5 @@
 #include "server/net/http_server.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -9,17 +8,14 @@
 #include "platform/base/systime.h"
 #include "platform/base/tick.h"
 #include "server/net/connection_limits.h"
+#include "server/net/remote_socket.h"
 #include "server/net/http_request.h"
 #include "server/net/remote_server.h"
 #include "server/net/remote_video_source.h"
 
-namespace {
-constexpr uint32_t kCheckTimer = 1;
-}
-
-class CHttpServer::Connection : public CRemoteSocket {
+class CHttpConnection : public CRemoteSocket {
 public:
-    explicit Connection(CHttpServer& server) : server_(server), accepted_(plat::TickCount()) {}
+    explicit CHttpConnection(CHttpServer& server) : server_(server), accepted_(plat::TickCount()) {}
 
     bool IsLate(plat::Tick now) const {
         return plat::TicksSince(now, accepted_) >= server_.options_.headDeadlineMs;
@@ -88,17 +84,9 @@ private:
 
 CHttpServer::CHttpServer(CRemoteServer& logins, const CRemoteVideoSource& users, PublicAddress publicAddress,
                          const HttpServerOptions& options)
-    : logins_(logins),
-      users_(users),
-      publicAddress_(std::move(publicAddress)),
-      options_(options),
-      timers_([this](uint32_t) { CloseLate(); }) {}
+    : logins_(logins), users_(users), publicAddress_(std::move(publicAddress)), options_(options) {}
 
-CHttpServer::~CHttpServer() {
-    timers_.KillAll();
-    Close();
-    connections_.clear();
-}
+CHttpServer::~CHttpServer() { CloseAll(); }
 
 bool CHttpServer::Start() {
     if (IsOpen()) return true;
@@ -107,35 +95,17 @@ bool CHttpServer::Start() {
         AppendLogLine("Control.log", why.c_str());
         return false;
     }
-    timers_.SetTimer(kCheckTimer, options_.checkMs);
+    StartSweeps(options_.checkMs);
     return true;
 }
 
-void CHttpServer::OnAccept() {
-    auto connection = std::make_unique<Connection>(*this);
-    if (!Accept(*connection)) return;
-    std::vector<connection_limits::Held> held;
-    for (const auto& c : connections_) held.push_back({c.get(), c->PeerAddress(), 0, false, c->Accepted()});
-    const connection_limits::Verdict verdict = connection_limits::Admit(
-        held, connection->PeerAddress(), 0, {options_.maxConnections, options_.maxPerAddress});
-    if (!verdict.admit) return;
-    if (verdict.evict) Remove(static_cast<Connection*>(const_cast<void*>(verdict.evict)));
-    connections_.push_back(std::move(connection));
+std::shared_ptr<CHttpConnection> CHttpServer::MakeConnection() { return std::make_shared<CHttpConnection>(*this); }
+
+CHttpServer::Verdict CHttpServer::Admit(const CHttpConnection& newcomer) {
+    const auto [admit, evict] = connection_limits::AdmitAmong(Connections(), newcomer,
+                                                              {options_.maxConnections, options_.maxPerAddress},
+                                                              [](const CHttpConnection&) { return false; });
+    return {admit, evict};
 }
 
-void CHttpServer::Remove(Connection* connection) {
-    auto it = std::find_if(connections_.begin(), connections_.end(),
-                           [connection](const auto& c) { return c.get() == connection; });
-    if (it == connections_.end()) return;
-    std::unique_ptr<Connection> ending = std::move(*it);
-    connections_.erase(it);
-    ending->Close();
-}
-
-void CHttpServer::CloseLate() {
-    const plat::Tick now = plat::TickCount();
-    std::vector<Connection*> late;
-    for (const auto& c : connections_)
-        if (c->IsLate(now)) late.push_back(c.get());
-    for (Connection* c : late) Remove(c);
-}
+bool CHttpServer::Expired(const CHttpConnection& connection, plat::Tick now) const { return connection.IsLate(now); }

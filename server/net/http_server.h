@@ -9,15 +9,14 @@
 // address.
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <string>
 
-#include "platform/loop/timer_set.h"
-#include "server/net/remote_socket.h"
+#include "platform/net/connection_listener.h"
 
 class CRemoteServer;
 class CRemoteVideoSource;
+class CHttpConnection;
 
 struct HttpServerOptions {
     int port = -1;  // -1: 80 shifted by KOVA_PORT_OFFSET; 0: any free port (tests)
@@ -27,7 +26,7 @@ struct HttpServerOptions {
     uint32_t checkMs = 500;
 };
 
-class CHttpServer : public CRemoteSocket {
+class CHttpServer : public plat::ConnectionListener<CHttpConnection> {
 public:
     static constexpr int kPort = 80;
     static constexpr int kBacklog = 5;
@@ -42,20 +41,17 @@ public:
 
     bool Start();
     int Port() const { return LocalPort(); }
-    size_t ConnectionCount() const { return connections_.size(); }
 
 protected:
-    void OnAccept() override;
+    std::shared_ptr<CHttpConnection> MakeConnection() override;
+    Verdict Admit(const CHttpConnection& newcomer) override;
+    bool Expired(const CHttpConnection& connection, plat::Tick now) const override;
 
 private:
-    class Connection;
-    void Remove(Connection* connection);
-    void CloseLate();
+    friend class CHttpConnection;
 
     CRemoteServer& logins_;
     const CRemoteVideoSource& users_;
     PublicAddress publicAddress_;
     HttpServerOptions options_;
-    std::list<std::unique_ptr<Connection>> connections_;
-    plat::TimerSet timers_;
 };

@@ -1,18 +1,12 @@
 #include "server/net/remote_audio_session.h"
 
 #include "lib/protocol/audio_protocol.h"
-#include "server/net/audio_fan_out.h"
 #include "server/net/remote_server.h"
 
-CRemoteAudioSession::CRemoteAudioSession(CRemoteServer& server) : CRemoteSession(server, Kind::Audio) {}
+CRemoteAudioSession::CRemoteAudioSession(CRemoteServer& server)
+    : CRemoteSession(server, Kind::Audio), handler_(server.Audio()) {}
 
-CRemoteAudioSession::~CRemoteAudioSession() {
-    if (listener_ != 0) server_.Audio().Unsubscribe(listener_);
-}
-
-void CRemoteAudioSession::Admitted() {
-    if (listener_ == 0) listener_ = server_.Audio().Subscribe();
-}
+void CRemoteAudioSession::Admitted() { handler_.Join(); }
 
 bool CRemoteAudioSession::LoggedIn() const { return server_.GetViewerPeers().Contains(PeerAddress()); }
 
@@ -26,16 +20,6 @@ void CRemoteAudioSession::OnReceive() {
     if (have_ < audio_protocol::kRequestBytes) return;
     have_ = 0;
     RequestDone();
-    Answer();
-}
-
-void CRemoteAudioSession::Answer() {
-    namespace audio = audio_protocol;
-    if (!reply_) reply_.reset(new uint8_t[audio::kReplyBufferBytes]());
-    size_t n = 0;
-    if (server_.GetViewerPeers().Contains(PeerAddress()))
-        n = server_.Audio().TakeGsm(listener_, codec_, reply_.get() + audio::kLengthBytes, audio::kMaxGsmBytes);
-    else
-        server_.Audio().Discard(listener_);
-    StartSend(reply_.get(), audio::WriteReply(reply_.get(), audio::kReplyBufferBytes, n));
+    const size_t size = handler_.Answer(LoggedIn());
+    StartSend(handler_.Reply(), size);
 }

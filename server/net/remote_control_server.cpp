@@ -1,6 +1,5 @@
 #include "server/net/remote_control_server.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -9,22 +8,24 @@
 #include "lib/persistence/log_writer.h"
 #include "platform/base/ports.h"
 #include "platform/base/tick.h"
-#include "server/channels/channel_bank.h"
 #include "lib/protocol/command_protocol.h"
 #include "server/net/connection_limits.h"
+#include "server/net/remote_socket.h"
 #include "server/net/viewer_peers.h"
 
 using namespace command_protocol;
 
 namespace {
-constexpr uint32_t kIdleTimer = 1;
 constexpr size_t kMaxQueuedCatalogues = 2;
 }  // namespace
 
-class CRemoteControlServer::Connection : public CRemoteSocket {
+class CCommandConnection : public CRemoteSocket {
 public:
-    Connection(CRemoteControlServer& server, int port)
-        : server_(server), port_(port), accepted_(plat::TickCount()), lastActivity_(accepted_) {}
+    explicit CCommandConnection(CRemoteControlServer& server)
+        : server_(server),
+          handler_(server.bank_, server.ptz_, server.ptzSettings_),
+          accepted_(plat::TickCount()),
+          lastActivity_(accepted_) {}
 
     bool LoggedIn() const { return server_.viewers_.Contains(PeerAddress()); }
     plat::Tick Accepted() const { return accepted_; }
@@ -45,11 +46,15 @@ protected:
         bool catalogued = false;
         for (long i = 0; i < n; ++i) {
             const Command c = Decode(bytes[i]);
-            if (c.action == Action::Catalogue) {
-                if (catalogued) continue;
-                catalogued = true;
+            if (c.action != Action::Catalogue) {
+                handler_.Carry(c);
+                continue;
             }
-            Carry(c);
+            // One list per read, and two waiting at most: a peer that asks faster than it
+            // reads cannot make the server build lists without end.
+            if (catalogued) continue;
+            catalogued = true;
+            if (outgoing_.size() < kMaxQueuedCatalogues) outgoing_.push_back(handler_.Catalogue());
         }
         if (!outgoing_.empty()) SendQueued();
     }
@@ -57,40 +62,6 @@ protected:
     void OnClose() override { server_.Remove(this); }
 
 private:
-    void Carry(const Command& c) {
-        CChannelBank& bank = server_.bank_;
-        switch (c.action) {
-            case Action::Play: {
-                std::string path;
-                if (!bank.GetRecordingList().GetEntry(static_cast<size_t>(c.value), path)) return;
-                bank.ClosePlayback();
-                // A recording that cannot be opened is logged by the playback; no box.
-                bank.OpenPlayback(path);
-                return;
-            }
-            case Action::Speed: speed_ = c.value; return;
-            case Action::Port: port_ = c.value; return;
-            case Action::Direction: bank.GetPlayback().SetDirection(c.value); return;
-            case Action::Step: bank.GetPlayback().SetStep(c.value); return;
-            case Action::Catalogue: QueueCatalogue(); return;
-            case Action::Ptz: {
-                const PtzSettings s = server_.ptzSettings_ ? server_.ptzSettings_() : PtzSettings();
-                if (s.enabled && server_.ptz_) server_.ptz_({s.protocol, port_, c.value, speed_});
-                return;
-            }
-            case Action::Ignore: return;
-        }
-    }
-
-    void QueueCatalogue() {
-        if (outgoing_.size() >= kMaxQueuedCatalogues) return;
-        CChannelBank& bank = server_.bank_;
-        bank.RebuildRecordingList();
-        std::vector<uint8_t> block(kMaxReplyBytes);
-        block.resize(BuildCatalogue(bank.GetRecordingList().Entries(), block.data()));
-        outgoing_.push_back(std::move(block));
-    }
-
     void SendQueued() {
         while (!outgoing_.empty()) {
             const std::vector<uint8_t>& block = outgoing_.front();
@@ -114,8 +85,7 @@ private:
     }
 
     CRemoteControlServer& server_;
-    int speed_ = kStartSpeed;
-    int port_;
+    CCommandHandler handler_;
     std::deque<std::vector<uint8_t>> outgoing_;
     size_t sent_ = 0;
     plat::Tick accepted_;
@@ -125,18 +95,9 @@ private:
 CRemoteControlServer::CRemoteControlServer(CChannelBank& bank, const CViewerPeers& viewers, PtzSink ptz,
                                            std::function<PtzSettings()> ptzSettings,
                                            const RemoteControlOptions& options)
-    : bank_(bank),
-      viewers_(viewers),
-      ptz_(std::move(ptz)),
-      ptzSettings_(std::move(ptzSettings)),
-      options_(options),
-      timers_([this](uint32_t) { CloseIdle(); }) {}
+    : bank_(bank), viewers_(viewers), ptz_(std::move(ptz)), ptzSettings_(std::move(ptzSettings)), options_(options) {}
 
-CRemoteControlServer::~CRemoteControlServer() {
-    timers_.KillAll();
-    Close();
-    connections_.clear();
-}
+CRemoteControlServer::~CRemoteControlServer() { CloseAll(); }
 
 bool CRemoteControlServer::Start() {
     if (IsOpen()) return true;
@@ -145,37 +106,21 @@ bool CRemoteControlServer::Start() {
         AppendLogLine("Control.log", why.c_str());
         return false;
     }
-    timers_.SetTimer(kIdleTimer, options_.idleCheckMs);
+    StartSweeps(options_.idleCheckMs);
     return true;
 }
 
-void CRemoteControlServer::OnAccept() {
-    const PtzSettings s = ptzSettings_ ? ptzSettings_() : PtzSettings();
-    auto connection = std::make_unique<Connection>(*this, s.port);
-    if (!Accept(*connection)) return;
-    std::vector<connection_limits::Held> held;
-    for (const auto& c : connections_) held.push_back({c.get(), c->PeerAddress(), 0, c->LoggedIn(), c->Accepted()});
-    const connection_limits::Verdict verdict = connection_limits::Admit(
-        held, connection->PeerAddress(), 0, {options_.maxConnections, options_.maxPerAddress});
-    // Over a limit the connection is taken and closed at once.
-    if (!verdict.admit) return;
-    if (verdict.evict) Remove(static_cast<Connection*>(const_cast<void*>(verdict.evict)));
-    connections_.push_back(std::move(connection));
+std::shared_ptr<CCommandConnection> CRemoteControlServer::MakeConnection() {
+    return std::make_shared<CCommandConnection>(*this);
 }
 
-void CRemoteControlServer::Remove(Connection* connection) {
-    auto it = std::find_if(connections_.begin(), connections_.end(),
-                           [connection](const auto& c) { return c.get() == connection; });
-    if (it == connections_.end()) return;
-    std::unique_ptr<Connection> ending = std::move(*it);
-    connections_.erase(it);
-    ending->Close();
+CRemoteControlServer::Verdict CRemoteControlServer::Admit(const CCommandConnection& newcomer) {
+    const auto [admit, evict] = connection_limits::AdmitAmong(Connections(), newcomer,
+                                                              {options_.maxConnections, options_.maxPerAddress},
+                                                              [](const CCommandConnection& c) { return c.LoggedIn(); });
+    return {admit, evict};
 }
 
-void CRemoteControlServer::CloseIdle() {
-    const plat::Tick now = plat::TickCount();
-    std::vector<Connection*> idle;
-    for (const auto& c : connections_)
-        if (c->IsIdle(now)) idle.push_back(c.get());
-    for (Connection* c : idle) Remove(c);
+bool CRemoteControlServer::Expired(const CCommandConnection& connection, plat::Tick now) const {
+    return connection.IsIdle(now);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The command server on TCP 81: the listener (the object itself) and the connections it owns.
-// Each connection carries out one-byte commands: which recording plays back, its direction
-// and step, the recording list, and pan/tilt/zoom through the shared worker. Commands count
+// Each connection gathers one-byte commands and hands them to its handler (see
+// CCommandHandler), which carries them out. Commands count
 // only while the peer's address holds a logged-in video session (checked at every read);
 // otherwise they are read and dropped.
 //
@@ -12,15 +12,15 @@
 // idle for 120 s; one catalogue per read and two waiting per connection.
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <string>
 
-#include "platform/loop/timer_set.h"
-#include "server/net/remote_socket.h"
+#include "platform/net/connection_listener.h"
+#include "server/net/command_handler.h"
 
 class CChannelBank;
 class CViewerPeers;
+class CCommandConnection;
 
 struct RemoteControlOptions {
     int port = -1;  // -1: 81 shifted by KOVA_PORT_OFFSET; 0: any free port (tests)
@@ -31,29 +31,11 @@ struct RemoteControlOptions {
     uint32_t idleCheckMs = 1000;
 };
 
-// One pan/tilt/zoom command as the command port asks for it.
-struct PtzRequest {
-    int protocol = 0;  // 0: six-byte frames, 1: three-byte frames
-    int port = 0;      // serial port index
-    int code = 0;      // 600-611
-    int speed = 0;
-    bool operator==(const PtzRequest&) const = default;
-};
-// Hands a command to the server's one pan/tilt/zoom sender; never waits.
-using PtzSink = std::function<void(const PtzRequest&)>;
-
-// The core's pan/tilt/zoom settings of the moment.
-struct PtzSettings {
-    bool enabled = false;
-    int protocol = 0;
-    int port = 0;  // the port index a new connection starts with
-};
-
-class CRemoteControlServer : public CRemoteSocket {
+class CRemoteControlServer : public plat::ConnectionListener<CCommandConnection> {
 public:
     static constexpr int kPort = 81;
     static constexpr int kBacklog = 5;
-    static constexpr int kStartSpeed = 4;
+    static constexpr int kStartSpeed = CCommandHandler::kStartSpeed;
 
     // Everything given must outlive the server. Call on the UI thread.
     CRemoteControlServer(CChannelBank& bank, const CViewerPeers& viewers, PtzSink ptz,
@@ -65,21 +47,18 @@ public:
     // Listens; false (logged in "Control.log" and on stderr) when the port cannot be had.
     bool Start();
     int Port() const { return LocalPort(); }
-    size_t ConnectionCount() const { return connections_.size(); }
 
 protected:
-    void OnAccept() override;
+    std::shared_ptr<CCommandConnection> MakeConnection() override;
+    Verdict Admit(const CCommandConnection& newcomer) override;
+    bool Expired(const CCommandConnection& connection, plat::Tick now) const override;
 
 private:
-    class Connection;
-    void Remove(Connection* connection);
-    void CloseIdle();
+    friend class CCommandConnection;
 
     CChannelBank& bank_;
     const CViewerPeers& viewers_;
     PtzSink ptz_;
     std::function<PtzSettings()> ptzSettings_;
     RemoteControlOptions options_;
-    std::list<std::unique_ptr<Connection>> connections_;
-    plat::TimerSet timers_;
 };

@@ -12,17 +12,13 @@
 #include "server/net/remote_video_session.h"
 #include "server/net/remote_video_source.h"
 
-namespace {
-constexpr uint32_t kIdleTimer = 1;
-}
-
 // The TCP 914 and 913 listeners: each hands its connections to the server.
 class CRemoteServer::Listener : public CRemoteSocket {
 public:
     Listener(CRemoteServer& server, CRemoteSession::Kind kind) : server_(server), kind_(kind) {}
 
 protected:
-    void OnAccept() override { server_.AcceptSession(kind_, *this); }
+    void OnAccept() override { server_.AcceptFrom(*this, server_.MakeSession(kind_)); }
 
 private:
     CRemoteServer& server_;
@@ -36,16 +32,13 @@ CRemoteServer::CRemoteServer(const RemoteServerOptions& options)
       audio_(options.audioInput),
       throttle_(options.throttle),
       logLimit_(options.logIntervalMs),
-      timers_([this](uint32_t) { CloseIdleSessions(); }),
       pool_(1),
       connectionThreads_(options.codingThreads) {}
 
 CRemoteServer::~CRemoteServer() {
     // Connections that end by themselves meanwhile are not looked for any more.
     poster_.Close();
-    timers_.KillAll();
     CloseListeners();
-    sessions_.clear();
     connectionThreads_.Stop();
     pool_.Stop();
     peers_.Clear();
@@ -70,7 +63,7 @@ bool CRemoteServer::Start(const CRemoteVideoSource* source, CRemoteSettingsSourc
     if (started_) return true;
     source_ = source;
     settings_ = settings;
-    if (!sessions_.empty()) return true;
+    if (HasConnections()) return true;
     // The threads live only while the server does, so a server switched off holds none.
     pool_.Start();
     bool ok = connectionThreads_.Start();
@@ -91,25 +84,21 @@ bool CRemoteServer::Start(const CRemoteVideoSource* source, CRemoteSettingsSourc
         all = ListenOn(*audioListener_, options_.audioPort, kAudioPort, "Remote audio server");
         all = ListenOn(*settingsListener_, options_.settingsPort, kSettingsPort, "Remote settings server") && all;
     }
-    timers_.SetTimer(kIdleTimer, options_.idleCheckMs);
+    StartSweeps(options_.idleCheckMs);
     started_ = true;
     return all;
 }
 
 void CRemoteServer::CloseListeners() {
-    Close();
     audioListener_->Close();
     settingsListener_->Close();
+    // Each session's end closes its socket, so the peer sees the end of the stream.
+    CloseAll();
 }
 
 void CRemoteServer::Stop() {
-    if (!started_ && sessions_.empty()) return;
+    if (!started_ && !HasConnections()) return;
     CloseListeners();
-    timers_.KillAll();
-    // Each session's end closes its socket, so the peer sees the end of the stream.
-    std::list<std::shared_ptr<CRemoteSession>> ending;
-    ending.swap(sessions_);
-    ending.clear();
     // A reply being coded finishes and goes nowhere; log lines still queued are written.
     connectionThreads_.Stop();
     pool_.Stop();
@@ -121,63 +110,61 @@ int CRemoteServer::SettingsPort() const { return settingsListener_->LocalPort();
 
 size_t CRemoteServer::ConnectionCount(CRemoteSession::Kind kind) const {
     return static_cast<size_t>(
-        std::count_if(sessions_.begin(), sessions_.end(), [&](const auto& s) { return s->GetKind() == kind; }));
+        std::count_if(Connections().begin(), Connections().end(), [&](const auto& s) { return s->GetKind() == kind; }));
 }
 
 int CRemoteServer::CoderCount() const {
     int n = 0;
-    for (const auto& s : sessions_)
+    for (const auto& s : Connections())
         if (s->GetKind() == CRemoteSession::Kind::Video) n += static_cast<const CRemoteVideoSession&>(*s).CoderCount();
     return n;
 }
 
-void CRemoteServer::OnAccept() { AcceptSession(CRemoteSession::Kind::Video, *this); }
-
-void CRemoteServer::AcceptSession(CRemoteSession::Kind kind, plat::AsyncSocket& listener) {
-    std::shared_ptr<CRemoteSession> session;
-    std::shared_ptr<CRemoteVideoSession> video;
+std::shared_ptr<CRemoteSession> CRemoteServer::MakeSession(CRemoteSession::Kind kind) {
     switch (kind) {
-        case CRemoteSession::Kind::Video:
-            session = video = std::make_shared<CRemoteVideoSession>(*this, nextConnectionId_++);
-            break;
-        case CRemoteSession::Kind::Audio: session = std::make_shared<CRemoteAudioSession>(*this); break;
-        case CRemoteSession::Kind::Settings: session = std::make_shared<CRemoteSettingSession>(*this); break;
+        case CRemoteSession::Kind::Video: return std::make_shared<CRemoteVideoSession>(*this, nextConnectionId_++);
+        case CRemoteSession::Kind::Audio: return std::make_shared<CRemoteAudioSession>(*this);
+        case CRemoteSession::Kind::Settings: return std::make_shared<CRemoteSettingSession>(*this);
     }
-    if (!listener.Accept(*session)) return;
+    return nullptr;
+}
+
+CRemoteServer::Verdict CRemoteServer::Admit(const CRemoteSession& newcomer) {
     using connection_limits::Held;
+    const CRemoteSession::Kind kind = newcomer.GetKind();
     std::vector<Held> all;
     std::vector<Held> audio;
-    for (const auto& s : sessions_) {
+    for (const auto& s : Connections()) {
         all.push_back({s.get(), s->PeerAddress(), static_cast<int>(s->GetKind()), s->LoggedIn(), s->Accepted()});
         if (s->GetKind() == CRemoteSession::Kind::Audio) audio.push_back(all.back());
     }
-    const std::string& address = session->PeerAddress();
+    const std::string& address = newcomer.PeerAddress();
     const connection_limits::Verdict verdict = connection_limits::Admit(
         all, address, static_cast<int>(kind), {options_.maxSessions, options_.maxSessionsPerPeer});
     connection_limits::Verdict audioVerdict{true, nullptr};
     if (kind == CRemoteSession::Kind::Audio)
         audioVerdict = connection_limits::Admit(audio, address, static_cast<int>(kind),
                                                 {options_.maxAudioSessions, options_.maxSessionsPerPeer});
-    // Over a limit the connection is taken and closed at once, so the peer sees the end
-    // instead of waiting in the backlog.
-    if (!verdict.admit || !audioVerdict.admit) return;
-    Evict(verdict.evict);
-    if (audioVerdict.evict != verdict.evict) Evict(audioVerdict.evict);
-    session->Admitted();
-    sessions_.push_back(std::move(session));
-    if (video && !video->Serve(*this, connectionThreads_)) RemoveSession(video.get());
+    if (!verdict.admit || !audioVerdict.admit) return {};
+    const auto session = [](const void* id) { return static_cast<CRemoteSession*>(const_cast<void*>(id)); };
+    // Room on the audio port may take another session than room in all.
+    if (audioVerdict.evict && audioVerdict.evict != verdict.evict) Remove(session(audioVerdict.evict));
+    return {true, session(verdict.evict)};
 }
 
-void CRemoteServer::Evict(const void* session) {
-    if (session) RemoveSession(static_cast<CRemoteSession*>(const_cast<void*>(session)));
+void CRemoteServer::Admitted(CRemoteSession& session) {
+    session.Admitted();
+    if (session.GetKind() != CRemoteSession::Kind::Video) return;
+    if (!static_cast<CRemoteVideoSession&>(session).Serve(*this, connectionThreads_)) Remove(&session);
 }
 
-void CRemoteServer::RemoveSession(CRemoteSession* session) {
-    auto it = std::find_if(sessions_.begin(), sessions_.end(), [session](const auto& s) { return s.get() == session; });
-    if (it == sessions_.end()) return;
-    const std::shared_ptr<CRemoteSession> ending = std::move(*it);
-    sessions_.erase(it);
-    ending->Close();
+bool CRemoteServer::Expired(const CRemoteSession& session, plat::Tick now) const {
+    return session.IsIdle(now, options_.idleMs);
+}
+
+void CRemoteServer::Sweep(plat::Tick now) {
+    LogLeftOutLines();
+    ConnectionListener::Sweep(now);
 }
 
 void CRemoteServer::ProcessPendingSettings() {
@@ -250,7 +237,7 @@ void CRemoteServer::ViewerGone(const std::string& peer) { peers_.Remove(peer); }
 void CRemoteServer::ConnectionEnded(uint64_t id) {
     // The session is looked up on the UI thread, so it is never destroyed elsewhere.
     poster_.Post([this, id] {
-        for (const auto& s : sessions_)
+        for (const auto& s : Connections())
             if (s->GetKind() == CRemoteSession::Kind::Video && static_cast<CRemoteVideoSession&>(*s).Id() == id) {
                 RemoveSession(s.get());
                 return;
@@ -260,13 +247,4 @@ void CRemoteServer::ConnectionEnded(uint64_t id) {
 
 void CRemoteServer::Log(const char* file, std::string line) {
     pool_.Submit([file, line = std::move(line)] { AppendLogLine(file, line.c_str()); });
-}
-
-void CRemoteServer::CloseIdleSessions() {
-    LogLeftOutLines();
-    const plat::Tick now = plat::TickCount();
-    std::vector<CRemoteSession*> idle;
-    for (const auto& s : sessions_)
-        if (s->IsIdle(now, options_.idleMs)) idle.push_back(s.get());
-    for (CRemoteSession* s : idle) RemoveSession(s);
 }

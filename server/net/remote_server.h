@@ -18,15 +18,14 @@
 // video connection per channel, so 32 lets two of them share an address behind one router.
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/base/tick.h"
-#include "platform/loop/timer_set.h"
 #include "platform/loop/ui_poster.h"
+#include "platform/net/connection_listener.h"
 #include "server/net/audio_fan_out.h"
 #include "server/net/coding_pool.h"
 #include "server/net/connection_threads.h"
@@ -59,7 +58,7 @@ struct RemoteServerOptions {
     CAudioFanOut::Opener audioInput;
 };
 
-class CRemoteServer : public CRemoteSocket, private CVideoConnection::Host {
+class CRemoteServer : public plat::ConnectionListener<CRemoteSession>, private CVideoConnection::Host {
 public:
     static constexpr int kVideoPort = 912;
     static constexpr int kSettingsPort = 913;
@@ -84,8 +83,8 @@ public:
     // stay queued.
     void Stop();
     bool IsStarted() const { return started_; }
-    bool HasConnections() const { return !sessions_.empty(); }
-    size_t ConnectionCount() const { return sessions_.size(); }
+    bool HasConnections() const { return ConnectionCount() != 0; }
+    using ConnectionListener::ConnectionCount;
     size_t ConnectionCount(CRemoteSession::Kind kind) const;
     // Coders the connections have made (none before a served request).
     int CoderCount() const;
@@ -123,20 +122,24 @@ public:
     // address and interval, the rest counted. Any thread.
     void LogBeforeLogin(const std::string& peer, std::string line);
     // Closes and deletes a session; the caller returns at once (it may be that session).
-    void RemoveSession(CRemoteSession* session);
-    // Takes a pending connection of `kind` from `listener` into a new session.
-    void AcceptSession(CRemoteSession::Kind kind, plat::AsyncSocket& listener);
+    void RemoveSession(CRemoteSession* session) { Remove(session); }
 
 protected:
-    void OnAccept() override;
+    // A video session, for TCP 912; the other ports make theirs by kind.
+    std::shared_ptr<CRemoteSession> MakeConnection() override { return MakeSession(CRemoteSession::Kind::Video); }
+    // The limits of all ports together, of each kind from one address, and of the audio port.
+    Verdict Admit(const CRemoteSession& newcomer) override;
+    // The session takes what it holds; a video session goes to a connection thread.
+    void Admitted(CRemoteSession& session) override;
+    bool Expired(const CRemoteSession& session, plat::Tick now) const override;
+    // Writes the count of log lines left out first.
+    void Sweep(plat::Tick now) override;
 
 private:
     class Listener;
+    std::shared_ptr<CRemoteSession> MakeSession(CRemoteSession::Kind kind);
     bool ListenOn(plat::AsyncSocket& socket, int option, int wellKnown, const char* what);
     void CloseListeners();
-    void CloseIdleSessions();
-    // Closes `session` (when not null); a limit made room for a newcomer with it.
-    void Evict(const void* session);
     void LogLeftOutLines();
 
     // What the video connections ask, on their threads.
@@ -153,7 +156,6 @@ private:
     std::map<int, std::string> reportedFailures_;  // by system port: the listen failure last reported
     std::unique_ptr<Listener> audioListener_;
     std::unique_ptr<Listener> settingsListener_;
-    std::list<std::shared_ptr<CRemoteSession>> sessions_;
     CPendingSettings pending_;
     CAudioFanOut audio_;
     std::mutex throttleLock_;  // the connection threads and the UI thread check logins
@@ -162,7 +164,6 @@ private:
     CLogRateLimit logLimit_;
     CViewerPeers peers_;
     plat::UiPoster poster_;
-    plat::TimerSet timers_;
     uint64_t nextConnectionId_ = 1;
     // The log thread, and, last, the connection threads, which log: threads end before
     // anything they use goes.

@@ -1,34 +1,24 @@
 #include "server/net/video_connection.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "server/net/connection_limits.h"
-#include "server/net/remote_video_source.h"
-#include "server/net/video_reply_coder.h"
 
 using namespace video_protocol;
 
 CVideoConnection::CVideoConnection(Host& host, uint64_t id, int fd, std::string peer)
     : host_(host),
       id_(id),
-      fd_(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1),
-      peer_(std::move(peer)),
+      socket_(fd),
       lastActivity_(plat::TickCount()),
-      requestClock_(lastActivity_.load()) {}
+      requestClock_(lastActivity_.load()),
+      handler_(host, std::move(peer)) {}
 
-CVideoConnection::~CVideoConnection() {
-    if (fd_ >= 0) ::close(fd_);
-}
+CVideoConnection::~CVideoConnection() = default;
 
 void CVideoConnection::Shut() {
     if (shut_.exchange(true)) return;
     // Both descriptors name one socket: the peer sees the end now, and the connection's
     // thread wakes to a readable end and drops the connection.
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+    socket_.Shutdown();
 }
 
 bool CVideoConnection::IsIdle(plat::Tick now, uint32_t idleMs, uint32_t deadlineMs) const {
@@ -47,34 +37,14 @@ CVideoConnection::Wait CVideoConnection::OnReady() {
 CVideoConnection::Wait CVideoConnection::Read() {
     // Never past the end of the request: the next one may follow in the same segment.
     uint8_t buffer[kRequestBytes];
-    const ssize_t n = ::recv(fd_, buffer, gatherer_.Wanted(), MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Wait::Read;
-    if (n <= 0) return Ended();
+    const long n = socket_.Receive(buffer, gatherer_.Wanted());
+    if (n == 0) return Wait::Read;
+    if (n < 0) return Ended();
     Touch();
     if (gatherer_.Add(buffer, static_cast<size_t>(n)) != RequestGatherer::State::Complete) return Wait::Read;
-    return Answer(gatherer_.Request());
-}
-
-CVideoConnection::Wait CVideoConnection::Answer(const VideoRequest& request) {
-    const CRemoteVideoSource& source = host_.VideoSource();
     requestClock_.store(plat::TickCount(), std::memory_order_relaxed);
-    const bool sameLogin = LoggedIn() && request.name == name_ && request.password == password_;
-    if (!sameLogin) {
-        if (!host_.AdmitViewer(peer_, request.name, request.password)) {
-            LoseLogin();
-            return Send(small_, WriteNoFrameReply(small_, sizeof small_, kRefused));
-        }
-        if (!LoggedIn()) host_.ViewerLoggedIn(peer_, request.name);
-        name_ = request.name;
-        password_ = request.password;
-        loggedIn_.store(true, std::memory_order_relaxed);
-    }
-    if (!source.IsServed(request.channel))
-        return Send(small_, WriteNoFrameReply(small_, sizeof small_, request.channel));
-    if (!coder_) coder_ = std::make_unique<CVideoReplyCoder>();
-    const size_t size = coder_->CodeReply(source, request.channel, static_cast<int>(plat::TickCount()));
-    coders_.store(coder_->CoderCount(), std::memory_order_relaxed);
-    return Send(coder_->Reply(), size);
+    const CVideoRequestHandler::Reply reply = handler_.Answer(gatherer_.Request());
+    return Send(reply.data, reply.size);
 }
 
 CVideoConnection::Wait CVideoConnection::Send(const uint8_t* data, size_t size) {
@@ -85,15 +55,14 @@ CVideoConnection::Wait CVideoConnection::Send(const uint8_t* data, size_t size) 
 
 CVideoConnection::Wait CVideoConnection::SendRest() {
     while (left_ > 0) {
-        const ssize_t n = ::send(fd_, pending_, left_, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const long n = socket_.Send(pending_, left_);
         if (n > 0) {
             Touch();
             pending_ += n;
             left_ -= static_cast<size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (n == 0) {
             // The peer is slow to read: wait for send space instead of spinning, and leave
             // its next request in the socket meanwhile.
             sending_.store(true, std::memory_order_relaxed);
@@ -114,16 +83,8 @@ CVideoConnection::Wait CVideoConnection::Ended() {
     return Wait::End;
 }
 
-void CVideoConnection::LoseLogin() {
-    if (!LoggedIn()) return;
-    loggedIn_.store(false, std::memory_order_relaxed);
-    name_.clear();
-    password_.clear();
-    host_.ViewerGone(peer_);
-}
-
 void CVideoConnection::Finish() {
     if (finished_) return;
     finished_ = true;
-    LoseLogin();
+    handler_.LoseLogin();
 }

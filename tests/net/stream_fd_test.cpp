@@ -1,0 +1,87 @@
+// A connection thread's own descriptor of a socket: it outlives the descriptor it was made
+// from (whose number the system may give to another socket), reads and sends without waiting,
+// tells "nothing now" from "ended", never raises SIGPIPE, and its shutdown ends the socket for
+// every descriptor of it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/net/stream_fd.h"
+#include "tests/net/socket_pair.h"
+
+namespace {
+
+using plat::StreamFd;
+
+using Pair = kova_test::SocketPair;
+
+TEST(StreamFdTest, OutlivesTheDescriptorItWasMadeFrom) {
+    Pair p;
+    StreamFd own(p.a);
+    ASSERT_GE(own.fd(), 0);
+    EXPECT_NE(p.a, own.fd());
+    EXPECT_TRUE(::fcntl(own.fd(), F_GETFD) & FD_CLOEXEC);
+    ::close(p.a);
+    // The old number, given to another socket, is not what the duplicate talks on.
+    Pair other;
+    ASSERT_EQ(5, own.Send("hello", 5));
+    char got[8] = {};
+    ASSERT_EQ(5, ::recv(p.b, got, sizeof got, 0));
+    EXPECT_STREQ("hello", got);
+    char stray;
+    EXPECT_EQ(-1, ::recv(other.b, &stray, 1, MSG_DONTWAIT));
+    p.a = -1;
+}
+
+TEST(StreamFdTest, ReceiveTellsNothingNowFromTheEnd) {
+    Pair p;
+    StreamFd own(p.a);
+    char buffer[16];
+    // The socket itself blocks; the read does not.
+    EXPECT_EQ(0, own.Receive(buffer, sizeof buffer));
+    ASSERT_EQ(3, ::send(p.b, "abc", 3, 0));
+    EXPECT_EQ(3, own.Receive(buffer, sizeof buffer));
+    EXPECT_EQ(0, own.Receive(buffer, sizeof buffer));
+    ::shutdown(p.b, SHUT_WR);
+    EXPECT_EQ(-1, own.Receive(buffer, sizeof buffer));
+}
+
+TEST(StreamFdTest, SendStopsWhenFullAndFailsWithoutASignalWhenThePeerIsGone) {
+    Pair p;
+    StreamFd own(p.a);
+    const std::vector<char> chunk(65536, 'x');
+    long total = 0;
+    long n;
+    while ((n = own.Send(chunk.data(), chunk.size())) > 0) total += n;
+    EXPECT_EQ(0, n);  // full: wait for send space
+    EXPECT_GT(total, 0);
+    ::close(p.b);
+    p.b = -1;
+    // A SIGPIPE would end the test program here.
+    EXPECT_EQ(-1, own.Send(chunk.data(), 1));
+}
+
+TEST(StreamFdTest, ShutdownEndsTheSocketForEveryDescriptor) {
+    Pair p;
+    StreamFd own(p.a);
+    own.Shutdown();
+    char c;
+    // The peer reads the end though the first descriptor is still open.
+    EXPECT_EQ(0, ::recv(p.b, &c, 1, 0));
+    EXPECT_EQ(-1, own.Receive(&c, 1));
+}
+
+TEST(StreamFdTest, NoDescriptorIsAnEndedConnection) {
+    StreamFd none(-1);
+    EXPECT_EQ(-1, none.fd());
+    char c = 0;
+    EXPECT_EQ(-1, none.Receive(&c, 1));
+    EXPECT_EQ(-1, none.Send(&c, 1));
+    none.Shutdown();
+}
+
+}  // namespace

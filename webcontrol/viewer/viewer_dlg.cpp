@@ -10,6 +10,8 @@
 #include "platform/ui/message_box.h"
 #include "resources/ids/okarin_viewer.h"
 #include "resources/okarin_viewer/okarin_viewer_resources.h"
+#include "webcontrol/record/ui/avi_frame_stamp.h"
+#include "webcontrol/record/ui/snapshot_dlg.h"
 #include "webcontrol/viewer/async_link.h"
 #include "webcontrol/viewer/viewer_skin_layout.h"
 
@@ -139,6 +141,8 @@ void CViewerDlg::Beep() {
 }
 
 void CViewerDlg::ShowMessage(const std::string& text) { plat::MessageBox(this, text, "Okarin", plat::MB_OK); }
+
+void CViewerDlg::StampAviFrame(uint8_t* dib, const AviFrameSource& source) { okarin::StampAviFrame(dib, source); }
 
 // ---- timers and painting ----
 
@@ -388,7 +392,8 @@ void CViewerDlg::OnMButtonUp(uint32_t, plat::Point p) {
     if (cell < 0 || !CellHasPicture(cell)) return;
     LayoutModel& layout = holder_->session.layout();
     if (cell == dragSource_) {
-        // The snapshot dialog of this camera belongs to the recording settings' side.
+        CSnapshotDlg snapshot(holder_->session.GetChannel(layout.GetCellCamera(cell)), this);
+        snapshot.DoModal();
         return;
     }
     const int a = layout.GetCellCamera(dragSource_), b = layout.GetCellCamera(cell);

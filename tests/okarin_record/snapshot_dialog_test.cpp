@@ -9,7 +9,6 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "lib/pictures/jpeg_picture_file.h"
 #include "platform/base/little_endian.h"
@@ -17,6 +16,7 @@
 #include "platform/base/process.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/modal_script.h"
+#include "ppm_file.h"
 #include "temp_dir.h"
 #include "tests/okarin/fake_session_host.h"
 #include "tests/okarin/reply_bytes.h"
@@ -30,6 +30,8 @@ extern const plat::ResourceTable okarin_test_resources;
 
 namespace {
 
+using kova_test::Ppm;
+using kova_test::ReadPpm;
 using kova_test::TempDir;
 using okarin::CViewerDlg;
 using namespace okarin_test;
@@ -114,29 +116,11 @@ const uint8_t* BmpPixel(const std::string& bmp, int x, int y) {
     return reinterpret_cast<const uint8_t*>(bmp.data()) + 54 + (static_cast<size_t>(479 - y) * 640 + x) * 3;
 }
 
-struct Ppm {
-    int width = 0, height = 0;
-    std::string pixels;
-    const uint8_t* At(int x, int y) const {
-        return reinterpret_cast<const uint8_t*>(pixels.data()) + (static_cast<size_t>(y) * width + x) * 3;
-    }
-};
-
 Ppm PdfPage(const std::string& pdf, const std::string& prefix) {
     const std::string pdftoppm = plat::FindProgram("pdftoppm");
     if (pdftoppm.empty()) return {};
     if (plat::RunProgram(pdftoppm, {"pdftoppm", "-r", "40", "-singlefile", pdf, prefix}) != 0) return {};
-    const std::string bytes = kova_test::ReadWholeFile(prefix + ".ppm");
-    std::istringstream in(bytes);
-    std::string magic;
-    int maxval = 0;
-    Ppm p;
-    in >> magic >> p.width >> p.height >> maxval;
-    in.get();
-    if (magic != "P6" || maxval != 255) return {};
-    p.pixels = bytes.substr(static_cast<size_t>(in.tellg()));
-    if (p.pixels.size() < static_cast<size_t>(p.width) * p.height * 3) return {};
-    return p;
+    return ReadPpm(prefix + ".ppm");
 }
 
 TEST_F(SnapshotDialogTest, MiddleClickFreezesTheCameraAndSavesBmpJpegAndPrints) {

@@ -287,6 +287,7 @@ TEST_F(SnapshotDialogTest, RecordingChannelsWriteEveryPictureAndShowTheMark) {
             EXPECT_EQ(s.GetChannel(1).aviRecorder().recording(), 0) << "its flag is off";
             QTest::qWait(60);
             shot = dialog.widget()->grab().toImage();
+            SaveShot(dialog.widget(), "viewer_recording");
             s.GetChannel(0).aviRecorder().WaitIdle();
         });
     ASSERT_EQ(written.paths.size(), 1u);

@@ -62,7 +62,9 @@ void CAviRecorder::WriteFrame(const AviFrameSource& source) {
         recording_ = 0;
         latched_ = true;
         latchedFolder_ = source.folder;
-        if (report_) report_("AVI recording into " + path_ + " stopped: " + failure, whileWriting);
+        if (report_)
+            report_((whileWriting ? "AVI recording stopped, " : "AVI file not created, ") + path_ + ": " + failure,
+                    whileWriting);
         return;
     }
     if (!recording_) {

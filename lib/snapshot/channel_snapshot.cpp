@@ -19,16 +19,22 @@ std::vector<uint8_t> RenderChannelSnapshot(const uint8_t* frame, int width, int 
         dc.StretchDib({0, 0, kSnapshotWidth, kSnapshotHeight}, kSnapshotWidth, kSnapshotHeight, dib.data());
         dc.TextOut(0, 0, text);
     }
+    SurfaceToDib24(surface, dib.data());
+    return dib;
+}
+
+void SurfaceToDib24(const plat::Surface& surface, uint8_t* dib) {
     // Back to bottom-up blue-green-red rows.
-    for (int y = 0; y < kSnapshotHeight; ++y) {
+    const int width = surface.width(), height = surface.height();
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) {
         const uint8_t* in = surface.bits() + static_cast<size_t>(y) * surface.stride();
-        uint8_t* out = dib.data() + static_cast<size_t>(kSnapshotHeight - 1 - y) * kRowBytes;
-        for (int x = 0; x < kSnapshotWidth; ++x) {
+        uint8_t* out = dib + static_cast<size_t>(height - 1 - y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
             // 0xFFRRGGBB pixels, stored low byte first.
             out[3 * x] = in[4 * x];
             out[3 * x + 1] = in[4 * x + 1];
             out[3 * x + 2] = in[4 * x + 2];
         }
     }
-    return dib;
 }

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace plat {
+class Surface;
+}
+
 inline constexpr int kSnapshotWidth = 640;
 inline constexpr int kSnapshotHeight = 480;
 
@@ -13,3 +17,5 @@ std::vector<uint8_t> RenderChannelSnapshot(const uint8_t* frame, const std::stri
 // The same from a bottom-up DIB of `width` x `height` (rows of width x 3 bytes), enlarged or
 // reduced to 640x480.
 std::vector<uint8_t> RenderChannelSnapshot(const uint8_t* frame, int width, int height, const std::string& text);
+// The surface's pixels as a bottom-up DIB of its size (rows of width x 3 bytes) at `dib`.
+void SurfaceToDib24(const plat::Surface& surface, uint8_t* dib);

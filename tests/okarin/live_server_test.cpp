@@ -27,7 +27,11 @@
 #include "server/core/dvr_core.h"
 #include "server/recording/recorder.h"
 #include "tests/dayfiles/recording_maker.h"
+#include "platform/base/folders.h"
+#include "temp_dir.h"
 #include "tests/net/loopback_client.h"
+#include "tests/video/video_probe.h"
+#include "webcontrol/record/avi_recorder.h"
 #include "tests/server_app/server_fixture.h"
 #include "ui_support.h"
 #include "webcontrol/viewer/async_link.h"
@@ -325,3 +329,41 @@ TEST_F(LiveServerTest, ViewerPlaysOneOfTheServersRecordingsBackInChannelThree) {
     EXPECT_EQ(core_->GetDvrSystem().GetPlayback().IsOpen(), true);
     plat::SetResourceHandle(nullptr);
 }
+namespace {
+
+// Two channels recorded from the real server into AVI files that ffprobe reads.
+TEST_F(LiveServerTest, TwoChannelsRecordIntoAviFilesFfprobeReads) {
+    kova_test::TempDir dir;
+    StartSession("alice", "secret");
+    session_->localRecordingOn = 1;
+    session_->recordFolder = dir.path();
+    session_->GetChannel(1).aviRecord = 1;
+    session_->GetChannel(6).aviRecord = 1;
+    // 45 pictures each: three seconds of the file's 15 frames a second.
+    ASSERT_TRUE(PollUntil([&] {
+        return session_->GetChannel(1).aviRecorder().frameCounter() >= 45 &&
+               session_->GetChannel(6).aviRecorder().frameCounter() >= 45;
+    }));
+    EXPECT_EQ(session_->GetChannel(0).aviRecorder().recording(), 0);
+    std::vector<std::string> paths;
+    for (int ch : {1, 6}) {
+        okarin::CAviRecorder& rec = session_->GetChannel(ch).aviRecorder();
+        paths.push_back(rec.path());
+        session_->GetChannel(ch).StopAvi();
+        rec.WaitIdle();
+        EXPECT_EQ(rec.droppedFrames(), 0);
+    }
+    ASSERT_NE(paths[0], paths[1]) << "two channels at the same second differ by their camera names";
+    for (const std::string& path : paths) {
+        EXPECT_EQ(plat::ParentFolder(path), dir.path());
+        const video_test::ProbedStream s = video_test::Probe(path);
+        ASSERT_TRUE(s.read) << path;
+        EXPECT_EQ(s.width, 320);
+        EXPECT_EQ(s.height, 240);
+        EXPECT_EQ(s.frameRate, "15/1");
+        EXPECT_GE(s.frames, 45) << path;
+    }
+    EXPECT_TRUE(host_.messages.empty());
+}
+
+}  // namespace

@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "platform/base/process.h"
 #include "platform/ui/modal_script.h"
 #include "platform/ui/print/print_job.h"
+#include "ppm_file.h"
 #include "temp_dir.h"
 #include "viewer/commands/pane_print.h"
 
+using kova_test::Ppm;
+using kova_test::ReadPpm;
 using kova_test::TempDir;
 
 namespace {
@@ -39,28 +41,6 @@ TEST(PanePrint, PictureAtTheLargestEvenScaleCentred) {
         EXPECT_EQ(r.right, c.rect.right) << c.width << "x" << c.height;
         EXPECT_EQ(r.bottom, c.rect.bottom) << c.width << "x" << c.height;
     }
-}
-
-struct Ppm {
-    int width = 0, height = 0;
-    std::string pixels;  // RGB rows, top first
-    const uint8_t* At(int x, int y) const {
-        return reinterpret_cast<const uint8_t*>(pixels.data()) + (static_cast<size_t>(y) * width + x) * 3;
-    }
-};
-
-Ppm ReadPpm(const std::string& path) {
-    const std::string bytes = kova_test::ReadWholeFile(path);
-    std::istringstream in(bytes);
-    std::string magic;
-    int maxval = 0;
-    Ppm p;
-    in >> magic >> p.width >> p.height >> maxval;
-    in.get();
-    if (magic != "P6" || maxval != 255) return {};
-    p.pixels = bytes.substr(static_cast<size_t>(in.tellg()));
-    if (p.pixels.size() < static_cast<size_t>(p.width) * p.height * 3) return {};
-    return p;
 }
 
 // A picture of four quadrants: red, green / blue, black (top-down RGB).

@@ -28,6 +28,11 @@ std::string PrintCaption(const plat::SYSTEMTIME& time) {
 
 bool PrintPanePicture(plat::PrintJob& job, const std::string& docName, const uint8_t* rgb,
                       const plat::SYSTEMTIME& time) {
+    return PrintPictureWithCaption(job, docName, rgb, PrintCaption(time));
+}
+
+bool PrintPictureWithCaption(plat::PrintJob& job, const std::string& docName, const uint8_t* rgb,
+                             const std::string& caption) {
     if (!job.StartDoc(docName) || !job.StartPage()) {
         job.AbortDoc();
         return false;
@@ -45,7 +50,6 @@ bool PrintPanePicture(plat::PrintJob& job, const std::string& docName, const uin
     dc.SelectFont(font);
     dc.SetTextColor(plat::Rgb(0, 0, 0));
     dc.SetBkMode(plat::TRANSPARENT);
-    const std::string caption = PrintCaption(time);
     const plat::Size extent = dc.GetTextExtent(caption);
     dc.TextOut((width - extent.cx) / 2, height - extent.cy, caption);
     if (job.EndPage() <= 0) {

@@ -25,3 +25,6 @@ std::string PrintCaption(const plat::SYSTEMTIME& time);
 // the document was printed.
 bool PrintPanePicture(plat::PrintJob& job, const std::string& docName, const uint8_t* rgb,
                       const plat::SYSTEMTIME& time);
+// The same with `caption` as the line under the picture.
+bool PrintPictureWithCaption(plat::PrintJob& job, const std::string& docName, const uint8_t* rgb,
+                             const std::string& caption);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/draw/dc.h"
+#include "webcontrol/record/avi_recorder.h"
 
 namespace okarin {
 
@@ -76,6 +77,14 @@ void CLayoutRenderer::DrawCell(CCameraChannel& channel, int cell, plat::Tick now
             Frame(dc, l + 1, t + 1, l + w - 2, t + h - 2, kWhite);
             if (cell == layout.GetHoverCell()) Frame(dc, l, t, l + w - 1, t + h - 1, kBlue);
             if (cell == layout.GetSelectedCell()) Frame(dc, l, t, l + w - 1, t + h - 1, kGreen);
+        }
+        if (channel.aviRecorder().recording()) {
+            // The record mark blinks from draw to draw.
+            const plat::Rect top{r.left + 4, r.top + 4, r.right, r.bottom};
+            dc.SetTextColor(kTextRed);
+            dc.DrawText("Rec   ", top, plat::DT_RIGHT | plat::DT_SINGLELINE);
+            channel.blink ^= 1;
+            if (channel.blink) dc.DrawText("       \u25CF ", top, plat::DT_RIGHT | plat::DT_SINGLELINE);
         }
         const bool playback = channel.mode == CCameraChannel::kPlayback;
         dc.SetTextColor(playback ? kTextRed : kTextBlue);

@@ -16,6 +16,8 @@
 #include "webcontrol/settings/change_server_dlg.h"
 #include "webcontrol/settings/ptz_camera_dlg.h"
 #include "webcontrol/settings/record_setup_dlg.h"
+#include "webcontrol/record/ui/avi_frame_stamp.h"
+#include "webcontrol/record/ui/snapshot_dlg.h"
 #include "webcontrol/viewer/async_link.h"
 #include "webcontrol/viewer/viewer_skin_layout.h"
 
@@ -145,6 +147,8 @@ void CViewerDlg::Beep() {
 }
 
 void CViewerDlg::ShowMessage(const std::string& text) { plat::MessageBox(this, text, "Okarin", plat::MB_OK); }
+
+void CViewerDlg::StampAviFrame(uint8_t* dib, const AviFrameSource& source) { okarin::StampAviFrame(dib, source); }
 
 // ---- timers and painting ----
 
@@ -287,7 +291,7 @@ bool CViewerDlg::OnCommand(int id) {
     }
     case IDC_RECORD_SETUP:
     case IDC_PLAYBACK_RECORD_SETUP: {
-        CRecordSetupDlg dialog(session, nullptr, this);
+        CRecordSetupDlg dialog(session, [](CCameraChannel& channel) { channel.StopAvi(); }, this);
         dialog.DoModal();
         break;
     }
@@ -434,7 +438,8 @@ void CViewerDlg::OnMButtonUp(uint32_t, plat::Point p) {
     if (cell < 0 || !CellHasPicture(cell)) return;
     LayoutModel& layout = holder_->session.layout();
     if (cell == dragSource_) {
-        // The snapshot dialog of this camera belongs to the recording settings' side.
+        CSnapshotDlg snapshot(holder_->session.GetChannel(layout.GetCellCamera(cell)), this);
+        snapshot.DoModal();
         return;
     }
     const int a = layout.GetCellCamera(dragSource_), b = layout.GetCellCamera(cell);

@@ -80,6 +80,7 @@ private:
     void DrawChannel(int channel) override;
     void Beep() override;
     void ShowMessage(const std::string& text) override;
+    void StampAviFrame(uint8_t* dib, const AviFrameSource& source) override;
 
     void CreateButtons();
     void DrawClock();

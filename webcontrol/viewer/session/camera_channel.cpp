@@ -7,6 +7,7 @@
 #include "platform/profile/profile.h"
 #include "platform/profile/protect.h"
 #include "video_link.h"
+#include "webcontrol/record/avi_recorder.h"
 #include "viewer_log.h"
 #include "viewer_session.h"
 #include "wave_player.h"
@@ -33,9 +34,23 @@ CCameraChannel::CCameraChannel(CViewerSession& session, int index)
       frame_(kFrameBytes, 0),
       pcm_(kPcmBytes, 0),
       alarmTime_(plat::TickCount() - 60001),
-      player_(std::make_unique<CWavePlayer>(session.waveOutputMaker)) {}
+      player_(std::make_unique<CWavePlayer>(session.waveOutputMaker)) {
+    avi_ = std::make_unique<CAviRecorder>(
+        index,
+        // Asked when a file opens, so a maker the session is given later still counts.
+        [this] { return session_.aviWriterMaker ? session_.aviWriterMaker() : MakeVideoFileWriter(); },
+        [this](uint8_t* dib, const AviFrameSource& source) { session_.host().StampAviFrame(dib, source); },
+        [this](const std::string& text, bool tellUser) {
+            if (tellUser)
+                ReportOnce(text);
+            else
+                ViewerLog("Channel " + std::to_string(index_ + 1) + ": " + text);
+        });
+}
 
 CCameraChannel::~CCameraChannel() {
+    // The recorder's thread finishes the file before the channel goes.
+    avi_.reset();
     video_.reset();
     audio_.reset();
     // The worker is joined before the channel's buffers go.
@@ -174,7 +189,21 @@ void CCameraChannel::OnVideoFrame(const std::string& name, int32_t alarmFlag, co
     SetFrameTime(time);
     status = kNormal;
     session_.DrawChannel(index_);
+    WriteAviFrame();
 }
+
+void CCameraChannel::WriteAviFrame() {
+    AviFrameSource source;
+    source.recordOn = session_.localRecordingOn != 0 && aviRecord != 0;
+    source.folder = session_.recordFolder;
+    source.mode = mode;
+    source.cameraName = GetName();
+    source.time = frameTime_;
+    source.frame = frame_.data();
+    avi_->WriteFrame(source);
+}
+
+void CCameraChannel::StopAvi() { avi_->Stop(); }
 
 void CCameraChannel::OnVideoNoFrame(int32_t replyChannel) {
     if (replyChannel == -1)

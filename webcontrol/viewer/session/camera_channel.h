@@ -18,6 +18,7 @@ class Profile;
 namespace okarin {
 
 class AudioLink;
+class CAviRecorder;
 class CViewerSession;
 class VideoLink;
 class CWavePlayer;
@@ -60,6 +61,11 @@ public:
     void SetLiveName(const std::string& name);
     void SetAlarm(bool on);
     void SetFrameTime(const plat::SYSTEMTIME& time);
+    // Hands the picture to the channel's AVI recorder.
+    void WriteAviFrame();
+    // Ends the channel's AVI file, so the next picture starts a new one.
+    void StopAvi();
+    CAviRecorder& aviRecorder() { return *avi_; }
 
     bool HasPicture() const { return hasPicture_ != 0; }
     const std::string& GetName() const { return current_->CameraName; }
@@ -105,6 +111,7 @@ private:
     bool audioConnected_ = false;
     plat::Tick lastAudio_ = 0;
     std::unique_ptr<CWavePlayer> player_;
+    std::unique_ptr<CAviRecorder> avi_;
     size_t lastDecoded_ = 0;
     bool messageShown_ = false;
 };

@@ -5,6 +5,12 @@
 
 #include "link.h"
 
+#include <cstdint>
+
+namespace okarin {
+struct AviFrameSource;
+}
+
 namespace okarin {
 
 class SessionHost : public LinkMaker {
@@ -15,6 +21,9 @@ public:
     virtual void Beep() = 0;
     // A failure the user must see; the session shows each kind once per channel.
     virtual void ShowMessage(const std::string& text) = 0;
+    // Draws the camera name, time and mode on a frame the channel's AVI recorder writes
+    // (the dialog draws text; hosts without text leave the frame as it is).
+    virtual void StampAviFrame(uint8_t* /*dib*/, const AviFrameSource& /*source*/) {}
 };
 
 }  // namespace okarin

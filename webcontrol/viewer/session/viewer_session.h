@@ -3,6 +3,7 @@
 // the layout of the video area and the TCP 81 command connection. Runs on the thread of its
 // host's loop; the only other threads are the channels' sound players.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/profile/profile.h"
 #include "session_host.h"
 #include "wave_player.h"
+#include "webcontrol/record/avi_frame_writer.h"
 
 namespace okarin {
 
@@ -63,6 +65,8 @@ public:
     int clockX = 514;
     int clockY = 427;
     CWavePlayer::OutputMaker waveOutputMaker;
+    // Makes the AVI writers of the channels' recorders (empty: the platform's video writer).
+    std::function<std::unique_ptr<AviFrameWriter>()> aviWriterMaker;
 
 private:
     // The account of the address book entry for the session's server, when there is one.

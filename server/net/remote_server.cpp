@@ -180,8 +180,10 @@ void CRemoteServer::RemoveSession(CRemoteSession* session) {
     ending->Close();
 }
 
-void CRemoteServer::ProcessPendingSettings() {
-    if (settings_) pending_.ApplyOne(*settings_);
+bool CRemoteServer::ProcessPendingSettings() {
+    bool applied = false;
+    if (settings_) pending_.ApplyOne(*settings_, &applied);
+    return applied;
 }
 
 bool CRemoteServer::AdmitLogin(const std::string& peer, const std::string& name,

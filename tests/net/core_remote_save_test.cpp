@@ -21,7 +21,9 @@ namespace sp = settings_protocol;
 
 class CoreRemoteSaveTest : public kova_test::ServerTest {
 protected:
+    // A server whose remote servers are switched on in its profile.
     std::unique_ptr<CDvrCore> StartCore() {
+        plat::Profile(ServerProfileKey()).WriteInt("", "RemoteControl", 1);
         kova_test::SetChannelCount(4);
         auto core = std::make_unique<CDvrCore>(nullptr, buffer_, ServerProfileKey());
         core->LoadRegistrySettings();
@@ -44,10 +46,6 @@ protected:
 }  // namespace
 
 TEST_F(CoreRemoteSaveTest, ARemoteRenameReachesTheConfigurationFileAndTheNextStart) {
-    {
-        plat::Profile profile(ServerProfileKey());
-        profile.WriteInt("", "RemoteControl", 1);
-    }
     auto core = StartCore();
     const std::string file = core->m_strConfigFilePath;
     ASSERT_FALSE(file.empty());

@@ -1,5 +1,5 @@
-// What mail servers send back: SMTP replies, POP3 status lines and a retrieved announcement
-// mail with its header fields and announced address. The first byte picks the reader, the
+// What mail servers send back: SMTP replies, POP3 status lines, a retrieved announcement
+// mail with its header fields and announced address, and a POP3 capability list. The first byte picks the reader, the
 // second the piece size the bytes arrive in.
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 
 namespace {
 
-enum : uint8_t { kSmtp, kPop3Status, kAnnouncement, kReaders };
+enum : uint8_t { kSmtp, kPop3Status, kAnnouncement, kCapabilities, kReaders };
 
 FuzzSeed Tagged(uint8_t which, uint8_t piece, const std::string& text) {
     FuzzSeed s = {which, piece};
@@ -45,6 +45,7 @@ std::vector<FuzzSeed> FuzzSeeds() {
         Tagged(kSmtp, 200, "334 VXNlcm5hbWU6\r\n"),
         Tagged(kPop3Status, 3, "+OK 2 320\r\n"),
         Tagged(kPop3Status, 50, "-ERR no such message\r\n"),
+        Tagged(kCapabilities, 4, "TOP\r\nUSER\r\nSASL PLAIN\r\nstls\r\n.\r\n"),
         Tagged(kAnnouncement, 40,
                "From: kova@example\r\nTo: Guard<guard@example>;desk@example\r\nCc: chief@example\r\n"
                "Date: Tue, 15 Dec 2026 01:00:00 +0000\r\nSubject: " + subject +
@@ -65,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Pop3StatusLine line;
         Feed(line, data, size);
         if (line.text().size() > Pop3StatusLine::kMaxLineBytes) std::abort();
+    } else if (which == kCapabilities) {
+        Pop3MultiLine reader(CPop3Client::kMaxCapabilityBytes);
+        Feed(reader, data, size);
+        Pop3OffersStls(reader.text());
     } else {
         Pop3MultiLine reader(CPop3Client::kMaxMessageBytes);
         Feed(reader, data, size);

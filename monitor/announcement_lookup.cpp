@@ -55,6 +55,7 @@ AnnouncementLookup::Result AnnouncementLookup::Run(std::string* address, int* de
     if (server.empty() || userId.empty() || password.empty()) return Result::kMissingFields;
     CPop3Client pop(server, port, userId, password);
     pop.SetTimeouts(timeouts);
+    pop.SetTlsCheck(tls);
     if (!pop.Connect()) return Result::kNoLogin;
     const int count = pop.GetMessageCount();
     if (count < 0) return Result::kNoLogin;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/net/blocking_socket.h"
+#include "platform/net/tls_stream.h"
 
 class CSimpleMailMessage;
 
@@ -21,6 +22,7 @@ struct AnnouncementLookup {
     std::string password;
     std::string sender;  // the announcement address
     plat::SocketTimeouts timeouts;
+    plat::TlsPeerCheck tls;  // the mail server's certificate, when it offers STLS
 
     // Runs the lookup; `address` gets the address when found; `deleted` (when given) counts
     // the older announcements deleted.

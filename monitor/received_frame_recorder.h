@@ -2,7 +2,10 @@
 // Keeps what the monitoring client receives from a site in local day files of the format the
 // server writes, so the recorded-file viewer opens them. Each camera's frames are coded as
 // the server's recorder codes them (a key frame, then changed blocks) at JPEG quality 75
-// and gathered in a batch that begins with a key frame; a batch goes to the day file of its
+// and gathered in a batch that begins with a key frame. The site's frames arrive as the
+// blocks that changed: only those blocks are turned into the files' picture form (top-down
+// RGB) and coded again, where comparing and converting whole pictures cost more than the
+// decoding of the frame. A batch goes to the day file of its
 // camera when it is full, when its camera's name or the day changes, when it is older than
 // kFlushSeconds, or on Flush. Choosing the file, purging and appending run on a writer
 // thread of their own, so the thread that receives never waits for the disk.
@@ -34,8 +37,12 @@ public:
     // `dib` is camera `channel`'s 320x240 bottom-up frame (230,400 bytes); `camera` its name
     // from the site, which only ever becomes one clean file-name component of a day file
     // inside `folder`; `now` the local time stamped on the record (seconds since 1970).
+    // `changedBlocks` (kBlockMapBytes, as a received frame's header gives it, in the DIB's
+    // own block order) holds the blocks that changed since the channel's previous frame
+    // given here; null when unknown (every block is taken as changed).
     // True when the frame is in its camera's batch.
-    bool Record(const std::string& folder, int channel, const std::string& camera, const uint8_t* dib, int64_t now);
+    bool Record(const std::string& folder, int channel, const std::string& camera, const uint8_t* dib, int64_t now,
+                const uint8_t* changedBlocks = nullptr);
     // Hands every camera's batch to the writer.
     void Flush();
     // Flush, then waits until the writer has written everything handed over.
@@ -52,11 +59,17 @@ private:
         int64_t firstTime = 0;
         std::string name;
         std::string folder;
+        // The last frame given, top-down RGB; `current` once it is whole, so that the next
+        // frame's changed blocks bring it up to date.
+        std::unique_ptr<uint8_t[]> picture;
+        bool current = false;
     };
     void Hand(Camera& c);
+    // Brings the camera's picture up to `dib`; `map` gets the blocks that changed in the
+    // picture's block order (all when the picture was converted whole).
+    static void UpdatePicture(Camera& c, const uint8_t* dib, const uint8_t* changedBlocks, uint8_t* map);
 
     std::unique_ptr<CBatchWriter> m_pWriter;
     std::array<Camera, kCameras> m_cameras;
-    std::unique_ptr<uint8_t[]> m_rgb;
     std::string m_lastFile;
 };

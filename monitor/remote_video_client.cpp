@@ -122,7 +122,8 @@ void CRemoteVideoClient::UseFrame(int channel, const vp::ReplyHead& head, const 
     const uint8_t* picture = m_pictures.data() + kPictureBytes * static_cast<size_t>(channel);
     camera->StoreFrame(picture);
     camera->SetName(head.name);
-    if (!m_strFolder.empty()) m_recorder.Record(m_strFolder, channel, camera->GetName(), picture, plat::TimeNow());
+    if (!m_strFolder.empty())
+        m_recorder.Record(m_strFolder, channel, camera->GetName(), picture, plat::TimeNow(), head.header.blockMap);
     m_lastTime = head.time;
     m_system.EnableChannel(channel, 1);
     camera->SetAlarmActive(head.alarmFlag != 0);

@@ -61,6 +61,7 @@ MailboxSettings MailboxSettings::Load(const plat::Profile& profile) {
     m.userId = profile.GetString("", "MailId", "");
     m.password = ReadProtected(profile, "MailPWD");
     m.sender = profile.GetString("", "MailFrom", "");
+    m.certificate = profile.GetString("", "MailCertificate", "");
     return m;
 }
 

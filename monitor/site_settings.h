@@ -31,12 +31,16 @@ struct SiteSettings {
 };
 
 // The mailbox of the site's address announcements: "MailServer", "MailId", "MailPWD"
-// (protected) and "MailFrom", the address the site's announcements come from.
+// (protected) and "MailFrom", the address the site's announcements come from; and
+// "MailCertificate", set by hand in the profile for a mail server whose certificate no
+// authority signed: the SHA-256 digest of the one certificate accepted (when empty, a mail
+// server that offers TLS must have a certificate the system trusts). Save leaves it as it is.
 struct MailboxSettings {
     std::string server;
     std::string userId;
     std::string password;
     std::string sender;
+    std::string certificate;
 
     static MailboxSettings Load(const plat::Profile& profile);
     bool Save(plat::Profile& profile) const;

@@ -1,6 +1,7 @@
 #include "lib/codec/block_frame_codec.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "lib/codec/block_luma.h"
@@ -101,16 +102,8 @@ void CBlockFrameCodec::ComputePictureLuma(const uint8_t* picture, uint8_t* luma)
 
 bool CBlockFrameCodec::EncodeFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma,
                                    uint8_t* output, int outputCapacity, int* bytesProduced) {
-    const bool key = m_frameCounter == 0 || m_frameCounter > m_keyInterval;
-    if (key) {
-        m_framesSinceKey = 0;
-        m_frameCounter = 0;
-    } else {
-        m_framesSinceKey = m_frameCounter;
-    }
-    ++m_frameCounter;
     header->padding[0] = header->padding[1] = 0;
-    if (key) return EncodeKeyFrame(header, picture, pictureLuma, output, outputCapacity, bytesProduced);
+    if (CountFrame()) return EncodeKeyFrame(header, picture, pictureLuma, output, outputCapacity, bytesProduced);
 
     header->keyFrame = 0;
     std::memset(header->blockMap, 0, sizeof header->blockMap);
@@ -141,6 +134,23 @@ bool CBlockFrameCodec::EncodeFrame(FrameCodecHeader* header, const uint8_t* pict
             }
         }
     }
+    return FinishDelta(header, strip, changed, output, outputCapacity, bytesProduced);
+}
+
+bool CBlockFrameCodec::CountFrame() {
+    const bool key = IsKeyFrameDue();
+    if (key) {
+        m_framesSinceKey = 0;
+        m_frameCounter = 0;
+    } else {
+        m_framesSinceKey = m_frameCounter;
+    }
+    ++m_frameCounter;
+    return key;
+}
+
+bool CBlockFrameCodec::FinishDelta(FrameCodecHeader* header, const uint8_t* strip, int changed, uint8_t* output,
+                                   int outputCapacity, int* bytesProduced) {
     header->codedHeight = changed * kBlockSize;
     if (changed == 0) return Finish(true, header, 0, bytesProduced);
     int bytes = 0;
@@ -149,13 +159,35 @@ bool CBlockFrameCodec::EncodeFrame(FrameCodecHeader* header, const uint8_t* pict
     return Finish(ok, header, bytes, bytesProduced);
 }
 
+bool CBlockFrameCodec::EncodeChangedBlocks(FrameCodecHeader* header, const uint8_t* picture,
+                                           const uint8_t* changedMap, uint8_t* output, int outputCapacity,
+                                           int* bytesProduced) {
+    header->padding[0] = header->padding[1] = 0;
+    int set = 0;
+    for (int i = 0; i < kBlockMapBytes; ++i) set += std::popcount(changedMap[i]);
+    const bool due = CountFrame();
+    if (due || set >= kForceKeyBlocks) {
+        // Nearly everything changed in a delta frame: as in Encode, the frame after it is a
+        // key frame as well.
+        if (!due) m_framesSinceKey = m_frameCounter = 0;
+        return EncodeKeyFrame(header, picture, nullptr, output, outputCapacity, bytesProduced, false);
+    }
+    header->keyFrame = 0;
+    std::memcpy(header->blockMap, changedMap, sizeof header->blockMap);
+    uint8_t* strip = ThreadStrip();
+    int changed = 0;
+    for (int block = 0; block < kBlockCount; ++block)
+        if (header->IsBlockSet(block)) BlockToStrip(picture, block, strip + (changed++) * kBlockBytes);
+    return FinishDelta(header, strip, changed, output, outputCapacity, bytesProduced);
+}
+
 bool CBlockFrameCodec::EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma,
-                                      uint8_t* output, int outputCapacity, int* bytesProduced) {
+                                      uint8_t* output, int outputCapacity, int* bytesProduced, bool keepLuma) {
     header->keyFrame = 1;
     header->codedHeight = kFrameHeight;
     std::memset(header->blockMap, 0xFF, sizeof header->blockMap);
-    if (pictureLuma) std::memcpy(LumaReference(), pictureLuma, kLumaBytes);
-    else ComputePictureLuma(picture, LumaReference());
+    if (keepLuma && pictureLuma) std::memcpy(LumaReference(), pictureLuma, kLumaBytes);
+    else if (keepLuma) ComputePictureLuma(picture, LumaReference());
     int bytes = 0;
     const bool ok = Compress(kFrameWidth, kFrameHeight, m_quality, picture, output, outputCapacity, &bytes,
                              kRgbColorSpace);

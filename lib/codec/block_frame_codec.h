@@ -40,6 +40,16 @@ public:
     // picture coded for many viewers has it computed once. The output is the same.
     bool Encode(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma, uint8_t* output,
                 int outputCapacity, int* bytesProduced);
+    // Codes only the blocks set in `changedMap` (kBlockMapBytes, bits as in the header's map)
+    // as a delta frame: the caller knows that no other block changed since the previous
+    // frame (a frame that arrived as a delta frame says so), so no brightness is compared.
+    // A key frame when one is due or when nearly every block is set. The coder keeps no
+    // brightness reference this way: use one coder for one of the two Encode forms, or Reset
+    // it in between.
+    bool EncodeChangedBlocks(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* changedMap,
+                             uint8_t* output, int outputCapacity, int* bytesProduced);
+    // True when the next frame is coded as a key frame.
+    bool IsKeyFrameDue() const { return m_frameCounter == 0 || m_frameCounter > m_keyInterval; }
     // Bytes of a picture's brightness: 64 values per block, block after block.
     static constexpr int kPictureLumaBytes = kBlockCount * 64;
     // The brightness the coder compares, of `picture` into `luma` (kPictureLumaBytes).
@@ -68,8 +78,14 @@ private:
     // its pixels are still in the cache.
     bool EncodeFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma, uint8_t* output,
                      int outputCapacity, int* bytesProduced);
+    // `keepLuma` false: the brightness reference is left alone (EncodeChangedBlocks).
     bool EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma,
-                        uint8_t* output, int outputCapacity, int* bytesProduced);
+                        uint8_t* output, int outputCapacity, int* bytesProduced, bool keepLuma = true);
+    // Counts the frame; true when it is a key frame.
+    bool CountFrame();
+    // Compresses the strip of `changed` blocks as the frame's data.
+    bool FinishDelta(FrameCodecHeader* header, const uint8_t* strip, int changed, uint8_t* output,
+                     int outputCapacity, int* bytesProduced);
     bool Finish(bool ok, FrameCodecHeader* header, int bytes, int* bytesProduced);
     // kLumaBytes, zero until the first frame is encoded.
     uint8_t* LumaReference();

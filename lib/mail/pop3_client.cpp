@@ -16,6 +16,7 @@ constexpr const char* kStepErrors[] = {
     "RETRieve failed",
     "Could not DELEte message",
     "Error while QUITting",
+    "Secure connection failed",
 };
 
 // The decimal number that starts at the first digit of `text` at or after `from`; -1 when
@@ -42,6 +43,7 @@ CPop3Client::~CPop3Client() {
 }
 
 void CPop3Client::Close() {
+    tls_.reset();
     socket_.reset();
     pending_.clear();
     connected_ = false;
@@ -60,8 +62,7 @@ bool CPop3Client::Pump(Reader& reader) {
     char buffer[4096];
     while (reader.state() == Reader::State::NeedMore) {
         size_t got = 0;
-        if (!socket_ ||
-            socket_->Receive(buffer, sizeof buffer, &got, timeouts_.replyMs) != plat::BlockingSocket::Result::Ok) {
+        if (ReceiveSome(buffer, sizeof buffer, &got) != plat::BlockingSocket::Result::Ok) {
             // Closed, timed out, stopped or failed: the session cannot go on.
             lastError_ = "Socket Error";
             Close();
@@ -85,8 +86,50 @@ bool CPop3Client::CheckReply(int step) {
     return false;
 }
 
+plat::BlockingSocket::Result CPop3Client::Send(const std::string& text) {
+    if (!socket_) return plat::BlockingSocket::Result::Failed;
+    return tls_ ? tls_->SendAll(text.data(), text.size(), timeouts_.replyMs)
+                : socket_->SendAll(text.data(), text.size(), timeouts_.replyMs);
+}
+
+plat::BlockingSocket::Result CPop3Client::ReceiveSome(char* buffer, size_t size, size_t* got) {
+    if (!socket_) return plat::BlockingSocket::Result::Failed;
+    return tls_ ? tls_->Receive(buffer, size, got, timeouts_.replyMs)
+                : socket_->Receive(buffer, size, got, timeouts_.replyMs);
+}
+
+bool CPop3Client::StartTlsWhenOffered() {
+    if (!Command("CAPA\r\n", kGreeting)) {
+        // A server without CAPA offers no STLS either; a refusal leaves a working session.
+        if (!socket_) return false;
+        lastError_ = "OK";
+        return true;
+    }
+    Pop3MultiLine capabilities(kMaxCapabilityBytes);
+    if (!Pump(capabilities)) return false;
+    if (!Pop3OffersStls(capabilities.text())) return true;
+    if (!Command("STLS\r\n", kStls)) {
+        lastError_ = kStepErrors[kStls];
+        return false;
+    }
+    // Bytes that came before the encryption began could be anyone's: they would be taken as
+    // the server's first replies inside it.
+    if (!pending_.empty()) {
+        lastError_ = kStepErrors[kStls];
+        Close();
+        return false;
+    }
+    tls_ = std::make_unique<plat::TlsStream>(*socket_);
+    if (tls_->Handshake(server_, tlsCheck_, timeouts_.replyMs) != plat::BlockingSocket::Result::Ok) {
+        lastError_ = std::string(kStepErrors[kStls]) + ": " + tls_->LastError();
+        Close();
+        return false;
+    }
+    return true;
+}
+
 bool CPop3Client::Command(const std::string& text, int step) {
-    if (!socket_ || socket_->SendAll(text.data(), text.size(), timeouts_.replyMs) != plat::BlockingSocket::Result::Ok) {
+    if (Send(text) != plat::BlockingSocket::Result::Ok) {
         lastError_ = "Socket Error";
         Close();
         return false;
@@ -109,7 +152,7 @@ int CPop3Client::Connect() {
         Close();
         return 0;
     }
-    const bool ok = CheckReply(kGreeting) && Command("USER " + userName_ + "\r\n", kUser) &&
+    const bool ok = CheckReply(kGreeting) && StartTlsWhenOffered() && Command("USER " + userName_ + "\r\n", kUser) &&
                     Command("PASS " + password_ + "\r\n", kPass);
     if (!ok) {
         // A refusal leaves a working connection: end it politely, keeping the refusal's text.

@@ -4,10 +4,16 @@
 // 10 s, each reply 30 s) and ends at once when the stop event is set; a mail larger than
 // the bound is skipped, never loaded. Failures leave their text in LastError(); nothing is
 // shown or logged, and the password is never logged.
+//
+// Before the login it asks what the server offers (CAPA); a server that offers STLS gets
+// the login and the mail over TLS only, its certificate checked (plat::TlsStream): a failed
+// upgrade ends the session and never falls back to plain text. A server that offers no STLS
+// is spoken to in plain text, as mailboxes without TLS still are.
 #include <memory>
 #include <string>
 
 #include "platform/net/blocking_socket.h"
+#include "platform/net/tls_stream.h"
 
 class CSimpleMailMessage;
 
@@ -17,7 +23,9 @@ public:
     static constexpr size_t kMaxMessageBytes = 256 * 1024;
 
     // Error texts by step.
-    enum Step { kGreeting = 0, kUser, kPass, kStat, kRetr, kDele, kQuit };
+    enum Step { kGreeting = 0, kUser, kPass, kStat, kRetr, kDele, kQuit, kStls };
+    // The most of a CAPA reply that is read.
+    static constexpr size_t kMaxCapabilityBytes = 4096;
 
     CPop3Client(std::string server, int port, std::string userName, std::string password);
     // Quits first when still connected.
@@ -27,6 +35,9 @@ public:
 
     void SetStopEvent(plat::Event* stop) { stop_ = stop; }
     void SetTimeouts(const plat::SocketTimeouts& t) { timeouts_ = t; }
+    // How the server's certificate is checked when it offers STLS (default: the system's
+    // trusted authorities and the server's name).
+    void SetTlsCheck(const plat::TlsPeerCheck& check) { tlsCheck_ = check; }
 
     // 1 when logged in (at once when already), else 0. A refused step quits and closes.
     int Connect();
@@ -42,6 +53,8 @@ public:
     int Delete(int messageNumber);
 
     bool IsConnected() const { return connected_; }
+    // True once the session runs over TLS.
+    bool IsEncrypted() const { return tls_ != nullptr; }
     const std::string& LastError() const { return lastError_; }
     // The status line of the latest reply.
     const std::string& LastReply() const { return lastReply_; }
@@ -51,6 +64,11 @@ private:
     // a failed, closed or timed-out connection "Socket Error" (and closes it).
     bool CheckReply(int step);
     bool Command(const std::string& text, int step);
+    // Asks for the capabilities and, when STLS is among them, upgrades to TLS. False, closed,
+    // when the session cannot go on.
+    bool StartTlsWhenOffered();
+    plat::BlockingSocket::Result Send(const std::string& text);
+    plat::BlockingSocket::Result ReceiveSome(char* buffer, size_t size, size_t* got);
     // Feeds the bytes kept from before, then received ones, to `reader` until it needs no
     // more; false, with "Socket Error" and the connection closed, when the connection fails,
     // closes, times out or is stopped first.
@@ -70,6 +88,8 @@ private:
     bool connected_ = false;
     plat::Event* stop_ = nullptr;
     plat::SocketTimeouts timeouts_;
+    plat::TlsPeerCheck tlsCheck_;
     std::unique_ptr<plat::BlockingSocket> socket_;
+    std::unique_ptr<plat::TlsStream> tls_;  // over socket_, once upgraded
     std::string pending_;  // bytes received past the last reply
 };

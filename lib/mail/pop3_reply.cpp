@@ -1,5 +1,8 @@
 #include "lib/mail/pop3_reply.h"
 
+#include <algorithm>
+#include <cctype>
+
 Pop3StatusLine::State Pop3StatusLine::Feed(const char* data, size_t size, size_t* used) {
     size_t i = 0;
     while (state_ == State::NeedMore && i < size) {
@@ -62,4 +65,19 @@ Pop3MultiLine::State Pop3MultiLine::Feed(const char* data, size_t size, size_t* 
     }
     *used = i;
     return state_;
+}
+
+bool Pop3OffersStls(const std::string& capabilities) {
+    for (size_t at = 0; at < capabilities.size();) {
+        size_t end = capabilities.find("\r\n", at);
+        if (end == std::string::npos) end = capabilities.size();
+        const size_t word = std::min(capabilities.find(' ', at), end) - at;
+        if (word == 4) {
+            std::string name = capabilities.substr(at, 4);
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (name == "STLS") return true;
+        }
+        at = end + 2;
+    }
+    return false;
 }

@@ -53,3 +53,7 @@ private:
     size_t lineLength_ = 0;
     std::string text_;
 };
+
+// Whether the lines of a CAPA reply (a Pop3MultiLine's text) name the STLS capability: a
+// line whose first word is "STLS" in any letter case.
+bool Pop3OffersStls(const std::string& capabilities);

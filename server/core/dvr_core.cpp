@@ -87,6 +87,7 @@ CDvrCore::CDvrCore(CCaptureCardSet* captureSet, plat::BackBuffer& buffer, const 
     // operator looks, not to a terminal nobody watches.
     plat::SetProtectLogger([](const std::string& line) { Log(line); });
     m_settingsSource.SetConfigRoom([this](const std::map<int, size_t>& sizes) { return ConfigFitsWith(sizes); });
+    if (IsServer()) m_savePoster.emplace();
 }
 
 bool CDvrCore::ConfigFitsWith(const std::map<int, size_t>& blobSizes) {
@@ -106,6 +107,7 @@ bool CDvrCore::ConfigFitsWith(const std::map<int, size_t>& blobSizes) {
 }
 
 CDvrCore::~CDvrCore() {
+    if (m_savePoster) m_savePoster->Close();
     m_pHttpServer.reset();
     m_pCommandServer.reset();
     m_remoteServer.Stop();
@@ -554,6 +556,16 @@ void CDvrCore::WriteConfigFileBehind(std::function<void()> failed) {
         });
 }
 
+void CDvrCore::SaveAfterRemoteSet() {
+    // The save reads the whole core, which is the UI thread's; and a burst of sets needs only
+    // the file of the last one.
+    if (!m_savePoster || m_bRemoteSavePosted.exchange(true)) return;
+    m_savePoster->Post([this] {
+        m_bRemoteSavePosted = false;
+        RewriteConfigFile();
+    });
+}
+
 bool CDvrCore::FlushConfigFile() { return !m_pConfigWriter || m_pConfigWriter->Flush(); }
 
 // ---- tick, restart, password ----
@@ -570,7 +582,7 @@ int CDvrCore::Process(int tick) {
     m_system.Process(tick);
     // Remote settings and the modem link change cameras here, on the thread that runs the
     // channel set.
-    if (m_bRemoteControl) m_remoteServer.ProcessPendingSettings();
+    if (m_bRemoteControl && m_remoteServer.ProcessPendingSettings()) SaveAfterRemoteSet();
     if (m_bModemControl) m_modemLink.Tick(tick);
     m_nLastRun = now;
     ++m_nTickRuns;

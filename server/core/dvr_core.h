@@ -11,12 +11,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/latest_file_writer.h"
 #include "platform/base/periodic_timer.h"
 #include "platform/base/tick.h"
+#include "platform/loop/ui_poster.h"
 #include "platform/profile/profile.h"
 #include "server/display/dvr_system.h"
 #include "lib/persistence/persistent.h"
@@ -274,6 +276,11 @@ private:
     // Null: the configuration file is written where RewriteConfigFile is called. Goes first,
     // writing what is queued.
     std::unique_ptr<plat::LatestFileWriter> m_pConfigWriter;
+    // A set from a remote client changes a camera on the core tick thread; the file is then
+    // rewritten on the UI thread, as after the setup screens, once for sets that come together.
+    std::optional<plat::UiPoster> m_savePoster;  // server role; closed first by the destructor
+    std::atomic<bool> m_bRemoteSavePosted{false};
+    void SaveAfterRemoteSet();
 };
 
 // Layout mode of a first start for `channels` capture channels: four cells up to 4, eight up

@@ -167,8 +167,10 @@ void CRemoteServer::Sweep(plat::Tick now) {
     ConnectionListener::Sweep(now);
 }
 
-void CRemoteServer::ProcessPendingSettings() {
-    if (settings_) pending_.ApplyOne(*settings_);
+bool CRemoteServer::ProcessPendingSettings() {
+    bool applied = false;
+    if (settings_) pending_.ApplyOne(*settings_, &applied);
+    return applied;
 }
 
 bool CRemoteServer::AdmitLogin(const std::string& peer, const std::string& name,

@@ -97,8 +97,9 @@ public:
     // Addresses with a logged-in viewer, for the command and audio servers.
     const CViewerPeers& GetViewerPeers() const { return peers_; }
 
-    // Applies the oldest queued set request to its camera (core tick thread).
-    void ProcessPendingSettings();
+    // Applies the oldest queued set request to its camera (core tick thread); true when a
+    // camera took it.
+    bool ProcessPendingSettings();
     size_t PendingSettings() const { return pending_.Count(); }
 
     // Checks a login from `peer` unless guesses at that account from that address are

@@ -75,7 +75,8 @@ bool CPendingSettings::Push(const uint8_t* request, size_t size) {
     return true;
 }
 
-bool CPendingSettings::ApplyOne(CRemoteSettingsSource& source) {
+bool CPendingSettings::ApplyOne(CRemoteSettingsSource& source, bool* applied) {
+    if (applied) *applied = false;
     std::vector<uint8_t> request;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -86,7 +87,9 @@ bool CPendingSettings::ApplyOne(CRemoteSettingsSource& source) {
     if (request.size() < kGetRequestBytes) return true;
     const int slot = static_cast<int32_t>(plat::LoadLe32(request.data() + kSlotOffset));
     const size_t n = request.size() - kGetRequestBytes;
-    if (!source.Apply(slot, request.data() + kHeadBytes, n))
+    const bool taken = source.Apply(slot, request.data() + kHeadBytes, n);
+    if (applied) *applied = taken;
+    if (!taken)
         AppendLogLine("Remote.log", ("Remote Setting not applied - Camera Index:" + std::to_string(slot)).c_str());
     return true;
 }

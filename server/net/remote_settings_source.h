@@ -70,8 +70,9 @@ public:
     // Queues a copy of `request` (263 + N bytes); false, queuing nothing, when full.
     bool Push(const uint8_t* request, size_t size);
     // Applies the oldest request to the camera in its slot and frees it; false when none
-    // was waiting. A request whose camera refuses it is logged and dropped.
-    bool ApplyOne(CRemoteSettingsSource& source);
+    // was waiting. A request whose camera refuses it is logged and dropped. `applied` (when
+    // given) says whether a camera took the request.
+    bool ApplyOne(CRemoteSettingsSource& source, bool* applied = nullptr);
     size_t Count() const;
     // The blob size of the last request waiting for each slot.
     std::map<int, size_t> BlobSizes() const;

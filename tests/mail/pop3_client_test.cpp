@@ -3,6 +3,7 @@
 // writes, and against scripted servers that refuse, close early or never answer.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "lib/mail/pop3_reply.h"
 #include "lib/mail/simple_mail_message.h"
 #include "platform/base/event.h"
+#include "platform/net/tls_stream.h"
 #include "pop3_peer.h"
 #include "scripted_server.h"
 #include "tests/support/loopback_listener.h"
@@ -95,6 +97,24 @@ TEST(Pop3Reply, StatusLines) {
         EXPECT_EQ(line.IsOk(), c.ok) << c.wire.substr(0, 20);
         EXPECT_EQ(line.text(), c.text) << c.wire.substr(0, 20);
     }
+}
+
+TEST(Pop3Reply, StlsIsOfferedOnlyByALineOfItsOwn) {
+    const struct {
+        const char* capabilities;
+        bool offered;
+    } cases[] = {
+        {"TOP\r\nUSER\r\nSTLS\r\n", true},
+        {"stls\r\n", true},
+        {"STLS extra words\r\n", true},
+        {"STLS", true},  // the last line cut off by the bound
+        {"", false},
+        {"USER\r\nSTLSX\r\n", false},
+        {"SASL STLS\r\n", false},
+        {"XSTLS\r\n", false},
+        {"IMPLEMENTATION STLS-less\r\n", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Pop3OffersStls(c.capabilities), c.offered) << c.capabilities;
 }
 
 TEST(SimpleMailMessage, ParseHeaderFindsFieldsInAnyCaseFoldedAndOnTheFirstLine) {
@@ -227,6 +247,57 @@ TEST(Pop3Dovecot, LoginCountRetrieveAndDelete) {
     EXPECT_EQ(now.subject, "second");
 }
 
+// A mailbox that offers STLS and takes no login in plain text: the client upgrades, and the
+// server's certificate decides whether the session goes on.
+TEST(Pop3Dovecot, AServerOfferingStlsIsSpokenToOverTlsOnlyWithAnAcceptedCertificate) {
+    SKIP_WITHOUT_DOVECOT();
+    Pop3Peer peer("dvr", "s3cret", true);
+    peer.Deliver(Mail("first", "1.2.3.4\r\n"));
+    const std::string pin = plat::TlsStream::CertificateSha256(peer.certificatePem());
+    ASSERT_EQ(pin.size(), 64u);
+    std::string otherPin = pin;
+    otherPin[0] = otherPin[0] == '0' ? '1' : '0';
+    std::string colonPin;  // as certificate tools print it
+    for (size_t i = 0; i < pin.size(); i += 2) colonPin += (i ? ":" : "") + pin.substr(i, 2);
+    for (char& c : colonPin) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+    const struct {
+        const char* what;
+        std::string pin;
+        bool accepted;
+    } cases[] = {
+        {"self-signed, checked against the system's authorities", "", false},
+        {"another certificate pinned", otherPin, false},
+        {"not a digest", "1234", false},
+        {"this certificate pinned", pin, true},
+        {"this certificate pinned, written with colons", colonPin, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPop3Client client("127.0.0.1", peer.port(), "dvr", "s3cret");
+        client.SetTimeouts({2000, 5000});
+        client.SetTlsCheck(plat::TlsPeerCheck{c.pin});
+        if (!c.accepted) {
+            EXPECT_EQ(client.Connect(), 0);
+            EXPECT_EQ(client.LastError().rfind("Secure connection failed", 0), 0u) << client.LastError();
+            EXPECT_FALSE(client.IsConnected());
+            continue;
+        }
+        ASSERT_EQ(client.Connect(), 1) << client.LastError();
+        EXPECT_TRUE(client.IsEncrypted());
+        ASSERT_EQ(client.GetMessageCount(), 1);
+        CSimpleMailMessage first;
+        ASSERT_TRUE(client.Retrieve(1, first)) << client.LastError();
+        EXPECT_EQ(first.body, "1.2.3.4\r\n");
+    }
+
+    // Without STLS on offer the session stays plain, as before.
+    Pop3Peer plain("dvr", "s3cret");
+    CPop3Client client("127.0.0.1", plain.port(), "dvr", "s3cret");
+    ASSERT_EQ(client.Connect(), 1) << client.LastError();
+    EXPECT_FALSE(client.IsEncrypted());
+}
+
 TEST(Pop3Dovecot, AWrongPasswordIsRefusedAndTheConnectionClosed) {
     SKIP_WITHOUT_DOVECOT();
     Pop3Peer peer("dvr", "s3cret");
@@ -292,6 +363,33 @@ TEST(Pop3Scripted, RefusalsAndEarlyClosesEndTheLoginCleanly) {
     EXPECT_FALSE(client.Retrieve(1, m));
     EXPECT_EQ(client.LastError(), "Socket Error");
     EXPECT_FALSE(client.IsConnected());
+}
+
+// Once STLS is on offer nothing of the login goes out in plain text, whatever goes wrong.
+TEST(Pop3Scripted, AnOfferedStlsThatFailsEndsTheSessionBeforeTheLogin) {
+    const struct {
+        const char* what;
+        std::string stls;  // the answer to STLS
+    } cases[] = {
+        {"refused", "-ERR not now\r\n"},
+        {"a line smuggled behind the answer", "+OK begin\r\n+OK injected\r\n"},
+        {"no handshake answered", "+OK begin\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server("+OK hi\r\n", [&](const std::string& l) -> std::string {
+            if (l == "CAPA") return "+OK\r\nUSER\r\nstls\r\n.\r\n";
+            if (l == "STLS") return c.stls;
+            return Pop3Answer(l, "+OK\r\n");
+        });
+        CPop3Client client("127.0.0.1", server.port(), "dvr", "pw");
+        client.SetTimeouts({2000, 300});
+        EXPECT_EQ(client.Connect(), 0);
+        EXPECT_EQ(client.LastError().rfind("Secure connection failed", 0), 0u) << client.LastError();
+        EXPECT_TRUE(Saw(server.lines(), "STLS"));
+        EXPECT_FALSE(Saw(server.lines(), "USER"));
+        EXPECT_FALSE(Saw(server.lines(), "PASS"));
+    }
 }
 
 TEST(Pop3Scripted, ASilentServerTimesOutAndTheStopEventEndsAWait) {

@@ -75,7 +75,7 @@ std::string GroupName(gid_t gid) {
 
 bool Pop3Peer::Available() { return ::access(kDovecot, X_OK) == 0; }
 
-Pop3Peer::Pop3Peer(const std::string& user, const std::string& password) {
+Pop3Peer::Pop3Peer(const std::string& user, const std::string& password, bool tls) {
     // dovecot refuses to serve mail as root: as root, the account's processes run as
     // nobody, so the folder lies where nobody can reach it (not in the test's private
     // temporary folder, which is closed to others) and the Maildir is open to it.
@@ -95,6 +95,13 @@ Pop3Peer::Pop3Peer(const std::string& user, const std::string& password) {
         throw std::runtime_error("cannot write the passwd file");
     ::chmod((folder_ + "/passwd").c_str(), 0644);
 
+    if (tls) MakeCertificate();
+    const std::string security = tls ? "ssl = required\n"
+                                       "ssl_cert = <" + folder_ + "/cert.pem\n"
+                                       "ssl_key = <" + folder_ + "/key.pem\n"
+                                       "disable_plaintext_auth = yes\n"
+                                     : "ssl = no\n"
+                                       "disable_plaintext_auth = no\n";
     const std::string login = root ? "nobody" : UserName(::getuid());
     const std::string internalGroup = root ? GroupName(65534) : GroupName(::getgid());
     const std::string mailIds = root ? "uid=65534 gid=65534" : "uid=" + std::to_string(::getuid()) +
@@ -108,8 +115,7 @@ Pop3Peer::Pop3Peer(const std::string& user, const std::string& password) {
             "base_dir = " + folder_ + "/run\n"
             "state_dir = " + folder_ + "/state\n"
             "log_path = " + folder_ + "/dovecot.log\n"
-            "ssl = no\n"
-            "disable_plaintext_auth = no\n"
+            + security +
             "auth_mechanisms = plain\n"
             "default_login_user = " + login + "\n"
             "default_internal_user = " + login + "\n"
@@ -145,6 +151,29 @@ Pop3Peer::Pop3Peer(const std::string& user, const std::string& password) {
         std::filesystem::remove_all(folder_, ec);
         throw std::runtime_error("dovecot did not start: " + log);
     }
+}
+
+void Pop3Peer::MakeCertificate() {
+    // An EC key is made at once, where RSA takes a noticeable while on a busy machine.
+    std::vector<std::string> args = {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                     "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                                     "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                                     "-keyout", folder_ + "/key.pem", "-out", folder_ + "/cert.pem"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || status != 0)
+        throw std::runtime_error("openssl could not make the certificate");
+    ::chmod((folder_ + "/key.pem").c_str(), 0644);
+    certificatePem_ = kova_test::ReadWholeFile(folder_ + "/cert.pem");
 }
 
 void Pop3Peer::Start() {

@@ -7,6 +7,7 @@
 
 #include "monitor/monitor_ip_mail_dlg.h"
 #include "monitor/site_setup_dlg.h"
+#include "platform/net/tls_stream.h"
 #include "platform/profile/profile.h"
 #include "platform/resources/language_id.h"
 #include "platform/resources/language_loader.h"
@@ -106,6 +107,35 @@ TEST_F(MailboxDialogTest, AFoundAddressGoesIntoTheSiteDialog) {
     EXPECT_EQ(kept.name, "admin");
     EXPECT_EQ(kept.password, "secret");
     EXPECT_EQ(plat::Profile(SiteSettings::kProfileKey).GetInt("", "ModemControl", -1), 0);
+}
+
+// A mailbox that takes logins over TLS only, with a certificate of its own making: the
+// dialog finds nothing until the certificate is pinned in the profile, and the pin stays
+// there across the dialog's saves.
+TEST_F(MailboxDialogTest, AMailboxOverTlsIsReadWithThePinnedCertificateOnly) {
+    SKIP_WITHOUT_DOVECOT();
+    Pop3Peer pop("watch", "s3cret", true);
+    pop.Deliver("Date: Tue, 01 Dec 2026 10:00:00 +0000\r\nFrom: site@example.org\r\nTo: site@example.org\r\nSubject: IP of Vorezoz Idoduz Changed - 01/12/2026\r\n"
+                "\r\n198.51.100.30\r\n");
+    const std::string pin = plat::TlsStream::CertificateSha256(pop.certificatePem());
+    ASSERT_FALSE(pin.empty());
+    for (const bool pinned : {false, true}) {
+        SCOPED_TRACE(pinned);
+        profile_.WriteString("", "MailCertificate", pinned ? pin : "");
+        plat::ModalScript script;
+        CMonitorIPMailDlg dlg(profile_, nullptr);
+        dlg.m_nPort = pop.port();
+        script.Dialog(IDD_MONITOR_IP_MAIL, [&](plat::Dialog& d) {
+            script.MessageBox(pinned ? 0 : IDS_NO_ANNOUNCEMENT, plat::IDOK);
+            Find(d, "127.0.0.1", "watch", "s3cret", "site@example.org");
+            EXPECT_EQ(d.IsEnded(), pinned);
+            if (!d.IsEnded()) d.ClickDlgButton(plat::IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), pinned ? plat::IDOK : plat::IDCANCEL);
+        EXPECT_EQ(script.pending(), 0u);
+        EXPECT_EQ(dlg.m_strFoundAddress, pinned ? "198.51.100.30" : "");
+        EXPECT_EQ(plat::Profile(SiteSettings::kProfileKey).GetString("", "MailCertificate", ""), pinned ? pin : "");
+    }
 }
 
 }  // namespace

@@ -306,7 +306,9 @@ TEST_F(LiveServerTest, ViewerPlaysOneOfTheServersRecordingsBackInChannelThree) {
         EXPECT_EQ(three.GetName(), recording);
         EXPECT_EQ(three.status, CCameraChannel::kNormal);
         EXPECT_EQ(s.GetChannel(2).mode, CCameraChannel::kLive);
-        EXPECT_TRUE(s.GetChannel(2).HasPicture());
+        // Each channel polls on its own connection: the live neighbour's picture may still be
+        // on its way.
+        EXPECT_TRUE(kova_test::ProcessEventsUntil([&] { return s.GetChannel(2).HasPicture(); }));
         kova_test::ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(300));
         SaveShot(dialog.widget(), "okarin-playback-channel-3");
         QTest::mouseClick(dialog.ChildById(245)->widget(), Qt::LeftButton);

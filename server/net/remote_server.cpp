@@ -13,7 +13,7 @@
 #include "server/net/remote_video_source.h"
 
 namespace {
-constexpr uint32_t kIdleTimer = 1;
+constexpr uint32_t kRemoteIdleTimer = 1;
 }
 
 // The TCP 914 and 913 listeners: each hands its connections to the server.
@@ -91,7 +91,7 @@ bool CRemoteServer::Start(const CRemoteVideoSource* source, CRemoteSettingsSourc
         all = ListenOn(*audioListener_, options_.audioPort, kAudioPort, "Remote audio server");
         all = ListenOn(*settingsListener_, options_.settingsPort, kSettingsPort, "Remote settings server") && all;
     }
-    timers_.SetTimer(kIdleTimer, options_.idleCheckMs);
+    timers_.SetTimer(kRemoteIdleTimer, options_.idleCheckMs);
     started_ = true;
     return all;
 }

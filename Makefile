@@ -8,8 +8,8 @@ CMAKE_COMMON := -G Ninja -DKOVA_WERROR=$(WERROR)
 # The sanitizer trees keep line tables only and link with gold: their stack traces lose
 # nothing and the suite builds faster.
 SANITIZER_TREE := -DCMAKE_BUILD_TYPE=Debug -DKOVA_DEBUG_INFO=-g1 -DKOVA_LINKER=gold
-# The Qt-free trees also compile each library in batches of sources (a third of the time);
-# the libraries with Qt are not yet written for it.
+# The sanitizer and fuzz trees compile each library in batches of sources (a third of the
+# time), the libraries with Qt included; test programs still compile file by file.
 UNITY := -DKOVA_UNITY_BUILD=ON
 # The fuzz tree: clang with libFuzzer, ASan and UBSan, the Qt-free libraries and the targets.
 FUZZ_SECONDS ?= 60
@@ -47,7 +47,7 @@ run-zeltremote: release
 	@bash scripts/run-zeltremote $(BUILD)
 
 asan: deps
-	cmake -S . -B $(BUILD)/asan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=address
+	cmake -S . -B $(BUILD)/asan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=address $(UNITY)
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
 tsan: deps

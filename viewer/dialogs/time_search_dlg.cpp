@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kPictureBytes = 320 * 240 * 3;
 
-int SecondsOfDay(const plat::SYSTEMTIME& t) { return t.wHour * 3600 + t.wMinute * 60 + t.wSecond; }
+int SearchSecondsOfDay(const plat::SYSTEMTIME& t) { return t.wHour * 3600 + t.wMinute * 60 + t.wSecond; }
 
 }  // namespace
 
@@ -47,8 +47,8 @@ void CTimeSearchDlg::Search() {
     previewWidth_ = previewHeight_ = 0;
     InvalidateRect(previewRect_);
     if (!m_pReader) return;
-    const int from = SecondsOfDay(plat::GetDateTime(*this, IDC_SEARCH_FROM));
-    const int to = SecondsOfDay(plat::GetDateTime(*this, IDC_SEARCH_TO));
+    const int from = SearchSecondsOfDay(plat::GetDateTime(*this, IDC_SEARCH_FROM));
+    const int to = SearchSecondsOfDay(plat::GetDateTime(*this, IDC_SEARCH_TO));
     ReaderFrameTimes times(*m_pReader);
     items_ = SearchFrameTimes(times, from, to, [this](int step, int steps) {
         SetRange(IDC_SEARCH_PROGRESS, 0, steps);

@@ -8,8 +8,8 @@ CMAKE_COMMON := -G Ninja -DKOVA_WERROR=$(WERROR)
 # The sanitizer trees keep line tables only and link with gold: their stack traces lose
 # nothing and the suite builds faster.
 SANITIZER_TREE := -DCMAKE_BUILD_TYPE=Debug -DKOVA_DEBUG_INFO=-g1 -DKOVA_LINKER=gold
-# The sanitizer and fuzz trees compile each library in batches of sources (a third of the
-# time), the libraries with Qt included; test programs still compile file by file.
+# The sanitizer and fuzz trees compile each library and test program in batches of sources
+# (about half the time): most of a file's compile time is its headers and templates.
 UNITY := -DKOVA_UNITY_BUILD=ON
 # The fuzz tree: clang with libFuzzer, ASan and UBSan, the Qt-free libraries and the targets.
 FUZZ_SECONDS ?= 60

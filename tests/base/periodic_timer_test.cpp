@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = plat::PeriodicTimer::Clock;
-constexpr uint32_t kHangLimitMs = 20000;
+constexpr uint32_t kTimerHangLimitMs = 20000;
 
 TEST(PeriodicTimer, NextDeadlineSkipsWholePeriodsThatPassed) {
     const Clock::time_point t0{};
@@ -61,7 +61,7 @@ TEST(PeriodicTimerConcurrency, NoCallbackAfterStopReturns) {
     }));
     EXPECT_TRUE(timer.IsRunning());
     EXPECT_FALSE(timer.Start(1ms, [] {}));  // already running
-    ASSERT_TRUE(ran.Wait(kHangLimitMs));
+    ASSERT_TRUE(ran.Wait(kTimerHangLimitMs));
     timer.Stop();
     EXPECT_FALSE(timer.IsRunning());
     EXPECT_FALSE(inside);
@@ -76,7 +76,7 @@ TEST(PeriodicTimerConcurrency, NoCallbackAfterStopReturns) {
     ASSERT_TRUE(timer.Start(1ms, [&] {
         if (++calls >= 3) ran.Set();
     }));
-    EXPECT_TRUE(ran.Wait(kHangLimitMs));
+    EXPECT_TRUE(ran.Wait(kTimerHangLimitMs));
 }
 
 TEST(PeriodicTimerConcurrency, StopInsideCallbackEndsTheThreadWithoutSelfJoin) {
@@ -89,7 +89,7 @@ TEST(PeriodicTimerConcurrency, StopInsideCallbackEndsTheThreadWithoutSelfJoin) {
         timer.Stop();
         stopped.Set();
     }));
-    ASSERT_TRUE(stopped.Wait(kHangLimitMs));
+    ASSERT_TRUE(stopped.Wait(kTimerHangLimitMs));
     EXPECT_FALSE(timer.IsRunning());
     timer.Stop();  // joins the thread that ended by itself
     EXPECT_EQ(calls, 1);
@@ -111,14 +111,14 @@ TEST(PeriodicTimerConcurrency, StallSkipsMissedDeadlines) {
             // The stall: at least ten periods, as long as the test thread takes.
             auto until = Clock::now() + 10 * kPeriod;
             while (Clock::now() < until) std::this_thread::sleep_for(kPeriod);
-            release.Wait(kHangLimitMs);
+            release.Wait(kTimerHangLimitMs);
         }
         c.returned = Clock::now();
         calls.push_back(c);
         if (calls.size() == 6) done.Set();
     }));
     release.Set();
-    ASSERT_TRUE(done.Wait(kHangLimitMs));
+    ASSERT_TRUE(done.Wait(kTimerHangLimitMs));
     timer.Stop();
     ASSERT_GE(calls.size(), 6u);
     for (size_t i = 1; i < calls.size(); ++i) {

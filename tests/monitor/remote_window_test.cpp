@@ -130,9 +130,9 @@ TEST_F(RemoteWindowTest, ConnectWithoutAnAddressSaysSo) {
 
 // The site: the real remote servers on the system's ports (shifted for tests) over a channel
 // bank with four cameras.
-class Site {
+class WindowTestSite {
 public:
-    Site() : bank_(nullptr) {
+    WindowTestSite() : bank_(nullptr) {
         for (int i = 0; i < 4; ++i) bank_.EnableChannel(i, 1);
         bank_.GetCamera(2)->SetName("Gate");
         web_.fill(1);
@@ -155,7 +155,7 @@ public:
 
 TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
     g_nChannels = 4;  // the site's bank
-    Site site;
+    WindowTestSite site;
     ASSERT_TRUE(site.started_);
     {
         plat::Profile profile(SiteSettings::kProfileKey);
@@ -228,7 +228,7 @@ namespace {
 // window mid-stream, so the tick must be stopped before the core and the clients go.
 TEST_F(RemoteWindowTest, StartAndStopWhileFramesArriveConcurrency) {
     g_nChannels = 4;
-    Site site;
+    WindowTestSite site;
     ASSERT_TRUE(site.started_);
     for (const char* password : {"secret", "wrong", "secret"}) {
         SCOPED_TRACE(password);

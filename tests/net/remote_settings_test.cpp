@@ -37,7 +37,7 @@ namespace sp = settings_protocol;
 
 namespace {
 
-std::string RemoteLog() { return kova_test::ReadWholeFile(plat::JoinPath(plat::DataFolder(), "Remote.log")); }
+std::string SettingsRemoteLog() { return kova_test::ReadWholeFile(plat::JoinPath(plat::DataFolder(), "Remote.log")); }
 
 Bytes SaveCamera(CCamera& camera) {
     Bytes blob(sp::kMaxBlobBytes);
@@ -167,7 +167,7 @@ TEST_F(RemoteSettingsTest, ASetSentInSevenPiecesIsAppliedWholeOnOneCoreStep) {
     remote_->ProcessPendingSettings();
     EXPECT_EQ(remote_->PendingSettings(), 0u);
     EXPECT_EQ(SaveCamera(*bank_->GetCamera(2)), blob);
-    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("Remote Setting - Name :admin, IP Address: 127.0.0.1, Camera Index:2") != std::string::npos; }));
+    EXPECT_TRUE(PumpUntil([] { return SettingsRemoteLog().find("Remote Setting - Name :admin, IP Address: 127.0.0.1, Camera Index:2") != std::string::npos; }));
 }
 
 TEST_F(RemoteSettingsTest, TwoSetsAreAppliedInTheirOrderOnePerStep) {
@@ -272,7 +272,7 @@ TEST_F(RemoteSettingsTest, AFloodOfDamagedRequestsWritesOneLineWithACountWhileLo
         return n;
     };
     EXPECT_TRUE(PumpUntil([&] {
-        log = RemoteLog();
+        log = SettingsRemoteLog();
         written = count(refused);
         return written + counted() == kFlood;
     })) << log;
@@ -300,8 +300,8 @@ TEST_F(RemoteSettingsTest, RefusedRightsAndUnknownNamesAreNotGuessesButWrongPass
     // Wrong passwords of an account are guesses: five block that account at this address.
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Field(Get(c, 1, "admin", "guess" + std::to_string(i)), 252), -1);
     EXPECT_EQ(Field(Get(c, 1), 252), -1);
-    ASSERT_TRUE(PumpUntil([] { return RemoteLog().find("refused for a while") != std::string::npos; }));
-    const std::string log = RemoteLog();
+    ASSERT_TRUE(PumpUntil([] { return SettingsRemoteLog().find("refused for a while") != std::string::npos; }));
+    const std::string log = SettingsRemoteLog();
     EXPECT_NE(log.find("Remote login refused - Name :(unknown), IP Address: 127.0.0.5"), std::string::npos) << log;
     EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
     EXPECT_EQ(log.find("guess"), std::string::npos) << log;
@@ -413,7 +413,7 @@ TEST_F(RemoteSettingsTest, UnsafeNamesPathsAndFilesNeverReachACamera) {
         EXPECT_EQ(remote_->PendingSettings(), k.applied ? 1u : 0u);
         remote_->ProcessPendingSettings();
     }
-    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("the camera name is not a plain name") != std::string::npos; }));
+    EXPECT_TRUE(PumpUntil([] { return SettingsRemoteLog().find("the camera name is not a plain name") != std::string::npos; }));
 }
 
 // Camera names set remotely follow the rule of the local screens: two cameras of one name
@@ -441,7 +441,7 @@ TEST_F(RemoteSettingsTest, ARemoteNameIsACameraNameOfItsOwnAndNotEmpty) {
     remote_->ProcessPendingSettings();
     EXPECT_EQ(bank_->GetCamera(2)->GetName(), "Drive");
     EXPECT_NE(bank_->GetCamera(3)->GetName(), "Drive");
-    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("Remote Setting not applied - Camera Index:3") != std::string::npos; }));
+    EXPECT_TRUE(PumpUntil([] { return SettingsRemoteLog().find("Remote Setting not applied - Camera Index:3") != std::string::npos; }));
 }
 
 // A set that would push the configuration file past its bound is refused with the refusal
@@ -477,7 +477,7 @@ TEST_F(RemoteSettingsTest, ASetThatWouldOverfillTheConfigurationIsRefused) {
     // A second set of a waiting camera replaces its size rather than adding to it.
     SendSet(SetRequest(blob, 3));
     EXPECT_EQ(remote_->PendingSettings(), 3u);
-    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("would grow past its bound") != std::string::npos; }));
+    EXPECT_TRUE(PumpUntil([] { return SettingsRemoteLog().find("would grow past its bound") != std::string::npos; }));
 }
 
 // A remote set gets the checks and clamps of the local setup screens, no more: what a screen
@@ -592,14 +592,14 @@ TEST_F(RemoteSettingsTest, ARemoteSetGetsTheChecksAndClampsOfTheSetupScreens) {
         remote_->ProcessPendingSettings();
         if (k.look) k.look(*bank_->GetCamera(2));
     }
-    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("pager number") != std::string::npos; }));
+    EXPECT_TRUE(PumpUntil([] { return SettingsRemoteLog().find("pager number") != std::string::npos; }));
 }
 
 TEST_F(RemoteSettingsTest, TheQueueHoldsThirtyTwoSetsAndRefusesMore) {
     const Bytes request = SetRequest(GateBlob());
     for (size_t i = 0; i < CPendingSettings::kMaxPending + 2; ++i) SendSet(request);
     EXPECT_EQ(remote_->PendingSettings(), CPendingSettings::kMaxPending);
-    EXPECT_TRUE(PumpUntil([] { return RemoteLog().find("too many settings waiting") != std::string::npos; }));
+    EXPECT_TRUE(PumpUntil([] { return SettingsRemoteLog().find("too many settings waiting") != std::string::npos; }));
 }
 
 TEST_F(RemoteSettingsTest, ARequestNotCompleteByItsDeadlineClosesTheConnection) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<uint8_t> Uniform(uint8_t value) { return std::vector<uint8_t>(kFrameBytes, value); }
+std::vector<uint8_t> UniformPicture(uint8_t value) { return std::vector<uint8_t>(kFrameBytes, value); }
 
 bool Holds(const CSharedPictures::Picture& p, const std::vector<uint8_t>& frame) {
     return std::memcmp(p.frame.get(), frame.data(), frame.size()) == 0;
@@ -23,7 +23,7 @@ bool Holds(const CSharedPictures::Picture& p, const std::vector<uint8_t>& frame)
 TEST(SharedPicturesTest, OneCopyPerCameraFrameAndHeldCopiesNeverChange) {
     CCamera camera(0), other(1);
     CSharedPictures pictures;
-    const std::vector<uint8_t> first = Uniform(40), second = Uniform(200);
+    const std::vector<uint8_t> first = UniformPicture(40), second = UniformPicture(200);
     camera.StoreFrame(first.data());
     other.StoreFrame(second.data());
 
@@ -51,7 +51,7 @@ TEST(SharedPicturesTest, OneCopyPerCameraFrameAndHeldCopiesNeverChange) {
 
     // Copies nobody holds any more lend their buffers to later frames, which hold those
     // frames whole, brightness included.
-    const std::vector<uint8_t> third = Uniform(90);
+    const std::vector<uint8_t> third = UniformPicture(90);
     for (const std::vector<uint8_t>* frame : {&first, &third, &second, &third}) {
         camera.StoreFrame(frame->data());
         const auto d = pictures.Current(0, camera);

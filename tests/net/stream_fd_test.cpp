@@ -17,17 +17,17 @@ namespace {
 
 using plat::StreamFd;
 
-using Pair = kova_test::SocketPair;
+using StreamPair = kova_test::SocketPair;
 
 TEST(StreamFdTest, OutlivesTheDescriptorItWasMadeFrom) {
-    Pair p;
+    StreamPair p;
     StreamFd own(p.a);
     ASSERT_GE(own.fd(), 0);
     EXPECT_NE(p.a, own.fd());
     EXPECT_TRUE(::fcntl(own.fd(), F_GETFD) & FD_CLOEXEC);
     ::close(p.a);
     // The old number, given to another socket, is not what the duplicate talks on.
-    Pair other;
+    StreamPair other;
     ASSERT_EQ(5, own.Send("hello", 5));
     char got[8] = {};
     ASSERT_EQ(5, ::recv(p.b, got, sizeof got, 0));
@@ -38,7 +38,7 @@ TEST(StreamFdTest, OutlivesTheDescriptorItWasMadeFrom) {
 }
 
 TEST(StreamFdTest, ReceiveTellsNothingNowFromTheEnd) {
-    Pair p;
+    StreamPair p;
     StreamFd own(p.a);
     char buffer[16];
     // The socket itself blocks; the read does not.
@@ -51,7 +51,7 @@ TEST(StreamFdTest, ReceiveTellsNothingNowFromTheEnd) {
 }
 
 TEST(StreamFdTest, SendStopsWhenFullAndFailsWithoutASignalWhenThePeerIsGone) {
-    Pair p;
+    StreamPair p;
     StreamFd own(p.a);
     const std::vector<char> chunk(65536, 'x');
     long total = 0;
@@ -66,7 +66,7 @@ TEST(StreamFdTest, SendStopsWhenFullAndFailsWithoutASignalWhenThePeerIsGone) {
 }
 
 TEST(StreamFdTest, ShutdownEndsTheSocketForEveryDescriptor) {
-    Pair p;
+    StreamPair p;
     StreamFd own(p.a);
     own.Shutdown();
     char c;

@@ -32,13 +32,13 @@ namespace {
 using namespace okarin_ids;
 using okarin::CServerListDlg;
 
-constexpr const char* kKey = "OkarinBookTest";
+constexpr const char* kBookKey = "OkarinBookTest";
 
 struct Server {
     std::string label, address, user, password;
 };
 
-void Settle() {
+void SettleBook() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
@@ -46,7 +46,7 @@ void ClickButton(plat::Dialog& dialog, int id) {
     QWidget* w = dialog.GetDlgItem(id);
     ASSERT_NE(w, nullptr) << id;
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-    Settle();
+    SettleBook();
 }
 
 // Replaces the text of an edit box by `text`, typed key by key.
@@ -119,7 +119,7 @@ protected:
                   plat::IDOK);
     }
 
-    plat::Profile profile_{kKey};
+    plat::Profile profile_{kBookKey};
     std::unique_ptr<plat::ResourceModule> module_;
     std::unique_ptr<plat::ModalScript> script_;
     std::unique_ptr<CServerListDlg> result_;
@@ -280,7 +280,7 @@ TEST_F(AddressBookTest, StoredPasswordsOfEveryFormAreReadAndNoneIsLost) {
     // The session finds the account of the plain entry for its server.
     {
         okarin_test::FakeSessionHost host;
-        okarin::CViewerSession session(host, kKey);
+        okarin::CViewerSession session(host, kBookKey);
         session.serverAddress = "10.1.0.1";
         session.Connect();
         EXPECT_EQ(session.userName, "user0");
@@ -304,7 +304,7 @@ TEST_F(AddressBookTest, StoredPasswordsOfEveryFormAreReadAndNoneIsLost) {
 TEST_F(AddressBookTest, TheSessionLogsInWithTheAccountTheBookWrote) {
     AddThree();
     okarin_test::FakeSessionHost host;
-    okarin::CViewerSession session(host, kKey);
+    okarin::CViewerSession session(host, kBookKey);
     session.serverAddress = "10.0.0.2";
     session.Connect();
     EXPECT_EQ(session.userName, "bob");
@@ -322,7 +322,7 @@ TEST_F(AddressBookTest, TheViewersBookButtonConnectsToTheChosenServerWithItsAcco
     auto clickSkin = [](plat::Dialog& viewer, int id) {
         QWidget* w = viewer.ChildById(id)->widget();
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-        Settle();
+        SettleBook();
     };
     plat::ModalScript script;
     script.Dialog(okarin_ids::IDD_VIEWER, [&](plat::Dialog& d) {
@@ -344,7 +344,7 @@ TEST_F(AddressBookTest, TheViewersBookButtonConnectsToTheChosenServerWithItsAcco
         ASSERT_TRUE(kova_test::ClickListRow(book, IDC_BOOK_LIST, 1));
         ClickButton(book, plat::IDOK);
     });
-    okarin::CViewerDlg viewer("127.0.0.1", kKey, &links);
+    okarin::CViewerDlg viewer("127.0.0.1", kBookKey, &links);
     EXPECT_EQ(viewer.DoModal(), plat::IDOK);
 }
 

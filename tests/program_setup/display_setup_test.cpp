@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kCaption = "Display Setup";
+constexpr const char* kDisplayCaption = "Display Setup";
 
 struct LevelCard : ICaptureControls {
     // The last level the card got, by channel and value.
@@ -32,8 +32,8 @@ protected:
         StartCore(8);
     }
     void Run(int page, const std::function<void(plat::PropertySheet&, COtherSetup&)>& act) {
-        COtherSetup sheet(kCaption, nullptr, core.get(), &card);
-        script.Sheet(kCaption, [&](plat::PropertySheet& s) {
+        COtherSetup sheet(kDisplayCaption, nullptr, core.get(), &card);
+        script.Sheet(kDisplayCaption, [&](plat::PropertySheet& s) {
             EXPECT_TRUE(s.SetActivePage(page));
             act(s, sheet);
         });

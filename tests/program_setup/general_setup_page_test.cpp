@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kCaption = "Program Setup";
+constexpr const char* kGeneralPageCaption = "Program Setup";
 
 class GeneralPage : public kova_test::SetupCoreTest {
 protected:
@@ -31,8 +31,8 @@ protected:
 
     // Runs the sheet; `act` drives the general page and ends the sheet.
     int Run(const std::function<void(CGeneralSetupPage&, plat::PropertySheet&)>& act) {
-        CVISKSetup sheet(kCaption, nullptr, core.get(), nullptr);
-        script.Sheet(kCaption, [&](plat::PropertySheet& s) { act(sheet.GeneralPage(), s); });
+        CVISKSetup sheet(kGeneralPageCaption, nullptr, core.get(), nullptr);
+        script.Sheet(kGeneralPageCaption, [&](plat::PropertySheet& s) { act(sheet.GeneralPage(), s); });
         return sheet.DoModal();
     }
     void RunOk(const std::function<void(CGeneralSetupPage&)>& act) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kCaption = "Program Setup";
+constexpr const char* kUserPageCaption = "Program Setup";
 
 struct FakeServices : IUserPageServices {
     bool connections = false;
@@ -50,8 +50,8 @@ protected:
 
     // Runs the sheet on the user page; `act` ends it.
     void Run(const std::function<void(CUserSetupPage&, plat::PropertySheet&)>& act) {
-        CVISKSetup sheet(kCaption, nullptr, core.get(), nullptr, 0, &services);
-        script.Sheet(kCaption, [&](plat::PropertySheet& s) {
+        CVISKSetup sheet(kUserPageCaption, nullptr, core.get(), nullptr, 0, &services);
+        script.Sheet(kUserPageCaption, [&](plat::PropertySheet& s) {
             for (int i = 0; i < s.GetPageCount(); ++i)
                 if (s.GetPage(i) == &sheet.UserPage()) {
                     ASSERT_TRUE(s.SetActivePage(i));

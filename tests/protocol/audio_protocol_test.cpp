@@ -10,7 +10,7 @@
 #include "lib/protocol/audio_protocol.h"
 #include "tests/protocol/wire_bytes.h"
 
-namespace {
+namespace audio_reply_test {
 
 using audio_protocol::ReplyGatherer;
 using State = ReplyGatherer::State;
@@ -97,4 +97,4 @@ TEST(AudioReplyWriter, LaysOutWhatTheClientGathers) {
     EXPECT_EQ(audio_protocol::BuildRequest(), (std::array<uint8_t, 8>{}));
 }
 
-}  // namespace
+}  // namespace audio_reply_test

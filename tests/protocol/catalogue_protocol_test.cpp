@@ -13,7 +13,7 @@
 namespace {
 
 using command_protocol::CatalogueGatherer;
-using State = CatalogueGatherer::State;
+using CatalogueState = CatalogueGatherer::State;
 using Names = std::vector<std::string>;
 
 std::vector<uint8_t> Catalogue(const std::string& text, int32_t count = -1) {
@@ -42,7 +42,7 @@ TEST(CatalogueGatherer, SplitsTheNamesOfAWholeReply) {
             SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << piece);
             CatalogueGatherer g;
             const auto [state, taken] = Feed(g, bytes, piece);
-            EXPECT_EQ(state, State::Complete);
+            EXPECT_EQ(state, CatalogueState::Complete);
             EXPECT_EQ(taken, bytes.size());
             EXPECT_EQ(g.Names(), c.names);
         }
@@ -54,7 +54,7 @@ TEST(CatalogueGatherer, TakesNothingPastTheCountAndNothingOfABadOne) {
     two.push_back('x');
     CatalogueGatherer g;
     size_t used = 0;
-    EXPECT_EQ(g.Add(two.data(), two.size(), &used), State::Complete);
+    EXPECT_EQ(g.Add(two.data(), two.size(), &used), CatalogueState::Complete);
     EXPECT_EQ(used, two.size() - 1);
 
     for (int32_t count : {-1, 0, 3, 8193, 0x7FFFFFFF}) {
@@ -62,7 +62,7 @@ TEST(CatalogueGatherer, TakesNothingPastTheCountAndNothingOfABadOne) {
         std::vector<uint8_t> bad = Catalogue(std::string(20, 'a'));
         Put32(bad, 0, count);
         CatalogueGatherer b;
-        EXPECT_EQ(Feed(b, bad, 3), std::make_pair(State::Bad, size_t{4}));
+        EXPECT_EQ(Feed(b, bad, 3), std::make_pair(CatalogueState::Bad, size_t{4}));
         EXPECT_TRUE(b.Names().empty());
     }
 }
@@ -73,14 +73,14 @@ TEST(CatalogueGatherer, ReadsTheLargestListTheServerWrites) {
     std::vector<uint8_t> reply(command_protocol::kMaxReplyBytes);
     reply.resize(command_protocol::BuildCatalogue(names, reply.data()));
     CatalogueGatherer g;
-    EXPECT_EQ(Feed(g, reply, 1000).first, State::Complete);
+    EXPECT_EQ(Feed(g, reply, 1000).first, CatalogueState::Complete);
     const Names read = g.Names();
     ASSERT_FALSE(read.empty());
     EXPECT_EQ(read, Names(names.begin(), names.begin() + static_cast<long>(read.size())));
 
     const std::vector<uint8_t> full = Catalogue(std::string(8188, 'n'));
     CatalogueGatherer f;
-    EXPECT_EQ(Feed(f, full, 4096).first, State::Complete) << "8,192 bytes, the bound itself";
+    EXPECT_EQ(Feed(f, full, 4096).first, CatalogueState::Complete) << "8,192 bytes, the bound itself";
 }
 
 TEST(CommandEncoding, EveryByteTheServerActsOnComesBackFromItsCommand) {

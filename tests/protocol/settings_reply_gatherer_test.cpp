@@ -12,7 +12,7 @@
 #include "lib/protocol/settings_reply_gatherer.h"
 #include "tests/protocol/wire_bytes.h"
 
-namespace {
+namespace settings_reply_test {
 
 using settings_protocol::ReplyGatherer;
 using State = ReplyGatherer::State;
@@ -194,4 +194,4 @@ TEST(SettingsRequestBuilder, GetAndSetAsTheServerReadsThem) {
     EXPECT_EQ(std::vector<uint8_t>(set.begin() + 260, set.begin() + 263), blob);
 }
 
-}  // namespace
+}  // namespace settings_reply_test

@@ -12,7 +12,7 @@
 #include "lib/protocol/video_reply_gatherer.h"
 #include "tests/protocol/wire_bytes.h"
 
-namespace {
+namespace video_reply_test {
 
 using video_protocol::ReplyGatherer;
 using State = ReplyGatherer::State;
@@ -139,4 +139,4 @@ TEST(VideoRequestBuilder, LaysOutTheRequestAsTheServerReadsIt) {
     EXPECT_EQ(request[252], 17);
 }
 
-}  // namespace
+}  // namespace video_reply_test

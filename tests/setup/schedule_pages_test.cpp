@@ -16,7 +16,7 @@
 namespace {
 
 using namespace schedule_test;
-using Act = std::function<void(CCameraSchedulePage&, plat::PropertySheet&)>;
+using PageAct = std::function<void(CCameraSchedulePage&, plat::PropertySheet&)>;
 
 constexpr char kCaption[] = "Recording and Alarm Setup";
 
@@ -26,7 +26,7 @@ protected:
 
     CScheduleTable& Record(int camera) { return bank.GetCamera(camera)->GetRecordSchedule(); }
 
-    int Run(CCameraSchedulePage& page, const Act& act) {
+    int Run(CCameraSchedulePage& page, const PageAct& act) {
         page.SetChannelSet(&bank);
         plat::PropertySheet sheet(kCaption);
         sheet.AddPage(&page);

@@ -10,7 +10,7 @@
 
 namespace {
 
-class Parent : public plat::Wnd {
+class SliderParent : public plat::Wnd {
 public:
     std::vector<int> commands;
     bool OnCommand(int id) override {
@@ -50,7 +50,7 @@ protected:
     }
 
     skin_test::SkinPictures pictures_;
-    Parent parent_;
+    SliderParent parent_;
 };
 
 TEST_F(SkinSliderTest, HorizontalClicksAndDrags) {

@@ -15,7 +15,7 @@ namespace {
 
 using namespace kova_test;
 
-void Click(plat::Wnd* control, QPoint at = {}) {
+void ClickControl(plat::Wnd* control, QPoint at = {}) {
     ASSERT_NE(control, nullptr);
     QWidget* widget = control->widget();
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
@@ -42,10 +42,10 @@ TEST_F(ViewerWindowTest, ZoomOnTheChosenCameraPanAndOff) {
     OpenRecordings(4);
     plat::ModalScript script;
     ChooseCamera(script, 1);
-    Click(w.Button(124));  // zoom in: the camera is asked once
+    ClickControl(w.Button(124));  // zoom in: the camera is asked once
     const PlaybackEntry& e = w.Manager().Entry(1);
     EXPECT_EQ(ZoomOf(e), (Zoom{0, 0, 280, 210}));
-    for (int i = 0; i < 3; ++i) Click(w.Button(124));
+    for (int i = 0; i < 3; ++i) ClickControl(w.Button(124));
     EXPECT_EQ(ZoomOf(e), (Zoom{0, 0, 160, 120}));
     EXPECT_EQ(ZoomOf(w.Manager().Entry(0)), (Zoom{0, 0, 320, 240}));
 
@@ -58,15 +58,15 @@ TEST_F(ViewerWindowTest, ZoomOnTheChosenCameraPanAndOff) {
     EXPECT_EQ(ZoomOf(e), (Zoom{20, 10, 160, 120}));
     EXPECT_EQ(w.View().paneCount, 4) << "a click while zoomed is no pane gesture";
 
-    Click(w.Button(123));  // zoom out keeps the corner
+    ClickControl(w.Button(123));  // zoom out keeps the corner
     EXPECT_EQ(ZoomOf(e), (Zoom{20, 10, 200, 150}));
-    Click(w.Button(128));  // zoom off
+    ClickControl(w.Button(128));  // zoom off
     EXPECT_EQ(ZoomOf(e), (Zoom{0, 0, 320, 240}));
     EXPECT_EQ(script.pending(), 0u);
 
     // Disengaged: the next zoom asks again, and Cancel leaves every pane whole.
     script.Dialog(kovaviewer::IDD_CAMERA_SELECT, plat::IDCANCEL);
-    Click(w.Button(124));
+    ClickControl(w.Button(124));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(ZoomOf(w.Manager().Entry(i)), (Zoom{0, 0, 320, 240})) << i;
     EXPECT_EQ(script.pending(), 0u);
 }
@@ -74,16 +74,16 @@ TEST_F(ViewerWindowTest, ZoomOnTheChosenCameraPanAndOff) {
 TEST_F(ViewerWindowTest, SpeedButtonsSetTheLabel) {
     CZARViewerWnd& w = Start();
     EXPECT_EQ(w.SpeedLabel(), "15X");
-    Click(w.Button(193));
+    ClickControl(w.Button(193));
     EXPECT_EQ(w.SpeedLabel(), "1/4X");
-    Click(w.Button(198));
+    ClickControl(w.Button(198));
     EXPECT_EQ(w.SpeedLabel(), "8X");
 }
 
 TEST_F(ViewerWindowTest, CameraButtonsFindTheirCamera) {
     CZARViewerWnd& w = Start();
     OpenRecordings(3);
-    Click(w.Button(215));  // camera 3
+    ClickControl(w.Button(215));  // camera 3
     EXPECT_EQ(w.View().paneCount, 1);
     EXPECT_EQ(w.Manager().Entry(0).label, "CH3");
     // Button 4 stands for entry 4, which has no file; its command finds no camera 4 and
@@ -97,7 +97,7 @@ TEST_F(ViewerWindowTest, CameraButtonsFindTheirCamera) {
 TEST_F(ViewerWindowTest, PositionSliderMovesEveryPaneToItsFrameOfThatTime) {
     CZARViewerWnd& w = Start();
     OpenRecordings(2);
-    Click(&w.PositionSlider(), QPoint(400, 5));
+    ClickControl(&w.PositionSlider(), QPoint(400, 5));
     const int position = w.PositionSlider().GetPos();
     ASSERT_GT(position, 0);
     EXPECT_EQ(w.Clock().Clock(), w.Clock().RangeStart() + position);
@@ -110,13 +110,13 @@ TEST_F(ViewerWindowTest, ExitAsksFirstAndOneCameraCommandsNeedARecording) {
     plat::ModalScript script;
     for (int id : {124, 122, 32771, 111}) {
         script.MessageBox(kovaviewer::IDS_NO_RECORDING, plat::IDOK);
-        Click(w.Button(id));
+        ClickControl(w.Button(id));
     }
     script.MessageBox(kovaviewer::IDS_EXIT_QUESTION, plat::IDNO);
-    Click(w.Button(110));
+    ClickControl(w.Button(110));
     EXPECT_TRUE(w.IsWindow());
     script.MessageBox(kovaviewer::IDS_EXIT_QUESTION, plat::IDYES);
-    Click(w.Button(110));
+    ClickControl(w.Button(110));
     EXPECT_FALSE(w.IsWindow());
     EXPECT_EQ(script.pending(), 0u);
 }

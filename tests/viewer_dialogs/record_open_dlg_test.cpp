@@ -22,13 +22,13 @@ using namespace kovaviewer;
 
 namespace {
 
-std::vector<std::string> Items(plat::Dialog& d) {
+std::vector<std::string> ListedItems(plat::Dialog& d) {
     std::vector<std::string> items;
     for (int i = 0; i < d.GetItemCount(IDC_RECORD_CAMERAS); ++i) items.push_back(d.GetItemText(IDC_RECORD_CAMERAS, i));
     return items;
 }
 
-void Click(plat::Dialog& d, int id) { QTest::mouseClick(d.GetDlgItem(id), Qt::LeftButton); }
+void ClickItem(plat::Dialog& d, int id) { QTest::mouseClick(d.GetDlgItem(id), Qt::LeftButton); }
 
 std::string Cwd() {
     char buf[4096];
@@ -59,10 +59,10 @@ TEST_F(RecordOpenDialogTest, ClickedCamerasGiveTheirPathsCamerasFirst) {
     script.Dialog(IDD_RECORD_OPEN, [&](plat::Dialog& d) {
         EXPECT_EQ(d.GetDlgItemText(IDC_RECORD_FOLDER), dir_.path());
         // Names in the folder's order; Box1 whole, CH17 a label like any other.
-        EXPECT_EQ(Items(d), (std::vector<std::string>{"Box1", "CH1", "CH12", "CH17", "Gate"}));
+        EXPECT_EQ(ListedItems(d), (std::vector<std::string>{"Box1", "CH1", "CH12", "CH17", "Gate"}));
         for (int row : {4, 2, 1, 3}) ASSERT_TRUE(kova_test::ClickListRow(d, IDC_RECORD_CAMERAS, row));
         SaveDialogShot(d, "open_recordings");
-        Click(d, plat::IDOK);
+        ClickItem(d, plat::IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), plat::IDOK);
     const std::string f = dir_.path() + "/";
@@ -81,9 +81,9 @@ TEST_F(RecordOpenDialogTest, AnotherDayAndSelectAll) {
         auto* date = static_cast<QDateTimeEdit*>(d.GetDlgItem(IDC_RECORD_DATE));
         date->setCurrentSection(QDateTimeEdit::DaySection);
         QTest::keyClick(date, Qt::Key_Up);
-        EXPECT_EQ(Items(d), std::vector<std::string>{"CH1"});
-        Click(d, IDC_RECORD_SELECT_ALL);
-        Click(d, plat::IDOK);
+        EXPECT_EQ(ListedItems(d), std::vector<std::string>{"CH1"});
+        ClickItem(d, IDC_RECORD_SELECT_ALL);
+        ClickItem(d, plat::IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), plat::IDOK);
     EXPECT_EQ(dialog.m_paths, std::vector<std::string>{dir_.path() + "/20261216(CH1).QDR"});
@@ -97,13 +97,13 @@ TEST_F(RecordOpenDialogTest, ClearTypedFolderAndCancel) {
         CRecordOpenDlg dialog(&profile_);
         plat::ModalScript script;
         script.Dialog(IDD_RECORD_OPEN, [&](plat::Dialog& d) {
-            Click(d, IDC_RECORD_SELECT_ALL);
-            Click(d, IDC_RECORD_CLEAR);
+            ClickItem(d, IDC_RECORD_SELECT_ALL);
+            ClickItem(d, IDC_RECORD_CLEAR);
             ASSERT_TRUE(kova_test::ClickListRow(d, IDC_RECORD_CAMERAS, 0));
             // A folder typed but never listed is remembered; the paths name the listed one.
             QTest::keyClick(d.GetDlgItem(IDC_RECORD_FOLDER), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(d.GetDlgItem(IDC_RECORD_FOLDER), QString::fromStdString(other.path()));
-            Click(d, plat::IDOK);
+            ClickItem(d, plat::IDOK);
         });
         ASSERT_EQ(dialog.DoModal(), plat::IDOK);
         EXPECT_EQ(dialog.m_paths, std::vector<std::string>{dir_.path() + "/20261215(Box1).QDR"});
@@ -117,7 +117,7 @@ TEST_F(RecordOpenDialogTest, ClearTypedFolderAndCancel) {
         auto* time = static_cast<QDateTimeEdit*>(d.GetDlgItem(IDC_RECORD_TIME));
         QTest::keyClick(time, Qt::Key_Up);
         QTest::keyClicks(d.GetDlgItem(IDC_RECORD_FOLDER), "/x");
-        Click(d, plat::IDCANCEL);
+        ClickItem(d, plat::IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
     EXPECT_EQ(profile_.GetString("", "RecordPath", ""), dir_.path());
@@ -130,14 +130,14 @@ TEST_F(RecordOpenDialogTest, BrowsedFolderIsListed) {
     CRecordOpenDlg dialog(&profile_);
     plat::ModalScript script;
     script.Dialog(IDD_RECORD_OPEN, [&](plat::Dialog& d) {
-        Click(d, IDC_RECORD_BROWSE);
-        EXPECT_EQ(Items(d), std::vector<std::string>{"Yard"});
+        ClickItem(d, IDC_RECORD_BROWSE);
+        EXPECT_EQ(ListedItems(d), std::vector<std::string>{"Yard"});
         EXPECT_EQ(d.GetDlgItemText(IDC_RECORD_FOLDER), other.path());
         // A cancelled browse keeps the folder.
-        Click(d, IDC_RECORD_BROWSE);
-        EXPECT_EQ(Items(d), std::vector<std::string>{"Yard"});
-        Click(d, IDC_RECORD_SELECT_ALL);
-        Click(d, plat::IDOK);
+        ClickItem(d, IDC_RECORD_BROWSE);
+        EXPECT_EQ(ListedItems(d), std::vector<std::string>{"Yard"});
+        ClickItem(d, IDC_RECORD_SELECT_ALL);
+        ClickItem(d, plat::IDOK);
     });
     script.Folder(other.path()).Folder("");
     ASSERT_EQ(dialog.DoModal(), plat::IDOK);

@@ -1,6 +1,8 @@
-# Thin front end over CMake + Ninja. `make run` starts the server, `make run-noticedesk` the
-# alarm notice receiver, `make test` runs the test suite in both sanitizer trees, `make bench`
-# runs the benchmarks, `make fuzz` runs every fuzz target for FUZZ_SECONDS each.
+# Thin front end over CMake + Ninja. `make run` starts the server, `make run-viewer` the viewer,
+# `make run-okarin` the browser control, `make run-zeltremote` the monitoring client and
+# `make run-noticedesk` the alarm notice receiver, `make test` runs the test suite in both
+# sanitizer trees, `make bench` runs the benchmarks, `make fuzz` runs every fuzz target for
+# FUZZ_SECONDS each.
 BUILD   ?= build
 WERROR  := $(if $(CI),ON,OFF)
 JOBS    ?= $(shell nproc)

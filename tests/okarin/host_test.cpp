@@ -6,10 +6,15 @@
 #include <QtWidgets/QApplication>
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "control_fixture.h"
 #include "viewer_close.h"
@@ -182,4 +187,30 @@ TEST_F(HostTest, GivesUpWhenTheUserGivesNoCredentials) {
         });
     EXPECT_FALSE(fetched.ok);
     EXPECT_EQ(asked, 1);
+}
+
+// Ctrl-C or SIGTERM while the host waits for the user (here: the server asks for a name and
+// password) ends the host as the dialog's Cancel does. A termination request that comes
+// before the dialog shows has nothing to close, so the test repeats it until the host ends.
+TEST_F(HostTest, TheProgramEndsOnATerminationRequestWhileItAsksForCredentials) {
+    PageServer page_server;
+    ASSERT_TRUE(page_server.server->Start());
+    const std::string program = std::string(KOVA_PROGRAM_DIR) + "/OkarinHost";
+    char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>("127.0.0.1"), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
+    int status = 0;
+    bool ended = false;
+    for (int round = 0; round < 150 && !ended; ++round) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(pid, SIGTERM);
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the host ignored SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status));
 }

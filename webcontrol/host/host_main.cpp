@@ -16,6 +16,7 @@
 #include "platform/base/signals.h"
 #include "platform/com/guid.h"
 #include "platform/profile/registration_store.h"
+#include "platform/ui/program_start.h"
 #include "webcontrol/host/control_host.h"
 #include "webcontrol/host/credentials_dialog.h"
 #include "webcontrol/host/page_fetch.h"
@@ -53,6 +54,10 @@ std::optional<std::string> ReadPageFile(const std::string& path) {
 int main(int argc, char** argv) {
     plat::InitProcessSignals();
     QApplication app(argc, argv);
+    // Ctrl-C and SIGTERM close the open window as if it were answered, so the control ends its
+    // connections and files and the host exits as after the close button.
+    plat::ProgramStart start;
+    start.WatchCloseRequests([] { return false; });
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2 || args.size() > 3) return Usage();
     const std::string first = args[1].toStdString();

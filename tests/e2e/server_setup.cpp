@@ -69,6 +69,9 @@ std::string WriteServerSetup(const ServerProgram& server, const ServerSetup& set
             s.folders = {folder};
             system.GetCamera(i)->GetRecorder().SetSettings(s);
         }
+        // The title and playback channels follow the cameras and are on, as the program's
+        // first start leaves them: remote viewers play recordings back through the latter.
+        for (int i = setup.cameras; i <= setup.cameras + 1; ++i) system.EnableChannel(i, 1);
         system.GetLiveDisplay().SetMode(FirstStartLayoutMode(setup.cameras));
         system.GetLiveDisplay().SetUserMode(FirstStartLayoutMode(setup.cameras));
         for (const ServerAccount& a : setup.accounts) core.GetUserList().AddUser(a.name, a.password, a.flags);

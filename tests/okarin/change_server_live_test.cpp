@@ -15,6 +15,7 @@
 #include "platform/ui/modal_script.h"
 #include "server/core/dvr_core.h"
 #include "tests/net/loopback_client.h"
+#include "tests/okarin/shifted_link.h"
 #include "tests/server_app/server_fixture.h"
 #include "ui_support.h"
 #include "webcontrol/control/okarin_ids.h"
@@ -32,28 +33,11 @@ using okarin::CCameraChannel;
 constexpr int kSecondShift = 100;
 constexpr const char* kSecondAddress = "127.0.0.2";
 
-// A socket that reaches the second server's ports for its address.
-class ShiftedLink : public okarin::Link {
-public:
-    ShiftedLink(std::unique_ptr<okarin::Link> inner, int& secondConnects)
-        : inner_(std::move(inner)), secondConnects_(secondConnects) {}
-    bool Connect(const std::string& address, int port) override {
-        if (address != kSecondAddress) return inner_->Connect(address, port);
-        ++secondConnects_;
-        return inner_->Connect(address, port + kSecondShift);
-    }
-    long Send(const void* data, size_t size) override { return inner_->Send(data, size); }
-    void Close() override { inner_->Close(); }
-
-private:
-    std::unique_ptr<okarin::Link> inner_;
-    int& secondConnects_;
-};
-
 class TwoServerHost : public okarin::SessionHost {
 public:
     std::unique_ptr<okarin::Link> MakeLink(okarin::LinkEvents* events) override {
-        return std::make_unique<ShiftedLink>(maker_.MakeLink(events), secondConnects);
+        return std::make_unique<okarin_test::ShiftedLink>(maker_.MakeLink(events), kSecondAddress, kSecondShift,
+                                                         secondConnects);
     }
     void DrawChannel(int) override {}
     void Beep() override {}

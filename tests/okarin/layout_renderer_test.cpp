@@ -3,7 +3,12 @@
 // text over the last picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "platform/draw/back_buffer.h"
+#include "platform/draw/dc.h"
 #include "platform/draw/surface.h"
 #include "tests/okarin/fake_session_host.h"
 #include "tests/okarin/reply_bytes.h"
@@ -109,6 +114,57 @@ TEST_F(LayoutRendererTest, StatusTextsReplaceTheNameOverTheLastPicture) {
         EXPECT_EQ(okarin::CLayoutRenderer::CellText(ch), c.text);
         renderer_.DrawChannel(0);
         EXPECT_TRUE(AnyPixel(4, 4, 150, 20, plat::Rgb(0, 0xFF, 0))) << c.text;
+    }
+}
+
+// The bottom line of a cell: the frame time from the left and the mode label from the
+// right, in the mode's colour, both whole and apart, down to the narrowest cells.
+TEST_F(LayoutRendererTest, FrameTimeAndModeLabelStayApartInEveryCellWidth) {
+    struct Case {
+        int layout;  // cell 0 of it: 160, 212, 320 pixels wide
+        int mode;
+    };
+    const Case cases[] = {{0, okarin::CCameraChannel::kPlayback}, {3, okarin::CCameraChannel::kPlayback},
+                          {6, okarin::CCameraChannel::kPlayback}, {0, okarin::CCameraChannel::kLive}};
+    okarin::LayoutModel& layout = session_.layout();
+    okarin::CCameraChannel& ch = session_.GetChannel(0);
+    Reply(0, 0);
+    const plat::SYSTEMTIME& t = ch.GetFrameTime();
+    char time[40];
+    std::snprintf(time, sizeof time, "%04u/%02u/%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+    for (const Case& c : cases) {
+        layout.SetLayout(c.layout);
+        layout.ShowCamerasInOrder();
+        ch.mode = c.mode;
+        const bool playback = c.mode == okarin::CCameraChannel::kPlayback;
+        renderer_.DrawChannel(0);
+        const okarin::CellRect r = okarin::LayoutModel::Cell(c.layout, 0);
+        plat::Surface measure(8, 8);
+        plat::Dc dc(measure);
+        dc.SelectFont(okarin::CLayoutRenderer::TimeLineFont());
+        const int timeRight = r.left + 4 + dc.GetTextExtent(time).cx;
+        const int labelLeft = r.right - 3 - dc.GetTextExtent(playback ? "Playback" : "Live").cx;
+        // Columns of the bottom line with a pixel of the mode's colour over the grey picture.
+        auto inColour = [&](int x) {
+            for (int y = r.bottom - 15; y < r.bottom; ++y) {
+                const plat::COLORREF p = At(x, y);
+                const int strong = playback ? plat::GetRValue(p) : plat::GetBValue(p);
+                const int other = std::max(plat::GetGValue(p), playback ? plat::GetBValue(p) : plat::GetRValue(p));
+                if (strong >= other + 0x40) return true;
+            }
+            return false;
+        };
+        const std::string what = std::to_string(r.width()) + " wide, mode " + std::to_string(c.mode);
+        EXPECT_LT(timeRight + 2, labelLeft) << what;
+        EXPECT_TRUE(inColour(r.left + 5)) << what << ": the time's first digit";
+        bool lastDigit = false;
+        for (int x = timeRight - 4; x < timeRight; ++x) lastDigit = lastDigit || inColour(x);
+        EXPECT_TRUE(lastDigit) << what << ": the time's last digit";
+        for (int x = timeRight + 1; x < labelLeft - 1; ++x) EXPECT_FALSE(inColour(x)) << what << ": column " << x;
+        bool label = false;
+        for (int x = labelLeft; x < r.right - 3; ++x) label = label || inColour(x);
+        EXPECT_TRUE(label) << what;
     }
 }
 

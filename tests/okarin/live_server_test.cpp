@@ -30,6 +30,7 @@
 #include "platform/base/folders.h"
 #include "temp_dir.h"
 #include "tests/net/loopback_client.h"
+#include "tests/okarin/save_shot.h"
 #include "tests/video/video_probe.h"
 #include "webcontrol/record/avi_recorder.h"
 #include "tests/server_app/server_fixture.h"
@@ -125,6 +126,14 @@ protected:
         session_->password = password;
         session_->Connect();
     }
+    // The address book's one entry: this server and the account the viewer logs in with.
+    static void WriteAddressBook(const char* profileKey) {
+        plat::Profile profile(profileKey);
+        profile.WriteInt("", "ServerNumber", 1);
+        profile.WriteString("ServerGroup\\Server0", "IPAddr", "127.0.0.1");
+        profile.WriteString("ServerGroup\\Server0", "Username", "alice");
+        profile.WriteString("ServerGroup\\Server0", "Password", plat::Protect("secret").value());
+    }
     // Polls as the dialog's timers do, until `done`.
     bool PollUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
         int ticks = 0;
@@ -191,11 +200,7 @@ TEST_F(LiveServerTest, AServerWithoutGuestShowsPasswordErrorUntilTheAddressBookH
     StartSession("", "");
     ASSERT_TRUE(PollUntil([&] { return session_->GetChannel(3).status == CCameraChannel::kLoginRefused; }));
     EXPECT_FALSE(session_->GetChannel(3).HasPicture());
-    plat::Profile profile("OkarinLive");
-    profile.WriteInt("", "ServerNumber", 1);
-    profile.WriteString("ServerGroup\\Server0", "IPAddr", "127.0.0.1");
-    profile.WriteString("ServerGroup\\Server0", "Username", "alice");
-    profile.WriteString("ServerGroup\\Server0", "Password", plat::Protect("secret").value());
+    WriteAddressBook("OkarinLive");
     session_.reset();
     StartSession("", "");
     ASSERT_TRUE(PollUntil([&] { return session_->GetChannel(3).HasPicture(); }));
@@ -206,27 +211,29 @@ TEST_F(LiveServerTest, AServerWithoutGuestShowsPasswordErrorUntilTheAddressBookH
 
 namespace {
 
-// Saves a grab of `widget` as <$OKARIN_SCREENSHOT_DIR>/<name>.png when that is set.
-void SaveShot(QWidget* widget, const char* name) {
-    const char* dir = std::getenv("OKARIN_SCREENSHOT_DIR");
-    if (!dir || !widget) return;
-    widget->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
-}
+using okarin_test::SaveShot;
+
+// The viewer dialog against the server, with the control's templates and texts loaded.
+class LiveViewerDialogTest : public LiveServerTest {
+protected:
+    void SetUp() override {
+        LiveServerTest::SetUp();
+        plat::SetResourceHandle(&module_);
+    }
+    void TearDown() override {
+        plat::SetResourceHandle(nullptr);
+        LiveServerTest::TearDown();
+    }
+
+    const plat::ResourceModule module_{&okarin_test_resources};
+    plat::ModalScript script_;
+};
 
 }  // namespace
 
-TEST_F(LiveServerTest, DialogShowsSixteenLiveCellsAndFullScreen) {
-    {
-        plat::Profile profile("Okarin");
-        profile.WriteInt("", "ServerNumber", 1);
-        profile.WriteString("ServerGroup\\Server0", "IPAddr", "127.0.0.1");
-        profile.WriteString("ServerGroup\\Server0", "Username", "alice");
-        profile.WriteString("ServerGroup\\Server0", "Password", plat::Protect("secret").value());
-    }
-    const plat::ResourceModule module(&okarin_test_resources);
-    plat::SetResourceHandle(&module);
-    plat::ModalScript script;
-    script.Dialog(201, [&](plat::Dialog& d) {
+TEST_F(LiveViewerDialogTest, DialogShowsSixteenLiveCellsAndFullScreen) {
+    WriteAddressBook("Okarin");
+    script_.Dialog(201, [&](plat::Dialog& d) {
         auto& dialog = static_cast<okarin::CViewerDlg&>(d);
         okarin::CViewerSession& s = *dialog.session();
         ASSERT_TRUE(kova_test::ProcessEventsUntil([&] {
@@ -259,10 +266,9 @@ TEST_F(LiveServerTest, DialogShowsSixteenLiveCellsAndFullScreen) {
     });
     okarin::CViewerDlg dialog("127.0.0.1", "Okarin");
     EXPECT_EQ(dialog.DoModal(), plat::IDOK);
-    plat::SetResourceHandle(nullptr);
 }
 
-TEST_F(LiveServerTest, ViewerPlaysOneOfTheServersRecordingsBackInChannelThree) {
+TEST_F(LiveViewerDialogTest, ViewerPlaysOneOfTheServersRecordingsBackInChannelThree) {
     CRecorder& recorder = core_->GetDvrSystem().GetCamera(0)->GetRecorder();
     RecorderSettings settings = recorder.GetSettings();
     settings.folders = {DataFile("recordings")};
@@ -274,22 +280,13 @@ TEST_F(LiveServerTest, ViewerPlaysOneOfTheServersRecordingsBackInChannelThree) {
     ASSERT_EQ(core_->GetDvrSystem().GetRecordingList().Count(), 1u);
     // The playback channel is on, as a server's first start leaves it.
     core_->GetDvrSystem().EnableChannel(17, 1);
-    {
-        plat::Profile profile("OkarinPlayback");
-        profile.WriteInt("", "ServerNumber", 1);
-        profile.WriteString("ServerGroup\\Server0", "IPAddr", "127.0.0.1");
-        profile.WriteString("ServerGroup\\Server0", "Username", "alice");
-        profile.WriteString("ServerGroup\\Server0", "Password", plat::Protect("secret").value());
-    }
-    const plat::ResourceModule module(&okarin_test_resources);
-    plat::SetResourceHandle(&module);
-    plat::ModalScript script;
-    script.Dialog(201, [&](plat::Dialog& d) {
+    WriteAddressBook("OkarinPlayback");
+    script_.Dialog(201, [&](plat::Dialog& d) {
         auto& dialog = static_cast<okarin::CViewerDlg&>(d);
         okarin::CViewerSession& s = *dialog.session();
         ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return s.GetChannel(3).HasPicture(); }));
         QTest::mouseClick(dialog.ChildById(261)->widget(), Qt::LeftButton);
-        kova_test::ProcessEventsUntil([&] { return script.pending() == 0; });
+        kova_test::ProcessEventsUntil([&] { return script_.pending() == 0; });
         // Play forward; the server plays the recording into its playback channel as its
         // rotation over the channels goes round (its tick, which this core without capture
         // devices does not run).
@@ -314,7 +311,7 @@ TEST_F(LiveServerTest, ViewerPlaysOneOfTheServersRecordingsBackInChannelThree) {
         QTest::mouseClick(dialog.ChildById(245)->widget(), Qt::LeftButton);
         kova_test::ProcessEventsUntil([&] { return dialog.IsEnded(); });
     });
-    script.Dialog(268, [&](plat::Dialog& playback) {
+    script_.Dialog(268, [&](plat::Dialog& playback) {
         ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return playback.GetItemCount(216) == 1; }));
         EXPECT_EQ(playback.GetItemText(216, 0), recording);
         SaveShot(playback.widget(), "okarin-playback-dialog");
@@ -329,7 +326,6 @@ TEST_F(LiveServerTest, ViewerPlaysOneOfTheServersRecordingsBackInChannelThree) {
     okarin::CViewerDlg dialog("127.0.0.1", "OkarinPlayback");
     EXPECT_EQ(dialog.DoModal(), plat::IDOK);
     EXPECT_EQ(core_->GetDvrSystem().GetPlayback().IsOpen(), true);
-    plat::SetResourceHandle(nullptr);
 }
 namespace {
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
@@ -16,6 +18,10 @@
 #include "platform/base/ports.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/protect.h"
+#include "platform/resources/language_id.h"
+#include "platform/draw/surface.h"
+#include "platform/resources/language_loader.h"
+#include "platform/ui/pictures.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/modal_script.h"
 #include "tests/okarin/fake_session_host.h"
@@ -369,6 +375,46 @@ TEST_F(SettingsDialogTest, EmptyRecordFolderShowsTheVideosFolderAndBrowseReplace
     EXPECT_EQ(Profile().GetString("", "RecPath"), "/srv/recordings");
     EXPECT_EQ(Profile().GetInt("", "Rec", -1), 1);
     EXPECT_EQ(session.recordFolder, "/srv/recordings");
+}
+
+// The control's own English library, found beside the built module as the control finds it:
+// the browse button shows the library's picture, drawn as it is, and no text beside it.
+TEST_F(SettingsDialogTest, RecordBrowseButtonShowsTheLibrarysPicture) {
+    plat::SetSystemLanguageForTest([] { return plat::kLangEnglishUS; });
+    const plat::ResourceModule* library = plat::LoadLanguageResourceDll(plat::kAppWebControl, KOVA_PROGRAM_DIR);
+    plat::SetSystemLanguageForTest({});
+    ASSERT_NE(library, nullptr) << "the control's English library in " << KOVA_PROGRAM_DIR;
+    const std::unique_ptr<plat::Surface> picture = plat::LoadIconResource(IDI_REC_BROWSE);
+    ASSERT_NE(picture, nullptr);
+    const QImage icon = picture->image().convertToFormat(QImage::Format_RGB32);
+    CViewerSession& session = Start();
+    plat::ModalScript script;
+    QImage shown;
+    QString text;
+    script.Dialog(IDD_RECORD_SETUP, [&](plat::Dialog& d) {
+        Click(d, IDC_REC_ON);  // the button is enabled with recording on
+        SaveShot(d, "okarin-record-setup-library");
+        auto* browse = qobject_cast<QPushButton*>(d.GetDlgItem(IDC_REC_BROWSE));
+        ASSERT_NE(browse, nullptr);
+        text = browse->text();
+        shown = browse->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        Click(d, plat::IDCANCEL);
+    });
+    CRecordSetupDlg dialog(session, {});
+    EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+    EXPECT_EQ(text, "");
+    // The picture appears one to one somewhere on the drawn button.
+    bool found = false;
+    for (int y = 0; !found && y + icon.height() <= shown.height(); ++y)
+        for (int x = 0; !found && x + icon.width() <= shown.width(); ++x) {
+            bool same = true;
+            for (int py = 0; same && py < icon.height(); ++py)
+                for (int px = 0; same && px < icon.width(); ++px)
+                    same = (shown.pixel(x + px, y + py) & 0xFFFFFF) == (icon.pixel(px, py) & 0xFFFFFF);
+            found = same;
+        }
+    EXPECT_TRUE(found) << "button " << shown.width() << "x" << shown.height() << ", picture " << icon.width() << "x"
+                       << icon.height();
 }
 
 // ---- the viewer's buttons ----

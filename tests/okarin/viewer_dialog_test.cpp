@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QHelpEvent>
 #include <QtTest/QTest>
 
 #include <set>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QWidget>
 
 #include "platform/base/little_endian.h"
@@ -13,13 +15,8 @@
 #include "platform/profile/profile.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/modal_script.h"
-#include "tests/okarin/fake_session_host.h"
-#include "tests/okarin/reply_bytes.h"
+#include "tests/okarin/viewer_dialog_fixture.h"
 #include "ui_support.h"
-#include "webcontrol/viewer/session/video_link.h"
-#include "webcontrol/viewer/viewer_dlg.h"
-
-extern const plat::ResourceTable okarin_test_resources;
 
 namespace {
 
@@ -29,46 +26,16 @@ using okarin::LayoutModel;
 
 constexpr const char* kKey = "OkarinDialogTest";
 
-// Scripted peers for the dialog's session.
-class ScriptedLinks : public okarin::LinkMaker {
-public:
-    std::unique_ptr<okarin::Link> MakeLink(okarin::LinkEvents* events) override { return host.MakeLink(events); }
-    FakeSessionHost host;
-};
-
-class ViewerDialogTest : public ::testing::Test {
+class ViewerDialogTest : public ViewerDialogFixture {
 protected:
-    void SetUp() override {
-        module_ = std::make_unique<plat::ResourceModule>(&okarin_test_resources);
-        plat::SetResourceHandle(module_.get());
-    }
-    void TearDown() override { plat::SetResourceHandle(nullptr); }
+    ViewerDialogTest() : ViewerDialogFixture(kKey) {}
 
     // Runs the dialog modally; `act` drives it, then the close button ends it.
     // `answers` adds the answers of the modals the dialog opens.
     void Run(const std::function<void(CViewerDlg&)>& act,
              const std::function<void(plat::ModalScript&)>& answers = {}) {
         script_ = std::make_unique<plat::ModalScript>();
-        plat::ModalScript& script = *script_;
-        script.Dialog(201, [&](plat::Dialog& d) {
-            auto& dialog = static_cast<CViewerDlg&>(d);
-            act(dialog);
-            Click(dialog, 245);
-        });
-        if (answers) answers(script);
-        CViewerDlg dialog("127.0.0.1", kKey, &links_);
-        EXPECT_EQ(dialog.DoModal(), plat::IDOK);
-    }
-    static void Click(CViewerDlg& dialog, int id) {
-        plat::Wnd* button = dialog.ChildById(id);
-        ASSERT_NE(button, nullptr) << id;
-        QWidget* w = button->widget();
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-        Settle();
-    }
-    // Lets the commands the buttons posted arrive.
-    static void Settle() {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        RunViewer(*script_, act, answers);
     }
     // Bytes the command connection sent since `from`.
     std::string Commands(size_t from = 0) const {
@@ -82,26 +49,11 @@ protected:
         auto peer = links_.host.Latest(plat::PortNumber(81));
         return peer ? peer->sent.size() : 0;
     }
-    // Gives channel `ch` a picture through its video connection.
-    void GivePicture(CViewerDlg& dialog, int ch) {
-        okarin::CViewerSession& s = *dialog.session();
-        s.PollVideo();
-        static const CodedFrame frame = GreyKeyFrame();
-        for (auto& peer : links_.host.peers)
-            if (peer->alive && peer->events == s.GetChannel(ch).video()) {
-                peer->events->OnLinkConnected(0);
-                const auto reply = VideoReply(ch, &frame, "Cam" + std::to_string(ch + 1));
-                peer->events->OnLinkData(reply.data(), reply.size());
-            }
-        ASSERT_TRUE(s.GetChannel(ch).HasPicture());
-    }
     static void MouseOnVideo(CViewerDlg& dialog, Qt::MouseButton button, int x, int y) {
         QTest::mouseClick(dialog.widget(), button, {}, QPoint(12 + x, 11 + y));
         Settle();
     }
 
-    std::unique_ptr<plat::ResourceModule> module_;
-    ScriptedLinks links_;
     std::unique_ptr<plat::ModalScript> script_;
 };
 
@@ -125,6 +77,31 @@ TEST_F(ViewerDialogTest, CommandButtonsSendTheirLettersOnTheCommandConnection) {
         const size_t before = CommandCount();
         Click(dialog, 257);
         EXPECT_EQ(Commands(before), "GB");
+    });
+}
+
+// The pointer resting on a button shows the string of the button's id. Both information
+// buttons name what they open, the information message; the camera buttons have no text.
+TEST_F(ViewerDialogTest, ButtonsShowTheirTooltipsWhereThePointerRests) {
+    struct Case {
+        int id;
+        std::string tip;
+    };
+    const std::string information = plat::LoadResString(506);
+    ASSERT_FALSE(information.empty());
+    const Case cases[] = {{250, information}, {258, information}, {252, "Recording settings"}, {203, ""}};
+    Run([&](CViewerDlg& dialog) {
+        for (const Case& c : cases) {
+            QWidget* w = dialog.ChildById(c.id)->widget();
+            const QPoint at(w->width() / 2, w->height() / 2);
+            QTest::mouseMove(w, at);
+            QHelpEvent rest(QEvent::ToolTip, at, w->mapToGlobal(at));
+            QCoreApplication::sendEvent(w, &rest);
+            const std::string shown = QToolTip::isVisible() ? QToolTip::text().trimmed().toStdString() : "";
+            EXPECT_EQ(shown, c.tip) << c.id;
+            QToolTip::hideText();
+            kova_test::ProcessEventsUntil([] { return !QToolTip::isVisible(); });
+        }
     });
 }
 

@@ -18,15 +18,11 @@
 #include "platform/ui/modal_script.h"
 #include "ppm_file.h"
 #include "temp_dir.h"
-#include "tests/okarin/fake_session_host.h"
-#include "tests/okarin/reply_bytes.h"
+#include "tests/okarin/save_shot.h"
+#include "tests/okarin/viewer_dialog_fixture.h"
 #include "webcontrol/record/avi_recorder.h"
 #include "webcontrol/record/ui/avi_frame_stamp.h"
 #include "webcontrol/record/ui/snapshot_dlg.h"
-#include "webcontrol/viewer/session/video_link.h"
-#include "webcontrol/viewer/viewer_dlg.h"
-
-extern const plat::ResourceTable okarin_test_resources;
 
 namespace {
 
@@ -36,67 +32,12 @@ using kova_test::TempDir;
 using okarin::CViewerDlg;
 using namespace okarin_test;
 
-// Saves a grab of `widget` as <$OKARIN_SCREENSHOT_DIR>/<name>.png when that is set.
-void SaveShot(QWidget* widget, const char* name) {
-    const char* dir = std::getenv("OKARIN_SCREENSHOT_DIR");
-    if (!dir || !widget) return;
-    widget->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
-}
-
-void Settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
-// A click on a skin button of the viewer (a window of its own) or on a template button.
-void ClickButton(plat::Dialog& dialog, int id) {
-    plat::Wnd* skin = dialog.ChildById(id);
-    QWidget* w = skin ? skin->widget() : dialog.GetDlgItem(id);
-    ASSERT_NE(w, nullptr) << id;
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-    Settle();
-}
-
 bool Near(int value, int expected, int tolerance = 24) { return std::abs(value - expected) <= tolerance; }
 
-class ScriptedLinks : public okarin::LinkMaker {
-public:
-    std::unique_ptr<okarin::Link> MakeLink(okarin::LinkEvents* events) override { return host.MakeLink(events); }
-    FakeSessionHost host;
-};
-
-class SnapshotDialogTest : public ::testing::Test {
+class SnapshotDialogTest : public ViewerDialogFixture {
 protected:
-    void SetUp() override {
-        module_ = std::make_unique<plat::ResourceModule>(&okarin_test_resources);
-        plat::SetResourceHandle(module_.get());
-    }
-    void TearDown() override { plat::SetResourceHandle(nullptr); }
+    SnapshotDialogTest() : ViewerDialogFixture("OkarinRecordTest") {}
 
-    // Runs the viewer modally; `act` drives it, then its close button ends it.
-    void Run(plat::ModalScript& script, const std::function<void(CViewerDlg&)>& act,
-             const std::function<void(plat::ModalScript&)>& nested = {}) {
-        script.Dialog(201, [&](plat::Dialog& d) {
-            auto& dialog = static_cast<CViewerDlg&>(d);
-            act(dialog);
-            ClickButton(dialog, 245);
-        });
-        if (nested) nested(script);
-        CViewerDlg dialog("127.0.0.1", "OkarinRecordTest", &links_);
-        EXPECT_EQ(dialog.DoModal(), plat::IDOK);
-    }
-    // A reply with a picture of `level` for channel `ch`, through its video connection.
-    void GivePicture(CViewerDlg& dialog, int ch, uint8_t level) {
-        okarin::CViewerSession& s = *dialog.session();
-        if (!s.GetChannel(ch).video()) s.PollVideo();
-        const CodedFrame frame = GreyKeyFrame(level);
-        for (auto& peer : links_.host.peers)
-            if (peer->alive && peer->events == s.GetChannel(ch).video()) {
-                peer->events->OnLinkConnected(0);
-                const auto reply = VideoReply(ch, &frame, "Cam" + std::to_string(ch + 1));
-                peer->events->OnLinkData(reply.data(), reply.size());
-            }
-        ASSERT_TRUE(s.GetChannel(ch).HasPicture());
-    }
     static void MiddleClick(CViewerDlg& dialog, int x, int y) {
         const QPoint at(12 + x, 11 + y);
         QTest::mouseMove(dialog.widget(), at);
@@ -104,9 +45,6 @@ protected:
         QTest::mouseRelease(dialog.widget(), Qt::MiddleButton, {}, at);
         Settle();
     }
-
-    std::unique_ptr<plat::ResourceModule> module_;
-    ScriptedLinks links_;
 };
 
 uint32_t Le32(const std::string& b, size_t at) { return plat::LoadLe32(reinterpret_cast<const uint8_t*>(b.data()) + at); }
@@ -130,11 +68,11 @@ TEST_F(SnapshotDialogTest, MiddleClickFreezesTheCameraAndSavesBmpJpegAndPrints) 
     plat::ModalScript script;
     std::string caption;
     CViewerDlg* viewer = nullptr;
-    Run(
+    RunViewer(
         script,
         [&](CViewerDlg& dialog) {
             viewer = &dialog;
-            ClickButton(dialog, 226);  // 16 cells: camera 2 in cell 2 at (320..479, 0..119)
+            Click(dialog, 226);  // 16 cells: camera 2 in cell 2 at (320..479, 0..119)
             GivePicture(dialog, 2, 0x80);
             // A middle click on a cell that shows no picture opens nothing.
             MiddleClick(dialog, 500, 20);
@@ -147,14 +85,14 @@ TEST_F(SnapshotDialogTest, MiddleClickFreezesTheCameraAndSavesBmpJpegAndPrints) 
                 SaveShot(snapshot.widget(), "snapshot_dialog");
                 // The camera's next picture does not reach the open dialog.
                 GivePicture(*viewer, 2, 0x30);
-                ClickButton(snapshot, 204);
-                ClickButton(snapshot, 205);
-                ClickButton(snapshot, 206);
-                ClickButton(snapshot, plat::IDCANCEL);
+                Click(snapshot, 204);
+                Click(snapshot, 205);
+                Click(snapshot, 206);
+                Click(snapshot, plat::IDCANCEL);
             });
             s.File(bmp).File(jpg).Print(pdf);
         });
-    EXPECT_EQ(caption, "Snapshot -- Cam3  2026/12/15 10:11:12");
+    EXPECT_EQ(caption, "Information -- Cam3  2026/12/15 10:11:12");
     ASSERT_GE(script.shown().size(), 5u);
     EXPECT_EQ(script.shown()[2].kind, plat::ModalKind::FileDialog);
     EXPECT_EQ(script.shown()[2].text.rfind("2026-12-15 10-11-12(Cam3)", 0), 0u) << script.shown()[2].text;
@@ -191,7 +129,7 @@ TEST_F(SnapshotDialogTest, MiddleClickFreezesTheCameraAndSavesBmpJpegAndPrints) 
 TEST_F(SnapshotDialogTest, CancelledDialogsWriteNothing) {
     TempDir dir;
     plat::ModalScript script;
-    Run(
+    RunViewer(
         script,
         [&](CViewerDlg& dialog) {
             GivePicture(dialog, 0, 0x80);
@@ -199,9 +137,9 @@ TEST_F(SnapshotDialogTest, CancelledDialogsWriteNothing) {
         },
         [&](plat::ModalScript& s) {
             s.Dialog(okarin::CSnapshotDlg::IDD, [&](plat::Dialog& d) {
-                ClickButton(d, 204);
-                ClickButton(d, 206);
-                ClickButton(d, plat::IDCANCEL);
+                Click(d, 204);
+                Click(d, 206);
+                Click(d, plat::IDCANCEL);
             });
             s.File("").Print("");
         });
@@ -270,10 +208,10 @@ TEST_F(SnapshotDialogTest, RecordingChannelsWriteEveryPictureAndShowTheMark) {
     Written written;
     plat::ModalScript script;
     QImage shot;
-    Run(
+    RunViewer(
         script,
         [&](CViewerDlg& dialog) {
-            ClickButton(dialog, 220);  // 4 cells of 320x240
+            Click(dialog, 220);  // 4 cells of 320x240
             okarin::CViewerSession& s = *dialog.session();
             s.aviWriterMaker = [&] { return std::make_unique<CountingWriter>(written); };
             s.localRecordingOn = 1;

@@ -7,6 +7,7 @@
 
 #include "language_pictures.h"
 #include "notice_pictures.h"
+#include "okarin_pictures.h"
 #include "okarin_skin.h"
 #include "remote_skin.h"
 #include "server_skin.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
             skingen::WriteViewerSkin(argv[2]);
         else if (what == "okarin")
             skingen::WriteOkarinSkin(argv[2]);
+        else if (what == "okarin-english")
+            skingen::WriteOkarinLanguagePictures(argv[2]);
         else if (what == "zeltremote")
             skingen::WriteRemoteSkin(argv[2]);
         else {

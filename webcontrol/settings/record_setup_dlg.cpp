@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 
+#include "platform/ui/common_controls.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/ddx.h"
 #include "webcontrol/control/okarin_ids.h"
@@ -21,6 +22,7 @@ std::string CRecordSetupDlg::DefaultFolder() {
 }
 
 bool CRecordSetupDlg::OnInitDialog() {
+    plat::SetButtonIcon(*this, IDC_REC_BROWSE, IDI_REC_BROWSE);
     recordOn_ = session_.localRecordingOn;
     folder_ = session_.recordFolder.empty() ? DefaultFolder() : session_.recordFolder;
     for (int i = 0; i < kChannels; ++i) record_[static_cast<size_t>(i)] = session_.GetChannel(i).aviRecord;

@@ -27,6 +27,21 @@ void Frame(plat::Dc& dc, int l, int t, int r, int b, plat::COLORREF colour) {
 
 }  // namespace
 
+plat::Font CLayoutRenderer::CellFont() {
+    plat::Font font;
+    font.height = 13;
+    return font;
+}
+
+plat::Font CLayoutRenderer::TimeLineFont() {
+    // The frame time and the mode label share the cell's bottom line, placed for a face whose
+    // average character is 5 pixels wide at this height. Ours is wider: at its own width the
+    // time of a 160-pixel cell runs under the label. Held to that width, both fit apart.
+    plat::Font font = CellFont();
+    font.width = 5;
+    return font;
+}
+
 std::string CLayoutRenderer::CellText(CCameraChannel& channel) {
     switch (channel.status) {
     case CCameraChannel::kNoCamera: return "No Camera";
@@ -63,9 +78,7 @@ void CLayoutRenderer::DrawCell(CCameraChannel& channel, int cell, plat::Tick now
     dc.SetClipRect({r.left, r.top, r.right, r.bottom});
     dc.StretchDib({r.left, r.top, r.right, r.bottom}, 320, 240, channel.GetFrame());
     dc.SetBkMode(plat::TRANSPARENT);
-    plat::Font font;
-    font.height = 13;
-    dc.SelectFont(font);
+    dc.SelectFont(CellFont());
     dc.SetTextColor(kTextGreen);
     dc.DrawText(CellText(channel), {r.left + 4, r.top + 4, r.right, r.bottom}, plat::DT_LEFT | plat::DT_SINGLELINE);
     if (channel.HasPicture()) {
@@ -87,6 +100,7 @@ void CLayoutRenderer::DrawCell(CCameraChannel& channel, int cell, plat::Tick now
             if (channel.blink) dc.DrawText("       \u25CF ", top, plat::DT_RIGHT | plat::DT_SINGLELINE);
         }
         const bool playback = channel.mode == CCameraChannel::kPlayback;
+        dc.SelectFont(TimeLineFont());
         dc.SetTextColor(playback ? kTextRed : kTextBlue);
         dc.DrawText(playback ? "Playback" : "Live", {r.left + 4, r.bottom - 15, r.right - 3, r.bottom},
                     plat::DT_RIGHT | plat::DT_SINGLELINE);

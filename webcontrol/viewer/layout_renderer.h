@@ -4,6 +4,7 @@
 // or selection frames, and the live or playback label with the frame time. It draws into the
 // dialog's back buffer, which the dialog repaints from, so a cell never flickers.
 #include "platform/draw/back_buffer.h"
+#include "platform/draw/dc.h"
 #include "webcontrol/viewer/session/viewer_session.h"
 
 namespace okarin {
@@ -20,6 +21,10 @@ public:
 
     // The status text of a channel's cell, or its camera name.
     static std::string CellText(CCameraChannel& channel);
+    // The font of the camera name and the recording mark, and that of the bottom line (the
+    // frame time and the live or playback label).
+    static plat::Font CellFont();
+    static plat::Font TimeLineFont();
 
 private:
     void DrawCell(CCameraChannel& channel, int cell, plat::Tick now);

@@ -3,6 +3,7 @@
 // slider; the exit question; a command for one camera with nothing open.
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 #include "lib/skin/skin_button.h"
@@ -135,6 +136,22 @@ TEST_F(ViewerWindowTest, OpeningThroughTheDialogPutsTheSliderAtTheBeginTime) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w.Clock().Clock(), start + 11);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(w.Manager().Entry(i).currentFrame, 11) << i;
+}
+
+// The browse button of the open-recordings dialog shows the library's folder icon alone.
+TEST_F(ViewerWindowTest, TheBrowseButtonShowsItsIconAlone) {
+    CZARViewerWnd& w = Start();
+    plat::ModalScript script;
+    script.Dialog(kovaviewer::IDD_RECORD_OPEN, [](plat::Dialog& d) {
+        auto* browse = qobject_cast<QPushButton*>(d.GetDlgItem(kovaviewer::IDC_RECORD_BROWSE));
+        ASSERT_NE(browse, nullptr);
+        EXPECT_FALSE(browse->icon().isNull());
+        EXPECT_EQ(browse->text().toStdString(), "");
+        EXPECT_LE(browse->iconSize().width(), browse->width());
+        QTest::mouseClick(d.GetDlgItem(plat::IDCANCEL), Qt::LeftButton);
+    });
+    w.OnCommand(CZARViewerWnd::kOpenRecordings);
+    EXPECT_EQ(script.pending(), 0u);
 }
 
 TEST_F(ViewerWindowTest, ExitAsksFirstAndOneCameraCommandsNeedARecording) {

@@ -3,9 +3,11 @@
 // slider; the exit question; a command for one camera with nothing open.
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 #include "lib/skin/skin_button.h"
+#include "platform/base/systime.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_viewer_dialogs.h"
@@ -103,6 +105,53 @@ TEST_F(ViewerWindowTest, PositionSliderMovesEveryPaneToItsFrameOfThatTime) {
     EXPECT_EQ(w.Clock().Clock(), w.Clock().RangeStart() + position);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(w.Manager().Entry(i).currentFrame, w.Manager().FindFrameByTime(i, w.Clock().Clock())) << i;
+}
+
+// The slider counts seconds from the range start, as moving it does: opening at a begin time
+// puts it at that many seconds (held to the range), and every pane at its frame of that time.
+TEST_F(ViewerWindowTest, OpeningThroughTheDialogPutsTheSliderAtTheBeginTime) {
+    CZARViewerWnd& w = Start();
+    for (int k = 0; k < 2; ++k) Recording(k);  // 12:00:00 to 12:00:11
+    const int64_t start = plat::SystemTimeToTime(TestTime(0));
+    struct Case {
+        int64_t begin;
+        int seconds;  // into the range, where the clock and the slider land
+    } cases[] = {{start + 5, 5}, {start, 0}, {start - 30, 0}, {start + 11, 11}, {start + 600, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.begin - start);
+        OpenAllThroughDialog(w, dir_.path(), c.begin, 2);
+        ASSERT_EQ(w.Manager().CountOpen(), 2);
+        EXPECT_EQ(w.Clock().Clock(), start + c.seconds);
+        EXPECT_EQ(w.PositionSlider().GetPos(), c.seconds);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(w.Manager().Entry(i).currentFrame, c.seconds) << i;
+    }
+    // The thumb dragged to the far end is the last second of the recordings.
+    OpenAllThroughDialog(w, dir_.path(), start + 5, 2);
+    ASSERT_EQ(w.Clock().Clock(), start + 5);
+    QWidget* slider = w.PositionSlider().widget();
+    const QPoint middle(slider->width() / 2, slider->height() / 2);
+    QTest::mousePress(slider, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(slider, QPoint(slider->width() + 40, middle.y()));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() + 40, middle.y()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Clock().Clock(), start + 11);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(w.Manager().Entry(i).currentFrame, 11) << i;
+}
+
+// The browse button of the open-recordings dialog shows the library's folder icon alone.
+TEST_F(ViewerWindowTest, TheBrowseButtonShowsItsIconAlone) {
+    CZARViewerWnd& w = Start();
+    plat::ModalScript script;
+    script.Dialog(kovaviewer::IDD_RECORD_OPEN, [](plat::Dialog& d) {
+        auto* browse = qobject_cast<QPushButton*>(d.GetDlgItem(kovaviewer::IDC_RECORD_BROWSE));
+        ASSERT_NE(browse, nullptr);
+        EXPECT_FALSE(browse->icon().isNull());
+        EXPECT_EQ(browse->text().toStdString(), "");
+        EXPECT_LE(browse->iconSize().width(), browse->width());
+        QTest::mouseClick(d.GetDlgItem(plat::IDCANCEL), Qt::LeftButton);
+    });
+    w.OnCommand(CZARViewerWnd::kOpenRecordings);
+    EXPECT_EQ(script.pending(), 0u);
 }
 
 TEST_F(ViewerWindowTest, ExitAsksFirstAndOneCameraCommandsNeedARecording) {

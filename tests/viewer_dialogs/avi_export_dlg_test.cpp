@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include <QtCore/QTimer>
@@ -16,6 +17,7 @@
 #include "dialog_shots.h"
 #include "file_size_limit.h"
 #include "lib/dayfiles/qd20_reader.h"
+#include "platform/base/systime.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/modal_script.h"
@@ -143,6 +145,62 @@ TEST_F(AviExportTest, CloseDuringTheExportFinishesTheFile) {
     const video_test::ProbedStream s = video_test::Probe(out_);
     ASSERT_TRUE(s.read);
     EXPECT_EQ(s.frames, 1);
+}
+
+// A recording without a readable frame, under a day file's name.
+class FramelessRecording : public CQd10Reader {
+public:
+    std::string name;
+    int frames = 0;
+    int GetFrameCount() override { return frames; }
+    int ReadFrame(int, FrameInfo*, uint8_t*) override { return 0; }
+    std::string GetFileName() override { return name; }
+};
+
+// With no frame to take the range from, the pickers show the recording's day (today for a
+// name without a date), and the export writes a file without frames.
+TEST(AviExportWithoutFrames, PickersShowTheRecordingsDayAndTheFileHasNoFrames) {
+    ScopedViewerResources resources;
+    kova_test::TempDir dir;
+    plat::Profile profile{"KOVAViewer"};
+    const plat::SYSTEMTIME today = plat::LocalSystemTime(plat::TimeNow());
+    const struct {
+        const char* name;
+        int frames;
+        int year, month, day;
+    } cases[] = {
+        {"/rec/20250704(CH1).QDR", 0, 2025, 7, 4},
+        {"/rec/20040229(Gate).QDR", 3, 2004, 2, 29},
+        {"/rec/notes(CH1).QDR", 0, today.wYear, today.wMonth, today.wDay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramelessRecording reader;
+        reader.name = c.name;
+        reader.frames = c.frames;
+        CAviExportDlg dialog(profile);
+        dialog.m_strCameraName = dialog.m_strLabel = "CH1";
+        dialog.m_pReader = &reader;
+        const std::string out = dir.file(std::string(c.name + 5) + ".avi");
+        plat::ModalScript script;
+        script.Dialog(IDD_AVI_EXPORT, [&](plat::Dialog& d) {
+            for (int picker : {IDC_AVI_FROM, IDC_AVI_TO}) {
+                const plat::SYSTEMTIME t = plat::GetDateTime(d, picker);
+                EXPECT_EQ(std::make_tuple(t.wYear, t.wMonth, t.wDay), std::make_tuple(c.year, c.month, c.day)) << picker;
+            }
+            Click(d, IDC_AVI_COMPRESSOR);
+            Click(d, IDC_AVI_FILE);
+            Click(d, IDC_AVI_EXPORT);
+            Click(d, plat::IDCANCEL);
+        });
+        script.Compressor("mjpeg", 7500, 15).File(out).MessageBox(0, plat::IDOK);
+        EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+        ASSERT_EQ(script.pending(), 0u);
+        EXPECT_EQ(script.shown().back().text, plat::LoadResString(IDS_AVI_DONE));
+        const video_test::ProbedStream s = video_test::Probe(out);
+        ASSERT_TRUE(s.read);
+        EXPECT_EQ(s.frames, 0);
+    }
 }
 
 // An export past 1 GiB through the dialog, uncompressed (921,600 bytes a frame): 1,200 frames

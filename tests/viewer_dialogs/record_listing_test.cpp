@@ -11,13 +11,15 @@ const int64_t kDay = dayfile::CivilDayNumber(2026, 12, 15);
 TEST(RecordListing, LabelsOfTheDaysFiles) {
     const std::vector<std::string> names = {
         "20261215(CH1).QDR",  "20261215(CH12).QDR",   "20261215(Gate).QDR", "20261215(Box1).QDR",
-        "20261215(CH17).QDR", "20261216(CH1).QDR",    "notadate(CH3).QDR",  "20261215(CHURCH).qdr",
+        "20261215(CH17).QDR", "20261216(CH1).QDR",    "notadate(CH3).QDR",  "20261215(CHURCH).QDR",
         "20261215CH4).QDR",   "20261215(CH1)_2.QDR",  "20261215(Yard (east)).QDR", "2026121(CH5).QDR",
-        "20261315(CH6).QDR",  "20261215(CH7).IDX",
+        "20261315(CH6).QDR",  "20261215(CH7).IDX",    "20261215(Lane).qdr", "20261215(Dock)_2.QDR",
+        "20261215(CH1).QDR",
     };
     // Box1 keeps its "x"; CH17 and CHURCH are labels like any other; the next day's CH1, the
     // name that is no date, a missing "(" after the date and another extension are left out;
-    // the second file of a day lists its camera once.
+    // so are names that the label's path would not find again (".qdr", text after the ")");
+    // a label found twice is listed once.
     EXPECT_EQ(DayFileLabels(names, kDay), (std::vector<std::string>{"CH1", "CH12", "Gate", "Box1", "CH17",
                                                                      "CHURCH", "Yard (east)"}));
     EXPECT_EQ(DayFileLabels(names, kDay + 1), (std::vector<std::string>{"CH1"}));

@@ -5,6 +5,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QWidget>
 
 #include <cstring>
@@ -91,6 +92,25 @@ TEST_F(TimeSearchDialogTest, NarrowerRangeAndDoubleClick) {
     });
     EXPECT_EQ(dialog_.DoModal(), plat::IDOK);
     EXPECT_EQ(dialog_.m_nChosenFrame, 24);
+}
+
+// The bar shows each step of the bisection as it is taken, then goes back to the start.
+TEST_F(TimeSearchDialogTest, TheProgressBarFollowsTheBisection) {
+    plat::ModalScript script;
+    script.Dialog(IDD_TIME_SEARCH, [](plat::Dialog& d) {
+        auto* bar = qobject_cast<QProgressBar*>(d.GetDlgItem(IDC_SEARCH_PROGRESS));
+        ASSERT_NE(bar, nullptr);
+        std::vector<int> shown;
+        const QMetaObject::Connection seen =
+            QObject::connect(bar, &QProgressBar::valueChanged, [&shown](int value) { shown.push_back(value); });
+        QTest::mouseClick(d.GetDlgItem(IDC_SEARCH_START), Qt::LeftButton);
+        QObject::disconnect(seen);
+        // 40 frames from 08:00:00, searched from 08:00:00: five steps down to frame 0.
+        EXPECT_EQ(bar->maximum(), 5);
+        EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 0}));
+        QTest::mouseClick(d.GetDlgItem(plat::IDCANCEL), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog_.DoModal(), plat::IDCANCEL);
 }
 
 TEST_F(TimeSearchDialogTest, ToNeverBeforeFromAndOkWithoutChoice) {

@@ -30,7 +30,9 @@ void CRecordOpenDlg::DoDataExchange(plat::DataExchange& dx) { plat::DDX_Text(dx,
 
 bool CRecordOpenDlg::OnInitDialog() {
     Dialog::OnInitDialog();
-    plat::SetButtonIcon(*this, IDC_RECORD_BROWSE, IDI_BROWSE_FOLDER);
+    // The icon takes the place of the template's "...": both side by side do not fit the
+    // button. Without the icon (a library that lacks it) the text stays.
+    if (plat::SetButtonIcon(*this, IDC_RECORD_BROWSE, IDI_BROWSE_FOLDER)) SetDlgItemText(IDC_RECORD_BROWSE, "");
     plat::SetDateTimeFormat(*this, IDC_RECORD_DATE, "yyyy/MM/dd");
     plat::SetDateTimeFormat(*this, IDC_RECORD_TIME, "HH:mm:ss");
     const int64_t now = plat::TimeNow();

@@ -1,6 +1,7 @@
 #include "viewer/listing/record_listing.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "lib/dayfiles/day_file_name.h"
 
@@ -8,6 +9,7 @@ namespace {
 
 constexpr size_t kDateLength = 8;
 constexpr int kCameras = 16;
+constexpr std::string_view kNameEnd = ").QDR";
 
 std::string PathIn(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/') return folder + name;
@@ -22,8 +24,11 @@ std::vector<std::string> DayFileLabels(const std::vector<std::string>& names, in
         int64_t fileDay = 0;
         if (!dayfile::DayFileDate(name, &fileDay) || fileDay != day) continue;
         if (name.size() <= kDateLength || name[kDateLength] != '(') continue;
-        const size_t close = name.rfind(')');
-        if (close == std::string::npos || close <= kDateLength) continue;
+        // Only a name that the chosen label's path gives back exactly: "x.qdr" or
+        // "(CH1)_2.QDR" would be listed and then not found when opened.
+        const size_t close = name.size() - kNameEnd.size();
+        if (name.size() < kDateLength + 1 + kNameEnd.size() || name.compare(close, kNameEnd.size(), kNameEnd) != 0)
+            continue;
         std::string label = name.substr(kDateLength + 1, close - kDateLength - 1);
         if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(std::move(label));
     }

@@ -8,8 +8,8 @@
 // Labels of the day files among `names` (file names in one folder) for the local date `day`
 // (a day number, dayfile::CivilDayNumber), in the order of `names`: a day file is named
 // "<YYYYMMDD>(<label>).QDR", and its label is the text between the "(" that follows the date
-// and the last ")". Names of another day, or that are no day file name, are left out; a label
-// found twice is listed once.
+// and the ")" before ".QDR". Names of another day, or that are no day file name exactly as
+// the label's path gives it back, are left out; a label found twice is listed once.
 std::vector<std::string> DayFileLabels(const std::vector<std::string>& names, int64_t day);
 
 // Camera number 1-16 of a label "CH<n>" with nothing after the number; 0 for any other label

@@ -176,7 +176,9 @@ void CZARViewerWnd::ShowOpenedFiles(int64_t clock) {
         if (e.reader) e.currentFrame = m_manager.FindFrameByTime(i, clock);
     }
     if (m_position.IsWindow()) {
-        m_position.SetRange(static_cast<int>(std::min<uint32_t>(m_manager.RangeSpan(), INT32_MAX)));
+        // The slider reads its maximum as one less, so its range is one past the span: the
+        // last second of the recordings stays in reach.
+        m_position.SetRange(static_cast<int>(std::min<int64_t>(int64_t{m_manager.RangeSpan()} + 1, INT32_MAX)));
         m_position.SetPos(m_clock.SliderPosition());
         m_position.EnableWindow(true);
     }

@@ -21,9 +21,11 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -156,6 +158,16 @@ bool CellShowsAPicture(const QImage& window, int cell) {
     return colours.size() > 40;
 }
 
+// A menu's corner covers the live picture at the pointer: a few flat colours where the
+// picture's noise gives every pixel its own.
+bool MenuShownAt(const QImage& window, QPoint pointer) {
+    if (window.isNull()) return false;
+    std::set<QRgb> colours;
+    for (int y = pointer.y() + 2; y < pointer.y() + 8; ++y)
+        for (int x = pointer.x() + 2; x < pointer.x() + 8; ++x) colours.insert(window.pixel(x, y));
+    return colours.size() <= 3;
+}
+
 // The window's point at the middle of a cell.
 QPoint CellMiddle(int cell) {
     const plat::Rect r = CLiveDisplay::CellRect(0, cell);
@@ -191,10 +203,17 @@ std::string DriveTheClient(XWindowDriver& x, const ServerProgram& client, const 
     if (!WaitFor(cellsShown, 60) && g_minute->clientCellsShown.empty()) return "no picture in the cells after Connect";
 
     const QPoint cell = CellMiddle(kRenamedCamera);
-    if (!x.Click(cell.x(), cell.y(), 3)) return "xdotool";
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // the menu opens
-    if (!x.Key("r")) return "xdotool";
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // the settings arrive, the dialog opens
+    // The right button opens the channel menu at the pointer, over the live picture; its Rename
+    // asks the server for the camera's settings before the dialog opens.
+    bool renaming = false;
+    for (int i = 0; i < 5 && !renaming; ++i) {
+        if (!x.Click(cell.x(), cell.y(), 3)) return "xdotool";
+        if (WaitFor([&] { return MenuShownAt(x.Grab(), cell); }, 10))
+            renaming = x.Key("r") && x.ActivateWindowNamed("Rename", 30);
+        else
+            x.Key("Escape");
+    }
+    if (!renaming) return "no rename dialog";
     if (!x.Key("ctrl+a") || !x.Type(kNewName) || !x.Key("Return")) return "xdotool";
     const std::string file = ConfigFilePath(server);
     g_minute->renamedWhileRunning =
@@ -202,16 +221,43 @@ std::string DriveTheClient(XWindowDriver& x, const ServerProgram& client, const 
     return {};
 }
 
-// Waits out the minute, and then for the alarm's mail, sampling the server's memory.
-void RecordTheMinute(const ServerProgram& server, const mail_test::SmtpPeer& mail,
-                     std::chrono::steady_clock::time_point start) {
-    const auto minuteEnd = start + kRecordingTime, last = minuteEnd + kAlarmPatience;
-    auto now = start;
-    while (now < minuteEnd || (mail.Mails().empty() && now < last)) {
-        g_minute->residentKib.push_back(ResidentKib(server.Pid()));
-        std::this_thread::sleep_for(kMemorySampleGap);
-        now = std::chrono::steady_clock::now();
+// Samples a process's resident memory every kMemorySampleGap, on a thread of its own, from
+// its construction to Stop.
+class MemorySampler {
+public:
+    explicit MemorySampler(pid_t pid) : thread_([this, pid] { Run(pid); }) {}
+    ~MemorySampler() { Stop(); }
+    std::vector<long> Stop() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return samples_;
     }
+
+private:
+    void Run(pid_t pid) {
+        std::unique_lock<std::mutex> hold(lock_);
+        while (!stop_) {
+            samples_.push_back(ResidentKib(pid));
+            wake_.wait_for(hold, kMemorySampleGap, [this] { return stop_; });
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::vector<long> samples_;
+    std::thread thread_;
+};
+
+// Waits out the minute, and then for the alarm's mail.
+void RecordTheMinute(const mail_test::SmtpPeer& mail, std::chrono::steady_clock::time_point start) {
+    const auto minuteEnd = start + kRecordingTime, last = minuteEnd + kAlarmPatience;
+    std::this_thread::sleep_until(minuteEnd);
+    while (mail.Mails().empty() && std::chrono::steady_clock::now() < last) std::this_thread::sleep_for(std::chrono::seconds(1));
     // Whatever the alarm posted has had its seconds to arrive.
     g_minute->mails = mail.Mails();
 }
@@ -233,7 +279,8 @@ public:
             g_minute->startFailure = std::string(e.what()) + " (run in a network of its own?)";
             return;
         }
-        // The receiver and the monitoring client show their windows on an X display of the test's.
+        // The monitoring client shows its window on an X display of the test's. The receiver
+        // stays off it: its alarm window would take the keys typed into the client.
         XDesktop desktop;
         const bool desktopUp = desktop.ok() && WaitFor([&] { return desktop.WindowManagerRunning(); }, 30);
         const std::string receiverRoot = g_minute->root.file("receiver");
@@ -243,7 +290,6 @@ public:
         receiverOptions.launcher = {KOVA_SECOND_HOST, kServerAddress, kReceiverAddress};
         receiverOptions.root = receiverRoot;
         receiverOptions.ports = {};
-        if (desktopUp) receiverOptions.display = desktop.display();
         ServerProgram receiver(receiverOptions);
 
         ServerProgramOptions options;
@@ -296,6 +342,7 @@ public:
             return;
         }
         const auto serverStarted = std::chrono::steady_clock::now();
+        MemorySampler memory(server.Pid());
         if (client && !client->Start(&g_minute->clientFailure)) {
             g_minute->clientEnding = client->Stop();
             client.reset();
@@ -306,7 +353,8 @@ public:
             XWindowDriver driver(desktop.display());
             g_minute->clientFailure = DriveTheClient(driver, *client, server);
         }
-        RecordTheMinute(server, *mail, serverStarted);
+        RecordTheMinute(*mail, serverStarted);
+        g_minute->residentKib = memory.Stop();
         if (client) g_minute->clientEnding = client->Stop();
         g_minute->ending = server.Stop();
         g_minute->receiverEnding = receiver.Stop();

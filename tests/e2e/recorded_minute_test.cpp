@@ -150,6 +150,7 @@ bool StartReceiver(ServerProgram& receiver, int port) {
 
 // A cell of the client's sixteen shows a picture rather than an empty cell: many colours.
 bool CellShowsAPicture(const QImage& window, int cell) {
+    if (window.isNull()) return false;
     const plat::Rect r = CLiveDisplay::CellRect(0, cell);
     std::set<QRgb> colours;
     for (int y = r.top + 4; y < r.bottom - 4; y += 3)
@@ -188,14 +189,12 @@ bool WaitFor(Done done, int seconds) {
 // button on one camera's cell, Rename, a new name and Enter. Returns the failed step.
 std::string DriveTheClient(XWindowDriver& x, const ServerProgram& client, const ServerProgram& server) {
     if (!x.FindWindowOf(client.Pid(), 60)) return "no window of the client";
-    const QImage before = x.Grab();
-    if (before.isNull()) return "the window cannot be read";
+    if (x.Grab().isNull()) return "the window cannot be read";
     if (!x.Click(kConnectButton.x(), kConnectButton.y(), 1)) return "xdotool";
     // Each camera's first picture comes in its own time.
-    QImage shown;
     const auto cellsShown = [&] {
         g_minute->clientCellsShown.clear();
-        shown = x.Grab();
+        const QImage shown = x.Grab();
         for (int c = 0; c < kFoundCameras; ++c)
             if (CellShowsAPicture(shown, c)) g_minute->clientCellsShown.push_back(c);
         return static_cast<int>(g_minute->clientCellsShown.size()) == kFoundCameras;
@@ -449,7 +448,7 @@ TEST_F(RecordedMinuteTest, AMotionAlarmReachesTheNoticeReceiverAndTheMailbox) {
 }
 
 // The camera that records on motion recorded the passer-by, into its own folder, in whole
-// records.
+// records, and less than a camera that records all the time.
 TEST_F(RecordedMinuteTest, TheMotionCameraRecordedWhatMoved) {
     std::string path;
     for (const std::string& name : FilesIn(g_minute->motionFolder))
@@ -460,6 +459,9 @@ TEST_F(RecordedMinuteTest, TheMotionCameraRecordedWhatMoved) {
     ASSERT_GE(reader.GetFrameCount(), 1);
     FrameInfo info{};
     EXPECT_EQ(reader.ReadFrame(reader.GetFrameCount() - 1, &info, nullptr), 1);
+    CQd20Reader continuous;
+    ASSERT_EQ(continuous.Open(DayFile(0)), 1);
+    EXPECT_LT(reader.GetFrameCount(), continuous.GetFrameCount());
 }
 
 // Six cameras at ten frames a second go through the server for a minute. Its resident memory

@@ -1,9 +1,10 @@
 #pragma once
-// A built program (the server, or any other of ours) started as a person starts it, as a child process of the test:
-// its profile, data folder, home and runtime folder inside a folder of the test, the ports
-// shifted by the test's offset, simulated cameras, Qt's offscreen platform or a given X
-// display. Start waits until every port answers; Stop ends it with SIGTERM, as a service
-// manager does, and tells how it ended and whether the sanitizers reported anything.
+// A built program (the server, or any other of ours) started as a person starts it, as a
+// child process of the test: its profile, data folder, home and runtime folder inside a
+// folder of the test, the ports shifted by the test's offset, simulated cameras, Qt's
+// offscreen platform or a given X display. Start waits until every port answers; Stop ends
+// it with SIGTERM, as a service manager does, and tells how it ended and whether the
+// sanitizers reported anything.
 //
 // The test writes the program's settings (profile and configuration file) into ConfigHome()
 // and DataFolder() before Start.

@@ -1,22 +1,36 @@
-// The real server program records a minute: four simulated cameras continuously, as an
-// installation records them. It is ended with SIGTERM as a service manager ends it. Then the
-// viewer (its window in this process, driven as a person drives it) opens the day files the
-// program wrote: it shows the recorded pictures, saves a snapshot, prints a pane to a PDF
-// page and exports the minute of one camera to an AVI file, each read back by a real peer
-// (pdftoppm, ffprobe, ffmpeg).
+// The whole system at once, as an installation runs it. The real server program records a
+// minute on simulated cameras: four continuously and one on motion, whose alarm tells the
+// real notice receiver (NoticeDesk, on a second host of the test's own network) and mails
+// its picture through a real mail server (aiosmtpd on port 25 of that network). It is ended
+// with SIGTERM as a service manager ends it. Throughout, no program may report a sanitizer
+// finding and the server's resident memory must level off. Then the viewer (its window in
+// this process, driven as a person drives it) opens the day files the program wrote: it
+// shows the recorded pictures, saves a snapshot, prints a pane to a PDF page and exports the
+// minute of one camera to an AVI file, each read back by a real peer (pdftoppm, ffprobe,
+// ffmpeg).
 //
 // The minute is recorded once for the whole program (this test program runs as one CTest
-// test), and every test below looks at the same files.
+// test, in a network of its own), and every test below looks at the same files.
 #include <QtTest/QTest>
+#include <QImage>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <tuple>
 
+#include "lib/alerts/mail_alert_job.h"
 #include "lib/models/user_list.h"
 #include "platform/base/systime.h"
 #include "platform/ui/dialog.h"
@@ -25,19 +39,36 @@
 #include "loopback_connect.h"
 #include "server_program.h"
 #include "server_setup.h"
+#include "monitor/remote_main_wnd.h"
+#include "server/display/live_display.h"
+#include "tests/mail/smtp_peer.h"
 #include "tests/video/video_probe.h"
 #include "tests/viewer/viewer_window_fixture.h"
 #include "ui_support.h"
 #include "viewer/commands/avi_frames.h"
 #include "viewer/commands/pane_snapshot.h"
 #include "viewer/listing/frame_time_search.h"
+#include "x_desktop.h"
+#include "x_window_driver.h"
 
 namespace {
 
 using namespace kova_test;
 
-constexpr int kCameras = 4;
+constexpr int kCameras = 4;          // recording continuously
+constexpr int kMotionCamera = 4;     // records on motion and alarms
+constexpr int kFoundCameras = 6;     // three simulated devices
 constexpr auto kRecordingTime = std::chrono::seconds(60);
+// After the minute, how long the alarm's mail may still take: the passer-by crosses the
+// motion camera's view every 25 s, so only a run whose alarm never came waits this long.
+constexpr auto kAlarmPatience = std::chrono::seconds(90);
+constexpr auto kMemorySampleGap = std::chrono::seconds(5);
+constexpr int kRenamedCamera = 5;  // records nothing, so its day files keep their names
+const QPoint kConnectButton(731, 210);  // the middle of the client's Connect button
+constexpr const char* kNewName = "Back gate";
+// The notice receiver's PC and the server's end of the cable to it.
+constexpr const char* kServerAddress = "10.45.0.1";
+constexpr const char* kReceiverAddress = "10.45.0.2";
 
 std::string CameraName(int c) { return "CH" + std::to_string(c + 1); }
 
@@ -61,17 +92,174 @@ std::string PageAnswer(int port, const std::string& credentials) {
     return answer.substr(0, answer.find('\n'));
 }
 
-// What the program left behind, shared by every test.
+// True once a TCP connection to `address`:`port` is taken (the address need not be loopback).
+bool Answers(const char* address, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, address, &to.sin_addr);
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Resident memory of a process in KiB (VmRSS); -1 when it cannot be read.
+long ResidentKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// What the programs left behind, shared by every test.
 struct RecordedMinute {
     TempDir root;
-    std::string folder;
+    std::string folder, motionFolder;
     int64_t started = 0;
     std::string startFailure;
-    ServerEnding ending;
-    std::string log;
+    ServerEnding ending, receiverEnding;
+    std::string log, alarmLog, noticeLog;
     std::string rightPassword, wrongPassword;  // the page's answers to the account's logins
+    std::vector<std::string> mails;
+    std::vector<long> residentKib;  // the server's, every kMemorySampleGap
+    // The monitoring client: the step where driving it failed (empty: none), the cells that
+    // showed a picture once connected, whether the server's file took the new name while
+    // running, and the name the file holds after the end.
+    std::string clientFailure;
+    std::vector<int> clientCellsShown;
+    bool renamedWhileRunning = false;
+    std::string nameAfterEnd;
+    ServerEnding clientEnding;
 };
 RecordedMinute* g_minute = nullptr;
+
+// Starts the notice receiver on its own host; false, with the reason, when it does not answer.
+bool StartReceiver(ServerProgram& receiver, int port) {
+    if (!receiver.Start(&g_minute->startFailure)) return false;
+    for (int i = 0; i < 600; ++i) {
+        if (Answers(kReceiverAddress, port)) return true;
+        if (ResidentKib(receiver.Pid()) < 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    g_minute->startFailure = "the notice receiver never answered on " + std::string(kReceiverAddress);
+    return false;
+}
+
+// A cell of the client's sixteen shows a picture rather than an empty cell: many colours.
+bool CellShowsAPicture(const QImage& window, int cell) {
+    if (window.isNull()) return false;
+    const plat::Rect r = CLiveDisplay::CellRect(0, cell);
+    std::set<QRgb> colours;
+    for (int y = r.top + 4; y < r.bottom - 4; y += 3)
+        for (int x = r.left + 4; x < r.right - 4; x += 3)
+            colours.insert(window.pixel(CRemoteMainWnd::kVideoX + x, CRemoteMainWnd::kVideoY + y));
+    return colours.size() > 40;
+}
+
+// A menu's corner covers the live picture at the pointer: a few flat colours where the
+// picture's noise gives every pixel its own.
+bool MenuShownAt(const QImage& window, QPoint pointer) {
+    if (window.isNull()) return false;
+    std::set<QRgb> colours;
+    for (int y = pointer.y() + 2; y < pointer.y() + 8; ++y)
+        for (int x = pointer.x() + 2; x < pointer.x() + 8; ++x) colours.insert(window.pixel(x, y));
+    return colours.size() <= 3;
+}
+
+// The window's point at the middle of a cell.
+QPoint CellMiddle(int cell) {
+    const plat::Rect r = CLiveDisplay::CellRect(0, cell);
+    return {CRemoteMainWnd::kVideoX + (r.left + r.right) / 2, CRemoteMainWnd::kVideoY + (r.top + r.bottom) / 2};
+}
+
+// Polls `done` every half second for up to `seconds`.
+template <typename Done>
+bool WaitFor(Done done, int seconds) {
+    for (int i = 0; i < seconds * 2; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return done();
+}
+
+// A person at the monitoring client: Connect, the site's cameras appear, then the right
+// button on one camera's cell, Rename, a new name and Enter. Returns the failed step.
+std::string DriveTheClient(XWindowDriver& x, const ServerProgram& client, const ServerProgram& server) {
+    if (!x.FindWindowOf(client.Pid(), 60)) return "no window of the client";
+    if (x.Grab().isNull()) return "the window cannot be read";
+    if (!x.Click(kConnectButton.x(), kConnectButton.y(), 1)) return "xdotool";
+    // Each camera's first picture comes in its own time.
+    const auto cellsShown = [&] {
+        g_minute->clientCellsShown.clear();
+        const QImage shown = x.Grab();
+        for (int c = 0; c < kFoundCameras; ++c)
+            if (CellShowsAPicture(shown, c)) g_minute->clientCellsShown.push_back(c);
+        return static_cast<int>(g_minute->clientCellsShown.size()) == kFoundCameras;
+    };
+    if (!WaitFor(cellsShown, 60) && g_minute->clientCellsShown.empty()) return "no picture in the cells after Connect";
+
+    const QPoint cell = CellMiddle(kRenamedCamera);
+    // The right button opens the channel menu at the pointer, over the live picture; its Rename
+    // asks the server for the camera's settings before the dialog opens.
+    bool renaming = false;
+    for (int i = 0; i < 5 && !renaming; ++i) {
+        if (!x.Click(cell.x(), cell.y(), 3)) return "xdotool";
+        if (WaitFor([&] { return MenuShownAt(x.Grab(), cell); }, 10))
+            renaming = x.Key("r") && x.ActivateWindowNamed("Rename", 30);
+        else
+            x.Key("Escape");
+    }
+    if (!renaming) return "no rename dialog";
+    if (!x.Key("ctrl+a") || !x.Type(kNewName) || !x.Key("Return")) return "xdotool";
+    const std::string file = ConfigFilePath(server);
+    g_minute->renamedWhileRunning =
+        WaitFor([&] { return ReadWholeFile(file).find(kNewName) != std::string::npos; }, 30);
+    return {};
+}
+
+// Samples a process's resident memory every kMemorySampleGap, on a thread of its own, from
+// its construction to Stop.
+class MemorySampler {
+public:
+    explicit MemorySampler(pid_t pid) : thread_([this, pid] { Run(pid); }) {}
+    ~MemorySampler() { Stop(); }
+    std::vector<long> Stop() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return samples_;
+    }
+
+private:
+    void Run(pid_t pid) {
+        std::unique_lock<std::mutex> hold(lock_);
+        while (!stop_) {
+            samples_.push_back(ResidentKib(pid));
+            wake_.wait_for(hold, kMemorySampleGap, [this] { return stop_; });
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::vector<long> samples_;
+    std::thread thread_;
+};
+
+// Waits out the minute, and then for the alarm's mail.
+void RecordTheMinute(const mail_test::SmtpPeer& mail, std::chrono::steady_clock::time_point start) {
+    const auto minuteEnd = start + kRecordingTime, last = minuteEnd + kAlarmPatience;
+    std::this_thread::sleep_until(minuteEnd);
+    while (mail.Mails().empty() && std::chrono::steady_clock::now() < last) std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Whatever the alarm posted has had its seconds to arrive.
+    g_minute->mails = mail.Mails();
+}
 
 // Row y (from the top), column x of a 24-bit bottom-up picture `width` wide, as red, green, blue.
 std::array<int, 3> DibPixel(const uint8_t* dib, int width, int height, int x, int y) {
@@ -83,25 +271,96 @@ class RecordedMinuteTest : public ViewerWindowTest {
 public:
     static void SetUpTestSuite() {
         g_minute = new RecordedMinute;
+        std::unique_ptr<mail_test::SmtpPeer> mail;
+        try {
+            mail = std::make_unique<mail_test::SmtpPeer>("", "", "", CMailAlertJob::kSmtpPort);
+        } catch (const std::exception& e) {
+            g_minute->startFailure = std::string(e.what()) + " (run in a network of its own?)";
+            return;
+        }
+        // The monitoring client shows its window on an X display of the test's. The receiver
+        // stays off it: its alarm window would take the keys typed into the client.
+        XDesktop desktop;
+        const bool desktopUp = desktop.ok() && WaitFor([&] { return desktop.WindowManagerRunning(); }, 30);
+        const std::string receiverRoot = g_minute->root.file("receiver");
+        ::mkdir(receiverRoot.c_str(), 0700);
+        ServerProgramOptions receiverOptions;
+        receiverOptions.program = KOVA_NOTICEDESK_PROGRAM;
+        receiverOptions.launcher = {KOVA_SECOND_HOST, kServerAddress, kReceiverAddress};
+        receiverOptions.root = receiverRoot;
+        receiverOptions.ports = {};
+        ServerProgram receiver(receiverOptions);
+
         ServerProgramOptions options;
         options.program = KOVA_SERVER_PROGRAM;
         options.root = g_minute->root.path();
+        options.syntheticDevices = kFoundCameras / 2;
+        // Freed memory the sanitizer holds back would grow the resident memory for minutes;
+        // a small hold shows what the program itself keeps.
+        options.asanOptions = "quarantine_size_mb=8";
         ServerProgram server(options);
         ServerSetup setup;
-        setup.cameras = kCameras;
+        setup.cameras = kFoundCameras;
         setup.recording.assign(kCameras, Recording::kContinuous);
+        setup.recording.push_back(Recording::kOnMotion);
         setup.accounts = {{"alice", "secret", UserAccount::kRemoteView | UserAccount::kRemoteSetup}};
+        setup.alarm = {kMotionCamera, kReceiverAddress, {"127.0.0.1", "kova@site.example", {"ops@site.example"}}};
         g_minute->folder = WriteServerSetup(server, setup);
+        g_minute->motionFolder = MotionFolder(server);
+        if (!StartReceiver(receiver, server.Port(914))) {
+            g_minute->receiverEnding = receiver.Stop();
+            return;
+        }
+        // The monitoring client on the test's X display, its site the server.
+        std::unique_ptr<ServerProgram> client;
+        if (!desktopUp) {
+            g_minute->clientFailure = "no X display: " + desktop.error();
+        } else {
+            const std::string clientRoot = g_minute->root.file("client");
+            ::mkdir(clientRoot.c_str(), 0700);
+            ServerProgramOptions clientOptions;
+            clientOptions.program = KOVA_ZELTREMOTE_PROGRAM;
+            clientOptions.root = clientRoot;
+            clientOptions.ports = {};
+            clientOptions.syntheticDevices = 0;
+            clientOptions.display = desktop.display();
+            client = std::make_unique<ServerProgram>(clientOptions);
+            SiteSettings site;
+            site.name = "alice";
+            site.password = "secret";
+            site.address = "127.0.0.1";
+            if (!WriteSiteSetup(*client, site)) {
+                g_minute->clientFailure = "the site could not be written";
+                client.reset();
+            }
+        }
         g_minute->started = plat::TimeNow();
         if (!server.Start(&g_minute->startFailure)) {
             g_minute->ending = server.Stop();
+            g_minute->receiverEnding = receiver.Stop();
             return;
+        }
+        const auto serverStarted = std::chrono::steady_clock::now();
+        MemorySampler memory(server.Pid());
+        if (client && !client->Start(&g_minute->clientFailure)) {
+            g_minute->clientEnding = client->Stop();
+            client.reset();
         }
         g_minute->rightPassword = PageAnswer(server.Port(80), "YWxpY2U6c2VjcmV0");  // alice:secret
         g_minute->wrongPassword = PageAnswer(server.Port(80), "YWxpY2U6c2VjcmVU");  // alice:secreT
-        std::this_thread::sleep_for(kRecordingTime);
+        if (client) {
+            XWindowDriver driver(desktop.display());
+            g_minute->clientFailure = DriveTheClient(driver, *client, server);
+        }
+        RecordTheMinute(*mail, serverStarted);
+        g_minute->residentKib = memory.Stop();
+        if (client) g_minute->clientEnding = client->Stop();
         g_minute->ending = server.Stop();
+        g_minute->receiverEnding = receiver.Stop();
+        g_minute->nameAfterEnd = CameraNameInConfigFile(server, kFoundCameras, kRenamedCamera);
         g_minute->log = ReadWholeFile(server.DataFolder() + "/Control.log");
+        g_minute->alarmLog = ReadWholeFile(server.DataFolder() + "/Alarm.log");
+        g_minute->noticeLog = ReadWholeFile(receiver.DataFolder() + "/VododIvevod.LOG");
     }
     static void TearDownTestSuite() {
         delete g_minute;
@@ -158,6 +417,82 @@ TEST_F(RecordedMinuteTest, TheProgramTakesTheAccountEndsCleanlyOnSigtermAndEvery
             EXPECT_GE(plat::SystemTimeToTime(info.time), g_minute->started - 1);
         }
     }
+}
+
+// The passer-by in the motion camera's view raised its alarm: the server logged it, the
+// notice receiver on the other PC logged the notice, and the mail carries a picture that a
+// decoder other than ours reads. The receiver, too, ended cleanly on SIGTERM.
+TEST_F(RecordedMinuteTest, AMotionAlarmReachesTheNoticeReceiverAndTheMailbox) {
+    const std::string camera = CameraName(kMotionCamera);
+    EXPECT_NE(g_minute->alarmLog.find(" - Alarm...Name:" + camera + "\r\n"), std::string::npos) << g_minute->alarmLog;
+    EXPECT_NE(g_minute->noticeLog.find(" - Alarm : " + camera + "\r\n"), std::string::npos) << g_minute->noticeLog;
+
+    ASSERT_FALSE(g_minute->mails.empty());
+    const mail_test::ParsedMail mail = mail_test::ParseMail(g_minute->mails[0]);
+    EXPECT_EQ(mail.fields.at("subject"), "Camera Alert - " + camera);
+    EXPECT_EQ(mail.fields.at("to"), "ops@site.example");
+    ASSERT_EQ(mail.parts.size(), 2u);
+    EXPECT_NE(mail.parts[0].bytes.find(" - " + camera), std::string::npos) << mail.parts[0].bytes;
+    const std::string& jpeg = mail.parts[1].bytes;
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<int>(jpeg.size()), "JPEG"));
+    EXPECT_EQ(picture.width(), 320);
+    EXPECT_EQ(picture.height(), 240);
+    // A picture of the scene, not one flat colour.
+    EXPECT_NE(picture.pixel(20, 120), picture.pixel(300, 120));
+
+    const ServerEnding& end = g_minute->receiverEnding;
+    EXPECT_TRUE(end.exited) << end.output;
+    EXPECT_EQ(end.status, 0) << end.output;
+    EXPECT_EQ(end.sanitizerReport, "");
+}
+
+// The camera that records on motion recorded the passer-by, into its own folder, in whole
+// records, and less than a camera that records all the time.
+TEST_F(RecordedMinuteTest, TheMotionCameraRecordedWhatMoved) {
+    std::string path;
+    for (const std::string& name : FilesIn(g_minute->motionFolder))
+        if (name.find("(" + CameraName(kMotionCamera) + ").QDR") != std::string::npos) path = g_minute->motionFolder + "/" + name;
+    ASSERT_NE(path, "");
+    CQd20Reader reader;
+    ASSERT_EQ(reader.Open(path), 1);
+    ASSERT_GE(reader.GetFrameCount(), 1);
+    FrameInfo info{};
+    EXPECT_EQ(reader.ReadFrame(reader.GetFrameCount() - 1, &info, nullptr), 1);
+    CQd20Reader continuous;
+    ASSERT_EQ(continuous.Open(DayFile(0)), 1);
+    EXPECT_LT(reader.GetFrameCount(), continuous.GetFrameCount());
+}
+
+// Six cameras at ten frames a second go through the server for a minute. Its resident memory
+// levels off: what the second half of the run adds is small beside what the first half (the
+// start, the buffers filling) added, where a leak would add as much again.
+TEST_F(RecordedMinuteTest, TheServersResidentMemoryLevelsOff) {
+    const std::vector<long>& kib = g_minute->residentKib;
+    ASSERT_GE(kib.size(), 6u);
+    for (long k : kib) ASSERT_GT(k, 0);
+    const size_t half = kib.size() / 2;
+    const long firstHalf = kib[half] - kib[0], secondHalf = kib.back() - kib[half];
+    std::string samples;
+    for (long k : kib) samples += std::to_string(k / 1024) + " MiB ";
+    std::printf("The server's resident memory every %lld s: %s\n", static_cast<long long>(kMemorySampleGap.count()), samples.c_str());
+    EXPECT_LE(secondHalf, std::max(firstHalf / 2, 16L * 1024)) << samples;
+}
+
+// The monitoring client, the real program on a real X display, connected over the LAN when
+// Connect was clicked and showed the site's cameras; its rename reached the server, whose
+// configuration file held the new name while it ran and still holds it after the end.
+TEST_F(RecordedMinuteTest, TheMonitoringClientShowsTheCamerasAndRenamesOne) {
+    ASSERT_EQ(g_minute->clientFailure, "");
+    std::vector<int> all;
+    for (int c = 0; c < kFoundCameras; ++c) all.push_back(c);
+    EXPECT_EQ(g_minute->clientCellsShown, all);
+    EXPECT_TRUE(g_minute->renamedWhileRunning);
+    EXPECT_EQ(g_minute->nameAfterEnd, kNewName);
+    const ServerEnding& end = g_minute->clientEnding;
+    EXPECT_TRUE(end.exited) << end.output;
+    EXPECT_EQ(end.status, 0) << end.output;
+    EXPECT_EQ(end.sanitizerReport, "");
 }
 
 TEST_F(RecordedMinuteTest, TheViewerShowsTheRecordedPictures) {
@@ -219,7 +554,14 @@ TEST_F(RecordedMinuteTest, GoToATimeThenSnapshotAndPrintThePane) {
     EXPECT_EQ(script.pending(), 0u);
     uint8_t middle[3];
     ASSERT_TRUE(PrintedPageMiddle(dir_.file("pane.pdf"), dir_.path(), middle));
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(middle[c], want[c], 30) << c;
+    // At 30 dots an inch the page's middle dot covers about two of the picture's pixels each
+    // way around its middle: where the scene has detail there, a single pixel is no measure.
+    for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int y = 118; y < 122; ++y)
+            for (int x = 158; x < 162; ++x) sum += shown.frameBuffer[(static_cast<size_t>(y) * 320 + x) * 3 + c];
+        EXPECT_NEAR(middle[c], sum / 16, 30) << c;
+    }
 }
 
 // The export dialog's own range is the whole recording: the minute goes to the file.

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/draw/back_buffer.h"
+#include "platform/profile/profile.h"
+#include "server/channels/camera.h"
 #include "server/channels/channel_count.h"
 #include "server/core/dvr_core.h"
 
@@ -45,11 +47,60 @@ private:
     Saved config_, data_;
 };
 
+// The rows of the grid between the captions, every column.
+void WatchMiddle(CMotionRuleSet& motion) {
+    std::vector<MotionCell> cells;
+    for (int r = 4; r < CMotionRuleSet::kGridSize - 4; ++r)
+        for (int c = 0; c < CMotionRuleSet::kGridSize; ++c) cells.push_back({c, r});
+    MotionRegion* region = motion.AddRegion(0, 20, cells);
+    if (region) motion.AddRule(MotionRule::kOr, {region->id});
+}
+
+void ArmAlarm(CCamera& camera, const MotionAlarm& alarm) {
+    WatchMiddle(camera.GetAlarmMotion());
+    CAlarmNotifyJob& notice = camera.GetAlarmNotifyJob();
+    notice.SetSettings({{{alarm.noticeHost, 2}}});
+    notice.SetEnabled(true);
+    CMailAlertJob& mail = camera.GetMailJob();
+    mail.SetSettings(alarm.mail);
+    mail.SetEnabled(true);
+}
+
 }  // namespace
+
+std::string CameraNameInConfigFile(const ServerProgram& server, int cameras, int camera) {
+    ProgramFolders folders(server);
+    const int savedChannels = g_nChannels;
+    g_nChannels = cameras;
+    std::string name;
+    {
+        plat::BackBuffer buffer;
+        CDvrCore core(nullptr, buffer, "KOVA");
+        core.m_bConfigFile = 1;
+        core.m_strConfigFilePath = plat::Profile("KOVA").GetString("", "ConfigFilePath", "");
+        if (core.LoadConfigFile()) name = core.GetDvrSystem().GetCamera(camera)->GetName();
+    }
+    g_nChannels = savedChannels;
+    return name;
+}
+
+std::string ConfigFilePath(const ServerProgram& server) {
+    ProgramFolders folders(server);
+    return plat::Profile("KOVA").GetString("", "ConfigFilePath", "");
+}
+
+bool WriteSiteSetup(const ServerProgram& client, const SiteSettings& site) {
+    ProgramFolders folders(client);
+    plat::Profile profile(SiteSettings::kProfileKey);
+    return site.Save(profile);
+}
+
+std::string MotionFolder(const ServerProgram& server) { return server.DataFolder() + "/motion"; }
 
 std::string WriteServerSetup(const ServerProgram& server, const ServerSetup& setup) {
     const std::string folder = server.DataFolder() + "/recordings";
     ::mkdir(folder.c_str(), 0700);
+    ::mkdir(MotionFolder(server).c_str(), 0700);
     ProgramFolders folders(server);
     const int savedChannels = g_nChannels;
     g_nChannels = setup.cameras;
@@ -66,8 +117,10 @@ std::string WriteServerSetup(const ServerProgram& server, const ServerSetup& set
             s.continuous = mode == Recording::kContinuous;
             s.frameRate = setup.frameRate;
             s.reserveMb = 0;
-            s.folders = {folder};
+            s.folders = {mode == Recording::kOnMotion ? MotionFolder(server) : folder};
             system.GetCamera(i)->GetRecorder().SetSettings(s);
+            if (mode == Recording::kOnMotion) WatchMiddle(system.GetCamera(i)->GetRecordMotion());
+            if (i == setup.alarm.camera) ArmAlarm(*system.GetCamera(i), setup.alarm);
         }
         // The title and playback channels follow the cameras and are on, as the program's
         // first start leaves them: remote viewers play recordings back through the latter.

@@ -65,8 +65,12 @@ std::vector<std::string> Stored(const std::string& folder, const char* extension
 
 }  // namespace
 
-SmtpPeer::SmtpPeer(const std::string& user, const std::string& password, const std::string& maildir) {
+SmtpPeer::SmtpPeer(const std::string& user, const std::string& password, const std::string& maildir, int port) {
     std::vector<std::string> args = {kPython, kScript, "serve", folder_.path()};
+    if (port > 0) {
+        args.push_back("--port");
+        args.push_back(std::to_string(port));
+    }
     if (!maildir.empty()) {
         args.push_back("--maildir");
         args.push_back(maildir);

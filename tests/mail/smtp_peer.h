@@ -11,10 +11,10 @@ namespace mail_test {
 
 class SmtpPeer {
 public:
-    // A server on a free loopback port; with a user name, mails only after AUTH LOGIN. With
-    // a Maildir, every accepted mail is also delivered into it.
+    // A server on loopback, on `port` or else a free port; with a user name, mails only after
+    // AUTH LOGIN. With a Maildir, every accepted mail is also delivered into it.
     explicit SmtpPeer(const std::string& user = {}, const std::string& password = {},
-                      const std::string& maildir = {});
+                      const std::string& maildir = {}, int port = 0);
     ~SmtpPeer();
     SmtpPeer(const SmtpPeer&) = delete;
     SmtpPeer& operator=(const SmtpPeer&) = delete;

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A real mail server on loopback for the mail tests, and a real MIME parser for what it stored.
 
-  smtp_peer.py serve FOLDER [--maildir DIR] [USER PASSWORD]
-      Listens on 127.0.0.1 (a free port, printed on the first line of standard output) and
+  smtp_peer.py serve FOLDER [--port N] [--maildir DIR] [USER PASSWORD]
+      Listens on 127.0.0.1 (port N, else a free port; printed on the first line of standard
+      output) and
       stores every accepted mail as FOLDER/N.eml, with FOLDER/N.env holding the envelope
       (MAIL FROM, then one RCPT TO a line). With --maildir, each mail is also delivered into
       the Maildir DIR (a file in DIR/new named by the time in nanoseconds, so that names sort
@@ -36,7 +37,7 @@ def deliver(maildir, content):
     os.rename(temp, os.path.join(maildir, "new", name))
 
 
-def serve(folder, user=None, password=None, maildir=None):
+def serve(folder, user=None, password=None, maildir=None, port=0):
     # Plain login on loopback is what the tests want; the server's warnings say otherwise.
     warnings.simplefilter("ignore")
     logging.disable(logging.CRITICAL)
@@ -79,7 +80,7 @@ def serve(folder, user=None, password=None, maildir=None):
 
     loop = asyncio.new_event_loop()
     server = loop.run_until_complete(
-        loop.create_server(lambda: SMTP(handler, **kwargs), host="127.0.0.1", port=0))
+        loop.create_server(lambda: SMTP(handler, **kwargs), host="127.0.0.1", port=port))
     print(server.sockets[0].getsockname()[1], flush=True)
 
     def wait_for_end():
@@ -119,9 +120,12 @@ if __name__ == "__main__":
     if len(sys.argv) >= 3 and sys.argv[1] == "serve":
         rest = sys.argv[3:]
         maildir = None
+        port = 0
+        if rest[:1] == ["--port"] and len(rest) >= 2:
+            port, rest = int(rest[1]), rest[2:]
         if rest[:1] == ["--maildir"] and len(rest) >= 2:
             maildir, rest = rest[1], rest[2:]
-        serve(sys.argv[2], *(rest[:2] if len(rest) >= 2 else []), maildir=maildir)
+        serve(sys.argv[2], *(rest[:2] if len(rest) >= 2 else []), maildir=maildir, port=port)
     elif len(sys.argv) == 4 and sys.argv[1] == "parse":
         parse(sys.argv[2], sys.argv[3])
     else:

@@ -10,12 +10,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <chrono>
 #include <csignal>
@@ -34,94 +30,13 @@
 #include "server/app/main_window.h"
 #include "server_fixture.h"
 #include "ui_support.h"
-
-extern char** environ;
+#include "x_desktop.h"
 
 namespace {
 
-// An X server of its own (the first free display) with openbox managing it.
-class Desktop {
-public:
-    Desktop() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            Fail("pipe");
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        const char* xvfb[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-        const int spawned = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(xvfb), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (spawned != 0) {
-            ::close(fds[0]);
-            xvfb_ = 0;
-            Fail("Xvfb cannot be started (scripts/install-deps installs it)");
-            return;
-        }
-        // Xvfb writes its display number once it takes connections.
-        std::string number;
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (number.empty()) {
-            Fail("Xvfb gave no display");
-            return;
-        }
-        display_ = ":" + number;
-        setenv("DISPLAY", display_.c_str(), 1);
-        const char* wm[] = {"openbox", "--sm-disable", nullptr};
-        if (posix_spawnp(&openbox_, "openbox", nullptr, nullptr, const_cast<char**>(wm), environ) != 0) {
-            openbox_ = 0;
-            Fail("openbox cannot be started (scripts/install-deps installs it)");
-            return;
-        }
-        ok_ = true;
-    }
-    ~Desktop() {
-        for (pid_t pid : {openbox_, xvfb_}) {
-            if (pid <= 0) continue;
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    bool ok() const { return ok_; }
-    const std::string& error() const { return error_; }
+kova_test::XDesktop* g_desktop = nullptr;
 
-private:
-    void Fail(const char* what) { error_ = what; }
-
-    pid_t xvfb_ = 0;
-    pid_t openbox_ = 0;
-    std::string display_;
-    bool ok_ = false;
-    std::string error_;
-};
-
-Desktop* g_desktop = nullptr;
-
-// The root window names a window manager's check window once one manages the display.
-bool WindowManagerRunning() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    bool running = false;
-    if (!xcb_connection_has_error(c)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            xcb_get_property_reply_t* p = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            running = p && xcb_get_property_value_length(p) > 0;
-            std::free(p);
-        }
-        std::free(atom);
-    }
-    xcb_disconnect(c);
-    return running;
-}
+bool WindowManagerRunning() { return g_desktop->WindowManagerRunning(); }
 
 class WindowManagerTest : public kova_test::ServerTest {
 protected:
@@ -194,9 +109,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
     int result = 1;
     {
-        std::unique_ptr<Desktop> desktop;
-        if (!listing) desktop = std::make_unique<Desktop>();
+        std::unique_ptr<kova_test::XDesktop> desktop;
+        if (!listing) desktop = std::make_unique<kova_test::XDesktop>();
         g_desktop = desktop.get();
+        if (desktop && desktop->ok()) setenv("DISPLAY", desktop->display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", desktop && desktop->ok() ? "xcb" : "offscreen", 1);
         {
             QApplication app(argc, argv);

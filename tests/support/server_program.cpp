@@ -31,9 +31,10 @@ bool OwnedName(const std::string& entry, const std::vector<std::pair<std::string
     return false;
 }
 
-std::string WithLogPath(const char* variable, const std::string& path) {
+std::string WithLogPath(const char* variable, const std::string& path, const std::string& more = {}) {
     const char* old = std::getenv(variable);
     std::string options = old && *old ? std::string(old) + ":" : std::string();
+    if (!more.empty()) options += more + ":";
     return options + "log_path=" + path;
 }
 
@@ -73,7 +74,7 @@ std::vector<std::string> ServerProgram::Environment() const {
         {"KOVA_SYNTHETIC_FPS", std::to_string(options_.syntheticFps)},
         {"KOVA_NULL_AUDIO", "1"},
         // Reports go to files of their own, so that nothing the program prints can hide one.
-        {"ASAN_OPTIONS", WithLogPath("ASAN_OPTIONS", root + "/" + kSanitizerLog)},
+        {"ASAN_OPTIONS", WithLogPath("ASAN_OPTIONS", root + "/" + kSanitizerLog, options_.asanOptions)},
         {"UBSAN_OPTIONS", WithLogPath("UBSAN_OPTIONS", root + "/" + kSanitizerLog)},
     };
     if (options_.display.empty()) {
@@ -109,8 +110,12 @@ bool ServerProgram::Start(std::string* why) {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = options_.program;
-    std::vector<char*> argv{program.data(), nullptr};
+    std::vector<std::string> command = options_.launcher;
+    command.push_back(options_.program);
+    std::vector<char*> argv;
+    for (std::string& a : command) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string& program = command.front();
 
     const std::string output = options_.root + "/" + kOutputLog;
     posix_spawn_file_actions_t actions;

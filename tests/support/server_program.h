@@ -1,9 +1,10 @@
 #pragma once
-// The built server program started as a person starts it, as a child process of the test:
-// its profile, data folder, home and runtime folder inside a folder of the test, the ports
-// shifted by the test's offset, simulated cameras, Qt's offscreen platform or a given X
-// display. Start waits until every port answers; Stop ends it with SIGTERM, as a service
-// manager does, and tells how it ended and whether the sanitizers reported anything.
+// A built program (the server, or any other of ours) started as a person starts it, as a
+// child process of the test: its profile, data folder, home and runtime folder inside a
+// folder of the test, the ports shifted by the test's offset, simulated cameras, Qt's
+// offscreen platform or a given X display. Start waits until every port answers; Stop ends
+// it with SIGTERM, as a service manager does, and tells how it ended and whether the
+// sanitizers reported anything.
 //
 // The test writes the program's settings (profile and configuration file) into ConfigHome()
 // and DataFolder() before Start.
@@ -17,6 +18,9 @@ namespace kova_test {
 
 struct ServerProgramOptions {
     std::string program;  // absolute path of the built program
+    // A command the program is started through (its path first, then its arguments), e.g. a
+    // script that runs it on a second host; empty: the program itself.
+    std::vector<std::string> launcher;
     std::string root;     // an existing folder; the program's folders are made inside it
     // Added to the system's port numbers; -1: the test's own (KOVA_PORT_OFFSET, which the
     // test runner sets for tests that start servers). Start refuses an offset of 0.
@@ -25,7 +29,9 @@ struct ServerProgramOptions {
     int syntheticFps = 10;
     std::string display;                                     // empty: Qt's offscreen platform
     std::vector<std::pair<std::string, std::string>> env;   // more variables for the program
-    std::vector<int> ports = {80, 81, 912, 913, 914};       // the system's numbers Start waits for
+    std::string asanOptions;  // added to the AddressSanitizer's options ("name=value:...")
+    // The system's numbers Start waits for on loopback; none: Start returns once it started.
+    std::vector<int> ports = {80, 81, 912, 913, 914};
     int startSeconds = 120;  // how long Start waits for the ports before it gives up
     int stopSeconds = 60;    // how long Stop waits after SIGTERM before SIGKILL
 };
@@ -57,6 +63,8 @@ public:
     // answer in time (the program is then still running; Stop ends it).
     bool Start(std::string* why);
     bool Running() const { return pid_ > 0; }
+    // The running program's process (through a launcher that execs it, the same one).
+    pid_t Pid() const { return pid_; }
     // SIGTERM, then waits for the end (SIGKILL after stopSeconds).
     ServerEnding Stop();
 

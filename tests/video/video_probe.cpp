@@ -13,9 +13,6 @@ extern char** environ;
 
 namespace video_test {
 
-namespace {
-
-// Runs a program by its argument vector and gathers what it writes to standard output.
 bool RunForOutput(std::vector<std::string> args, std::string& out) {
     int pipes[2];
     if (pipe(pipes) != 0) return false;
@@ -42,8 +39,6 @@ bool RunForOutput(std::vector<std::string> args, std::string& out) {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-}  // namespace
 
 Bytes MakePicture(int index, int width, int height) {
     Bytes p(static_cast<size_t>(width) * height * 3);

@@ -24,6 +24,9 @@ struct ProbedStream {
     long frames = -1;  // frames ffprobe decoded
 };
 ProbedStream Probe(const std::string& path);
+// Runs a program (found on the PATH) by its argument vector and gathers what it writes to
+// standard output; true when it exited with 0.
+bool RunForOutput(std::vector<std::string> args, std::string& out);
 // Frame `index` decoded by ffmpeg, as a top-down blue-green-red picture; empty on failure.
 Bytes DecodeFrame(const std::string& path, int index, int width = 640, int height = 480);
 

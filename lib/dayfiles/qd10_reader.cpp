@@ -55,7 +55,9 @@ int CQd10Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
     m_pictureDecoded = false;
     if (frame < 0 || frame >= GetFrameCount()) return 0;
     Qd10FrameHeader h;
-    if (m_records.Locate(frame, &h, RecordData()) == kNoRecord) return 0;
+    // A header alone reads no data: looking up times touches neither the record's bytes nor
+    // the buffer for them.
+    if (m_records.Locate(frame, &h, picture ? RecordData() : nullptr) == kNoRecord) return 0;
     if (h.width <= 0 || h.height <= 0 ||
         static_cast<int64_t>(h.width) * h.height * 3 > dayfile::kMaxRecordData)
         return 0;

@@ -1,6 +1,7 @@
 #include "lib/dayfiles/record_locator.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -13,8 +14,10 @@ namespace dayfile {
 namespace {
 
 // The index file of a data file under either name, read only; empty when there is no regular
-// file to read.
+// file to read. The recorder's own name is tried first, straight away: asking which name
+// exists first would cost every open a look-up more.
 UniqueFd OpenIndex(const std::string& dataPath) {
+    if (UniqueFd index = OpenForReading(IndexFilePath(dataPath))) return index;
     return OpenForReading(ExistingIndexFilePath(dataPath));
 }
 
@@ -88,6 +91,7 @@ bool RecordLocator::Close() {
     indexFd_.reset();
     path_.clear();
     filled_.reset();
+    dataSize_ = 0;
     return true;
 }
 
@@ -112,7 +116,19 @@ uint32_t RecordLocator::IndexedCount() const {
 
 uint64_t RecordLocator::Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const {
     RecordReadBy how = byNumber ? kReadByNumber : kReadByOffset;
-    return ReadRecord(format_ == DayFileFormat::kQd20, *data_, *index_, header, data, where, how);
+    const bool qd20 = format_ == DayFileFormat::kQd20;
+    const uint64_t offset = ReadRecord(qd20, *data_, *index_, header, data, where, how);
+    if (offset == kNoRecord || data) return offset;
+    // A header read alone must still be of a whole record: its data has to be in the file.
+    // The size is asked for again only when a record seems to end past it (the recorder
+    // appends while the viewer reads).
+    const size_t bytesAt = qd20 ? offsetof(Qd20FrameHeader, jpegBytes) : offsetof(Qd10FrameHeader, dataBytes);
+    int32_t bytes;  // ReadRecord held it to 0 .. kMaxRecordData
+    std::memcpy(&bytes, static_cast<const uint8_t*>(header) + bytesAt, sizeof bytes);
+    const uint64_t headerSize = qd20 ? sizeof(Qd20FrameHeader) : sizeof(Qd10FrameHeader);
+    const uint64_t end = offset + headerSize + static_cast<uint64_t>(bytes);
+    if (end <= dataSize_ || (data_->Size(&dataSize_) && end <= dataSize_)) return offset;
+    return kNoRecord;
 }
 
 uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {

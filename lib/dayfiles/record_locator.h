@@ -68,6 +68,7 @@ private:
     std::unique_ptr<ByteSource> data_;
     std::unique_ptr<ByteSource> index_;
     std::string path_;
+    mutable uint64_t dataSize_ = 0;  // the data's size when last asked: records ending within it are whole
 };
 
 }  // namespace dayfile

@@ -53,7 +53,7 @@ uint8_t* CQd10Reader::RecordData() {
 
 int CQd10Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
     m_pictureDecoded = false;
-    if (frame < 0 || frame >= GetFrameCount()) return 0;
+    if (!m_records.Counts(frame)) return 0;
     Qd10FrameHeader h;
     // A header alone reads no data: looking up times touches neither the record's bytes nor
     // the buffer for them.

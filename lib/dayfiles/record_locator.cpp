@@ -91,6 +91,7 @@ bool RecordLocator::Close() {
     indexFd_.reset();
     path_.clear();
     filled_.reset();
+    countSeen_ = 0;
     dataSize_ = 0;
     return true;
 }
@@ -105,6 +106,13 @@ uint32_t RecordLocator::Count() const {
     uint32_t count;
     std::memcpy(&count, head + countOffset, sizeof count);
     return count;
+}
+
+bool RecordLocator::Counts(int k) {
+    if (k < 0) return false;
+    if (static_cast<uint32_t>(k) < countSeen_) return true;
+    countSeen_ = Count();
+    return static_cast<uint32_t>(k) < countSeen_;
 }
 
 uint32_t RecordLocator::IndexedCount() const {

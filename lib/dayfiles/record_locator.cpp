@@ -103,16 +103,14 @@ uint32_t RecordLocator::Count() const {
     uint8_t head[kQd10CountOffset + 4];
     if (!data_->ReadAt(head, countOffset + 4, 0)) return 0;
     if (std::memcmp(head, qd20 ? kQd20Magic : kQd10Magic, kMagicSize) != 0) return 0;
-    uint32_t count;
-    std::memcpy(&count, head + countOffset, sizeof count);
-    return count;
+    std::memcpy(&countSeen_, head + countOffset, sizeof countSeen_);
+    return countSeen_;
 }
 
 bool RecordLocator::Counts(int k) {
     if (k < 0) return false;
     if (static_cast<uint32_t>(k) < countSeen_) return true;
-    countSeen_ = Count();
-    return static_cast<uint32_t>(k) < countSeen_;
+    return static_cast<uint32_t>(k) < Count();
 }
 
 uint32_t RecordLocator::IndexedCount() const {

@@ -37,9 +37,8 @@ public:
     // The record count of the file head now (the recorder may be appending); 0 when not
     // open, the magic is wrong or the count cannot be read.
     uint32_t Count() const;
-    // Whether the head counts record k. A count once read stands until the file is closed
-    // (a recorder only adds records), so reading frames asks the head again only for a
-    // record past it.
+    // Whether the head counts record k. The count last read stands (a recorder only adds
+    // records), so reading frames asks the head again only for a record past it.
     bool Counts(int k);
     // Records that the index file has an entry for; 0 when not open or unreadable. A head
     // whose count claims more than this is damaged or still being appended to.
@@ -72,7 +71,7 @@ private:
     std::unique_ptr<ByteSource> data_;
     std::unique_ptr<ByteSource> index_;
     std::string path_;
-    uint32_t countSeen_ = 0;         // the head's count when last read
+    mutable uint32_t countSeen_ = 0;  // the head's count when last read
     mutable uint64_t dataSize_ = 0;  // the data's size when last asked: records ending within it are whole
 };
 

@@ -24,6 +24,12 @@ int CQd10Reader::Open(const std::string& path) {
     return 1;
 }
 
+int CQd10Reader::Open(dayfile::UniqueFd data, const std::string& path) {
+    if (!m_records.Open(std::move(data), path)) return 0;
+    Opened();
+    return 1;
+}
+
 int CQd10Reader::Open(std::span<const uint8_t> data, std::span<const uint8_t> index) {
     if (!m_records.Open(data, index)) return 0;
     Opened();

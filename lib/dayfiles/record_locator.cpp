@@ -60,10 +60,10 @@ bool RecordLocator::Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<Byte
     return true;
 }
 
-bool RecordLocator::Open(const std::string& path) {
-    if (IsOpen()) return false;
-    UniqueFd data = OpenForReading(path);
-    if (!data) return false;
+bool RecordLocator::Open(const std::string& path) { return Open(OpenForReading(path), path); }
+
+bool RecordLocator::Open(UniqueFd data, const std::string& path) {
+    if (IsOpen() || !data) return false;
     auto dataSource = std::make_unique<FdSource>(data.get());
     if (!HasMagic(*dataSource)) return false;
     UniqueFd index = OpenIndex(path);

@@ -26,6 +26,8 @@ public:
     // both read only. A QD20 file whose index is missing gets it rebuilt from its records.
     // False when already open or when anything fails (then nothing stays open).
     bool Open(const std::string& path);
+    // The same with the data file already opened (OpenForReading) from `path`.
+    bool Open(UniqueFd data, const std::string& path);
     // The same over bytes in memory, which the caller keeps until Close. An empty index is
     // a missing one: for QD20 data it is built in memory from the records.
     bool Open(std::span<const uint8_t> data, std::span<const uint8_t> index);

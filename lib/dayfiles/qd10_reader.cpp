@@ -24,6 +24,12 @@ int CQd10Reader::Open(const std::string& path) {
     return 1;
 }
 
+int CQd10Reader::Open(dayfile::UniqueFd data, const std::string& path) {
+    if (!m_records.Open(std::move(data), path)) return 0;
+    Opened();
+    return 1;
+}
+
 int CQd10Reader::Open(std::span<const uint8_t> data, std::span<const uint8_t> index) {
     if (!m_records.Open(data, index)) return 0;
     Opened();
@@ -53,9 +59,11 @@ uint8_t* CQd10Reader::RecordData() {
 
 int CQd10Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
     m_pictureDecoded = false;
-    if (frame < 0 || frame >= GetFrameCount()) return 0;
+    if (!m_records.Counts(frame)) return 0;
     Qd10FrameHeader h;
-    if (m_records.Locate(frame, &h, RecordData()) == kNoRecord) return 0;
+    // A header alone reads no data: looking up times touches neither the record's bytes nor
+    // the buffer for them.
+    if (m_records.Locate(frame, &h, picture ? RecordData() : nullptr) == kNoRecord) return 0;
     if (h.width <= 0 || h.height <= 0 ||
         static_cast<int64_t>(h.width) * h.height * 3 > dayfile::kMaxRecordData)
         return 0;

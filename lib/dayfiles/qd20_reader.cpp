@@ -16,9 +16,10 @@ void CQd20Reader::Opened() {
 
 int CQd20Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
     m_pictureDecoded = false;
-    if (frame < 0 || frame >= GetFrameCount()) return 0;
+    if (!m_records.Counts(frame)) return 0;
     Qd20FrameHeader h;
-    if (m_records.Locate(frame, &h, RecordData()) == kNoRecord) return 0;
+    // The header only: a rebuild reads the records it decodes itself.
+    if (m_records.Locate(frame, &h, nullptr) == kNoRecord) return 0;
     if (info) {
         info->width = kFrameWidth;
         info->height = kFrameHeight;

@@ -1,6 +1,7 @@
 #include "lib/dayfiles/record_locator.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -13,8 +14,10 @@ namespace dayfile {
 namespace {
 
 // The index file of a data file under either name, read only; empty when there is no regular
-// file to read.
+// file to read. The recorder's own name is tried first, straight away: asking which name
+// exists first would cost every open a look-up more.
 UniqueFd OpenIndex(const std::string& dataPath) {
+    if (UniqueFd index = OpenForReading(IndexFilePath(dataPath))) return index;
     return OpenForReading(ExistingIndexFilePath(dataPath));
 }
 
@@ -57,10 +60,10 @@ bool RecordLocator::Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<Byte
     return true;
 }
 
-bool RecordLocator::Open(const std::string& path) {
-    if (IsOpen()) return false;
-    UniqueFd data = OpenForReading(path);
-    if (!data) return false;
+bool RecordLocator::Open(const std::string& path) { return Open(OpenForReading(path), path); }
+
+bool RecordLocator::Open(UniqueFd data, const std::string& path) {
+    if (IsOpen() || !data) return false;
     auto dataSource = std::make_unique<FdSource>(data.get());
     if (!HasMagic(*dataSource)) return false;
     UniqueFd index = OpenIndex(path);
@@ -88,6 +91,8 @@ bool RecordLocator::Close() {
     indexFd_.reset();
     path_.clear();
     filled_.reset();
+    countSeen_ = 0;
+    dataSize_ = 0;
     return true;
 }
 
@@ -98,9 +103,14 @@ uint32_t RecordLocator::Count() const {
     uint8_t head[kQd10CountOffset + 4];
     if (!data_->ReadAt(head, countOffset + 4, 0)) return 0;
     if (std::memcmp(head, qd20 ? kQd20Magic : kQd10Magic, kMagicSize) != 0) return 0;
-    uint32_t count;
-    std::memcpy(&count, head + countOffset, sizeof count);
-    return count;
+    std::memcpy(&countSeen_, head + countOffset, sizeof countSeen_);
+    return countSeen_;
+}
+
+bool RecordLocator::Counts(int k) {
+    if (k < 0) return false;
+    if (static_cast<uint32_t>(k) < countSeen_) return true;
+    return static_cast<uint32_t>(k) < Count();
 }
 
 uint32_t RecordLocator::IndexedCount() const {
@@ -112,7 +122,19 @@ uint32_t RecordLocator::IndexedCount() const {
 
 uint64_t RecordLocator::Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const {
     RecordReadBy how = byNumber ? kReadByNumber : kReadByOffset;
-    return ReadRecord(format_ == DayFileFormat::kQd20, *data_, *index_, header, data, where, how);
+    const bool qd20 = format_ == DayFileFormat::kQd20;
+    const uint64_t offset = ReadRecord(qd20, *data_, *index_, header, data, where, how);
+    if (offset == kNoRecord || data) return offset;
+    // A header read alone must still be of a whole record: its data has to be in the file.
+    // The size is asked for again only when a record seems to end past it (the recorder
+    // appends while the viewer reads).
+    const size_t bytesAt = qd20 ? offsetof(Qd20FrameHeader, jpegBytes) : offsetof(Qd10FrameHeader, dataBytes);
+    int32_t bytes;  // ReadRecord held it to 0 .. kMaxRecordData
+    std::memcpy(&bytes, static_cast<const uint8_t*>(header) + bytesAt, sizeof bytes);
+    const uint64_t headerSize = qd20 ? sizeof(Qd20FrameHeader) : sizeof(Qd10FrameHeader);
+    const uint64_t end = offset + headerSize + static_cast<uint64_t>(bytes);
+    if (end <= dataSize_ || (data_->Size(&dataSize_) && end <= dataSize_)) return offset;
+    return kNoRecord;
 }
 
 uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {

@@ -26,6 +26,8 @@ public:
     // both read only. A QD20 file whose index is missing gets it rebuilt from its records.
     // False when already open or when anything fails (then nothing stays open).
     bool Open(const std::string& path);
+    // The same with the data file already opened (OpenForReading) from `path`.
+    bool Open(UniqueFd data, const std::string& path);
     // The same over bytes in memory, which the caller keeps until Close. An empty index is
     // a missing one: for QD20 data it is built in memory from the records.
     bool Open(std::span<const uint8_t> data, std::span<const uint8_t> index);
@@ -37,6 +39,9 @@ public:
     // The record count of the file head now (the recorder may be appending); 0 when not
     // open, the magic is wrong or the count cannot be read.
     uint32_t Count() const;
+    // Whether the head counts record k. The count last read stands (a recorder only adds
+    // records), so reading frames asks the head again only for a record past it.
+    bool Counts(int k);
     // Records that the index file has an entry for; 0 when not open or unreadable. A head
     // whose count claims more than this is damaged or still being appended to.
     uint32_t IndexedCount() const;
@@ -68,6 +73,8 @@ private:
     std::unique_ptr<ByteSource> data_;
     std::unique_ptr<ByteSource> index_;
     std::string path_;
+    mutable uint32_t countSeen_ = 0;  // the head's count when last read
+    mutable uint64_t dataSize_ = 0;  // the data's size when last asked: records ending within it are whole
 };
 
 }  // namespace dayfile

@@ -1,7 +1,10 @@
 #include "platform/base/systime.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <mutex>
+#include <string>
 
 namespace plat {
 namespace {
@@ -60,6 +63,60 @@ int64_t MakeLocalTime(int year, int month, int day, int hour, int minute, int se
     return static_cast<int64_t>(t);
 }
 
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+int64_t DaysSince1970(int year, int month, int day) {
+    const int64_t y = year - (month <= 2 ? 1 : 0);
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yearOfEra = y - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// mktime asks whether the zone file changed on every call: a viewer turning the times of
+// many frames into seconds would spend most of its time there. A local hour whose offset
+// stays the same throughout is worked out once and kept, per thread (no lock), until the
+// wall clock's hour turns or TZ changes; an hour in which the offset changes is always left
+// to mktime.
+struct LocalHour {
+    int64_t key = INT64_MIN;  // local hours since 1970 as the fields count them
+    int64_t start = 0;        // seconds since 1970 at its start
+    bool uniform = false;     // one offset the whole hour
+    int64_t madeInHour = -1;  // the wall clock's hour when it was worked out
+};
+
+struct LocalHours {
+    static constexpr int kHours = 16;
+    LocalHour hours[kHours];
+    bool tzSet = false;
+    std::string tz;  // what they were worked out under
+};
+
+// The start of the local hour, when one offset holds for all of it.
+bool UniformHourStart(int year, int month, int day, int hour, int64_t* start) {
+    thread_local LocalHours cache;
+    const char* tz = std::getenv("TZ");
+    if ((tz != nullptr) != cache.tzSet || (tz && cache.tz != tz)) {
+        cache = LocalHours{};
+        cache.tzSet = tz != nullptr;
+        cache.tz = tz ? tz : "";
+    }
+    const int64_t key = DaysSince1970(year, month, day) * 24 + hour;
+    const int64_t wallHour = static_cast<int64_t>(time(nullptr)) / 3600;
+    LocalHour& h = cache.hours[static_cast<uint64_t>(key) % LocalHours::kHours];
+    if (h.key != key || h.madeInHour != wallHour) {
+        const int64_t first = MakeLocalTime(year, month, day, hour, 0, 0);
+        const int64_t last = MakeLocalTime(year, month, day, hour, 59, 59);
+        h = LocalHour{key, first, first != -1 && last - first == 3599, wallHour};
+    }
+    *start = h.start;
+    return h.uniform;
+}
+
+}  // namespace
+
 int64_t SystemTimeToTime(const SYSTEMTIME& st) {
     // mktime would roll 31 April over to 1 May; a day the month does not have is invalid.
     static const uint16_t kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -68,6 +125,9 @@ int64_t SystemTimeToTime(const SYSTEMTIME& st) {
         return -1;
     const bool leap = (st.wYear % 4 == 0 && st.wYear % 100 != 0) || st.wYear % 400 == 0;
     if (st.wMonth == 2 && st.wDay == 29 && !leap) return -1;
+    int64_t hourStart = 0;
+    if (UniformHourStart(st.wYear, st.wMonth, st.wDay, st.wHour, &hourStart))
+        return hourStart + st.wMinute * 60 + st.wSecond;
     return MakeLocalTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
 }
 

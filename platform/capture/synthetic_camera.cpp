@@ -117,11 +117,13 @@ SyntheticCamera::Rows SyntheticCamera::DrawMover(uint8_t* out, double seconds) c
 void SyntheticCamera::DrawCaptions(SyntheticCanvas& canvas, const char* clock) const {
     char caption[16];
     std::snprintf(caption, sizeof caption, "CAM %02d", channel_ + 1);
-    // Bottom left: the top of the picture is where the live display writes the channel's
-    // name and recording state.
-    DrawCaption(canvas, 6, kCaptureHeight - 20, caption, 2, {240, 240, 240});
-    DrawCaption(canvas, kCaptureWidth - 6 - CaptionWidth(clock, 1), kCaptureHeight - 13, clock, 1,
-                {240, 240, 240});
+    // Low in the picture, yet clear of its last 24 rows: the top of the picture is where the
+    // live display writes the channel's name and recording state, and the bottom edge is
+    // where the recording viewer writes each pane's time and position, down to the quarter
+    // size of its sixteen panes.
+    constexpr int kBottom = kCaptureHeight - 24;  // below the captions' shadows
+    DrawCaption(canvas, 6, kBottom - 16, caption, 2, {240, 240, 240});
+    DrawCaption(canvas, kCaptureWidth - 6 - CaptionWidth(clock, 1), kBottom - 9, clock, 1, {240, 240, 240});
 }
 
 void SyntheticCamera::Render(uint8_t* out, double seconds, const char* clock, uint32_t noise) const {

@@ -73,11 +73,49 @@ __attribute__((target("ssse3"))) void HalveRowSsse3(const uint8_t* a, const uint
     }
     HalveRowPlain<Rgb>(a + 6 * i, b + 6 * i, out + i, count - i);
 }
+
+// The same, eight pixels at a time: each 128-bit half of the registers does what the SSSE3
+// step does for four. Packing interleaves the halves' pixels (0 1 4 5 2 3 6 7), which one
+// permutation puts back in order. Each group reads 52 bytes from its first source pixel; the
+// pixels left go to the SSSE3 step.
+template <bool Rgb>
+__attribute__((target("avx2"))) inline __m256i PairSums8(const uint8_t* p) {
+    const __m128i pairs = Rgb ? _mm_setr_epi8(2, 5, 1, 4, 0, 3, -1, -1, 8, 11, 7, 10, 6, 9, -1, -1)
+                              : _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1);
+    const __m256i v = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    const __m256i shuffled = _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(pairs));
+    return _mm256_maddubs_epi16(shuffled, _mm256_set1_epi8(1));
+}
+
+template <bool Rgb>
+__attribute__((target("avx2"))) void HalveRowAvx2(const uint8_t* a, const uint8_t* b, uint32_t* out, int count) {
+    const __m256i two = _mm256_set1_epi16(2);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 9 <= count; i += 8) {
+        const uint8_t* pa = a + 6 * i;
+        const uint8_t* pb = b + 6 * i;
+        const __m256i first =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(PairSums8<Rgb>(pa), PairSums8<Rgb>(pb)), two), 2);
+        const __m256i second = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(PairSums8<Rgb>(pa + 24), PairSums8<Rgb>(pb + 24)), two), 2);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(packed, opaque));
+    }
+    HalveRowSsse3<Rgb>(a + 6 * i, b + 6 * i, out + i, count - i);
+}
 #endif
 
 template <bool Rgb>
 void HalveRow(const uint8_t* a, const uint8_t* b, uint32_t* out, int count) {
 #ifdef KOVA_STRETCH_SSSE3
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        HalveRowAvx2<Rgb>(a, b, out, count);
+        return;
+    }
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     if (ssse3) {
         HalveRowSsse3<Rgb>(a, b, out, count);

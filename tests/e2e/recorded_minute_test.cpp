@@ -31,6 +31,7 @@
 #include <tuple>
 
 #include "lib/alerts/mail_alert_job.h"
+#include "lib/dayfiles/day_file_name.h"
 #include "lib/models/user_list.h"
 #include "platform/base/systime.h"
 #include "platform/ui/dialog.h"
@@ -119,6 +120,7 @@ struct RecordedMinute {
     TempDir root;
     std::string folder, motionFolder;
     int64_t started = 0;
+    int64_t stopped = 0;
     std::string startFailure;
     ServerEnding ending, receiverEnding;
     std::string log, alarmLog, noticeLog;
@@ -356,6 +358,7 @@ public:
         g_minute->residentKib = memory.Stop();
         if (client) g_minute->clientEnding = client->Stop();
         g_minute->ending = server.Stop();
+        g_minute->stopped = plat::TimeNow();
         g_minute->receiverEnding = receiver.Stop();
         g_minute->nameAfterEnd = CameraNameInConfigFile(server, kFoundCameras, kRenamedCamera);
         g_minute->log = ReadWholeFile(server.DataFolder() + "/Control.log");
@@ -373,20 +376,35 @@ protected:
         ASSERT_EQ(g_minute->startFailure, "");
     }
 
-    // The day file of camera c: the fullest one, should the minute have crossed midnight.
-    static std::string DayFile(int c) {
-        std::string best;
-        int bestFrames = 0;
-        for (const std::string& name : FilesIn(g_minute->folder)) {
-            if (name.find("(" + CameraName(c) + ").QDR") == std::string::npos) continue;
-            CQd20Reader reader;
-            const std::string path = g_minute->folder + "/" + name;
-            if (reader.Open(path) == 1 && reader.GetFrameCount() >= bestFrames) {
-                best = path;
-                bestFrames = reader.GetFrameCount();
-            }
+    // The local days the minute touched: one, or two when it crossed midnight.
+    static std::vector<int64_t> MinuteDays() {
+        std::vector<int64_t> days{g_minute->started};
+        if (dayfile::LocalDayNumber(g_minute->stopped) != dayfile::LocalDayNumber(g_minute->started))
+            days.push_back(g_minute->stopped);
+        return days;
+    }
+    // The day file of camera c for the local day of `when`; empty when the camera wrote none.
+    static std::string DayFileOn(int c, int64_t when) {
+        const std::string path = dayfile::DayFilePath(g_minute->folder, CameraName(c), when);
+        return ::access(path.c_str(), F_OK) == 0 ? path : std::string();
+    }
+    // The day files that hold camera c's part of the minute, in the order of the days.
+    static std::vector<std::string> MinuteFiles(int c) {
+        std::vector<std::string> files;
+        for (int64_t day : MinuteDays())
+            if (std::string path = DayFileOn(c, day); !path.empty()) files.push_back(path);
+        return files;
+    }
+    // A time of the minute on a day for which every camera has a day file: what the
+    // open-recordings dialog is given, as it lists the cameras of one day.
+    static int64_t DayWithEveryCamera() {
+        for (int64_t day : MinuteDays()) {
+            bool every = true;
+            for (int c = 0; c < kCameras; ++c) every = every && !DayFileOn(c, day).empty();
+            if (every) return day;
         }
-        return best;
+        ADD_FAILURE() << "no day with a file for every camera";
+        return g_minute->started;
     }
 };
 
@@ -402,20 +420,32 @@ TEST_F(RecordedMinuteTest, TheProgramTakesTheAccountEndsCleanlyOnSigtermAndEvery
     EXPECT_NE(g_minute->wrongPassword.find(" 401 "), std::string::npos) << g_minute->wrongPassword;
     for (int c = 0; c < kCameras; ++c) {
         SCOPED_TRACE(CameraName(c));
-        const std::string path = DayFile(c);
-        ASSERT_NE(path, "");
-        CQd20Reader reader;
-        ASSERT_EQ(reader.Open(path), 1);
-        ASSERT_GE(reader.GetFrameCount(), 2);
-        // Every record reads whole: the end by SIGTERM wrote what was gathered and cut nothing.
-        std::vector<uint8_t> picture(kPanePictureBytes);
-        for (int i = 0; i < reader.GetFrameCount(); ++i) {
-            FrameInfo info{};
-            ASSERT_EQ(reader.ReadFrame(i, &info, picture.data()), 1) << i;
-            EXPECT_EQ(info.width, 320);
-            EXPECT_EQ(info.height, 240);
-            EXPECT_GE(plat::SystemTimeToTime(info.time), g_minute->started - 1);
+        const std::vector<std::string> files = MinuteFiles(c);
+        ASSERT_FALSE(files.empty());
+        int frames = 0;
+        for (const std::string& path : files) {
+            SCOPED_TRACE(path);
+            int64_t fileDay = 0;
+            ASSERT_TRUE(dayfile::DayFileDate(path.substr(path.rfind('/') + 1), &fileDay));
+            CQd20Reader reader;
+            ASSERT_EQ(reader.Open(path), 1);
+            ASSERT_GE(reader.GetFrameCount(), 1);
+            frames += reader.GetFrameCount();
+            // Every record reads whole: the end by SIGTERM wrote what was gathered and cut
+            // nothing. Each lies in the minute, in the file of its own day.
+            std::vector<uint8_t> picture(kPanePictureBytes);
+            for (int i = 0; i < reader.GetFrameCount(); ++i) {
+                FrameInfo info{};
+                ASSERT_EQ(reader.ReadFrame(i, &info, picture.data()), 1) << i;
+                EXPECT_EQ(info.width, 320);
+                EXPECT_EQ(info.height, 240);
+                const int64_t t = plat::SystemTimeToTime(info.time);
+                EXPECT_GE(t, g_minute->started - 1);
+                EXPECT_LE(t, g_minute->stopped + 1);
+                EXPECT_EQ(dayfile::LocalDayNumber(t), fileDay) << i;
+            }
         }
+        EXPECT_GE(frames, 2);
     }
 }
 
@@ -497,16 +527,29 @@ TEST_F(RecordedMinuteTest, TheMonitoringClientShowsTheCamerasAndRenamesOne) {
 
 TEST_F(RecordedMinuteTest, TheViewerShowsTheRecordedPictures) {
     CZARViewerWnd& w = Start();
-    for (int c = 0; c < kCameras; ++c) ASSERT_EQ(w.Manager().OpenFile(DayFile(c)), c) << c;
-    w.ShowOpenedFiles(w.Manager().RangeStart());
-    w.OnCommand(CZARViewerWnd::kPlay);
-    for (int i = 0; i < 20; ++i) w.OnTimer(CZARViewerWnd::kClockTimer);
-    const QImage shot = Grab(w);
-    for (int c = 0; c < kCameras; ++c) {
-        SCOPED_TRACE(c);
-        const PlaybackEntry& e = w.Manager().Entry(c);
-        ASSERT_EQ(e.label, CameraName(c));
-        ExpectPaneShowsItsFrame(shot, e);
+    // Each day of the minute in turn, with the cameras that recorded on it in four panes.
+    for (int64_t day : MinuteDays()) {
+        SCOPED_TRACE(dayfile::LocalDayNumber(day));
+        w.Manager().CloseAll();
+        std::vector<int> cameras;
+        for (int c = 0; c < kCameras; ++c) {
+            const std::string path = DayFileOn(c, day);
+            if (path.empty()) continue;
+            ASSERT_EQ(w.Manager().OpenFile(path), static_cast<int>(cameras.size())) << c;
+            cameras.push_back(c);
+        }
+        ASSERT_FALSE(cameras.empty());
+        w.ShowOpenedFiles(w.Manager().RangeStart());
+        w.OnCommand(kFirstLayoutId + 1);  // four panes, also for a day with fewer cameras
+        w.OnCommand(CZARViewerWnd::kPlay);
+        for (int i = 0; i < 20; ++i) w.OnTimer(CZARViewerWnd::kClockTimer);
+        const QImage shot = Grab(w);
+        for (size_t k = 0; k < cameras.size(); ++k) {
+            SCOPED_TRACE(k);
+            const PlaybackEntry& e = w.Manager().Entry(static_cast<int>(k));
+            ASSERT_EQ(e.label, CameraName(cameras[k]));
+            ExpectPaneShowsItsFrame(shot, e);
+        }
     }
 }
 
@@ -514,7 +557,7 @@ TEST_F(RecordedMinuteTest, TheViewerShowsTheRecordedPictures) {
 // printed page of that moment.
 TEST_F(RecordedMinuteTest, GoToATimeThenSnapshotAndPrintThePane) {
     CZARViewerWnd& w = Start();
-    OpenAllThroughDialog(w, g_minute->folder, g_minute->started, kCameras);
+    OpenAllThroughDialog(w, g_minute->folder, DayWithEveryCamera(), kCameras);
     ASSERT_EQ(w.Manager().CountOpen(), kCameras);
 
     plat::ModalScript script;
@@ -567,7 +610,7 @@ TEST_F(RecordedMinuteTest, GoToATimeThenSnapshotAndPrintThePane) {
 // The export dialog's own range is the whole recording: the minute goes to the file.
 TEST_F(RecordedMinuteTest, AMinuteOfOneCameraExportsToAnAviThatShowsTheRecording) {
     CZARViewerWnd& w = Start();
-    OpenAllThroughDialog(w, g_minute->folder, g_minute->started, kCameras);
+    OpenAllThroughDialog(w, g_minute->folder, DayWithEveryCamera(), kCameras);
     ASSERT_EQ(w.Manager().CountOpen(), kCameras);
     const std::string out = dir_.file("minute.avi");
     plat::ModalScript script;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "lib/dayfiles/day_file_io.h"
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd10_reader.h"
 #include "lib/dayfiles/qd20_reader.h"
@@ -43,11 +44,13 @@ void CPlaybackManager::Reset() {
     }
 }
 
-int CPlaybackManager::FindFreeEntry(const std::string& path) {
+int CPlaybackManager::FindFreeEntry(const std::string& path) { return FreeEntryFor(IsQd10File(path) != 0); }
+
+int CPlaybackManager::FreeEntryFor(bool qd10) {
     for (int i = 0; i < kEntries; ++i) {
         PlaybackEntry& e = m_entries[i];
         if (e.reader) continue;
-        if (IsQd10File(path)) {
+        if (qd10) {
             e.reader = std::make_unique<CQd10Reader>();
             e.kind = kQd10ReaderKind;
         } else {
@@ -60,10 +63,12 @@ int CPlaybackManager::FindFreeEntry(const std::string& path) {
 }
 
 int CPlaybackManager::OpenFile(const std::string& path) {
-    const int i = FindFreeEntry(path);
+    // Opened once: the magic picks the reader, which goes on with the same descriptor.
+    dayfile::UniqueFd data = dayfile::OpenForReading(path);
+    const int i = FreeEntryFor(data && CRecordFile::IsQd10Handle(data.get()));
     if (i < 0) return -1;
     PlaybackEntry& e = m_entries[i];
-    if (!e.reader->Open(path)) {
+    if (!e.reader->Open(std::move(data), path)) {
         e.reader.reset();
         e.kind = 0;
         if (m_onOpenError) m_onOpenError(path);

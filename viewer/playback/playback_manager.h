@@ -94,6 +94,8 @@ public:
     uint32_t RangeSpan() const { return m_rangeSpan; }
 
 private:
+    // FindFreeEntry for a file whose magic was read already.
+    int FreeEntryFor(bool qd10);
     // Frames of the entry's file that can be looked up: the head's count held to the index.
     int UsableFrames(int entry);
     // The time of frame k from its header; false when it cannot be read or is no date.

@@ -489,9 +489,13 @@ TEST_F(RecordedMinuteTest, TheMotionCameraRecordedWhatMoved) {
     ASSERT_GE(reader.GetFrameCount(), 1);
     FrameInfo info{};
     EXPECT_EQ(reader.ReadFrame(reader.GetFrameCount() - 1, &info, nullptr), 1);
-    CQd20Reader continuous;
-    ASSERT_EQ(continuous.Open(DayFile(0)), 1);
-    EXPECT_LT(reader.GetFrameCount(), continuous.GetFrameCount());
+    int continuousFrames = 0;
+    for (const std::string& file : MinuteFiles(0)) {
+        CQd20Reader continuous;
+        ASSERT_EQ(continuous.Open(file), 1) << file;
+        continuousFrames += continuous.GetFrameCount();
+    }
+    EXPECT_LT(reader.GetFrameCount(), continuousFrames);
 }
 
 // Six cameras at ten frames a second go through the server for a minute. Its resident memory

@@ -5,7 +5,6 @@
 
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd20_format.h"
-#include "lib/pictures/image_helpers.h"
 #include "platform/base/systime.h"
 #include "server/recording/batch_writer.h"
 
@@ -42,33 +41,18 @@ void CReceivedFrameRecorder::Hand(Camera& c) {
     c.coder.Reset();  // the next batch starts with a key frame
 }
 
-void CReceivedFrameRecorder::UpdatePicture(Camera& c, const uint8_t* dib, const uint8_t* changedBlocks,
-                                           uint8_t* map) {
-    if (!c.picture) c.picture = std::make_unique<uint8_t[]>(static_cast<size_t>(kFrameBytes));
+void CReceivedFrameRecorder::ChangedBlocks(Camera& c, const uint8_t* changedBlocks, uint8_t* map) {
     if (!changedBlocks || !c.current) {
-        DibToRgb24(kFrameWidth, kFrameHeight, dib, c.picture.get());
         std::memset(map, 0xFF, kBlockMapBytes);
         c.current = true;
         return;
     }
-    // Block rows count from the bottom in the DIB and from the top in the picture; the 30
-    // rows of 8 fill both exactly.
-    std::memset(map, 0, kBlockMapBytes);
-    for (int block = 0; block < kBlockCount; ++block) {
-        if (!((changedBlocks[block >> 3] >> (block & 7)) & 1)) continue;
-        const int row = block / kBlocksAcross, column = block % kBlocksAcross;
-        const int flipped = (kBlocksDown - 1 - row) * kBlocksAcross + column;
-        map[flipped >> 3] = static_cast<uint8_t>(map[flipped >> 3] | (1u << (flipped & 7)));
-        for (int y = row * kBlockSize; y < (row + 1) * kBlockSize; ++y) {
-            const uint8_t* from = dib + y * kFrameRowBytes + column * kBlockRowBytes;
-            uint8_t* to = c.picture.get() + (kFrameHeight - 1 - y) * kFrameRowBytes + column * kBlockRowBytes;
-            for (int x = 0; x < kBlockSize; ++x, from += 3, to += 3) {
-                to[0] = from[2];
-                to[1] = from[1];
-                to[2] = from[0];
-            }
-        }
-    }
+    // Block rows count from the bottom in the DIB and from the top in the files; a row of
+    // 40 blocks is 5 whole bytes of the map.
+    constexpr int kRowMapBytes = kBlocksAcross / 8;
+    static_assert(kBlocksAcross % 8 == 0 && kRowMapBytes * kBlocksDown == kBlockMapBytes);
+    for (int row = 0; row < kBlocksDown; ++row)
+        std::memcpy(map + (kBlocksDown - 1 - row) * kRowMapBytes, changedBlocks + row * kRowMapBytes, kRowMapBytes);
 }
 
 bool CReceivedFrameRecorder::Record(const std::string& folder, int channel, const std::string& camera,
@@ -92,12 +76,12 @@ bool CReceivedFrameRecorder::Record(const std::string& folder, int channel, cons
     }
 
     uint8_t map[kBlockMapBytes];
-    UpdatePicture(c, dib, changedBlocks, map);
+    ChangedBlocks(c, changedBlocks, map);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int room = static_cast<int>(kBatchBytes) - c.bytes - kRecordHeaderBytes;
         FrameCodecHeader coded{};
         int bytes = 0;
-        if (room > 0 && c.coder.EncodeChangedBlocks(&coded, c.picture.get(), map,
+        if (room > 0 && c.coder.EncodeChangedDibBlocks(&coded, dib, map,
                                                     c.batch.get() + c.bytes + kRecordHeaderBytes, room, &bytes)) {
             Qd20FrameHeader header{};
             header.framesSinceKey = static_cast<uint8_t>(c.coder.GetFramesSinceKey());

@@ -3,9 +3,10 @@
 // server writes, so the recorded-file viewer opens them. Each camera's frames are coded as
 // the server's recorder codes them (a key frame, then changed blocks) at JPEG quality 75
 // and gathered in a batch that begins with a key frame. The site's frames arrive as the
-// blocks that changed: only those blocks are turned into the files' picture form (top-down
-// RGB) and coded again, where comparing and converting whole pictures cost more than the
-// decoding of the frame. A batch goes to the day file of its
+// blocks that changed: only those blocks are coded again, straight from the camera's
+// bottom-up blue-green-red picture into the files' form (top-down RGB) with no picture of
+// its own, where comparing and converting whole pictures cost more than the decoding of
+// the frame. A batch goes to the day file of its
 // camera when it is full, when its camera's name or the day changes, when it is older than
 // kFlushSeconds, or on Flush. Choosing the file, purging and appending run on a writer
 // thread of their own, so the thread that receives never waits for the disk.
@@ -59,15 +60,13 @@ private:
         int64_t firstTime = 0;
         std::string name;
         std::string folder;
-        // The last frame given, top-down RGB; `current` once it is whole, so that the next
-        // frame's changed blocks bring it up to date.
-        std::unique_ptr<uint8_t[]> picture;
+        // The last frame given was coded: the next frame's changed blocks are all it needs.
         bool current = false;
     };
     void Hand(Camera& c);
-    // Brings the camera's picture up to `dib`; `map` gets the blocks that changed in the
-    // picture's block order (all when the picture was converted whole).
-    static void UpdatePicture(Camera& c, const uint8_t* dib, const uint8_t* changedBlocks, uint8_t* map);
+    // The blocks to code in the files' block order into `map`: the changed blocks of the
+    // DIB's order turned top-down, or all when the camera's last frame is not known.
+    static void ChangedBlocks(Camera& c, const uint8_t* changedBlocks, uint8_t* map);
 
     std::unique_ptr<CBatchWriter> m_pWriter;
     std::array<Camera, kCameras> m_cameras;

@@ -19,7 +19,6 @@ CRemoteVideoClient::CRemoteVideoClient(CDvrSystem& system, std::string userName,
       m_strUserName(std::move(userName)),
       m_strPassword(std::move(password)),
       m_strFolder(std::move(folder)),
-      m_pictures(kPictureBytes * m_decoders.size(), 0),
       m_read(kReadBytes) {}
 
 CRemoteVideoClient::~CRemoteVideoClient() = default;
@@ -100,14 +99,25 @@ bool CRemoteVideoClient::UseReply(const vp::ReplyGatherer& reply) {
     CCamera* camera = m_system.GetCamera(channel);
     if (head.imageFlag == 1) {
         const FrameCodecHeader& coded = head.header;
-        uint8_t* picture = m_pictures.data() + kPictureBytes * static_cast<size_t>(channel);
         const std::vector<uint8_t>& frame = reply.Frame();
-        if (!m_decoders[static_cast<size_t>(channel)].Decode(&coded, kDecodeQuality, picture, frame.data(),
-                                                             static_cast<int>(frame.size()), picture)) {
+        bool decoded = false;
+        auto decode = [&](uint8_t* picture) {
+            decoded = m_decoders[static_cast<size_t>(channel)].Decode(&coded, kDecodeQuality, picture, frame.data(),
+                                                                     static_cast<int>(frame.size()), picture);
+        };
+        // Straight into the camera's frame: a delta frame changes a few blocks of it, and a
+        // picture of the client's own would cost a copy of the whole picture per frame.
+        if (camera) {
+            camera->ChangeFrame(decode);
+        } else {
+            if (m_pictures.empty()) m_pictures.assign(kPictureBytes * m_decoders.size(), 0);
+            decode(m_pictures.data() + kPictureBytes * static_cast<size_t>(channel));
+        }
+        if (!decoded) {
             End("a frame of channel " + std::to_string(channel) + " does not decode");
             return false;
         }
-        UseFrame(channel, head, frame);
+        if (camera) UseFrame(*camera, channel, head);
     } else if (camera) {
         m_system.EnableChannel(channel, 0);
         camera->SetAlarmActive(false);
@@ -116,18 +126,17 @@ bool CRemoteVideoClient::UseReply(const vp::ReplyGatherer& reply) {
     return IsOpen();
 }
 
-void CRemoteVideoClient::UseFrame(int channel, const vp::ReplyHead& head, const std::vector<uint8_t>&) {
-    CCamera* camera = m_system.GetCamera(channel);
-    if (!camera) return;
-    const uint8_t* picture = m_pictures.data() + kPictureBytes * static_cast<size_t>(channel);
-    camera->StoreFrame(picture);
-    camera->SetName(head.name);
-    if (!m_strFolder.empty())
-        m_recorder.Record(m_strFolder, channel, camera->GetName(), picture, plat::TimeNow(), head.header.blockMap);
+void CRemoteVideoClient::UseFrame(CCamera& camera, int channel, const vp::ReplyHead& head) {
+    camera.SetName(head.name);
+    if (!m_strFolder.empty()) {
+        const CCamera::FrameView picture = camera.GetFrame();
+        m_recorder.Record(m_strFolder, channel, camera.GetName(), picture.data(), plat::TimeNow(),
+                          head.header.blockMap);
+    }
     m_lastTime = head.time;
     m_system.EnableChannel(channel, 1);
-    camera->SetAlarmActive(head.alarmFlag != 0);
-    m_system.GetLiveDisplay().DrawChannel(*camera, channel, static_cast<int>(plat::TickCount()));
+    camera.SetAlarmActive(head.alarmFlag != 0);
+    m_system.GetLiveDisplay().DrawChannel(camera, channel, static_cast<int>(plat::TickCount()));
     ++m_nFrames;
 }
 

@@ -20,6 +20,7 @@
 #include "monitor/received_frame_recorder.h"
 #include "platform/base/tick.h"
 
+class CCamera;
 class CDvrSystem;
 
 class CRemoteVideoClient : public CClientSocket {
@@ -66,7 +67,8 @@ private:
     bool Take(const uint8_t* data, size_t size);
     // A whole, checked reply; false when the connection was ended.
     bool UseReply(const video_protocol::ReplyGatherer& reply);
-    void UseFrame(int channel, const video_protocol::ReplyHead& head, const std::vector<uint8_t>& frame);
+    // Shows a decoded frame of `camera` and records it.
+    void UseFrame(CCamera& camera, int channel, const video_protocol::ReplyHead& head);
     // Closes and switches the cameras off; `why` goes to the log when not empty.
     void End(const std::string& why);
     plat::Tick Now() const { return m_clock ? m_clock() : plat::TickCount(); }
@@ -76,7 +78,9 @@ private:
     std::string m_strPassword;
     std::string m_strFolder;
     std::array<CBlockFrameCodec, 18> m_decoders;
-    // Each channel's last picture: what the next delta frame builds on.
+    // What a channel's next delta frame builds on is its camera's frame, decoded into in
+    // place (CCamera::ChangeFrame); these are the last pictures of channels without a
+    // camera, made when one is first needed.
     std::vector<uint8_t> m_pictures;
     std::unique_ptr<video_protocol::ReplyGatherer> m_pReply;
     std::vector<uint8_t> m_read;

@@ -163,7 +163,10 @@ void ClientFrames(benchmark::State& state, bool recording) {
         }
         state.SetIterationTime((ThreadCpuSeconds() - before) / kChannels);
     }
-    std::filesystem::remove_all(folder);
+    // The recorder's writer may still be appending: the folder goes once it is done.
+    client.Recorder().FlushAndWait();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 void BM_ClientFrame(benchmark::State& state) { ClientFrames(state, false); }

@@ -134,7 +134,7 @@ bool CBlockFrameCodec::EncodeFrame(FrameCodecHeader* header, const uint8_t* pict
             }
         }
     }
-    return FinishDelta(header, strip, changed, output, outputCapacity, bytesProduced);
+    return FinishDelta(header, strip, changed, output, outputCapacity, bytesProduced, kRgbColorSpace);
 }
 
 bool CBlockFrameCodec::CountFrame() {
@@ -150,47 +150,73 @@ bool CBlockFrameCodec::CountFrame() {
 }
 
 bool CBlockFrameCodec::FinishDelta(FrameCodecHeader* header, const uint8_t* strip, int changed, uint8_t* output,
-                                   int outputCapacity, int* bytesProduced) {
+                                   int outputCapacity, int* bytesProduced, int colorSpace) {
     header->codedHeight = changed * kBlockSize;
     if (changed == 0) return Finish(true, header, 0, bytesProduced);
     int bytes = 0;
     const bool ok = Compress(kBlockSize, changed * kBlockSize, m_quality, strip, output, outputCapacity,
-                             &bytes, kRgbColorSpace);
+                             &bytes, colorSpace);
     return Finish(ok, header, bytes, bytesProduced);
 }
 
 bool CBlockFrameCodec::EncodeChangedBlocks(FrameCodecHeader* header, const uint8_t* picture,
                                            const uint8_t* changedMap, uint8_t* output, int outputCapacity,
                                            int* bytesProduced) {
+    return EncodeMappedBlocks(header, picture, kFrameRowBytes, kRgbColorSpace, changedMap, output, outputCapacity,
+                              bytesProduced);
+}
+
+bool CBlockFrameCodec::EncodeChangedDibBlocks(FrameCodecHeader* header, const uint8_t* dib,
+                                              const uint8_t* changedMap, uint8_t* output, int outputCapacity,
+                                              int* bytesProduced) {
+    // The DIB's last row is the picture's top; the JPEG library turns the pixels around as
+    // it converts them to its own colour form anyway.
+    return EncodeMappedBlocks(header, dib + (kFrameHeight - 1) * kFrameRowBytes, -kFrameRowBytes,
+                              CJpegCodec::kBgrColorSpace, changedMap, output, outputCapacity, bytesProduced);
+}
+
+bool CBlockFrameCodec::EncodeMappedBlocks(FrameCodecHeader* header, const uint8_t* top, long rowStride,
+                                          int colorSpace, const uint8_t* changedMap, uint8_t* output,
+                                          int outputCapacity, int* bytesProduced) {
     header->padding[0] = header->padding[1] = 0;
     int set = 0;
     for (int i = 0; i < kBlockMapBytes; ++i) set += std::popcount(changedMap[i]);
     const bool due = CountFrame();
     if (due || set >= kForceKeyBlocks) {
         // Nearly everything changed in a delta frame: as in Encode, the frame after it is a
-        // key frame as well.
+        // key frame as well. The brightness reference is left alone, as this form keeps none.
         if (!due) m_framesSinceKey = m_frameCounter = 0;
-        return EncodeKeyFrame(header, picture, nullptr, output, outputCapacity, bytesProduced, false);
+        return CompressKeyFrame(header, top, rowStride, colorSpace, output, outputCapacity, bytesProduced);
     }
     header->keyFrame = 0;
     std::memcpy(header->blockMap, changedMap, sizeof header->blockMap);
     uint8_t* strip = ThreadStrip();
     int changed = 0;
-    for (int block = 0; block < kBlockCount; ++block)
-        if (header->IsBlockSet(block)) BlockToStrip(picture, block, strip + (changed++) * kBlockBytes);
-    return FinishDelta(header, strip, changed, output, outputCapacity, bytesProduced);
+    for (int block = 0; block < kBlockCount; ++block) {
+        if (!header->IsBlockSet(block)) continue;
+        const uint8_t* row = top + static_cast<long>(block / kBlocksAcross) * kBlockSize * rowStride +
+                             (block % kBlocksAcross) * kBlockRowBytes;
+        uint8_t* to = strip + (changed++) * kBlockBytes;
+        for (int y = 0; y < kBlockSize; ++y, row += rowStride, to += kBlockRowBytes) std::memcpy(to, row, kBlockRowBytes);
+    }
+    return FinishDelta(header, strip, changed, output, outputCapacity, bytesProduced, colorSpace);
 }
 
 bool CBlockFrameCodec::EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma,
-                                      uint8_t* output, int outputCapacity, int* bytesProduced, bool keepLuma) {
+                                      uint8_t* output, int outputCapacity, int* bytesProduced) {
+    if (pictureLuma) std::memcpy(LumaReference(), pictureLuma, kLumaBytes);
+    else ComputePictureLuma(picture, LumaReference());
+    return CompressKeyFrame(header, picture, kFrameRowBytes, kRgbColorSpace, output, outputCapacity, bytesProduced);
+}
+
+bool CBlockFrameCodec::CompressKeyFrame(FrameCodecHeader* header, const uint8_t* top, long rowStride, int colorSpace,
+                                        uint8_t* output, int outputCapacity, int* bytesProduced) {
     header->keyFrame = 1;
     header->codedHeight = kFrameHeight;
     std::memset(header->blockMap, 0xFF, sizeof header->blockMap);
-    if (keepLuma && pictureLuma) std::memcpy(LumaReference(), pictureLuma, kLumaBytes);
-    else if (keepLuma) ComputePictureLuma(picture, LumaReference());
     int bytes = 0;
-    const bool ok = Compress(kFrameWidth, kFrameHeight, m_quality, picture, output, outputCapacity, &bytes,
-                             kRgbColorSpace);
+    const bool ok =
+        CompressRows(kFrameWidth, kFrameHeight, m_quality, top, rowStride, output, outputCapacity, &bytes, colorSpace);
     return Finish(ok, header, bytes, bytesProduced);
 }
 

@@ -48,6 +48,12 @@ public:
     // it in between.
     bool EncodeChangedBlocks(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* changedMap,
                              uint8_t* output, int outputCapacity, int* bytesProduced);
+    // EncodeChangedBlocks of a camera's bottom-up blue-green-red picture (a DIB of
+    // 230,400 bytes): the same frame, byte for byte, as EncodeChangedBlocks gives for the
+    // picture turned top-down RGB, without turning it. `changedMap` is in that top-down
+    // picture's block order.
+    bool EncodeChangedDibBlocks(FrameCodecHeader* header, const uint8_t* dib, const uint8_t* changedMap,
+                                uint8_t* output, int outputCapacity, int* bytesProduced);
     // True when the next frame is coded as a key frame.
     bool IsKeyFrameDue() const { return m_frameCounter == 0 || m_frameCounter > m_keyInterval; }
     // Bytes of a picture's brightness: 64 values per block, block after block.
@@ -78,14 +84,21 @@ private:
     // its pixels are still in the cache.
     bool EncodeFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma, uint8_t* output,
                      int outputCapacity, int* bytesProduced);
-    // `keepLuma` false: the brightness reference is left alone (EncodeChangedBlocks).
     bool EncodeKeyFrame(FrameCodecHeader* header, const uint8_t* picture, const uint8_t* pictureLuma,
-                        uint8_t* output, int outputCapacity, int* bytesProduced, bool keepLuma = true);
+                        uint8_t* output, int outputCapacity, int* bytesProduced);
+    // Codes the whole picture (rows as in EncodeMappedBlocks) as a key frame; the brightness
+    // reference is left alone.
+    bool CompressKeyFrame(FrameCodecHeader* header, const uint8_t* top, long rowStride, int colorSpace,
+                          uint8_t* output, int outputCapacity, int* bytesProduced);
+    // EncodeChangedBlocks of a picture whose top row is at `top`, rows `rowStride` bytes
+    // apart, pixels in `colorSpace`.
+    bool EncodeMappedBlocks(FrameCodecHeader* header, const uint8_t* top, long rowStride, int colorSpace,
+                            const uint8_t* changedMap, uint8_t* output, int outputCapacity, int* bytesProduced);
     // Counts the frame; true when it is a key frame.
     bool CountFrame();
     // Compresses the strip of `changed` blocks as the frame's data.
     bool FinishDelta(FrameCodecHeader* header, const uint8_t* strip, int changed, uint8_t* output,
-                     int outputCapacity, int* bytesProduced);
+                     int outputCapacity, int* bytesProduced, int colorSpace);
     bool Finish(bool ok, FrameCodecHeader* header, int bytes, int* bytesProduced);
     // kLumaBytes, zero until the first frame is encoded.
     uint8_t* LumaReference();

@@ -113,7 +113,7 @@ void SourceTerm(j_decompress_ptr) {}
 
 // Components per pixel for a colour space, or 0 when the colour space is not one we use.
 int ComponentsOf(int colorSpace) {
-    if (colorSpace == JCS_RGB || colorSpace == JCS_YCbCr) return 3;
+    if (colorSpace == JCS_RGB || colorSpace == JCS_YCbCr || colorSpace == JCS_EXT_BGR) return 3;
     if (colorSpace >= JCS_UNKNOWN && colorSpace <= JCS_YCCK) return 1;
     return 0;
 }
@@ -179,15 +179,22 @@ KeptCompressor& ThreadCompressor() {
 
 }  // namespace
 
+static_assert(CJpegCodec::kBgrColorSpace == JCS_EXT_BGR);
+
 bool CJpegCodec::Compress(int width, int height, int quality, const uint8_t* rows, uint8_t* output,
                           int outputCapacity, int* bytesProduced, int colorSpace) const {
+    return CompressRows(width, height, quality, rows, static_cast<long>(width) * ComponentsOf(colorSpace), output,
+                        outputCapacity, bytesProduced, colorSpace);
+}
+
+bool CJpegCodec::CompressRows(int width, int height, int quality, const uint8_t* rows, long rowStride,
+                              uint8_t* output, int outputCapacity, int* bytesProduced, int colorSpace) const {
     if (bytesProduced != nullptr) *bytesProduced = 0;
     const int components = ComponentsOf(colorSpace);
     if (components == 0 || !ValidPicture(width, height) || rows == nullptr || output == nullptr ||
         outputCapacity <= 0) {
         return false;
     }
-    const size_t rowBytes = static_cast<size_t>(width) * components;
 
     KeptCompressor& kept = ThreadCompressor();
     OperationErrors& errors = kept.errors;
@@ -222,7 +229,7 @@ bool CJpegCodec::Compress(int width, int height, int quality, const uint8_t* row
             const JDIMENSION count = std::min<JDIMENSION>(kRowBatch, cinfo.image_height - first);
             for (JDIMENSION i = 0; i < count; ++i) {
                 // libjpeg reads its input rows only; its row type is simply not const.
-                batch[i] = const_cast<JSAMPROW>(rows + (first + i) * rowBytes);
+                batch[i] = const_cast<JSAMPROW>(rows + static_cast<long>(first + i) * rowStride);
             }
             jpeg_write_scanlines(&cinfo, batch, count);
         }

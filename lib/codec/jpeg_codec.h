@@ -5,8 +5,10 @@
 // the stream (record header) or is agreed by both ends (remote video).
 //
 // Colour space is libjpeg's numbering: 2 (RGB) and 3 (YCbCr) mean three bytes per pixel,
-// 0, 1, 4 and 5 one byte per pixel; other values fail. Rows are tightly packed, the first row
-// being the top of the picture in both directions.
+// 0, 1, 4 and 5 one byte per pixel; other values fail. Compress also takes kBgrColorSpace:
+// three bytes blue-green-red, coded exactly as the same picture in RGB would be. Rows are
+// tightly packed, the first row being the top of the picture in both directions, except
+// where CompressRows is given their distance.
 //
 // Both operations take the capacity of the buffer they write, after the buffer itself:
 // Compress fails (returns false) when the stream would not fit, and Decompress fails when
@@ -26,6 +28,13 @@ public:
     // *bytesProduced (when not null) is the stream's size; on failure it is 0.
     bool Compress(int width, int height, int quality, const uint8_t* rows, uint8_t* output,
                   int outputCapacity, int* bytesProduced, int colorSpace) const;
+
+    // The same with the rows `rowStride` bytes apart from `topRow` on; negative for a
+    // bottom-up picture, given by the address of its top row.
+    bool CompressRows(int width, int height, int quality, const uint8_t* topRow, long rowStride, uint8_t* output,
+                      int outputCapacity, int* bytesProduced, int colorSpace) const;
+    // libjpeg-turbo's JCS_EXT_BGR.
+    static constexpr int kBgrColorSpace = 8;
 
     // Decompresses the `dataLength` bytes at `data`, which must hold a picture of exactly
     // `width` x `height`, into `output`. *bytesProduced (when not null) is the bytes of the

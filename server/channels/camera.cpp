@@ -212,13 +212,39 @@ void CCamera::StoreFrame(const uint8_t* frame) {
     // Written outside the lock into a buffer no reader has: readers wait only for the swap.
     std::unique_ptr<uint8_t[]> buffer = framePool_->Take();
     std::memcpy(buffer.get(), frame, kFrameBytes);
+    MakeCurrent(std::move(buffer));
+}
+
+uint64_t CCamera::MakeCurrent(std::unique_ptr<uint8_t[]> buffer) {
     SharedFrame next = FramePool::Share(framePool_, std::move(buffer));
+    uint64_t number = 0;
     {
         std::lock_guard<std::mutex> hold(frameLock_);
         frame_.swap(next);
-        frameNumber_.fetch_add(1, std::memory_order_release);
+        frameShared_ = false;
+        number = frameNumber_.fetch_add(1, std::memory_order_release) + 1;
     }
     // `next` now holds the frame before, given back once its last reader lets go.
+    return number;
+}
+
+uint64_t CCamera::ChangeFrame(const std::function<void(uint8_t*)>& change) {
+    {
+        std::lock_guard<std::mutex> hold(frameLock_);
+        if (!frameShared_) {
+            // Every other reader reads under this lock. The camera made the buffer writable
+            // (FramePool::Take); it is held as const only to be shared.
+            change(const_cast<uint8_t*>(frame_.get()));
+            return frameNumber_.fetch_add(1, std::memory_order_release) + 1;
+        }
+    }
+    // A reader may hold the current buffer: the next frame is made in a buffer of its own.
+    uint64_t number = 0;
+    const SharedFrame current = ShareFrame(&number);
+    std::unique_ptr<uint8_t[]> buffer = framePool_->Take();
+    std::memcpy(buffer.get(), current.get(), kFrameBytes);
+    change(buffer.get());
+    return MakeCurrent(std::move(buffer));
 }
 
 uint64_t CCamera::CopyFrame(uint8_t* out) const {
@@ -230,6 +256,7 @@ uint64_t CCamera::CopyFrame(uint8_t* out) const {
 CCamera::SharedFrame CCamera::ShareFrame(uint64_t* number) const {
     std::lock_guard<std::mutex> hold(frameLock_);
     *number = frameNumber_.load(std::memory_order_relaxed);
+    frameShared_ = true;
     return frame_;
 }
 

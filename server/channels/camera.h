@@ -14,11 +14,14 @@
 //                  calls Start, Stop or the destructor, which wait for the alarm thread.
 //   frame lock     which buffer is the current frame: StoreFrame copies a frame into a buffer
 //                  nobody reads and makes it current under the lock; CopyFrame, GetFrame and
-//                  ShareFrame read the current one under it. A stored buffer never changes,
-//                  so no reader sees half of one frame and half of the next.
+//                  ShareFrame read the current one under it. A shared buffer never changes,
+//                  so no reader sees half of one frame and half of the next: ChangeFrame
+//                  writes into the current buffer only under the lock and only while
+//                  ShareFrame has not given it out.
 // Flags, colour, interval and the alarm ticks may be read from any thread without a lock.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,6 +84,12 @@ public:
 
     // Frame buffer: 320x240 bottom-up DIB, blue-green-red.
     void StoreFrame(const uint8_t* frame);
+    // For a writer whose frames build on the one before (a remote site's frames arrive as
+    // their changed blocks): `change` turns the current frame into the next one. It runs on
+    // the current buffer itself, under the frame lock, while no reader shares that buffer;
+    // that saves a copy of the whole picture per frame. Otherwise it runs on a copy, which
+    // then becomes current, as StoreFrame's buffers do. Returns the new frame's number.
+    uint64_t ChangeFrame(const std::function<void(uint8_t* frame)>& change);
     // Returns the number of the frame copied (see FrameNumber).
     uint64_t CopyFrame(uint8_t* out) const;
     // The current frame itself, without a copy, and its number: it never changes while it
@@ -192,7 +201,11 @@ private:
     // faults. Shared with the frames given out, which may outlive the camera.
     struct FramePool;
     std::shared_ptr<FramePool> framePool_;
+    // Makes `buffer` the current frame; returns its number.
+    uint64_t MakeCurrent(std::unique_ptr<uint8_t[]> buffer);
     SharedFrame frame_;                     // under the frame lock
+    // ShareFrame gave frame_ out: it may no longer change in place. Under the frame lock.
+    mutable bool frameShared_ = false;
     std::atomic<uint64_t> frameNumber_{0};  // written under the frame lock
     SharedFrame evaluated_;  // the frame being evaluated; under the settings lock
     CameraMembers members_;

@@ -583,7 +583,7 @@ int CDvrCore::Process(int tick) {
     // Remote settings and the modem link change cameras here, on the thread that runs the
     // channel set.
     if (m_bRemoteControl && m_remoteServer.ProcessPendingSettings()) SaveAfterRemoteSet();
-    if (m_bModemControl) m_modemLink.Tick(tick);
+    if (m_bModemControl && m_modemLink.Tick(tick)) SaveAfterRemoteSet();
     m_nLastRun = now;
     ++m_nTickRuns;
     return 1;

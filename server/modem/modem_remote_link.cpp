@@ -71,14 +71,15 @@ void CModemRemoteLink::Close() {
     active_ = false;
 }
 
-void CModemRemoteLink::Tick(int tick) {
-    if (!active_) return;
+bool CModemRemoteLink::Tick(int tick) {
+    if (!active_) return false;
     if (!line_.IsConnected()) {
         firstRequest_ = true;
-        return;
+        return false;
     }
-    if (line_.HasLinkMessage(kSettingsChannel)) ServeSettings();
+    const bool applied = line_.HasLinkMessage(kSettingsChannel) && ServeSettings();
     if (line_.HasLinkMessage(kVideoChannel)) ServeVideo(tick);
+    return applied;
 }
 
 void CModemRemoteLink::Send(const uint8_t* data, size_t size, int channel) {
@@ -91,7 +92,7 @@ std::vector<std::string> CModemRemoteLink::VoiceModemNames() {
     return names;
 }
 
-void CModemRemoteLink::ServeSettings() {
+bool CModemRemoteLink::ServeSettings() {
     using namespace settings_protocol;
     const size_t n = line_.ReceiveLinkMessage(request_.get(), kBufferBytes, 0, kSettingsChannel);
     // Every request stands on its own: nothing of an earlier one (its login, its camera)
@@ -100,11 +101,11 @@ void CModemRemoteLink::ServeSettings() {
     const int64_t blobSize = head.length;
     if (n < kGetRequestBytes || blobSize < 0 || blobSize > static_cast<int64_t>(n - kGetRequestBytes)) {
         Log("Remote Setting refused - damaged request of " + std::to_string(n) + " bytes");
-        return;
+        return false;
     }
-    if (head.slot < 0 || head.slot >= services_.channels) return;
+    if (head.slot < 0 || head.slot >= services_.channels) return false;
     CRemoteSettingsSource& source = *services_.settings;
-    if (!source.MaySetup(head.name, head.password) || !source.IsSlotEnabled(head.slot)) return;
+    if (!source.MaySetup(head.name, head.password) || !source.IsSlotEnabled(head.slot)) return false;
     const uint8_t* blob = request_.get() + kHeadBytes;
     if (head.IsSet()) {
         // The same checks as a set over TCP: the blob parses whole and names nothing unsafe.
@@ -113,16 +114,17 @@ void CModemRemoteLink::ServeSettings() {
         if (blobSize == 0 || !CheckRemoteCameraBlob(blob, static_cast<size_t>(blobSize), &reason, nullptr, &tidied)) {
             Log("Remote Setting refused - Name :" + plat::ReplaceControlBytes(head.name, '?') + ", Camera Index: " + std::to_string(head.slot) +
                 ", " + reason);
-            return;
+            return false;
         }
         if (source.CanView(head.name))
             Log("Remote Setting - Name :" + plat::ReplaceControlBytes(head.name, '?') + ", Camera Index: " + std::to_string(head.slot));
-        if (!source.Apply(head.slot, tidied.data(), tidied.size()))
-            Log("Remote Setting not applied - Camera Index:" + std::to_string(head.slot));
-        return;
+        if (source.Apply(head.slot, tidied.data(), tidied.size())) return true;
+        Log("Remote Setting not applied - Camera Index:" + std::to_string(head.slot));
+        return false;
     }
     const size_t size = source.WriteGetReply(head.slot, reply_.get(), kBufferBytes);
     if (size > 0) Send(reply_.get(), size, kSettingsChannel);
+    return false;
 }
 
 void CModemRemoteLink::ServeVideo(int tick) {

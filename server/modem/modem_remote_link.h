@@ -51,8 +51,9 @@ public:
     // The names of the modems that can make voice calls, which a settings reply lists after
     // the camera's settings (for TCP 913 as well).
     static std::vector<std::string> VoiceModemNames();
-    // The per-tick step (core tick thread).
-    void Tick(int tick);
+    // The per-tick step (core tick thread). True when a camera took a set of settings in
+    // it, so the caller keeps the change where the setup screens keep theirs.
+    bool Tick(int tick);
     // Hangs up and closes the line; a later Open opens it again.
     void Close();
     bool IsConnected() const { return line_.IsConnected(); }
@@ -60,7 +61,8 @@ public:
     CTapiLine& Line() { return line_; }
 
 private:
-    void ServeSettings();
+    // True when a camera took the request's settings.
+    bool ServeSettings();
     void ServeVideo(int tick);
     void Send(const uint8_t* data, size_t size, int channel);
 

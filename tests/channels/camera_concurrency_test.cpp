@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -171,6 +172,73 @@ TEST_F(CameraConcurrencyTest, SharedFramesNeverChangeWhileHeldAndCarryTheirNumbe
     for (std::thread& t : readers) t.join();
     done = true;
     capture.join();
+    EXPECT_EQ(bad.load(), 0);
+}
+
+// A writer whose frames build on the one before changes the buffer itself while nobody holds
+// it, and a buffer that was shared out is never changed: the change goes to a copy.
+TEST_F(CameraConcurrencyTest, ChangedFramesAreWrittenInPlaceOnlyWhileNobodySharesThem) {
+    CCamera cam(0);
+    std::vector<uint8_t> first(CCamera::kFrameBytes, 7);
+    cam.StoreFrame(first.data());
+    const uint8_t* before = cam.GetFrame().data();
+    EXPECT_EQ(cam.ChangeFrame([](uint8_t* frame) { frame[0] = 1; }), 2u);
+    EXPECT_EQ(cam.GetFrame().data(), before);  // no new buffer, no copy of the picture
+    EXPECT_EQ(cam.FrameNumber(), 2u);
+
+    uint64_t number = 0;
+    const CCamera::SharedFrame held = cam.ShareFrame(&number);
+    EXPECT_EQ(cam.ChangeFrame([](uint8_t* frame) { frame[1] = 2; }), 3u);
+    EXPECT_EQ(held.get()[1], 7);  // what the reader holds stays as it was
+    {
+        const CCamera::FrameView now = cam.GetFrame();
+        EXPECT_NE(now.data(), held.get());
+        EXPECT_EQ(now.data()[0], 1);  // the copy carries the frame it changed
+        EXPECT_EQ(now.data()[1], 2);
+        EXPECT_EQ(now.data()[CCamera::kFrameBytes - 1], 7);
+    }
+    // The copy was never shared: the next change goes in place again.
+    const uint8_t* copy = cam.GetFrame().data();
+    cam.ChangeFrame([](uint8_t* frame) { frame[2] = 3; });
+    EXPECT_EQ(cam.GetFrame().data(), copy);
+}
+
+TEST_F(CameraConcurrencyTest, FramesChangedInPlaceAreSeenWholeByEveryReader) {
+    CCamera cam(0);
+    std::atomic<bool> done{false};
+    // Frame n is every byte n % 251, made from the frame before by changing it all.
+    std::thread writer([&] {
+        for (uint64_t n = 1; !done; ++n)
+            cam.ChangeFrame([n](uint8_t* frame) { std::memset(frame, static_cast<int>(n % 251), CCamera::kFrameBytes); });
+    });
+    const auto whole = [](const uint8_t* f) {
+        for (int i = 0; i < CCamera::kFrameBytes; i += 997)
+            if (f[i] != f[0]) return false;
+        return f[CCamera::kFrameBytes - 1] == f[0];
+    };
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r)
+        readers.emplace_back([&, r] {
+            std::vector<std::pair<CCamera::SharedFrame, uint8_t>> held;
+            for (int i = 0; i < 200; ++i) {
+                if (r == 0) {
+                    if (!whole(cam.GetFrame().data())) ++bad;
+                    continue;
+                }
+                uint64_t number = 0;
+                CCamera::SharedFrame f = cam.ShareFrame(&number);
+                if (!whole(f.get())) ++bad;
+                const uint8_t value = f.get()[0];
+                held.emplace_back(std::move(f), value);
+                if (held.size() > 4) held.erase(held.begin());
+                for (const auto& h : held)
+                    if (h.first.get()[CCamera::kFrameBytes / 2] != h.second) ++bad;
+            }
+        });
+    for (std::thread& t : readers) t.join();
+    done = true;
+    writer.join();
     EXPECT_EQ(bad.load(), 0);
 }
 

@@ -500,3 +500,37 @@ TEST(BlockFrameCodec, BrightnessComputedBeforehandCodesTheSameBytes) {
     EXPECT_GT(keys, 20);
     EXPECT_GT(empty, 0);
 }
+
+// The recorder of a remote site's frames codes the camera's bottom-up blue-green-red picture
+// without turning it first: the frames must be the very bytes the top-down RGB picture gives,
+// key frame and delta alike, with blocks at the picture's corners and edges.
+TEST(BlockFrameCodec, ChangedBlocksOfADibCodeAsTheirTopDownRgbPicture) {
+    const Bytes rgb = MakeScene(3);
+    Bytes dib(kFrameBytes);
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x)
+            for (int k = 0; k < 3; ++k)
+                dib[static_cast<size_t>((kFrameHeight - 1 - y) * kFrameRowBytes + x * 3 + 2 - k)] =
+                    rgb[static_cast<size_t>(y * kFrameRowBytes + x * 3 + k)];
+    CBlockFrameCodec fromRgb, fromDib;
+    const std::vector<std::vector<int>> frames{
+        {},  // the first frame: a key frame whatever the map says
+        {0, 39, 40, 600, 1160, 1199},
+        {7},
+        {}};  // nothing changed
+    for (size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        Bytes map(kBlockMapBytes, 0);
+        for (int block : frames[f]) map[static_cast<size_t>(block / 8)] |= static_cast<uint8_t>(1u << (block % 8));
+        FrameCodecHeader a{}, b{};
+        Bytes outA(kFrameBytes), outB(kFrameBytes);
+        int bytesA = -1, bytesB = -1;
+        ASSERT_TRUE(fromRgb.EncodeChangedBlocks(&a, rgb.data(), map.data(), outA.data(), kFrameBytes, &bytesA));
+        ASSERT_TRUE(fromDib.EncodeChangedDibBlocks(&b, dib.data(), map.data(), outB.data(), kFrameBytes, &bytesB));
+        EXPECT_EQ(a.keyFrame, f == 0 ? 1 : 0);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        ASSERT_EQ(bytesA, bytesB);
+        EXPECT_EQ(Bytes(outA.begin(), outA.begin() + bytesA), Bytes(outB.begin(), outB.begin() + bytesB));
+    }
+}
+

@@ -1,5 +1,6 @@
 // The core's modem switch: with "ModemControl" on and a modem named in the profile the core
 // answers calls on it, its tick serves the requests, and its end hangs up.
+#include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
 #include "server/core/dvr_core.h"
+#include "lib/protocol/settings_protocol.h"
 #include "lib/protocol/video_protocol.h"
 #include "tests/server_app/server_fixture.h"
 
@@ -72,4 +74,56 @@ TEST_F(CoreModemSwitchTest, AModemMissingFromTheListIsLoggedAndLeftOff) {
     const std::string log = kova_test::ReadWholeFile(plat::JoinPath(plat::DataFolder(), "Control.log"));
     EXPECT_NE(log.find("Modem no such modem is not in the modem list"), std::string::npos);
     EXPECT_EQ(core->Process(100), 1);
+}
+
+TEST_F(CoreModemSwitchTest, ARenameOverTheModemReachesTheConfigurationFileAndTheNextStart) {
+    auto core = MakeCore("100 modem");
+    core->LoadServerSettings();
+    const std::string file = core->m_strConfigFilePath;
+    ASSERT_FALSE(file.empty());
+    core->GetUserList().AddUser("admin", "secret", UserAccount::kRemoteView | UserAccount::kRemoteSetup);
+    core->GetDvrSystem().EnableChannel(1, 1);
+    core->WriteConfigFileBehind();
+    ASSERT_EQ(kova_test::ReadWholeFile(file).find("Loading Dock"), std::string::npos);
+    ASSERT_TRUE(WaitUntil([&] { return core->GetModemLink().IsActive(); }));
+
+    // The core tick runs on a thread of its own, as the program's timer runs it.
+    std::atomic<bool> stop{false};
+    std::thread tick([&] {
+        for (int t = 0; !stop; t += 25) {
+            core->Process(t);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    CTapiLine client(FastTimings());
+    ASSERT_EQ(client.OpenByName("200 modem", 2, 3, plat::kMediaData), 1);
+    ASSERT_EQ(client.Dial("100", plat::kMediaData), 1);
+    CCamera renamed(1);
+    renamed.SetEnabled(1);
+    renamed.SetName("Loading Dock");
+    std::vector<uint8_t> blob(settings_protocol::kMaxBlobBytes);
+    const int blobBytes = renamed.Save(blob.data(), blob.size());
+    ASSERT_GT(blobBytes, 0);
+    blob.resize(static_cast<size_t>(blobBytes));
+    const std::vector<uint8_t> request =
+        settings_protocol::BuildRequest(settings_protocol::kSetKind, "admin", "secret", 1, blob);
+    ASSERT_NE(client.SendLinkMessage(request.data(), request.size(), CModemRemoteLink::kSettingsChannel, 1, 1), 0);
+
+    // The tick applies the set; the user-interface loop then writes the file.
+    const bool saved = WaitUntil([&] {
+        QCoreApplication::processEvents();
+        core->FlushConfigFile();
+        return kova_test::ReadWholeFile(file).find("Loading Dock") != std::string::npos;
+    });
+    stop = true;
+    tick.join();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(core->GetDvrSystem().GetCamera(1)->GetName(), "Loading Dock");
+
+    core.reset();
+    auto later = MakeCore("no such modem");
+    later->LoadServerSettings();
+    ASSERT_EQ(later->m_strConfigFilePath, file);
+    ASSERT_TRUE(later->LoadConfigFile());
+    EXPECT_EQ(later->GetDvrSystem().GetCamera(1)->GetName(), "Loading Dock");
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
 
 #include "monitor/monitor_ip_mail_dlg.h"
 #include "monitor/site_setup_dlg.h"
@@ -136,6 +138,55 @@ TEST_F(MailboxDialogTest, AMailboxOverTlsIsReadWithThePinnedCertificateOnly) {
         EXPECT_EQ(dlg.m_strFoundAddress, pinned ? "198.51.100.30" : "");
         EXPECT_EQ(plat::Profile(SiteSettings::kProfileKey).GetString("", "MailCertificate", ""), pinned ? pin : "");
     }
+}
+
+// The announcement address is typed into its own field with the keyboard like the others,
+// kept in the profile ("MailFrom") and shown again at the next run; the lookup takes mail
+// from that address only, so a newer announcement from another sender gives nothing away.
+TEST_F(MailboxDialogTest, TheAnnouncementAddressTypedInIsKeptAndOnlyItsMailIsTrusted) {
+    SKIP_WITHOUT_DOVECOT();
+    Pop3Peer pop("watch", "s3cret");
+    pop.Deliver("Date: Tue, 01 Dec 2026 10:00:00 +0000\r\nFrom: Site <site@example.org>\r\nTo: watch@example.org\r\n"
+                "Subject: IP of Vorezoz Idoduz Changed - 01/12/2026\r\n\r\n198.51.100.20\r\n");
+    pop.Deliver("Date: Tue, 01 Dec 2026 11:00:00 +0000\r\nFrom: intruder@example.net\r\nTo: watch@example.org\r\n"
+                "Subject: IP of Vorezoz Idoduz Changed - 01/12/2026\r\n\r\n203.0.113.9\r\n");
+    const auto click = [](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    };
+    {
+        plat::ModalScript script;
+        CMonitorIPMailDlg dlg(profile_, nullptr);
+        dlg.m_nPort = pop.port();
+        script.Dialog(IDD_MONITOR_IP_MAIL, [&](plat::Dialog& d) {
+            for (auto [control, text] : {std::pair{IDC_MAILBOX_SERVER, "127.0.0.1"}, {IDC_MAIL_ID, "watch"},
+                                         {IDC_MAIL_PASSWORD, "s3cret"}, {IDC_MAILBOX_SENDER, "site@example.org"}}) {
+                // Click into the field, select what it holds and type over it.
+                click(d.GetDlgItem(control));
+                QTest::keyClick(d.GetDlgItem(control), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(d.GetDlgItem(control), text);
+            }
+            script.MessageBox(0, plat::IDOK);  // string 166 with the address in it
+            click(d.GetDlgItem(plat::IDOK));
+            kova_test::ProcessEventsUntil([&] { return !static_cast<CMonitorIPMailDlg&>(d).IsLookingUp(); });
+            EXPECT_TRUE(d.IsEnded());
+        });
+        EXPECT_EQ(dlg.DoModal(), plat::IDOK);
+        EXPECT_EQ(script.pending(), 0u);
+        EXPECT_EQ(dlg.m_strFoundAddress, "198.51.100.20");
+    }
+    EXPECT_EQ(plat::Profile(SiteSettings::kProfileKey).GetString("", "MailFrom", ""), "site@example.org");
+    EXPECT_EQ(pop.Mails().size(), 2u);  // the foreign mail is not the site's to delete
+
+    // The next run shows what was kept.
+    plat::ModalScript script;
+    CMonitorIPMailDlg again(profile_, nullptr);
+    script.Dialog(IDD_MONITOR_IP_MAIL, [&](plat::Dialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_MAILBOX_SENDER), "site@example.org");
+        EXPECT_EQ(d.GetDlgItemText(IDC_MAILBOX_SERVER), "127.0.0.1");
+        click(d.GetDlgItem(plat::IDCANCEL));
+    });
+    EXPECT_EQ(again.DoModal(), plat::IDCANCEL);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct ServerSetup {
     std::vector<Recording> recording;
     int frameRate = 2;
     std::vector<ServerAccount> accounts;
+    int ptzPort = -1;  // pan/tilt/zoom on, sending on this serial port index (0 to 3); -1: off
 };
 
 // Writes the profile and the configuration file `server` reads at start, and makes the

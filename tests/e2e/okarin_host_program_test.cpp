@@ -177,6 +177,8 @@ TEST(OkarinHostAgainstServerProgram, LiveCellsSoundCatalogueAndPanTiltZoom) {
             },
             90);
         for (int cell = 0; cell < 16 && !allLive; ++cell) EXPECT_TRUE(HostCellIsLive(shot, cell)) << "cell " << cell;
+        if (std::getenv("OKARIN_SCREENSHOT_DIR"))  // the window's latest pictures reach the screen
+            kova_test::ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(1500));
         HostSaveScreen("okarin-sixteen-live");
 
         // Full screen and back: a quick right click leaves it.

@@ -6,8 +6,8 @@
 // "displayed frame, server": this process's CPU seconds per picture drawn (received,
 // gathered, checked, decoded, drawn). The server's own CPU is its process's, not counted.
 // "decode, same frames": the block codec's decode alone of the very frames the viewer
-// received (their bytes copied as they arrived, the first few megabytes of each connection),
-// decoded again in order after the run. The closing line is the CPU ratio of the two.
+// received (their bytes copied as they arrived during the first sixth of the run, at most a
+// few megabytes a connection), decoded again in order after the run. The closing line is the CPU ratio of the two.
 //
 // The counters give the resident memory after the first sixth of the run and at its end
 // (OKARIN_BENCH_SECONDS, 30 by default; 600 for the ten-minute check). The server program is
@@ -56,6 +56,9 @@ struct ReceivedStream {
 };
 std::vector<std::unique_ptr<ReceivedStream>> g_streams;
 long g_framesDrawn = 0;
+// Copies stop before the first memory sample, so that what the bench keeps is not counted as
+// the viewer's growth.
+bool g_copying = true;
 double g_viewerCpuPerFrame = 0;
 
 // A loop socket that also keeps a copy of what a video connection reads.
@@ -79,7 +82,7 @@ public:
 private:
     void OnLinkConnected(int error) override { owner_->OnLinkConnected(error); }
     void OnLinkData(const uint8_t* data, size_t size) override {
-        if (stream_ && stream_->bytes.size() < kCopyBytesPerConnection) stream_->bytes.insert(stream_->bytes.end(), data, data + size);
+        if (g_copying && stream_ && stream_->bytes.size() < kCopyBytesPerConnection) stream_->bytes.insert(stream_->bytes.end(), data, data + size);
         owner_->OnLinkData(data, size);  // may delete this link: nothing of it is used after
     }
     void OnLinkClosed() override { owner_->OnLinkClosed(); }
@@ -170,7 +173,10 @@ void BM_DisplayedFrameFromServer(benchmark::State& state) {
         QTimer video, sound, sixth;
         QObject::connect(&video, &QTimer::timeout, [&] { session.PollVideo(); });
         QObject::connect(&sound, &QTimer::timeout, [&] { session.PollAudio(); });
-        QObject::connect(&sixth, &QTimer::timeout, [&] { early = kova_bench::ResidentBytes(); });
+        QObject::connect(&sixth, &QTimer::timeout, [&] {
+            g_copying = false;
+            early = kova_bench::ResidentBytes();
+        });
         sixth.setSingleShot(true);
         video.start(100);
         sound.start(3000);

@@ -129,6 +129,8 @@ std::string WriteServerSetup(const ServerProgram& server, const ServerSetup& set
         system.GetLiveDisplay().SetUserMode(FirstStartLayoutMode(setup.cameras));
         for (const ServerAccount& a : setup.accounts) core.GetUserList().AddUser(a.name, a.password, a.flags);
         core.SaveUsers();
+        core.m_bPtzEnable = setup.ptzPort >= 0 ? 1 : 0;
+        core.m_nPtzPort = setup.ptzPort >= 0 ? setup.ptzPort : 0;
         core.m_bConfigFile = 1;
         core.m_strConfigFilePath = CDvrCore::DefaultConfigPath();
         core.GetProfile().WriteString("", "ConfigFilePath", core.m_strConfigFilePath);

@@ -36,6 +36,7 @@ struct ServerSetup {
     int frameRate = 2;
     std::vector<ServerAccount> accounts;
     MotionAlarm alarm;
+    int ptzPort = -1;  // pan/tilt/zoom on, sending on this serial port index (0 to 3); -1: off
 };
 
 // Where the cameras that record on motion keep their files.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/draw/back_buffer.h"
 #include "platform/draw/dc.h"
@@ -44,12 +45,6 @@ protected:
     plat::COLORREF At(int x, int y) {
         std::lock_guard<std::mutex> hold(buffer_.lock());
         return buffer_.surface().PixelAt(x, y);
-    }
-    bool AnyPixel(int l, int t, int r, int b, plat::COLORREF colour) {
-        for (int y = t; y < b; ++y)
-            for (int x = l; x < r; ++x)
-                if (At(x, y) == colour) return true;
-        return false;
     }
 
     FakeTicks ticks_;
@@ -113,7 +108,59 @@ TEST_F(LayoutRendererTest, StatusTextsReplaceTheNameOverTheLastPicture) {
         ch.status = c.status;
         EXPECT_EQ(okarin::CLayoutRenderer::CellText(ch), c.text);
         renderer_.DrawChannel(0);
-        EXPECT_TRUE(AnyPixel(4, 4, 150, 20, plat::Rgb(0, 0xFF, 0))) << c.text;
+        // Green ink over the grey picture (the narrow face's stems seldom cover a whole pixel).
+        bool green = false;
+        for (int y = 4; y < 20; ++y)
+            for (int x = 4; x < 150; ++x) green = green || plat::GetGValue(At(x, y)) - plat::GetRValue(At(x, y)) > 80;
+        EXPECT_TRUE(green) << c.text;
+    }
+}
+
+TEST_F(LayoutRendererTest, FrameTimeStaysClearOfTheModeLabelInTheSmallestCell) {
+    // Cell 0 of the 16 is 160 pixels wide: the time is left-aligned at 4, the label
+    // right-aligned at 157, both on the cell's last 15 rows.
+    session_.layout().SetLayout(0);
+    Reply(0, 0);
+    okarin::CCameraChannel& ch = session_.GetChannel(0);
+    struct Case {
+        int mode;
+        const char* label;
+        int labelMaxWidth;  // the label alone, with a few pixels to spare
+    };
+    const Case cases[] = {{okarin::CCameraChannel::kLive, "Live", 24},
+                          {okarin::CCameraChannel::kPlayback, "Playback", 50}};
+    for (const Case& c : cases) {
+        ch.mode = c.mode;
+        renderer_.DrawChannel(0);
+        // Columns that hold text: its colour (blue live, red playback) well above the grey.
+        std::vector<bool> ink(160, false);
+        for (int x = 0; x < 160; ++x)
+            for (int y = 105; y < 120; ++y) {
+                const plat::COLORREF p = At(x, y);
+                const int text = c.mode == okarin::CCameraChannel::kPlayback ? plat::GetRValue(p) : plat::GetBValue(p);
+                if (text - plat::GetGValue(p) > 40) ink[static_cast<size_t>(x)] = true;
+            }
+        // The label is the last run of ink; the gap before it has to be clear.
+        int right = 159;
+        while (right >= 0 && !ink[static_cast<size_t>(right)]) --right;
+        int left = right;
+        while (left > 0 && ink[static_cast<size_t>(left - 1)]) --left;
+        // Runs separated by a column or two are one word's letters; join them.
+        int gapStart = left;
+        for (;;) {
+            int x = gapStart - 1;
+            while (x >= 0 && !ink[static_cast<size_t>(x)]) --x;
+            if (x < 0 || gapStart - 1 - x >= 3) break;
+            while (x > 0 && ink[static_cast<size_t>(x - 1)]) --x;
+            gapStart = x;
+        }
+        int timeEnd = gapStart - 1;
+        while (timeEnd >= 0 && !ink[static_cast<size_t>(timeEnd)]) --timeEnd;
+        SCOPED_TRACE(c.label);
+        EXPECT_GE(right, 150);
+        EXPECT_LE(right - gapStart + 1, c.labelMaxWidth) << "the label runs into the time";
+        ASSERT_GE(timeEnd, 60) << "the time is drawn";
+        EXPECT_GE(gapStart - timeEnd - 1, 3);
     }
 }
 

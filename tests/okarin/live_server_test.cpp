@@ -253,7 +253,14 @@ TEST_F(LiveViewerDialogTest, DialogShowsSixteenLiveCellsAndFullScreen) {
         for (int cell = 0; cell < 16; ++cell) {
             const okarin::CellRect r = okarin::LayoutModel::Cell(0, cell);
             const int x = 12 + r.left, y = 11 + r.top;
-            EXPECT_TRUE(any(x + 4, y + 4, x + 60, y + 20, qRgb(0, 255, 0))) << cell;
+            // The name's narrow stems seldom cover a whole pixel: bright green ink is enough.
+            bool green = false;
+            for (int py = y + 4; py < y + 20; ++py)
+                for (int px = x + 4; px < x + 60; ++px) {
+                    const QRgb p = shot.pixel(px, py);
+                    green = green || (qGreen(p) >= 200 && qRed(p) <= 120 && qBlue(p) <= 120);
+                }
+            EXPECT_TRUE(green) << cell;
             EXPECT_TRUE(any(x + 120, y + 105, x + 160, y + 120, qRgb(0, 0, 255))) << cell;
         }
         SaveShot(dialog.widget(), "okarin-sixteen");

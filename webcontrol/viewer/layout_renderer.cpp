@@ -18,29 +18,20 @@ constexpr plat::COLORREF kTextGreen = plat::Rgb(0, 0xFF, 0);
 constexpr plat::COLORREF kTextRed = plat::Rgb(0xFF, 0, 0);
 constexpr plat::COLORREF kTextBlue = plat::Rgb(0, 0, 0xFF);
 
+// A one-pixel frame through the corners (l, t) and (r, b), both included.
 void Frame(plat::Dc& dc, int l, int t, int r, int b, plat::COLORREF colour) {
-    dc.Line({l, t}, {r, t}, colour);
-    dc.Line({r, t}, {r, b}, colour);
-    dc.Line({r, b}, {l, b}, colour);
-    dc.Line({l, b}, {l, t}, colour);
+    dc.FrameRect({l, t, r + 1, b + 1}, colour);
 }
 
 }  // namespace
 
-plat::Font CLayoutRenderer::CellFont() {
-    plat::Font font;
-    font.height = 13;
-    return font;
-}
+// The cells' 13-pixel face averages 5 pixels a character. The face it maps to is wider, so it
+// is narrowed to that: otherwise the frame time runs into the "Live" or "Playback" label in
+// a 160-pixel cell.
+plat::Font CLayoutRenderer::CellFont() { return plat::Font{"Microsoft Sans Serif", 13, 5, 400}; }
 
-plat::Font CLayoutRenderer::TimeLineFont() {
-    // The frame time and the mode label share the cell's bottom line, placed for a face whose
-    // average character is 5 pixels wide at this height. Ours is wider: at its own width the
-    // time of a 160-pixel cell runs under the label. Held to that width, both fit apart.
-    plat::Font font = CellFont();
-    font.width = 5;
-    return font;
-}
+// The frame time and the mode label share the cell's bottom line in the same face.
+plat::Font CLayoutRenderer::TimeLineFont() { return CellFont(); }
 
 std::string CLayoutRenderer::CellText(CCameraChannel& channel) {
     switch (channel.status) {
@@ -75,12 +66,14 @@ void CLayoutRenderer::DrawCell(CCameraChannel& channel, int cell, plat::Tick now
     const int w = r.width(), h = r.height();
     std::lock_guard<std::mutex> hold(buffer_.lock());
     plat::Dc dc(buffer_.surface());
+    // Every cell of every frame: the picture and the texts go straight into the buffer (the
+    // texts rendered once and kept), so no painter is begun for a cell.
     dc.SetClipRect({r.left, r.top, r.right, r.bottom});
     dc.StretchDib({r.left, r.top, r.right, r.bottom}, 320, 240, channel.GetFrame());
     dc.SetBkMode(plat::TRANSPARENT);
     dc.SelectFont(CellFont());
     dc.SetTextColor(kTextGreen);
-    dc.DrawText(CellText(channel), {r.left + 4, r.top + 4, r.right, r.bottom}, plat::DT_LEFT | plat::DT_SINGLELINE);
+    dc.DrawFrameText(CellText(channel), {r.left + 4, r.top + 4, r.right, r.bottom}, plat::DT_LEFT | plat::DT_SINGLELINE);
     if (channel.HasPicture()) {
         const int l = r.left, t = r.top;
         if (channel.IsAlarmActive(now)) {
@@ -95,20 +88,20 @@ void CLayoutRenderer::DrawCell(CCameraChannel& channel, int cell, plat::Tick now
             // The record mark blinks from draw to draw.
             const plat::Rect top{r.left + 4, r.top + 4, r.right, r.bottom};
             dc.SetTextColor(kTextRed);
-            dc.DrawText("Rec   ", top, plat::DT_RIGHT | plat::DT_SINGLELINE);
+            dc.DrawFrameText("Rec   ", top, plat::DT_RIGHT | plat::DT_SINGLELINE);
             channel.blink ^= 1;
-            if (channel.blink) dc.DrawText("       \u25CF ", top, plat::DT_RIGHT | plat::DT_SINGLELINE);
+            if (channel.blink) dc.DrawFrameText("       \u25CF ", top, plat::DT_RIGHT | plat::DT_SINGLELINE);
         }
         const bool playback = channel.mode == CCameraChannel::kPlayback;
         dc.SelectFont(TimeLineFont());
         dc.SetTextColor(playback ? kTextRed : kTextBlue);
-        dc.DrawText(playback ? "Playback" : "Live", {r.left + 4, r.bottom - 15, r.right - 3, r.bottom},
+        dc.DrawFrameText(playback ? "Playback" : "Live", {r.left + 4, r.bottom - 15, r.right - 3, r.bottom},
                     plat::DT_RIGHT | plat::DT_SINGLELINE);
         const plat::SYSTEMTIME& st = channel.GetFrameTime();
         char text[40];
         std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour,
                       st.wMinute, st.wSecond);
-        dc.DrawText(text, {r.left + 4, r.bottom - 15, r.right, r.bottom}, plat::DT_LEFT | plat::DT_SINGLELINE);
+        dc.DrawFrameText(text, {r.left + 4, r.bottom - 15, r.right, r.bottom}, plat::DT_LEFT | plat::DT_SINGLELINE);
     }
     buffer_.MarkDirtyLocked({r.left, r.top, r.right, r.bottom});
 }

@@ -24,7 +24,9 @@
 #include <memory>
 #include <string>
 
+#include "lib/dayfiles/day_file_name.h"
 #include "lib/models/user_list.h"
+#include "platform/base/systime.h"
 #include "platform/com/guid.h"
 #include "platform/com/inproc_server.h"
 #include "platform/profile/profile.h"
@@ -53,19 +55,6 @@ bool HostWaitFor(const std::function<bool()>& step, int seconds) {
         kova_test::ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(100));
     }
     return step();
-}
-
-// Clicks the viewer's skinned button `id` where the user sees it.
-bool HostClickViewerButton(QWidget* viewer, int id) {
-    for (const auto& b : okarin_skin::kFixedButtons) {
-        if (b.id != id) continue;
-        const QPoint at(b.x + b.width / 2, b.y + b.height / 2);
-        QWidget* button = viewer->childAt(at);
-        if (!button) return false;
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->mapFrom(viewer, at));
-        return true;
-    }
-    return false;
 }
 
 // A cell shows a live picture: its camera's picture (not one flat colour) and the blue "Live"
@@ -120,8 +109,10 @@ TEST(OkarinHostAgainstServerProgram, LiveCellsSoundCatalogueAndPanTiltZoom) {
     setup.ptzPort = 3;
     setup.recording = {kova_test::Recording::kOnMotion};  // camera 1's folder holds the recording
     setup.accounts = {{"alice", "secret", UserAccount::kRemoteView}};
-    const std::string recordings = kova_test::WriteServerSetup(server, setup);
-    const std::string recording = recordings + "/20261215(Gate).QDR";
+    kova_test::WriteServerSetup(server, setup);
+    // Today's file in the folder of the camera that records on motion: the catalogue lists the
+    // cameras' folders, and an older day's file may be purged while the test runs.
+    const std::string recording = dayfile::DayFilePath(kova_test::MotionFolder(server), "Gate", plat::TimeNow());
     ASSERT_TRUE(kova_test::MakeRecording(recording, 6, 3));
     std::string why;
     ASSERT_TRUE(server.Start(&why)) << why;
@@ -182,7 +173,7 @@ TEST(OkarinHostAgainstServerProgram, LiveCellsSoundCatalogueAndPanTiltZoom) {
         HostSaveScreen("okarin-sixteen-live");
 
         // Full screen and back: a quick right click leaves it.
-        ASSERT_TRUE(HostClickViewerButton(viewer, 227));
+        ASSERT_TRUE(kova_test::ClickViewerButton(viewer, 227));
         QWidget* full = nullptr;
         ASSERT_TRUE(HostWaitFor([&] { return (full = HostFullScreenView(viewer)) != nullptr; }, 10));
         kova_test::ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(1500));
@@ -202,7 +193,7 @@ TEST(OkarinHostAgainstServerProgram, LiveCellsSoundCatalogueAndPanTiltZoom) {
         // The pad's up button sends "w"; the server carries it out on its serial port and
         // says in its log that this machine has no such port (or that it cannot use it).
         const std::string log = server.DataFolder() + "/Control.log";
-        ASSERT_TRUE(HostClickViewerButton(viewer, 241));
+        ASSERT_TRUE(kova_test::ClickViewerButton(viewer, 241));
         EXPECT_TRUE(HostWaitFor([&] { return HostFileText(log).find("Pan/tilt/zoom port") != std::string::npos; }, 30))
             << HostFileText(log);
 
@@ -231,7 +222,7 @@ TEST(OkarinHostAgainstServerProgram, LiveCellsSoundCatalogueAndPanTiltZoom) {
             QTimer::singleShot(100, [] { kova_test::ClickViewerClose(); });
         };
         QTimer::singleShot(100, checkCatalogue);
-        ASSERT_TRUE(HostClickViewerButton(viewer, 261));
+        ASSERT_TRUE(kova_test::ClickViewerButton(viewer, 261));
     });
     EXPECT_EQ(host.PutString("RemoteIPAddr", page.page.address), plat::com::S_OK);
     EXPECT_TRUE(ran);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "modem_fixture.h"
@@ -35,6 +37,27 @@ protected:
     plat::BackBuffer buffer_;
 };
 
+// The core tick on a thread of its own, as the program's timer runs it, until the end of
+// the scope.
+class CoreTicks {
+public:
+    explicit CoreTicks(CDvrCore& core)
+        : thread_([this, &core] {
+              for (int t = 0; !stop_; t += 25) {
+                  core.Process(t);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    ~CoreTicks() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
 TEST_F(CoreModemSwitchTest, TheProfileOpensTheLinkAndTheCoreTickServesIt) {
@@ -43,13 +66,7 @@ TEST_F(CoreModemSwitchTest, TheProfileOpensTheLinkAndTheCoreTickServesIt) {
     core->GetDvrSystem().EnableChannel(0, 1);
     ASSERT_TRUE(WaitUntil([&] { return core->GetModemLink().IsActive(); }));
 
-    std::atomic<bool> stop{false};
-    std::thread tick([&] {
-        for (int t = 0; !stop; t += 25) {
-            core->Process(t);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+    std::optional<CoreTicks> ticks(std::in_place, *core);
     CTapiLine client(FastTimings());
     ASSERT_EQ(client.OpenByName("200 modem", 2, 3, plat::kMediaData), 1);
     ASSERT_EQ(client.Dial("100", plat::kMediaData), 1);
@@ -61,8 +78,7 @@ TEST_F(CoreModemSwitchTest, TheProfileOpensTheLinkAndTheCoreTickServesIt) {
     ASSERT_TRUE(video_protocol::ReadReplyHead(reply.data(), reply.size(), &head));
     EXPECT_EQ(head.imageFlag, 1);
     EXPECT_EQ(reply.size(), 263u + static_cast<size_t>(head.length));
-    stop = true;
-    tick.join();
+    ticks.reset();
 
     core.reset();  // ends the call
     EXPECT_TRUE(WaitUntil([&] { return !client.IsConnected(); }));
@@ -87,14 +103,7 @@ TEST_F(CoreModemSwitchTest, ARenameOverTheModemReachesTheConfigurationFileAndThe
     ASSERT_EQ(kova_test::ReadWholeFile(file).find("Loading Dock"), std::string::npos);
     ASSERT_TRUE(WaitUntil([&] { return core->GetModemLink().IsActive(); }));
 
-    // The core tick runs on a thread of its own, as the program's timer runs it.
-    std::atomic<bool> stop{false};
-    std::thread tick([&] {
-        for (int t = 0; !stop; t += 25) {
-            core->Process(t);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+    std::optional<CoreTicks> ticks(std::in_place, *core);
     CTapiLine client(FastTimings());
     ASSERT_EQ(client.OpenByName("200 modem", 2, 3, plat::kMediaData), 1);
     ASSERT_EQ(client.Dial("100", plat::kMediaData), 1);
@@ -115,8 +124,7 @@ TEST_F(CoreModemSwitchTest, ARenameOverTheModemReachesTheConfigurationFileAndThe
         core->FlushConfigFile();
         return kova_test::ReadWholeFile(file).find("Loading Dock") != std::string::npos;
     });
-    stop = true;
-    tick.join();
+    ticks.reset();
     ASSERT_TRUE(saved);
     EXPECT_EQ(core->GetDvrSystem().GetCamera(1)->GetName(), "Loading Dock");
 

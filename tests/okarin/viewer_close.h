@@ -20,12 +20,10 @@ inline QWidget* ShownViewer() {
     return nullptr;
 }
 
-// Clicks the close button of the shown viewer; false when none shows.
-inline bool ClickViewerClose() {
-    QWidget* viewer = ShownViewer();
-    if (!viewer) return false;
+// Clicks the viewer's skinned button `id` where the user sees it; false when it is not there.
+inline bool ClickViewerButton(QWidget* viewer, int id) {
     for (const auto& b : okarin_skin::kFixedButtons) {
-        if (b.id != 245) continue;
+        if (b.id != id) continue;
         const QPoint at(b.x + b.width / 2, b.y + b.height / 2);
         QWidget* button = viewer->childAt(at);
         if (!button) return false;
@@ -33,6 +31,12 @@ inline bool ClickViewerClose() {
         return true;
     }
     return false;
+}
+
+// Clicks the close button of the shown viewer; false when none shows.
+inline bool ClickViewerClose() {
+    QWidget* viewer = ShownViewer();
+    return viewer && ClickViewerButton(viewer, 245);
 }
 
 }  // namespace kova_test

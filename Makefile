@@ -6,6 +6,9 @@
 BUILD   ?= build
 WERROR  := $(if $(CI),ON,OFF)
 JOBS    ?= $(shell nproc)
+# The AddressSanitizer tests run one more than the cores: while a test waits (for its port
+# lock, a peer, a timer) another runs.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 1 )))
 CMAKE_COMMON := -G Ninja -DKOVA_WERROR=$(WERROR)
 # The sanitizer trees keep line tables only and link with gold: their stack traces lose
 # nothing and the suite builds faster.
@@ -67,7 +70,7 @@ fuzz: fuzz-tree
 # The test run fuzzes each target briefly, two at a time: a target that no longer builds or
 # that crashes fails the run.
 test: asan tsan fuzz-tree
-	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/asan && ctest --output-on-failure -j $(TEST_JOBS)
 	cd $(BUILD)/tsan && KOVA_TEST_NO_ASLR=1 ctest --output-on-failure -j $(JOBS)
 	bash scripts/run-fuzz $(BUILD)/fuzz 10 2
 

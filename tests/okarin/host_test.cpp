@@ -199,6 +199,16 @@ TEST_F(HostTest, TheProgramEndsOnATerminationRequestWhileItAsksForCredentials) {
     char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>("127.0.0.1"), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
+    // A signal before the host has installed its handlers would end it by the default action:
+    // wait until the kernel shows SIGTERM caught.
+    const auto catchesTerm = [pid] {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+        return 0ull;
+    };
+    for (int round = 0; round < 600 && !catchesTerm(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     int status = 0;
     bool ended = false;
     for (int round = 0; round < 150 && !ended; ++round) {

@@ -54,21 +54,9 @@ void CClockOverlayDlg::OnPaint(plat::Dc& dc) {
                         plat::DT_CENTER | plat::DT_SINGLELINE, plat::Rgb(0, 0, 0));
 }
 
-void CClockOverlayDlg::OnLButtonDown(uint32_t, plat::Point p) {
-    m_dragFrom = p;
-    SetCapture();
-}
-
-void CClockOverlayDlg::OnMouseMove(uint32_t, plat::Point p) {
-    if (!HasCapture()) return;
-    const plat::Rect r = GetWindowRect();
-    const int dx = p.x - m_dragFrom.x, dy = p.y - m_dragFrom.y;
-    if (dx != 0 || dy != 0) MoveWindow({r.left + dx, r.top + dy, r.right + dx, r.bottom + dy});
-}
-
-void CClockOverlayDlg::OnLButtonUp(uint32_t, plat::Point) {
-    if (HasCapture()) ReleaseCapture();
-}
+void CClockOverlayDlg::OnLButtonDown(uint32_t, plat::Point p) { m_drag.Press(*this, p); }
+void CClockOverlayDlg::OnMouseMove(uint32_t, plat::Point p) { m_drag.Move(*this, p); }
+void CClockOverlayDlg::OnLButtonUp(uint32_t, plat::Point) { plat::WindowDrag::Release(*this); }
 
 void CClockOverlayDlg::OnDestroy() {
     plat::Dialog::OnDestroy();

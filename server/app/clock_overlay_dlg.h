@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/window_drag.h"
 
 class CClockOverlayDlg : public plat::Dialog {
 public:
@@ -34,5 +35,5 @@ protected:
 private:
     void ShowTime();
 
-    plat::Point m_dragFrom{};  // where the pointer took the window, in its client coordinates
+    plat::WindowDrag m_drag;
 };

@@ -4,6 +4,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 
 #include <set>
@@ -240,7 +242,7 @@ TEST(FullScreenView, VideoAreaTakesTheLargestWholeScaleThatFits) {
         {1279, 2000, {319, 760, 959, 1240}},    {600, 400, {-20, -40, 620, 440}},
     };
     for (const Case& c : cases) {
-        const plat::Rect r = okarin::FullScreenView::VideoRect(c.w, c.h);
+        const plat::Rect r = plat::FullScreenView::PictureRect(c.w, c.h);
         EXPECT_EQ(r.left, c.video.left) << c.w << "x" << c.h;
         EXPECT_EQ(r.top, c.video.top) << c.w << "x" << c.h;
         EXPECT_EQ(r.right, c.video.right) << c.w << "x" << c.h;
@@ -260,20 +262,47 @@ TEST_F(ViewerDialogTest, FullScreenKeepsTheClockOnTheScreenAndAQuickRightClickLe
         Click(dialog, 227);
         ASSERT_TRUE(dialog.fullScreen());
         ASSERT_NE(dialog.fullScreenView(), nullptr);
-        const plat::Rect screen = dialog.fullScreenView()->Geometry();
+        // The clock is inside the full-screen window, so nothing stacks it under the picture,
+        // and the position saved far off the screen is brought back onto it.
+        const QWidget* view = dialog.fullScreenView()->widget();
+        EXPECT_EQ(dialog.clock().widget()->parentWidget(), view);
+        const plat::Rect screen{0, 0, view->width(), view->height()};
         const plat::Rect clock = dialog.clock().GetWindowRect();
         EXPECT_TRUE(dialog.clock().IsWindowVisible());
         EXPECT_GE(clock.left, screen.left);
         EXPECT_LE(clock.right, screen.right);
         EXPECT_GE(clock.top, screen.top);
         EXPECT_LE(clock.bottom, screen.bottom);
+        // The clock shows the time as a caption does: white writing on blue.
+        QWidget* face = dialog.clock().widget();
+        const QImage shown = face->grab().toImage();
+        int writing = 0, caption = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                writing += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+                caption += p == qRgb(0x0A, 0x24, 0x6A);
+            }
+        EXPECT_GT(writing, 20) << "no time written on the clock";
+        EXPECT_GT(caption, shown.width() * shown.height() / 2);
+        // Dragged like a caption, it stays where it was left, and the next time opens there.
+        QTest::mousePress(face, Qt::LeftButton, {}, QPoint(4, 4));
+        QMouseEvent move(QEvent::MouseMove, QPointF(4 - 30, 4 + 20), face->mapToGlobal(QPointF(4 - 30, 4 + 20)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(face, &move);
+        QTest::mouseRelease(face, Qt::LeftButton, {}, QPoint(4 - 30, 4 + 20));
+        const plat::Rect moved = dialog.clock().GetWindowRect();
+        EXPECT_EQ(moved.left, clock.left - 30);
+        EXPECT_EQ(moved.top, clock.top + 20);
         MouseOnVideo(dialog, Qt::RightButton, 10, 10);
         EXPECT_FALSE(dialog.fullScreen());
         EXPECT_EQ(dialog.fullScreenView(), nullptr);
         EXPECT_FALSE(dialog.clock().IsWindowVisible());
     });
-    // The clock's place on the screen is kept for the next time.
+    // The clock's place on the screen is kept for the next time: off the screen's right and
+    // top edges it came back onto them, then was dragged 30 left and 20 down.
     EXPECT_LT(plat::Profile(kKey).GetInt("", "ZoomOutDlgPx", 99999), 99999);
+    EXPECT_EQ(plat::Profile(kKey).GetInt("", "ZoomOutDlgPy", -500), 20);
 }
 
 TEST_F(ViewerDialogTest, AboutAreaAndALongRightClickInFullScreen) {

@@ -1,6 +1,7 @@
 #include "viewer_dlg.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -339,16 +340,18 @@ int CViewerDlg::SetFullScreen(int layoutIndex, int sequence, int /*enter*/) {
         layout.savedLayout = layout.GetLayout();
         layout.savedSequenceInterval = layout.sequenceInterval;
         layout.savedSequenceOn = layout.sequenceOn;
-        view_ = std::make_unique<FullScreenView>(*this, buffer_, plat::Point{kVideoX, kVideoY});
-        // A position saved on another screen is brought back onto this one.
-        const plat::Rect screen = view_->Geometry();
+        // The view takes the buffer's changes while it shows; the dialog, covered, takes none.
+        AttachBackBuffer(nullptr, {});
+        view_ = std::make_unique<plat::FullScreenView>(buffer_, *this, plat::Point{kVideoX, kVideoY});
+        view_->Show(*this);
+        // The clock is a window inside the view, so no window manager can stack it under the
+        // view. A position saved on another screen is brought back onto this one.
+        const QWidget* screen = view_->widget();
         const plat::Rect size = clock_.GetWindowRect();
         const int w = std::max(1, size.Width()), h = std::max(1, size.Height());
-        session.clockX = std::clamp(session.clockX, screen.left, std::max(screen.left, screen.right - w));
-        session.clockY = std::clamp(session.clockY, screen.top, std::max(screen.top, screen.bottom - h));
-        clock_.MoveWindow({session.clockX, session.clockY, session.clockX + w, session.clockY + h});
-        clock_.ShowWindow(plat::SW_SHOW);
-        clock_.SetTopMost(true);
+        session.clockX = std::clamp(session.clockX, 0, std::max(0, screen->width() - w));
+        session.clockY = std::clamp(session.clockY, 0, std::max(0, screen->height() - h));
+        if (clock_.IsWindow()) view_->Embed(clock_, {session.clockX, session.clockY});
     }
     if (sequence != -1) layout.SetSequence(sequence != 0, 5, plat::TickCount());
     layout.SetLayout(layoutIndex);
@@ -368,8 +371,10 @@ void CViewerDlg::LeaveFullScreen() {
     layout.sequenceInterval = layout.savedSequenceInterval;
     layout.sequenceOn = layout.savedSequenceOn;
     layout.SetLayout(layout.savedLayout);
+    if (view_ && clock_.IsWindow()) view_->Release(clock_);
     view_.reset();
     clock_.ShowWindow(plat::SW_HIDE);
+    AttachBackBuffer(&buffer_, {kVideoX, kVideoY});
     layout.fullScreen = 0;
     Invalidate();
     RedrawVideo();

@@ -11,8 +11,8 @@
 #include "lib/skin/skin_slider.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/full_screen_view.h"
 #include "webcontrol/viewer/clock_dlg.h"
-#include "webcontrol/viewer/full_screen_view.h"
 #include "webcontrol/viewer/layout_renderer.h"
 #include "webcontrol/viewer/session/viewer_session.h"
 #include "webcontrol/viewer/skin_static.h"
@@ -64,7 +64,7 @@ public:
     CViewerSession* session() { return holder_ ? &holder_->session : nullptr; }
     bool running() const { return running_; }
     bool fullScreen() const { return holder_ && holder_->session.layout().fullScreen != 0; }
-    FullScreenView* fullScreenView() { return view_.get(); }
+    plat::FullScreenView* fullScreenView() { return view_.get(); }
     CClockDlg& clock() { return clock_; }
     int changeServerFlag = 0;
     CSkinSlider& speedSlider() { return slider_; }
@@ -102,7 +102,7 @@ private:
     CSkinStatic skin_;
     CClockDlg clock_;
     plat::BackBuffer buffer_;
-    std::unique_ptr<FullScreenView> view_;
+    std::unique_ptr<plat::FullScreenView> view_;
     bool running_ = false;
     plat::Tick rightDown_ = 0;
     int dragSource_ = -1;

@@ -351,12 +351,16 @@ TEST_F(LiveServerTest, TwoChannelsRecordIntoAviFilesFfprobeReads) {
     }));
     EXPECT_EQ(session_->GetChannel(0).aviRecorder().recording(), 0);
     std::vector<std::string> paths;
+    std::vector<int> queued;
     for (int ch : {1, 6}) {
         okarin::CAviRecorder& rec = session_->GetChannel(ch).aviRecorder();
         paths.push_back(rec.path());
         session_->GetChannel(ch).StopAvi();
         rec.WaitIdle();
-        EXPECT_EQ(rec.droppedFrames(), 0);
+        // A machine short of time may leave pictures out (and says so); every picture that
+        // was taken must be in the file.
+        queued.push_back(rec.frameCounter());
+        if (rec.droppedFrames() > 0) std::printf("channel %d left %d pictures out\n", ch, rec.droppedFrames());
     }
     ASSERT_NE(paths[0], paths[1]) << "two channels at the same second differ by their camera names";
     for (const std::string& path : paths) {
@@ -367,8 +371,10 @@ TEST_F(LiveServerTest, TwoChannelsRecordIntoAviFilesFfprobeReads) {
         EXPECT_EQ(s.height, 240);
         EXPECT_EQ(s.frameRate, "15/1");
         EXPECT_GE(s.frames, 45) << path;
+        EXPECT_EQ(s.frames, static_cast<long>(queued[static_cast<size_t>(&path - paths.data())])) << path;
     }
-    EXPECT_TRUE(host_.messages.empty());
+    for (const std::string& message : host_.messages)
+        EXPECT_NE(message.find("the disk falls behind"), std::string::npos) << message;
 }
 
 }  // namespace

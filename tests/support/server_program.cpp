@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,56 @@ std::string WithLogPath(const char* variable, const std::string& path, const std
 }
 
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+// Starts `program` with its output appended to `output`, no input, in `folder`. The child is
+// killed when the thread that started it ends, so a test that aborts leaves no program
+// behind on its ports. -1, with the reason, when it could not be started.
+pid_t SpawnChild(const std::string& program, const std::vector<char*>& argv, const std::vector<char*>& envp,
+                 const std::string& output, const std::string& folder, std::string* failure) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        *failure = std::strerror(errno);
+        return -1;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to the exec.
+        int err = 0;
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) err = ESRCH;
+        // The test's own descriptors (its peers' sockets, its pipes) stay with the test.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        const int out = err ? -1 : ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const int in = out < 0 ? -1 : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (!err && (out < 0 || in < 0)) err = errno;
+        if (!err && (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::chdir(folder.c_str()) != 0))
+            err = errno;
+        if (!err) {
+            ::execve(program.c_str(), argv.data(), envp.data());
+            err = errno;
+        }
+        (void)!::write(report[1], &err, sizeof err);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        *failure = std::strerror(errno);
+        ::close(report[0]);
+        return -1;
+    }
+    // The pipe closes at the exec; an error number arrives only when the child did not get there.
+    int err = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof err)) {
+        ::waitpid(pid, nullptr, 0);
+        *failure = std::strerror(err);
+        return -1;
+    }
+    return pid;
+}
 
 }  // namespace
 
@@ -118,18 +170,9 @@ bool ServerProgram::Start(std::string* why) {
     const std::string& program = command.front();
 
     const std::string output = options_.root + "/" + kOutputLog;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, options_.root.c_str());
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        pid_ = -1;
-        return fail("cannot start " + program + ": " + std::strerror(rc));
-    }
+    std::string failure;
+    pid_ = SpawnChild(program, argv, envp, output, options_.root, &failure);
+    if (pid_ < 0) return fail("cannot start " + program + ": " + failure);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options_.startSeconds);
     size_t answered = 0;

@@ -8,6 +8,10 @@
 //
 // The test writes the program's settings (profile and configuration file) into ConfigHome()
 // and DataFolder() before Start.
+//
+// The program is killed when the thread that started it ends (a parent-death signal), so a
+// test that aborts leaves nothing running on its ports: start it from a thread that outlives
+// it, as the test's main thread does.
 #include <sys/types.h>
 
 #include <string>

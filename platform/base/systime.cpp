@@ -1,6 +1,7 @@
 #include "platform/base/systime.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -137,6 +138,12 @@ std::string FormatLocalTime(const char* format, int64_t seconds) {
     char buf[256];
     size_t n = strftime(buf, sizeof buf, format, &tm);
     return std::string(buf, n);
+}
+
+std::string FormatSystemTime(const char* format, const SYSTEMTIME& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    return text;
 }
 
 void SetClockForTest(std::function<WallTime()> clock) {

@@ -50,6 +50,9 @@ int64_t MakeLocalTime(int year, int month, int day, int hour, int minute, int se
 
 // strftime of the local time of `seconds`.
 std::string FormatLocalTime(const char* format, int64_t seconds);
+// printf of the fields of `t`: `format` takes six integers (year, month, day, hour, minute,
+// second), as "%d/%d/%d %02d:%02d:%02d" does.
+std::string FormatSystemTime(const char* format, const SYSTEMTIME& t);
 
 // Test seam: replaces the wall clock for the whole process; an empty function restores it.
 void SetClockForTest(std::function<WallTime()> clock);

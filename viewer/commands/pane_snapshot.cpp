@@ -1,6 +1,5 @@
 #include "viewer/commands/pane_snapshot.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "lib/pictures/bmp_file.h"
@@ -19,22 +18,16 @@ constexpr int kPaneWidth = 320;
 constexpr int kPaneHeight = 240;
 constexpr uint32_t kViewerCaptionId = 168;
 
-std::string Format(const char* format, const plat::SYSTEMTIME& t) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
-    return text;
-}
-
 }  // namespace
 
-std::string SnapshotTimeText(const plat::SYSTEMTIME& time) { return Format("%d-%d-%d %02d-%02d-%02d", time); }
+std::string SnapshotTimeText(const plat::SYSTEMTIME& time) { return plat::FormatSystemTime("%d-%d-%d %02d-%02d-%02d", time); }
 
 std::string SnapshotDefaultName(const plat::SYSTEMTIME& time, const std::string& label) {
     return SnapshotTimeText(time) + "(" + label + ")";
 }
 
 std::string SnapshotCaption(const plat::SYSTEMTIME& time, const std::string& label) {
-    return Format("%d/%d/%d %02d:%02d:%02d", time) + "(" + label + ")";
+    return plat::FormatSystemTime("%d/%d/%d %02d:%02d:%02d", time) + "(" + label + ")";
 }
 
 std::vector<uint8_t> RenderPanePicture(const uint8_t* rgb, int width, int height, const std::string& caption) {

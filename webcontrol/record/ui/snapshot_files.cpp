@@ -1,6 +1,5 @@
 #include "webcontrol/record/ui/snapshot_files.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "lib/pictures/bmp_file.h"
@@ -11,21 +10,11 @@
 
 namespace okarin {
 
-namespace {
-
-std::string Format(const char* format, const plat::SYSTEMTIME& t) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
-    return text;
-}
-
-}  // namespace
-
-std::string SnapshotTimeText(const plat::SYSTEMTIME& time) { return Format("%04u/%02u/%02u %02u:%02u:%02u", time); }
+std::string SnapshotTimeText(const plat::SYSTEMTIME& time) { return plat::FormatSystemTime("%04u/%02u/%02u %02u:%02u:%02u", time); }
 
 std::string SnapshotFileTitle(const plat::SYSTEMTIME& time, int mode, const std::string& camera) {
     const std::string label = mode == 3 ? std::string("Playback") : CleanNameComponent(camera);
-    return Format("%04u-%02u-%02u %02u-%02u-%02u", time) + "(" + label + ")";
+    return plat::FormatSystemTime("%04u-%02u-%02u %02u-%02u-%02u", time) + "(" + label + ")";
 }
 
 std::string SnapshotCaption(const plat::SYSTEMTIME& time, const std::string& camera) {

@@ -92,9 +92,8 @@ std::string DriveTheHost(XWindowDriver& x, const ServerProgram& host, const Brow
         x.GrabScreen().save(QString::fromStdString(std::string(dir) + "/e2e-host-sixteen-live.png"));
 
     if (std::string failed = SetRecording(x, run->recordFolder); !failed.empty()) return failed;
-    // Each channel's file opens with its next picture.
-    if (!PollFor([&] { return static_cast<int>(FilesIn(run->recordFolder).size()) >= kHostRecordedChannels; }, 30))
-        return "no AVI files after recording was turned on";
+    // Each channel's file opens with its next picture (the tests count the files).
+    PollFor([&] { return static_cast<int>(FilesIn(run->recordFolder).size()) >= kHostRecordedChannels; }, 30);
     std::this_thread::sleep_for(std::chrono::seconds(kHostRecordingSeconds));
     if (std::string failed = SetRecording(x, {}); !failed.empty()) return "turning recording off: " + failed;
 

@@ -547,7 +547,7 @@ TEST_F(RecordedMinuteTest, TheMonitoringClientShowsTheCamerasAndRenamesOne) {
 // ended cleanly.
 TEST_F(RecordedMinuteTest, TheBrowserControlsHostShowsEveryCameraLiveAndPlaysTheSound) {
     const BrowserHostRun& run = g_minute->browserHost;
-    ASSERT_EQ(run.failure, "");
+    ASSERT_EQ(run.failure, "") << run.host.output;
     std::vector<int> all;
     for (int c = 0; c < kViewerCells; ++c) all.push_back(c);
     EXPECT_EQ(run.liveCells, all);
@@ -564,7 +564,7 @@ TEST_F(RecordedMinuteTest, TheBrowserControlsHostShowsEveryCameraLiveAndPlaysThe
 // a picture for each second recorded.
 TEST_F(RecordedMinuteTest, TheBrowserControlsHostRecordsTwoChannelsIntoAviFiles) {
     const BrowserHostRun& run = g_minute->browserHost;
-    ASSERT_EQ(run.failure, "");
+    ASSERT_EQ(run.failure, "") << run.host.output;
     std::vector<std::string> files = run.aviFiles;
     std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), static_cast<size_t>(kHostRecordedChannels));

@@ -40,6 +40,17 @@ ServerProgramOptions ProgramOptions(const std::string& program, const std::strin
     return o;
 }
 
+std::string SoundSink(const BrowserHostPlan& plan) { return plan.root + "/played.raw"; }
+
+// The host with the server's address, its sound output a file.
+ServerProgramOptions HostOptions(const BrowserHostPlan& plan) {
+    ServerProgramOptions o = ProgramOptions("OkarinHost", plan.root);
+    o.arguments = {"127.0.0.1"};
+    o.portOffset = plan.portOffset;
+    o.env = {{"ALSA_CONFIG_PATH", plan.root + "/sound.conf"}, {"KOVA_NULL_AUDIO", "0"}};
+    return o;
+}
+
 bool ClickViewerButton(XWindowDriver& x, int id) {
     for (const auto& b : okarin_skin::kFixedButtons)
         if (b.id == id) return x.Click(b.x + b.width / 2, b.y + b.height / 2, 1);
@@ -105,6 +116,12 @@ std::string DriveTheHost(XWindowDriver& x, const ServerProgram& host, const Brow
 
 }  // namespace
 
+void PrepareBrowserHost(const BrowserHostPlan& plan) {
+    const ServerProgram host(HostOptions(plan));
+    InProgramFolders(host, [&] { WriteControlUserSetup("127.0.0.1", plan.account); });
+    WriteSoundFileOutput(plan.root + "/sound.conf", SoundSink(plan));
+}
+
 void RunBrowserHost(const BrowserHostPlan& plan, BrowserHostRun* run) {
     XDesktop desktop;
     if (!desktop.ok() || !PollFor([&] { return desktop.WindowManagerRunning(); }, 30)) {
@@ -125,22 +142,16 @@ void RunBrowserHost(const BrowserHostPlan& plan, BrowserHostRun* run) {
         return;
     }
 
-    const std::string sink = plan.root + "/played.raw", soundConfig = plan.root + "/sound.conf";
-    WriteSoundFileOutput(soundConfig, sink);
-    ServerProgramOptions hostOptions = ProgramOptions("OkarinHost", plan.root);
-    hostOptions.arguments = {"127.0.0.1"};
-    hostOptions.portOffset = plan.portOffset;
+    ServerProgramOptions hostOptions = HostOptions(plan);
     hostOptions.display = desktop.display();
-    hostOptions.env = {{"ALSA_CONFIG_PATH", soundConfig}, {"KOVA_NULL_AUDIO", "0"}};
     ServerProgram host(hostOptions);
-    InProgramFolders(host, [&] { WriteControlUserSetup("127.0.0.1", plan.account); });
     if (!host.Start(&run->failure)) return;
 
     XWindowDriver x(desktop.display());
-    run->failure = DriveTheHost(x, host, plan, sink, run);
+    run->failure = DriveTheHost(x, host, plan, SoundSink(plan), run);
     // After its close button the host ends by itself; otherwise as a service manager ends it.
     run->host = run->failure.empty() ? host.Wait(60) : host.Stop();
-    run->soundBytes = PlayedSoundBytes(sink);
+    run->soundBytes = PlayedSoundBytes(SoundSink(plan));
     run->aviFiles = FilesIn(run->recordFolder);
 }
 

@@ -35,6 +35,10 @@ struct BrowserHostRun {
 inline constexpr int kHostRecordedChannels = 2;
 inline constexpr int kHostRecordingSeconds = 8;
 
+// What the user set up before: the control's address book and the sound output. It swaps this
+// process's folders while it writes, so it runs before other threads that may do so.
+void PrepareBrowserHost(const BrowserHostPlan& plan);
+// Runs the host (on a thread of its own while the minute goes on).
 void RunBrowserHost(const BrowserHostPlan& plan, BrowserHostRun* run);
 
 }  // namespace kova_test

@@ -342,6 +342,9 @@ public:
                 client.reset();
             }
         }
+        const BrowserHostPlan hostPlan{g_minute->root.file("host"), server.Port(0), setup.accounts[0]};
+        ::mkdir(hostPlan.root.c_str(), 0700);
+        PrepareBrowserHost(hostPlan);
         g_minute->started = plat::TimeNow();
         if (!server.Start(&g_minute->startFailure)) {
             g_minute->ending = server.Stop();
@@ -350,10 +353,7 @@ public:
         }
         const auto serverStarted = std::chrono::steady_clock::now();
         MemorySampler memory(server.Pid());
-        const std::string hostRoot = g_minute->root.file("host");
-        ::mkdir(hostRoot.c_str(), 0700);
-        std::thread browserHost(RunBrowserHost, BrowserHostPlan{hostRoot, server.Port(0), setup.accounts[0]},
-                                &g_minute->browserHost);
+        std::thread browserHost(RunBrowserHost, hostPlan, &g_minute->browserHost);
         if (client && !client->Start(&g_minute->clientFailure)) {
             g_minute->clientEnding = client->Stop();
             client.reset();

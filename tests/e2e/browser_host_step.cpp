@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "okarin_user_setup.h"
+#include "resources/ids/okarin_viewer.h"
 #include "temp_dir.h"
 #include "webcontrol/viewer/viewer_skin_layout.h"
 #include "x_desktop.h"
@@ -28,6 +29,7 @@ constexpr int kRecordingWidth = 230, kRecordingHeight = 144;
 struct DialogSpot {
     int x, y;
 };
+// The middles of the "Record AVI files" box, the folder, OK and the first channels' boxes.
 constexpr DialogSpot kRecordOn{40, 12}, kFolder{120, 28}, kOk{143, 129};
 constexpr DialogSpot kChannelBoxes[kHostRecordedChannels] = {{26, 61}, {52, 61}};
 
@@ -64,7 +66,7 @@ bool ClickInDialog(XWindowDriver& x, QSize size, DialogSpot spot) {
 // The viewer's recording button, then in its dialog: the "Record AVI files" box, and when
 // `folder` is given, the folder and the first channels' boxes; then OK.
 std::string SetRecording(XWindowDriver& x, const std::string& folder) {
-    if (!ClickViewerButton(x, 252)) return "the recording button";
+    if (!ClickViewerButton(x, okarin_ids::IDC_RECORD_SETUP)) return "the recording button";
     XWindowDriver dialog(x.display());
     if (!dialog.UseWindowNamed(kRecordingTitle, 30)) return "no recording dialog";
     const QSize size = dialog.Size();
@@ -110,7 +112,7 @@ std::string DriveTheHost(XWindowDriver& x, const ServerProgram& host, const Brow
 
     // The first audio poll comes 3 s after the start, the server's reply 3 s later.
     PollFor([&] { return PlayedSoundBytes(sink) >= kPlayedSoundBytes; }, 60);
-    if (!ClickViewerButton(x, 245)) return "the close button";
+    if (!ClickViewerButton(x, okarin_ids::IDC_VIEWER_CLOSE)) return "the close button";
     return {};
 }
 

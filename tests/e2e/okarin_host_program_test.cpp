@@ -15,7 +15,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -29,9 +28,8 @@
 #include "platform/base/systime.h"
 #include "platform/com/guid.h"
 #include "platform/com/inproc_server.h"
-#include "platform/profile/profile.h"
-#include "platform/profile/protect.h"
 #include "platform/profile/registration_store.h"
+#include "okarin_user_setup.h"
 #include "server_program.h"
 #include "server_setup.h"
 #include "temp_dir.h"
@@ -41,7 +39,6 @@
 #include "webcontrol/host/control_host.h"
 #include "webcontrol/host/page_fetch.h"
 #include "webcontrol/host/viewer_page.h"
-#include "webcontrol/viewer/session/layout_model.h"
 
 namespace {
 
@@ -55,20 +52,6 @@ bool HostWaitFor(const std::function<bool()>& step, int seconds) {
         kova_test::ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(100));
     }
     return step();
-}
-
-// A cell shows a live picture: its camera's picture (not one flat colour) and the blue "Live"
-// label at its bottom right.
-bool HostCellIsLive(const QImage& shot, int cell) {
-    const okarin::CellRect r = okarin::LayoutModel::Cell(0, cell);
-    const int x0 = 12 + r.left, y0 = 11 + r.top;
-    bool label = false, varied = false;
-    const QRgb first = shot.pixel(x0 + 40, y0 + 40);
-    for (int y = y0 + 20; y < y0 + 100; ++y)
-        for (int x = x0 + 10; x < x0 + 150; ++x) varied = varied || shot.pixel(x, y) != first;
-    for (int y = y0 + 105; y < y0 + 120; ++y)
-        for (int x = x0 + 120; x < x0 + 160; ++x) label = label || (shot.pixel(x, y) & 0xFFFFFF) == 0x0000FF;
-    return label && varied;
 }
 
 // With OKARIN_SCREENSHOT_DIR set (a run on an X display), the whole screen as the user sees
@@ -120,8 +103,7 @@ TEST(OkarinHostAgainstServerProgram, LiveCellsSoundCatalogueAndPanTiltZoom) {
     // The viewer's sound goes to the sound library's default output, here a file.
     const std::string sink = root.file("played.raw");
     const std::string soundConfig = root.file("sound.conf");
-    std::ofstream(soundConfig) << "pcm.!default { type file; slave.pcm { type null }; file \"" << sink
-                               << "\"; format \"raw\" }\n";
+    kova_test::WriteSoundFileOutput(soundConfig, sink);
     setenv("ALSA_CONFIG_PATH", soundConfig.c_str(), 1);
     unsetenv("KOVA_NULL_AUDIO");
 
@@ -132,12 +114,7 @@ TEST(OkarinHostAgainstServerProgram, LiveCellsSoundCatalogueAndPanTiltZoom) {
         std::unique_ptr<plat::com::InprocServer> library = plat::com::InprocServer::Load(kControlModule, &problem);
         ASSERT_TRUE(library) << problem;
         ASSERT_EQ(library->RegisterServer(), plat::com::S_OK);
-        plat::Profile profile("Okarin");
-        profile.WriteInt("", "ServerNumber", 1);
-        profile.WriteString("ServerGroup\\Server0", "IPAddr", "127.0.0.1");
-        profile.WriteString("ServerGroup\\Server0", "Username", "alice");
-        profile.WriteString("ServerGroup\\Server0", "Password", plat::Protect("secret").value());
-        profile.WriteInt("CameraInfo\\Live\\Audio", "CameraName0", 1);
+        kova_test::WriteControlUserSetup("127.0.0.1", setup.accounts[0]);
     }
 
     const okarin::FetchOutcome fetched = okarin::FetchViewerPage(
@@ -162,12 +139,13 @@ TEST(OkarinHostAgainstServerProgram, LiveCellsSoundCatalogueAndPanTiltZoom) {
         const bool allLive = HostWaitFor(
             [&] {
                 shot = viewer->grab().toImage();
-                for (int cell = 0; cell < 16; ++cell)
-                    if (!HostCellIsLive(shot, cell)) return false;
+                for (int cell = 0; cell < kova_test::kViewerCells; ++cell)
+                    if (!kova_test::ViewerCellIsLive(shot, cell)) return false;
                 return true;
             },
             90);
-        for (int cell = 0; cell < 16 && !allLive; ++cell) EXPECT_TRUE(HostCellIsLive(shot, cell)) << "cell " << cell;
+        for (int cell = 0; cell < kova_test::kViewerCells && !allLive; ++cell)
+            EXPECT_TRUE(kova_test::ViewerCellIsLive(shot, cell)) << "cell " << cell;
         if (std::getenv("OKARIN_SCREENSHOT_DIR"))  // the window's latest pictures reach the screen
             kova_test::ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(1500));
         HostSaveScreen("okarin-sixteen-live");
@@ -182,12 +160,7 @@ TEST(OkarinHostAgainstServerProgram, LiveCellsSoundCatalogueAndPanTiltZoom) {
         EXPECT_TRUE(HostWaitFor([&] { return HostFullScreenView(viewer) == nullptr; }, 10));
 
         // The first audio poll comes 3 s after the start, the server's reply 3 s later.
-        EXPECT_TRUE(HostWaitFor(
-            [&] {
-                struct stat st {};
-                return ::stat(sink.c_str(), &st) == 0 && st.st_size >= 640;
-            },
-            60))
+        EXPECT_TRUE(HostWaitFor([&] { return kova_test::PlayedSoundBytes(sink) >= kova_test::kPlayedSoundBytes; }, 60))
             << "no sound played into " << sink;
 
         // The pad's up button sends "w"; the server carries it out on its serial port and

@@ -2,7 +2,9 @@
 // minute on simulated cameras: four continuously and one on motion, whose alarm tells the
 // real notice receiver (NoticeDesk, on a second host of the test's own network) and mails
 // its picture through a real mail server (aiosmtpd on port 25 of that network). It is ended
-// with SIGTERM as a service manager ends it. Throughout, no program may report a sanitizer
+// with SIGTERM as a service manager ends it. During the minute the browser control's host
+// (the real program, on an X display of its own) shows the server's sixteen cameras live,
+// plays a microphone and records two channels into AVI files. Throughout, no program may report a sanitizer
 // finding and the server's resident memory must level off. Then the viewer (its window in
 // this process, driven as a person drives it) opens the day files the program wrote: it
 // shows the recorded pictures, saves a snapshot, prints a pane to a PDF page and exports the
@@ -19,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +33,7 @@
 #include <thread>
 #include <tuple>
 
+#include "browser_host_step.h"
 #include "lib/alerts/mail_alert_job.h"
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/models/user_list.h"
@@ -41,6 +45,7 @@
 #include "server_program.h"
 #include "server_setup.h"
 #include "monitor/remote_main_wnd.h"
+#include "okarin_user_setup.h"
 #include "server/display/live_display.h"
 #include "tests/mail/smtp_peer.h"
 #include "tests/video/video_probe.h"
@@ -58,7 +63,7 @@ using namespace kova_test;
 
 constexpr int kCameras = 4;          // recording continuously
 constexpr int kMotionCamera = 4;     // records on motion and alarms
-constexpr int kFoundCameras = 6;     // three simulated devices
+constexpr int kFoundCameras = 16;    // eight simulated devices
 constexpr auto kRecordingTime = std::chrono::seconds(60);
 // After the minute, how long the alarm's mail may still take: the passer-by crosses the
 // motion camera's view every 25 s, so only a run whose alarm never came waits this long.
@@ -135,6 +140,7 @@ struct RecordedMinute {
     bool renamedWhileRunning = false;
     std::string nameAfterEnd;
     ServerEnding clientEnding;
+    BrowserHostRun browserHost;
 };
 RecordedMinute* g_minute = nullptr;
 
@@ -336,6 +342,9 @@ public:
                 client.reset();
             }
         }
+        const BrowserHostPlan hostPlan{g_minute->root.file("host"), server.Port(0), setup.accounts[0]};
+        ::mkdir(hostPlan.root.c_str(), 0700);
+        PrepareBrowserHost(hostPlan);
         g_minute->started = plat::TimeNow();
         if (!server.Start(&g_minute->startFailure)) {
             g_minute->ending = server.Stop();
@@ -344,6 +353,7 @@ public:
         }
         const auto serverStarted = std::chrono::steady_clock::now();
         MemorySampler memory(server.Pid());
+        std::thread browserHost(RunBrowserHost, hostPlan, &g_minute->browserHost);
         if (client && !client->Start(&g_minute->clientFailure)) {
             g_minute->clientEnding = client->Stop();
             client.reset();
@@ -355,6 +365,7 @@ public:
             g_minute->clientFailure = DriveTheClient(driver, *client, server);
         }
         RecordTheMinute(*mail, serverStarted);
+        browserHost.join();
         g_minute->residentKib = memory.Stop();
         if (client) g_minute->clientEnding = client->Stop();
         g_minute->ending = server.Stop();
@@ -498,7 +509,8 @@ TEST_F(RecordedMinuteTest, TheMotionCameraRecordedWhatMoved) {
     EXPECT_LT(reader.GetFrameCount(), continuousFrames);
 }
 
-// Six cameras at ten frames a second go through the server for a minute. Its resident memory
+// Sixteen cameras at ten frames a second go through the server for a minute, to two live
+// viewers. Its resident memory
 // levels off: what the second half of the run adds is small beside what the first half (the
 // start, the buffers filling) added, where a leak would add as much again.
 TEST_F(RecordedMinuteTest, TheServersResidentMemoryLevelsOff) {
@@ -527,6 +539,45 @@ TEST_F(RecordedMinuteTest, TheMonitoringClientShowsTheCamerasAndRenamesOne) {
     EXPECT_TRUE(end.exited) << end.output;
     EXPECT_EQ(end.status, 0) << end.output;
     EXPECT_EQ(end.sanitizerReport, "");
+}
+
+// The browser control's host, the real program run as its user runs it, opened the server's
+// page with the account typed into its prompt: its viewer showed every camera live and played
+// the first camera's microphone. The registration tool and the host (after its close button)
+// ended cleanly.
+TEST_F(RecordedMinuteTest, TheBrowserControlsHostShowsEveryCameraLiveAndPlaysTheSound) {
+    const BrowserHostRun& run = g_minute->browserHost;
+    ASSERT_EQ(run.failure, "") << run.host.output;
+    std::vector<int> all;
+    for (int c = 0; c < kViewerCells; ++c) all.push_back(c);
+    EXPECT_EQ(run.liveCells, all);
+    EXPECT_GE(run.soundBytes, kPlayedSoundBytes);
+    for (const ServerEnding* end : {&run.registration, &run.host}) {
+        EXPECT_TRUE(end->exited) << end->output;
+        EXPECT_EQ(end->status, 0) << end->output;
+        EXPECT_EQ(end->sanitizerReport, "");
+    }
+}
+
+// The host's recording dialog, set as a person sets it, recorded the first two channels into
+// AVI files of the chosen folder, named for the server's cameras, that ffprobe reads: at least
+// a picture for each second recorded.
+TEST_F(RecordedMinuteTest, TheBrowserControlsHostRecordsTwoChannelsIntoAviFiles) {
+    const BrowserHostRun& run = g_minute->browserHost;
+    ASSERT_EQ(run.failure, "") << run.host.output;
+    std::vector<std::string> files = run.aviFiles;
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), static_cast<size_t>(kHostRecordedChannels));
+    for (int c = 0; c < kHostRecordedChannels; ++c) {
+        const std::string& name = files[static_cast<size_t>(c)];
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(name.ends_with("(" + CameraName(c) + ").avi"));
+        const video_test::ProbedStream probed = video_test::Probe(run.recordFolder + "/" + name);
+        ASSERT_TRUE(probed.read);
+        std::printf("The host's %s: %ld pictures\n", name.c_str(), probed.frames);
+        EXPECT_EQ(std::tie(probed.codecType, probed.width, probed.height), std::make_tuple("video", 320, 240));
+        EXPECT_GE(probed.frames, kHostRecordingSeconds);
+    }
 }
 
 TEST_F(RecordedMinuteTest, TheViewerShowsTheRecordedPictures) {

@@ -95,6 +95,11 @@ bool WriteSiteSetup(const ServerProgram& client, const SiteSettings& site) {
     return site.Save(profile);
 }
 
+void InProgramFolders(const ServerProgram& program, const std::function<void()>& write) {
+    ProgramFolders folders(program);
+    write();
+}
+
 std::string MotionFolder(const ServerProgram& server) { return server.DataFolder() + "/motion"; }
 
 std::string WriteServerSetup(const ServerProgram& server, const ServerSetup& setup) {

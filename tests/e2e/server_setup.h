@@ -2,6 +2,7 @@
 // The settings a whole-program test gives the server before it starts: which cameras record
 // and how, and the accounts. Written with the server's own code into the program's profile
 // and configuration file, as the setup screens would leave them.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ std::string ConfigFilePath(const ServerProgram& server);
 // The name the server's configuration file gives camera `camera` of `cameras`, read with
 // the server's own code; empty when the file cannot be read.
 std::string CameraNameInConfigFile(const ServerProgram& server, int cameras, int camera);
+
+// Runs `write` with the folders of `program` (its profile's and data folder) as this process's
+// own, so that what it writes with our code lands where the program looks for it.
+void InProgramFolders(const ServerProgram& program, const std::function<void()>& write);
 
 // Writes the monitoring client's site into the profile of `client` (a ServerProgram of the
 // client program); false when it could not be written.

@@ -1,8 +1,6 @@
 #include "x_window_driver.h"
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 #include "tests/video/video_probe.h"
 
@@ -14,21 +12,6 @@ bool XWindowDriver::Tool(std::vector<std::string> args, std::string* out) const 
     return video_test::RunForOutput(std::move(args), out ? *out : ignored);
 }
 
-namespace {
-
-// Polls `done` every quarter second for up to `seconds`.
-template <typename Done>
-bool PollFor(Done done, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    return true;
-}
-
-}  // namespace
-
 std::vector<std::string> XWindowDriver::WindowsOf(pid_t pid) const {
     std::string ids;
     Tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, &ids);
@@ -38,7 +21,7 @@ std::vector<std::string> XWindowDriver::WindowsOf(pid_t pid) const {
     return windows;
 }
 
-bool XWindowDriver::ActivateWindowNamed(const std::string& title, int seconds) const {
+std::string XWindowDriver::WindowNamed(const std::string& title, int seconds) const {
     std::string found;
     if (!PollFor(
             [&] {
@@ -47,33 +30,52 @@ bool XWindowDriver::ActivateWindowNamed(const std::string& title, int seconds) c
                 return found.find_first_of("0123456789") != std::string::npos;
             },
             seconds))
-        return false;
+        return {};
     std::istringstream ids(found);
     std::string id;
     ids >> id;
-    return Tool({"xdotool", "windowactivate", "--sync", id});
+    return id;
 }
+
+bool XWindowDriver::ActivateWindowNamed(const std::string& title, int seconds) const {
+    const std::string id = WindowNamed(title, seconds);
+    return !id.empty() && Tool({"xdotool", "windowactivate", "--sync", id});
+}
+
+bool XWindowDriver::UseWindowNamed(const std::string& title, int seconds) {
+    const std::string id = WindowNamed(title, seconds);
+    if (id.empty() || !Tool({"xdotool", "windowactivate", "--sync", id})) return false;
+    window_ = id;
+    return true;
+}
+
+QSize XWindowDriver::SizeOf(const std::string& window) const {
+    std::string shape;
+    if (!Tool({"xdotool", "getwindowgeometry", "--shell", window}, &shape)) return {};
+    int width = 0, height = 0;
+    std::istringstream lines(shape);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("WIDTH=", 0) == 0) width = std::atoi(line.c_str() + 6);
+        if (line.rfind("HEIGHT=", 0) == 0) height = std::atoi(line.c_str() + 7);
+    }
+    return {width, height};
+}
+
+QSize XWindowDriver::Size() const { return window_.empty() ? QSize() : SizeOf(window_); }
 
 std::string XWindowDriver::LargestWindowOf(pid_t pid) const {
     std::string largest;
     long largestArea = 0;
     for (const std::string& id : WindowsOf(pid)) {
-        std::string shape;
-        if (!Tool({"xdotool", "getwindowgeometry", "--shell", id}, &shape)) continue;
-        long width = 0, height = 0;
-        std::istringstream lines(shape);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("WIDTH=", 0) == 0) width = std::atol(line.c_str() + 6);
-            if (line.rfind("HEIGHT=", 0) == 0) height = std::atol(line.c_str() + 7);
-        }
-        if (width * height > largestArea) {
-            largestArea = width * height;
+        const QSize size = SizeOf(id);
+        const long area = static_cast<long>(size.width()) * size.height();
+        if (area > largestArea) {
+            largestArea = area;
             largest = id;
         }
     }
     return largest;
 }
-
 bool XWindowDriver::FindWindowOf(pid_t pid, int seconds) {
     return PollFor([&] { return !(window_ = LargestWindowOf(pid)).empty(); }, seconds);
 }
@@ -87,9 +89,13 @@ bool XWindowDriver::Key(const std::string& keys) { return Tool({"xdotool", "key"
 
 bool XWindowDriver::Type(const std::string& text) { return Tool({"xdotool", "type", "--delay", "50", text}); }
 
-QImage XWindowDriver::Grab() const {
+QImage XWindowDriver::Grab() const { return window_.empty() ? QImage() : GrabWindow(window_); }
+
+QImage XWindowDriver::GrabScreen() const { return GrabWindow("root"); }
+
+QImage XWindowDriver::GrabWindow(const std::string& window) const {
     std::string png;
-    if (window_.empty() || !Tool({"import", "-window", window_, "png:-"}, &png)) return {};
+    if (!Tool({"import", "-window", window, "png:-"}, &png)) return {};
     QImage image;
     image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
     return image;

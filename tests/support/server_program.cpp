@@ -164,6 +164,7 @@ bool ServerProgram::Start(std::string* why) {
     envp.push_back(nullptr);
     std::vector<std::string> command = options_.launcher;
     command.push_back(options_.program);
+    command.insert(command.end(), options_.arguments.begin(), options_.arguments.end());
     std::vector<char*> argv;
     for (std::string& a : command) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -198,10 +199,16 @@ bool ServerProgram::Start(std::string* why) {
 }
 
 ServerEnding ServerProgram::Stop() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    return Reap(std::chrono::seconds(options_.stopSeconds));
+}
+
+ServerEnding ServerProgram::Wait(int seconds) { return Reap(std::chrono::seconds(seconds)); }
+
+ServerEnding ServerProgram::Reap(std::chrono::seconds patience) {
     ServerEnding end;
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options_.stopSeconds);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         int status = 0;
         pid_t done = 0;
         while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) Pause();

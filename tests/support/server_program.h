@@ -14,6 +14,8 @@
 // it, as the test's main thread does.
 #include <sys/types.h>
 
+#include <chrono>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,7 @@ struct ServerProgramOptions {
     // A command the program is started through (its path first, then its arguments), e.g. a
     // script that runs it on a second host; empty: the program itself.
     std::vector<std::string> launcher;
+    std::vector<std::string> arguments;  // given to the program after its path
     std::string root;     // an existing folder; the program's folders are made inside it
     // Added to the system's port numbers; -1: the test's own (KOVA_PORT_OFFSET, which the
     // test runner sets for tests that start servers). Start refuses an offset of 0.
@@ -71,10 +74,13 @@ public:
     pid_t Pid() const { return pid_; }
     // SIGTERM, then waits for the end (SIGKILL after stopSeconds).
     ServerEnding Stop();
+    // Waits up to `seconds` for the program to end by itself (SIGKILL after that).
+    ServerEnding Wait(int seconds);
 
 private:
     std::vector<std::string> Environment() const;
     std::string SanitizerReport() const;
+    ServerEnding Reap(std::chrono::seconds patience);
 
     ServerProgramOptions options_;
     int offset_ = 0;

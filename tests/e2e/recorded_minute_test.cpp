@@ -40,6 +40,7 @@
 #include "loopback_connect.h"
 #include "server_program.h"
 #include "server_setup.h"
+#include "step_support.h"
 #include "monitor/remote_main_wnd.h"
 #include "server/display/live_display.h"
 #include "tests/mail/smtp_peer.h"
@@ -65,7 +66,6 @@ constexpr auto kRecordingTime = std::chrono::seconds(60);
 constexpr auto kAlarmPatience = std::chrono::seconds(90);
 constexpr auto kMemorySampleGap = std::chrono::seconds(5);
 constexpr int kRenamedCamera = 5;  // records nothing, so its day files keep their names
-const QPoint kConnectButton(731, 210);  // the middle of the client's Connect button
 constexpr const char* kNewName = "Back gate";
 // The notice receiver's PC and the server's end of the cable to it.
 constexpr const char* kServerAddress = "10.45.0.1";
@@ -150,17 +150,6 @@ bool StartReceiver(ServerProgram& receiver, int port) {
     return false;
 }
 
-// A cell of the client's sixteen shows a picture rather than an empty cell: many colours.
-bool CellShowsAPicture(const QImage& window, int cell) {
-    if (window.isNull()) return false;
-    const plat::Rect r = CLiveDisplay::CellRect(0, cell);
-    std::set<QRgb> colours;
-    for (int y = r.top + 4; y < r.bottom - 4; y += 3)
-        for (int x = r.left + 4; x < r.right - 4; x += 3)
-            colours.insert(window.pixel(CRemoteMainWnd::kVideoX + x, CRemoteMainWnd::kVideoY + y));
-    return colours.size() > 40;
-}
-
 // A menu's corner covers the live picture at the pointer: a few flat colours where the
 // picture's noise gives every pixel its own.
 bool MenuShownAt(const QImage& window, QPoint pointer) {
@@ -169,22 +158,6 @@ bool MenuShownAt(const QImage& window, QPoint pointer) {
     for (int y = pointer.y() + 2; y < pointer.y() + 8; ++y)
         for (int x = pointer.x() + 2; x < pointer.x() + 8; ++x) colours.insert(window.pixel(x, y));
     return colours.size() <= 3;
-}
-
-// The window's point at the middle of a cell.
-QPoint CellMiddle(int cell) {
-    const plat::Rect r = CLiveDisplay::CellRect(0, cell);
-    return {CRemoteMainWnd::kVideoX + (r.left + r.right) / 2, CRemoteMainWnd::kVideoY + (r.top + r.bottom) / 2};
-}
-
-// Polls `done` every half second for up to `seconds`.
-template <typename Done>
-bool WaitFor(Done done, int seconds) {
-    for (int i = 0; i < seconds * 2; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return done();
 }
 
 // A person at the monitoring client: Connect, the site's cameras appear, then the right

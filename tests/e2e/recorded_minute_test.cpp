@@ -40,6 +40,7 @@
 #include "loopback_connect.h"
 #include "server_program.h"
 #include "server_setup.h"
+#include "server_window_step.h"
 #include "step_support.h"
 #include "monitor/remote_main_wnd.h"
 #include "server/display/live_display.h"
@@ -135,6 +136,7 @@ struct RecordedMinute {
     bool renamedWhileRunning = false;
     std::string nameAfterEnd;
     ServerEnding clientEnding;
+    ServerWindowResult serverWindow;  // the renamed camera's cell in the server's window
 };
 RecordedMinute* g_minute = nullptr;
 
@@ -148,6 +150,11 @@ bool StartReceiver(ServerProgram& receiver, int port) {
     }
     g_minute->startFailure = "the notice receiver never answered on " + std::string(kReceiverAddress);
     return false;
+}
+
+// True once the desktop's window manager runs.
+bool DesktopUp(const XDesktop& desktop) {
+    return desktop.ok() && WaitFor([&] { return desktop.WindowManagerRunning(); }, 30);
 }
 
 // A menu's corner covers the live picture at the pointer: a few flat colours where the
@@ -254,9 +261,10 @@ public:
             return;
         }
         // The monitoring client shows its window on an X display of the test's. The receiver
-        // stays off it: its alarm window would take the keys typed into the client.
-        XDesktop desktop;
-        const bool desktopUp = desktop.ok() && WaitFor([&] { return desktop.WindowManagerRunning(); }, 30);
+        // stays off it: its alarm window would take the keys typed into the client. The server
+        // has a display of its own.
+        XDesktop desktop, serverDesktop;
+        const bool desktopUp = DesktopUp(desktop);
         const std::string receiverRoot = g_minute->root.file("receiver");
         ::mkdir(receiverRoot.c_str(), 0700);
         ServerProgramOptions receiverOptions;
@@ -273,6 +281,7 @@ public:
         // Freed memory the sanitizer holds back would grow the resident memory for minutes;
         // a small hold shows what the program itself keeps.
         options.asanOptions = "quarantine_size_mb=8";
+        if (DesktopUp(serverDesktop)) options.display = serverDesktop.display();
         ServerProgram server(options);
         ServerSetup setup;
         setup.cameras = kFoundCameras;
@@ -327,6 +336,9 @@ public:
             XWindowDriver driver(desktop.display());
             g_minute->clientFailure = DriveTheClient(driver, *client, server);
         }
+        XWindowDriver serverWindow(options.display);
+        g_minute->serverWindow = CheckServerWindowLabel(serverWindow, server.Pid(), kFoundCameras, kRenamedCamera,
+                                                        kNewName, CameraName(kRenamedCamera), 30);
         RecordTheMinute(*mail, serverStarted);
         g_minute->residentKib = memory.Stop();
         if (client) g_minute->clientEnding = client->Stop();
@@ -500,6 +512,17 @@ TEST_F(RecordedMinuteTest, TheMonitoringClientShowsTheCamerasAndRenamesOne) {
     EXPECT_TRUE(end.exited) << end.output;
     EXPECT_EQ(end.status, 0) << end.output;
     EXPECT_EQ(end.sanitizerReport, "");
+}
+
+// The server's own window, on an X display, shows the name the monitoring client gave the
+// camera: the letters of the new name in the label's colour, where the old name's are gone.
+TEST_F(RecordedMinuteTest, TheServersWindowShowsTheNewName) {
+    const ServerWindowResult& shown = g_minute->serverWindow;
+    ASSERT_EQ(shown.failure, "");
+    std::printf("The server's window shows %.0f%% of the new name's %d letter pixels, %.0f%% of the old name's %d\n",
+                shown.newShown * 100, shown.newLetterPixels, shown.oldShown * 100, shown.oldLetterPixels);
+    EXPECT_GE(shown.newShown, 0.9) << shown.newLetterPixels << " letter pixels";
+    EXPECT_LT(shown.oldShown, 0.5) << shown.oldLetterPixels << " letter pixels";
 }
 
 TEST_F(RecordedMinuteTest, TheViewerShowsTheRecordedPictures) {

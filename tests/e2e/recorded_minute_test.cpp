@@ -38,6 +38,7 @@
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_viewer_dialogs.h"
 #include "loopback_connect.h"
+#include "modem_dial_step.h"
 #include "server_program.h"
 #include "server_setup.h"
 #include "server_window_step.h"
@@ -137,6 +138,7 @@ struct RecordedMinute {
     std::string nameAfterEnd;
     ServerEnding clientEnding;
     ServerWindowResult serverWindow;  // the renamed camera's cell in the server's window
+    ModemDialResult dial;             // the client that dials the server's modem
 };
 RecordedMinute* g_minute = nullptr;
 
@@ -262,9 +264,11 @@ public:
         }
         // The monitoring client shows its window on an X display of the test's. The receiver
         // stays off it: its alarm window would take the keys typed into the client. The server
-        // has a display of its own.
-        XDesktop desktop, serverDesktop;
+        // and the client that dials have theirs too.
+        XDesktop desktop, serverDesktop, dialDesktop;
         const bool desktopUp = DesktopUp(desktop);
+        ModemDialStep dial(g_minute->root.file("dialler"), DesktopUp(dialDesktop) ? dialDesktop.display() : "", "alice",
+                           "secret");
         const std::string receiverRoot = g_minute->root.file("receiver");
         ::mkdir(receiverRoot.c_str(), 0700);
         ServerProgramOptions receiverOptions;
@@ -289,6 +293,7 @@ public:
         setup.recording.push_back(Recording::kOnMotion);
         setup.accounts = {{"alice", "secret", UserAccount::kRemoteView | UserAccount::kRemoteSetup}};
         setup.alarm = {kMotionCamera, kReceiverAddress, {"127.0.0.1", "kova@site.example", {"ops@site.example"}}};
+        setup.modemLine = ModemDialStep::kServerLine;
         g_minute->folder = WriteServerSetup(server, setup);
         g_minute->motionFolder = MotionFolder(server);
         if (!StartReceiver(receiver, server.Port(914))) {
@@ -330,6 +335,7 @@ public:
             g_minute->clientEnding = client->Stop();
             client.reset();
         }
+        dial.Start(150);
         g_minute->rightPassword = PageAnswer(server.Port(80), "YWxpY2U6c2VjcmV0");  // alice:secret
         g_minute->wrongPassword = PageAnswer(server.Port(80), "YWxpY2U6c2VjcmVU");  // alice:secreT
         if (client) {
@@ -341,6 +347,7 @@ public:
                                                         kNewName, CameraName(kRenamedCamera), 30);
         RecordTheMinute(*mail, serverStarted);
         g_minute->residentKib = memory.Stop();
+        g_minute->dial = dial.Finish();
         if (client) g_minute->clientEnding = client->Stop();
         g_minute->ending = server.Stop();
         g_minute->stopped = plat::TimeNow();
@@ -523,6 +530,17 @@ TEST_F(RecordedMinuteTest, TheServersWindowShowsTheNewName) {
                 shown.newShown * 100, shown.newLetterPixels, shown.oldShown * 100, shown.oldLetterPixels);
     EXPECT_GE(shown.newShown, 0.9) << shown.newLetterPixels << " letter pixels";
     EXPECT_LT(shown.oldShown, 0.5) << shown.oldLetterPixels << " letter pixels";
+}
+
+// A second client dials the server's modem over the simulated telephone line and shows a
+// camera's picture; it ends cleanly.
+TEST_F(RecordedMinuteTest, AClientThatDialsTheServerShowsACamera) {
+    const ModemDialResult& dial = g_minute->dial;
+    EXPECT_EQ(dial.failure, "");
+    EXPECT_FALSE(dial.cellsShown.empty());
+    EXPECT_TRUE(dial.ending.exited) << dial.ending.output;
+    EXPECT_EQ(dial.ending.status, 0) << dial.ending.output;
+    EXPECT_EQ(dial.ending.sanitizerReport, "");
 }
 
 TEST_F(RecordedMinuteTest, TheViewerShowsTheRecordedPictures) {

@@ -9,6 +9,11 @@
 // minute of one camera to an AVI file, each read back by a real peer (pdftoppm, ffprobe,
 // ffmpeg).
 //
+// Each program with a window shows it on an X display of the test's, as on a desk: a
+// monitoring client renames a camera over the LAN and the server's window shows the new name,
+// a second client dials the server's modem over the simulated telephone line and shows a
+// camera, and the receiver's list shows the alarm's notice.
+//
 // The minute is recorded once for the whole program (this test program runs as one CTest
 // test, in a network of its own), and every test below looks at the same files.
 #include <QtTest/QTest>
@@ -39,6 +44,7 @@
 #include "resources/ids/kova_viewer_dialogs.h"
 #include "loopback_connect.h"
 #include "modem_dial_step.h"
+#include "notice_list_step.h"
 #include "server_program.h"
 #include "server_setup.h"
 #include "server_window_step.h"
@@ -139,6 +145,7 @@ struct RecordedMinute {
     ServerEnding clientEnding;
     ServerWindowResult serverWindow;  // the renamed camera's cell in the server's window
     ModemDialResult dial;             // the client that dials the server's modem
+    NoticeListResult noticeList;      // the receiver's list of notices
 };
 RecordedMinute* g_minute = nullptr;
 
@@ -157,6 +164,17 @@ bool StartReceiver(ServerProgram& receiver, int port) {
 // True once the desktop's window manager runs.
 bool DesktopUp(const XDesktop& desktop) {
     return desktop.ok() && WaitFor([&] { return desktop.WindowManagerRunning(); }, 30);
+}
+
+// A second notice receiver on `display`, on this host, for the comparison of the lists.
+ServerProgramOptions SecondReceiver(const std::string& display) {
+    ServerProgramOptions options;
+    options.program = KOVA_NOTICEDESK_PROGRAM;
+    options.root = g_minute->root.file("second-receiver");
+    ::mkdir(options.root.c_str(), 0700);
+    options.ports = {914};
+    options.display = display;
+    return options;
 }
 
 // A menu's corner covers the live picture at the pointer: a few flat colours where the
@@ -263,9 +281,9 @@ public:
             return;
         }
         // The monitoring client shows its window on an X display of the test's. The receiver
-        // stays off it: its alarm window would take the keys typed into the client. The server
-        // and the client that dials have theirs too.
-        XDesktop desktop, serverDesktop, dialDesktop;
+        // stays off it, on one of its own: its alarm window would take the keys typed into the
+        // client. The server and the client that dials have theirs too.
+        XDesktop desktop, receiverDesktop, serverDesktop, dialDesktop;
         const bool desktopUp = DesktopUp(desktop);
         ModemDialStep dial(g_minute->root.file("dialler"), DesktopUp(dialDesktop) ? dialDesktop.display() : "", "alice",
                            "secret");
@@ -276,6 +294,7 @@ public:
         receiverOptions.launcher = {KOVA_SECOND_HOST, kServerAddress, kReceiverAddress};
         receiverOptions.root = receiverRoot;
         receiverOptions.ports = {};
+        if (DesktopUp(receiverDesktop)) receiverOptions.display = receiverDesktop.display();
         ServerProgram receiver(receiverOptions);
 
         ServerProgramOptions options;
@@ -351,6 +370,10 @@ public:
         if (client) g_minute->clientEnding = client->Stop();
         g_minute->ending = server.Stop();
         g_minute->stopped = plat::TimeNow();
+        XWindowDriver receiverWindow(receiverOptions.display);
+        g_minute->noticeList = CheckNoticeList(receiverWindow, receiver.Pid(),
+                                               ReadWholeFile(receiver.DataFolder() + "/VododIvevod.LOG"),
+                                               SecondReceiver(options.display), server.Port(914));
         g_minute->receiverEnding = receiver.Stop();
         g_minute->nameAfterEnd = CameraNameInConfigFile(server, kFoundCameras, kRenamedCamera);
         g_minute->log = ReadWholeFile(server.DataFolder() + "/Control.log");
@@ -541,6 +564,23 @@ TEST_F(RecordedMinuteTest, AClientThatDialsTheServerShowsACamera) {
     EXPECT_TRUE(dial.ending.exited) << dial.ending.output;
     EXPECT_EQ(dial.ending.status, 0) << dial.ending.output;
     EXPECT_EQ(dial.ending.sanitizerReport, "");
+}
+
+// The receiver's window lists the motion camera's alarm, sent during the minute: its list
+// shows the pixels of a receiver given exactly the logged notices, and not those of an empty
+// list.
+TEST_F(RecordedMinuteTest, TheNoticeReceiversListShowsTheAlarm) {
+    const NoticeListResult& list = g_minute->noticeList;
+    ASSERT_EQ(list.failure, "");
+    bool alarm = false;
+    for (const LoggedNotice& n : list.notices)
+        alarm = alarm || (n.text == "Alarm : " + CameraName(kMotionCamera) && n.time >= g_minute->started - 1 &&
+                          n.time <= g_minute->stopped + 1);
+    EXPECT_TRUE(alarm) << g_minute->noticeLog;
+    EXPECT_EQ(list.differentPixels, 0);
+    EXPECT_GT(list.emptyDifferentPixels, 0);
+    EXPECT_TRUE(list.secondEnding.exited) << list.secondEnding.output;
+    EXPECT_EQ(list.secondEnding.sanitizerReport, "");
 }
 
 TEST_F(RecordedMinuteTest, TheViewerShowsTheRecordedPictures) {

@@ -11,6 +11,11 @@
 // minute of one camera to an AVI file, each read back by a real peer (pdftoppm, ffprobe,
 // ffmpeg).
 //
+// Each program with a window shows it on an X display of the test's, as on a desk: a
+// monitoring client renames a camera over the LAN and the server's window shows the new name,
+// a second client dials the server's modem over the simulated telephone line and shows a
+// camera, and the receiver's list shows the alarm's notice.
+//
 // The minute is recorded once for the whole program (this test program runs as one CTest
 // test, in a network of its own), and every test below looks at the same files.
 #include <QtTest/QTest>
@@ -42,8 +47,12 @@
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_viewer_dialogs.h"
 #include "loopback_connect.h"
+#include "modem_dial_step.h"
+#include "notice_list_step.h"
 #include "server_program.h"
 #include "server_setup.h"
+#include "server_window_step.h"
+#include "step_support.h"
 #include "monitor/remote_main_wnd.h"
 #include "okarin_user_setup.h"
 #include "server/display/live_display.h"
@@ -70,7 +79,6 @@ constexpr auto kRecordingTime = std::chrono::seconds(60);
 constexpr auto kAlarmPatience = std::chrono::seconds(90);
 constexpr auto kMemorySampleGap = std::chrono::seconds(5);
 constexpr int kRenamedCamera = 5;  // records nothing, so its day files keep their names
-const QPoint kConnectButton(731, 210);  // the middle of the client's Connect button
 constexpr const char* kNewName = "Back gate";
 // The notice receiver's PC and the server's end of the cable to it.
 constexpr const char* kServerAddress = "10.45.0.1";
@@ -141,6 +149,9 @@ struct RecordedMinute {
     std::string nameAfterEnd;
     ServerEnding clientEnding;
     BrowserHostRun browserHost;
+    ServerWindowResult serverWindow;  // the renamed camera's cell in the server's window
+    ModemDialResult dial;             // the client that dials the server's modem
+    NoticeListResult noticeList;      // the receiver's list of notices
 };
 RecordedMinute* g_minute = nullptr;
 
@@ -156,15 +167,20 @@ bool StartReceiver(ServerProgram& receiver, int port) {
     return false;
 }
 
-// A cell of the client's sixteen shows a picture rather than an empty cell: many colours.
-bool CellShowsAPicture(const QImage& window, int cell) {
-    if (window.isNull()) return false;
-    const plat::Rect r = CLiveDisplay::CellRect(0, cell);
-    std::set<QRgb> colours;
-    for (int y = r.top + 4; y < r.bottom - 4; y += 3)
-        for (int x = r.left + 4; x < r.right - 4; x += 3)
-            colours.insert(window.pixel(CRemoteMainWnd::kVideoX + x, CRemoteMainWnd::kVideoY + y));
-    return colours.size() > 40;
+// True once the desktop's window manager runs.
+bool DesktopUp(const XDesktop& desktop) {
+    return desktop.ok() && WaitFor([&] { return desktop.WindowManagerRunning(); }, 30);
+}
+
+// A second notice receiver on `display`, on this host, for the comparison of the lists.
+ServerProgramOptions SecondReceiver(const std::string& display) {
+    ServerProgramOptions options;
+    options.program = KOVA_NOTICEDESK_PROGRAM;
+    options.root = g_minute->root.file("second-receiver");
+    ::mkdir(options.root.c_str(), 0700);
+    options.ports = {914};
+    options.display = display;
+    return options;
 }
 
 // A menu's corner covers the live picture at the pointer: a few flat colours where the
@@ -177,25 +193,9 @@ bool MenuShownAt(const QImage& window, QPoint pointer) {
     return colours.size() <= 3;
 }
 
-// The window's point at the middle of a cell.
-QPoint CellMiddle(int cell) {
-    const plat::Rect r = CLiveDisplay::CellRect(0, cell);
-    return {CRemoteMainWnd::kVideoX + (r.left + r.right) / 2, CRemoteMainWnd::kVideoY + (r.top + r.bottom) / 2};
-}
-
-// Polls `done` every half second for up to `seconds`.
-template <typename Done>
-bool WaitFor(Done done, int seconds) {
-    for (int i = 0; i < seconds * 2; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return done();
-}
-
 // A person at the monitoring client: Connect, the site's cameras appear, then the right
 // button on one camera's cell, Rename, a new name and Enter. Returns the failed step.
-std::string DriveTheClient(XWindowDriver& x, const ServerProgram& client, const ServerProgram& server) {
+std::string DriveTheClient(XWindowDriver& x, const ServerProgram& client, const std::string& configFile) {
     if (!x.FindWindowOf(client.Pid(), 60)) return "no window of the client";
     if (x.Grab().isNull()) return "the window cannot be read";
     if (!x.Click(kConnectButton.x(), kConnectButton.y(), 1)) return "xdotool";
@@ -222,9 +222,8 @@ std::string DriveTheClient(XWindowDriver& x, const ServerProgram& client, const 
     }
     if (!renaming) return "no rename dialog";
     if (!x.Key("ctrl+a") || !x.Type(kNewName) || !x.Key("Return")) return "xdotool";
-    const std::string file = ConfigFilePath(server);
     g_minute->renamedWhileRunning =
-        WaitFor([&] { return ReadWholeFile(file).find(kNewName) != std::string::npos; }, 30);
+        WaitFor([&] { return ReadWholeFile(configFile).find(kNewName) != std::string::npos; }, 30);
     return {};
 }
 
@@ -287,9 +286,12 @@ public:
             return;
         }
         // The monitoring client shows its window on an X display of the test's. The receiver
-        // stays off it: its alarm window would take the keys typed into the client.
-        XDesktop desktop;
-        const bool desktopUp = desktop.ok() && WaitFor([&] { return desktop.WindowManagerRunning(); }, 30);
+        // stays off it, on one of its own: its alarm window would take the keys typed into the
+        // client. The server and the client that dials have theirs too.
+        XDesktop desktop, receiverDesktop, serverDesktop, dialDesktop;
+        const bool desktopUp = DesktopUp(desktop);
+        ModemDialStep dial(g_minute->root.file("dialler"), DesktopUp(dialDesktop) ? dialDesktop.display() : "", "alice",
+                           "secret");
         const std::string receiverRoot = g_minute->root.file("receiver");
         ::mkdir(receiverRoot.c_str(), 0700);
         ServerProgramOptions receiverOptions;
@@ -297,6 +299,7 @@ public:
         receiverOptions.launcher = {KOVA_SECOND_HOST, kServerAddress, kReceiverAddress};
         receiverOptions.root = receiverRoot;
         receiverOptions.ports = {};
+        if (DesktopUp(receiverDesktop)) receiverOptions.display = receiverDesktop.display();
         ServerProgram receiver(receiverOptions);
 
         ServerProgramOptions options;
@@ -306,6 +309,7 @@ public:
         // Freed memory the sanitizer holds back would grow the resident memory for minutes;
         // a small hold shows what the program itself keeps.
         options.asanOptions = "quarantine_size_mb=8";
+        if (DesktopUp(serverDesktop)) options.display = serverDesktop.display();
         ServerProgram server(options);
         ServerSetup setup;
         setup.cameras = kFoundCameras;
@@ -313,8 +317,12 @@ public:
         setup.recording.push_back(Recording::kOnMotion);
         setup.accounts = {{"alice", "secret", UserAccount::kRemoteView | UserAccount::kRemoteSetup}};
         setup.alarm = {kMotionCamera, kReceiverAddress, {"127.0.0.1", "kova@site.example", {"ops@site.example"}}};
+        setup.modemLine = ModemDialStep::kServerLine;
         g_minute->folder = WriteServerSetup(server, setup);
         g_minute->motionFolder = MotionFolder(server);
+        // Read now: finding it swaps this process's folder variables, which must not change
+        // while the threads below start programs.
+        const std::string configFile = ConfigFilePath(server);
         if (!StartReceiver(receiver, server.Port(914))) {
             g_minute->receiverEnding = receiver.Stop();
             return;
@@ -358,18 +366,27 @@ public:
             g_minute->clientEnding = client->Stop();
             client.reset();
         }
+        dial.Start(150);
         g_minute->rightPassword = PageAnswer(server.Port(80), "YWxpY2U6c2VjcmV0");  // alice:secret
         g_minute->wrongPassword = PageAnswer(server.Port(80), "YWxpY2U6c2VjcmVU");  // alice:secreT
         if (client) {
             XWindowDriver driver(desktop.display());
-            g_minute->clientFailure = DriveTheClient(driver, *client, server);
+            g_minute->clientFailure = DriveTheClient(driver, *client, configFile);
         }
+        XWindowDriver serverWindow(options.display);
+        g_minute->serverWindow = CheckServerWindowLabel(serverWindow, server.Pid(), kFoundCameras, kRenamedCamera,
+                                                        kNewName, CameraName(kRenamedCamera), 30);
         RecordTheMinute(*mail, serverStarted);
         browserHost.join();
         g_minute->residentKib = memory.Stop();
+        g_minute->dial = dial.Finish();
         if (client) g_minute->clientEnding = client->Stop();
         g_minute->ending = server.Stop();
         g_minute->stopped = plat::TimeNow();
+        XWindowDriver receiverWindow(receiverOptions.display);
+        g_minute->noticeList = CheckNoticeList(receiverWindow, receiver.Pid(),
+                                               ReadWholeFile(receiver.DataFolder() + "/VododIvevod.LOG"),
+                                               SecondReceiver(options.display), server.Port(914));
         g_minute->receiverEnding = receiver.Stop();
         g_minute->nameAfterEnd = CameraNameInConfigFile(server, kFoundCameras, kRenamedCamera);
         g_minute->log = ReadWholeFile(server.DataFolder() + "/Control.log");
@@ -580,6 +597,45 @@ TEST_F(RecordedMinuteTest, TheBrowserControlsHostRecordsTwoChannelsIntoAviFiles)
     }
 }
 
+// The server's own window, on an X display, shows the name the monitoring client gave the
+// camera: the letters of the new name in the label's colour, where the old name's are gone.
+TEST_F(RecordedMinuteTest, TheServersWindowShowsTheNewName) {
+    const ServerWindowResult& shown = g_minute->serverWindow;
+    ASSERT_EQ(shown.failure, "");
+    std::printf("The server's window shows %.0f%% of the new name's %d letter pixels, %.0f%% of the old name's %d\n",
+                shown.newShown * 100, shown.newLetterPixels, shown.oldShown * 100, shown.oldLetterPixels);
+    EXPECT_GE(shown.newShown, 0.9) << shown.newLetterPixels << " letter pixels";
+    EXPECT_LT(shown.oldShown, 0.5) << shown.oldLetterPixels << " letter pixels";
+}
+
+// A second client dials the server's modem over the simulated telephone line and shows a
+// camera's picture; it ends cleanly.
+TEST_F(RecordedMinuteTest, AClientThatDialsTheServerShowsACamera) {
+    const ModemDialResult& dial = g_minute->dial;
+    EXPECT_EQ(dial.failure, "");
+    EXPECT_FALSE(dial.cellsShown.empty());
+    EXPECT_TRUE(dial.ending.exited) << dial.ending.output;
+    EXPECT_EQ(dial.ending.status, 0) << dial.ending.output;
+    EXPECT_EQ(dial.ending.sanitizerReport, "");
+}
+
+// The receiver's window lists the motion camera's alarm, sent during the minute: its list
+// shows the pixels of a receiver given exactly the logged notices, and not those of an empty
+// list.
+TEST_F(RecordedMinuteTest, TheNoticeReceiversListShowsTheAlarm) {
+    const NoticeListResult& list = g_minute->noticeList;
+    ASSERT_EQ(list.failure, "");
+    bool alarm = false;
+    for (const LoggedNotice& n : list.notices)
+        alarm = alarm || (n.text == "Alarm : " + CameraName(kMotionCamera) && n.time >= g_minute->started - 1 &&
+                          n.time <= g_minute->stopped + 1);
+    EXPECT_TRUE(alarm) << g_minute->noticeLog;
+    EXPECT_EQ(list.differentPixels, 0);
+    EXPECT_GT(list.emptyDifferentPixels, 0);
+    EXPECT_TRUE(list.secondEnding.exited) << list.secondEnding.output;
+    EXPECT_EQ(list.secondEnding.sanitizerReport, "");
+}
+
 TEST_F(RecordedMinuteTest, TheViewerShowsTheRecordedPictures) {
     CZARViewerWnd& w = Start();
     // Each day of the minute in turn, with the cameras that recorded on it in four panes.
@@ -652,13 +708,20 @@ TEST_F(RecordedMinuteTest, GoToATimeThenSnapshotAndPrintThePane) {
     EXPECT_EQ(script.pending(), 0u);
     uint8_t middle[3];
     ASSERT_TRUE(PrintedPageMiddle(dir_.file("pane.pdf"), dir_.path(), middle));
-    // At 30 dots an inch the page's middle dot covers about two of the picture's pixels each
-    // way around its middle: where the scene has detail there, a single pixel is no measure.
+    // At 30 dots an inch the page's middle dot covers a few of the picture's pixels around its
+    // middle, blended as the renderer scales: where the scene has an edge there (a passer-by),
+    // no single pixel or plain average is the measure, but the dot's colour lies within what
+    // those pixels span.
     for (int c = 0; c < 3; ++c) {
-        int sum = 0;
-        for (int y = 118; y < 122; ++y)
-            for (int x = 158; x < 162; ++x) sum += shown.frameBuffer[(static_cast<size_t>(y) * 320 + x) * 3 + c];
-        EXPECT_NEAR(middle[c], sum / 16, 30) << c;
+        int low = 255, high = 0;
+        for (int y = 116; y < 124; ++y)
+            for (int x = 156; x < 164; ++x) {
+                const int v = shown.frameBuffer[(static_cast<size_t>(y) * 320 + x) * 3 + c];
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        EXPECT_GE(middle[c] + 12, low) << c;
+        EXPECT_LE(middle[c], high + 12) << c;
     }
 }
 

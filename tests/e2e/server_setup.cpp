@@ -136,6 +136,10 @@ std::string WriteServerSetup(const ServerProgram& server, const ServerSetup& set
         core.SaveUsers();
         core.m_bPtzEnable = setup.ptzPort >= 0 ? 1 : 0;
         core.m_nPtzPort = setup.ptzPort >= 0 ? setup.ptzPort : 0;
+        if (!setup.modemLine.empty()) {
+            core.GetProfile().WriteInt("", "ModemControl", 1);
+            core.GetProfile().WriteString("", "ModemName", setup.modemLine);
+        }
         core.m_bConfigFile = 1;
         core.m_strConfigFilePath = CDvrCore::DefaultConfigPath();
         core.GetProfile().WriteString("", "ConfigFilePath", core.m_strConfigFilePath);

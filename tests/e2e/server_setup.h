@@ -38,6 +38,8 @@ struct ServerSetup {
     std::vector<ServerAccount> accounts;
     MotionAlarm alarm;
     int ptzPort = -1;  // pan/tilt/zoom on, sending on this serial port index (0 to 3); -1: off
+    // The modem of the modem list ($KOVA_MODEM_LIST) the server answers calls on; empty: none.
+    std::string modemLine;
 };
 
 // Where the cameras that record on motion keep their files.

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "dial_in_site.h"
 #include "line_timings.h"
 #include "monitor/modem/modem_site_link.h"
 #include "monitor/site_settings.h"
+#include "near_colour.h"
 #include "phone_line_process.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
@@ -27,6 +29,7 @@
 #include "served_site.h"
 #include "temp_dir.h"
 
+using kova_test::NearColour;
 using kova_test::ProcessEventsUntil;
 
 namespace {
@@ -49,12 +52,6 @@ std::vector<uint8_t> TwoColourFrame() {
     return frame;
 }
 
-bool Near(plat::COLORREF a, plat::COLORREF b) {
-    auto d = [](int x, int y) { return std::abs(x - y) <= 24; };
-    return d(plat::GetRValue(a), plat::GetRValue(b)) && d(plat::GetGValue(a), plat::GetGValue(b)) &&
-           d(plat::GetBValue(a), plat::GetBValue(b));
-}
-
 // Saves a grab of the window as <$ZELTREMOTE_SCREENSHOT_DIR>/<name>.png when that is set.
 void SaveShot(QWidget* widget, const std::string& name) {
     const char* dir = std::getenv("ZELTREMOTE_SCREENSHOT_DIR");
@@ -74,13 +71,12 @@ protected:
     // The site the client starts with: by modem on "Line B".
     static void SaveSite(const std::string& password, const std::string& number) {
         plat::Profile profile(SiteSettings::kProfileKey);
-        SiteSettings s;
-        s.type = SiteSettings::kModem;
-        s.name = "admin";
-        s.password = password;
-        s.modemName = "Line B";
-        s.phoneNumber = number;
-        ASSERT_TRUE(s.Save(profile));
+        ASSERT_TRUE(kova_test::DialInSite("admin", password, number).Save(profile));
+    }
+    static std::vector<std::string> LineArguments(const std::string& trace) {
+        std::vector<std::string> args = kova_test::QuickLineArguments();
+        args.insert(args.end(), {"--trace", trace, "--decode"});
+        return args;
     }
     // The drawn pixel at (x, y) of the video area.
     plat::COLORREF Drawn(int x, int y) {
@@ -91,9 +87,7 @@ protected:
 
     kova_test::TempDir dir;
     std::string tracePath = dir.file("line.trace");
-    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM,
-                                     {"--rate", "38400", "--ring-ms", "30", "--guard-ms", "20", "--trace", tracePath,
-                                      "--decode"}};
+    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, LineArguments(tracePath)};
     kova_test::ServedSite site;
 };
 
@@ -115,8 +109,8 @@ TEST_F(ModemWindowTest, DialsTheSiteShowsItsCameraAndRenamesIt) {
     const plat::Rect cell = CLiveDisplay::CellRect(0, 0);
     const int midY = (cell.top + cell.bottom) / 2;
     const int quarter = cell.Width() / 4;
-    EXPECT_TRUE(Near(Drawn(cell.left + quarter, midY), kLeft)) << std::hex << Drawn(cell.left + quarter, midY);
-    EXPECT_TRUE(Near(Drawn(cell.right - quarter, midY), kRight)) << std::hex << Drawn(cell.right - quarter, midY);
+    EXPECT_TRUE(NearColour(Drawn(cell.left + quarter, midY), kLeft)) << std::hex << Drawn(cell.left + quarter, midY);
+    EXPECT_TRUE(NearColour(Drawn(cell.right - quarter, midY), kRight)) << std::hex << Drawn(cell.right - quarter, midY);
     EXPECT_FALSE(system.GetCamera(1)->IsEnabled()) << "the site's second camera is off";
     QCoreApplication::processEvents();
     SaveShot(Window()->widget(), "zeltremote-modem-connected");

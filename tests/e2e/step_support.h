@@ -1,0 +1,36 @@
+#pragma once
+// What the steps of the whole-system test share: the monitoring client's window as a grab
+// shows it (where its cells are, whether one shows a picture), the polling wait, and the
+// grabs kept for a person to look at.
+#include <QImage>
+#include <QPoint>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace kova_test {
+
+// The middle of the client's Connect button.
+inline const QPoint kConnectButton(731, 210);
+
+// A cell of the client's sixteen shows a picture rather than an empty cell: many colours.
+bool CellShowsAPicture(const QImage& window, int cell);
+
+// The window's point at the middle of a cell.
+QPoint CellMiddle(int cell);
+
+// Saves `shot` as <$KOVA_E2E_SHOT_DIR>/<name>.png when that is set.
+void KeepShot(const QImage& shot, const std::string& name);
+
+// Polls `done` every half second for up to `seconds`.
+template <typename Done>
+bool WaitFor(Done done, int seconds) {
+    for (int i = 0; i < seconds * 2; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return done();
+}
+
+}  // namespace kova_test

@@ -1,7 +1,5 @@
 #include "modem_dial_step.h"
 
-#include <sys/stat.h>
-
 #include "dial_in_site.h"
 #include "server_setup.h"
 #include "step_support.h"
@@ -28,14 +26,7 @@ ModemDialStep::ModemDialStep(const std::string& root, const std::string& display
         result_.failure = "the telephone line did not start";
         return;
     }
-    ::mkdir(root.c_str(), 0700);
-    ServerProgramOptions options;
-    options.program = KOVA_ZELTREMOTE_PROGRAM;
-    options.root = root;
-    options.ports = {};
-    options.syntheticDevices = 0;
-    options.display = display;
-    client_ = std::make_unique<ServerProgram>(options);
+    client_ = std::make_unique<ServerProgram>(MonitoringClientOptions(root, display));
     // The server's line answers the first of the line's two numbers.
     if (!WriteSiteSetup(*client_, DialInSite(name, password, "100"))) {
         result_.failure = "the site could not be written";

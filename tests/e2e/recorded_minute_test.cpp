@@ -332,15 +332,7 @@ public:
         if (!desktopUp) {
             g_minute->clientFailure = "no X display: " + desktop.error();
         } else {
-            const std::string clientRoot = g_minute->root.file("client");
-            ::mkdir(clientRoot.c_str(), 0700);
-            ServerProgramOptions clientOptions;
-            clientOptions.program = KOVA_ZELTREMOTE_PROGRAM;
-            clientOptions.root = clientRoot;
-            clientOptions.ports = {};
-            clientOptions.syntheticDevices = 0;
-            clientOptions.display = desktop.display();
-            client = std::make_unique<ServerProgram>(clientOptions);
+            client = std::make_unique<ServerProgram>(MonitoringClientOptions(g_minute->root.file("client"), desktop.display()));
             SiteSettings site;
             site.name = "alice";
             site.password = "secret";

@@ -1,5 +1,7 @@
 #include "step_support.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <set>
 
@@ -7,6 +9,17 @@
 #include "server/display/live_display.h"
 
 namespace kova_test {
+
+ServerProgramOptions MonitoringClientOptions(const std::string& root, const std::string& display) {
+    ::mkdir(root.c_str(), 0700);
+    ServerProgramOptions options;
+    options.program = KOVA_ZELTREMOTE_PROGRAM;
+    options.root = root;
+    options.ports = {};
+    options.syntheticDevices = 0;
+    options.display = display;
+    return options;
+}
 
 bool CellShowsAPicture(const QImage& window, int cell) {
     if (window.isNull()) return false;

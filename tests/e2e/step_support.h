@@ -9,7 +9,13 @@
 #include <string>
 #include <thread>
 
+#include "server_program.h"
+
 namespace kova_test {
+
+// A monitoring client (the built program) with its folders in `root`, made here, showing its
+// window on `display`; no ports to wait for, no cameras of its own.
+ServerProgramOptions MonitoringClientOptions(const std::string& root, const std::string& display);
 
 // The middle of the client's Connect button.
 inline const QPoint kConnectButton(731, 210);

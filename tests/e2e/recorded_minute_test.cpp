@@ -139,7 +139,9 @@ struct RecordedMinute {
     std::string log, alarmLog, noticeLog;
     std::string rightPassword, wrongPassword;  // the page's answers to the account's logins
     std::vector<std::string> mails;
-    std::vector<long> residentKib;  // the server's, every kMemorySampleGap
+    // Resident memory every kMemorySampleGap: the server's, the monitoring client's over the
+    // LAN and the notice receiver's, each from its start to its end.
+    std::vector<long> residentKib, clientResidentKib, receiverResidentKib;
     // The monitoring client: the step where driving it failed (empty: none), the cells that
     // showed a picture once connected, whether the server's file took the new name while
     // running, and the name the file holds after the end.
@@ -327,6 +329,7 @@ public:
             g_minute->receiverEnding = receiver.Stop();
             return;
         }
+        MemorySampler receiverMemory(receiver.Pid());
         // The monitoring client on the test's X display, its site the server.
         std::unique_ptr<ServerProgram> client;
         if (!desktopUp) {
@@ -358,6 +361,8 @@ public:
             g_minute->clientEnding = client->Stop();
             client.reset();
         }
+        std::unique_ptr<MemorySampler> clientMemory;
+        if (client) clientMemory = std::make_unique<MemorySampler>(client->Pid());
         dial.Start(150);
         g_minute->rightPassword = PageAnswer(server.Port(80), "YWxpY2U6c2VjcmV0");  // alice:secret
         g_minute->wrongPassword = PageAnswer(server.Port(80), "YWxpY2U6c2VjcmVU");  // alice:secreT
@@ -372,13 +377,17 @@ public:
         browserHost.join();
         g_minute->residentKib = memory.Stop();
         g_minute->dial = dial.Finish();
-        if (client) g_minute->clientEnding = client->Stop();
+        if (client) {
+            g_minute->clientResidentKib = clientMemory->Stop();
+            g_minute->clientEnding = client->Stop();
+        }
         g_minute->ending = server.Stop();
         g_minute->stopped = plat::TimeNow();
         XWindowDriver receiverWindow(receiverOptions.display);
         g_minute->noticeList = CheckNoticeList(receiverWindow, receiver.Pid(),
                                                ReadWholeFile(receiver.DataFolder() + "/VododIvevod.LOG"),
                                                SecondReceiver(options.display), server.Port(914));
+        g_minute->receiverResidentKib = receiverMemory.Stop();
         g_minute->receiverEnding = receiver.Stop();
         g_minute->nameAfterEnd = CameraNameInConfigFile(server, kFoundCameras, kRenamedCamera);
         g_minute->log = ReadWholeFile(server.DataFolder() + "/Control.log");
@@ -519,19 +528,37 @@ TEST_F(RecordedMinuteTest, TheMotionCameraRecordedWhatMoved) {
 }
 
 // Sixteen cameras at ten frames a second go through the server for a minute, to two live
-// viewers. Its resident memory
-// levels off: what the second half of the run adds is small beside what the first half (the
-// start, the buffers filling) added, where a leak would add as much again.
-TEST_F(RecordedMinuteTest, TheServersResidentMemoryLevelsOff) {
-    const std::vector<long>& kib = g_minute->residentKib;
-    ASSERT_GE(kib.size(), 6u);
-    for (long k : kib) ASSERT_GT(k, 0);
-    const size_t half = kib.size() / 2;
-    const long firstHalf = kib[half] - kib[0], secondHalf = kib.back() - kib[half];
-    std::string samples;
-    for (long k : kib) samples += std::to_string(k / 1024) + " MiB ";
-    std::printf("The server's resident memory every %lld s: %s\n", static_cast<long long>(kMemorySampleGap.count()), samples.c_str());
-    EXPECT_LE(secondHalf, std::max(firstHalf / 2, 16L * 1024)) << samples;
+// viewers, and the monitoring client shows all sixteen. The resident memory of each program
+// that runs the whole minute levels off: what the second half of its run adds is small beside
+// what the first half (the start, the buffers filling) added, where a leak would add as much
+// again.
+TEST_F(RecordedMinuteTest, EveryProgramsResidentMemoryLevelsOff) {
+    // The server's and the receiver's samples begin once they answer on their ports; the
+    // client's first is taken as it starts, before it has made its buffers, so its halves are
+    // measured from its second (a steady leak then weighs as much in both).
+    struct Program {
+        const char* name;
+        const std::vector<long>* samples;
+        size_t starting;  // samples taken while the program was starting
+    };
+    const Program programs[] = {
+        {"the server", &g_minute->residentKib, 0},
+        {"the monitoring client", &g_minute->clientResidentKib, 1},
+        {"the notice receiver", &g_minute->receiverResidentKib, 0},
+    };
+    for (const auto& [name, samples, starting] : programs) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(samples->size(), 6u + starting);
+        for (long k : *samples) ASSERT_GT(k, 0);
+        std::string text;
+        for (long k : *samples) text += std::to_string(k / 1024) + " MiB ";
+        const std::vector<long> kib(samples->begin() + static_cast<long>(starting), samples->end());
+        const size_t half = kib.size() / 2;
+        const long firstHalf = kib[half] - kib[0], secondHalf = kib.back() - kib[half];
+        std::printf("The resident memory of %s every %lld s: %s\n", name,
+                    static_cast<long long>(kMemorySampleGap.count()), text.c_str());
+        EXPECT_LE(secondHalf, std::max(firstHalf / 2, 16L * 1024)) << text;
+    }
 }
 
 // The monitoring client, the real program on a real X display, connected over the LAN when

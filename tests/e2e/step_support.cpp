@@ -18,6 +18,8 @@ ServerProgramOptions MonitoringClientOptions(const std::string& root, const std:
     options.ports = {};
     options.syntheticDevices = 0;
     options.display = display;
+    // As the server's: freed memory the sanitizer holds back would hide what the client keeps.
+    options.asanOptions = "quarantine_size_mb=8";
     return options;
 }
 

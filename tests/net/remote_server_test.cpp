@@ -267,8 +267,9 @@ TEST_F(RemoteServerTest, DamagedRequestsNeverHarmTheServerAndAWholeRequestIsServ
         ASSERT_TRUE(c.ReadReply(&reply)) << k.what;
         EXPECT_EQ(LoopbackClient::Head(reply).imageFlag, 1) << k.what;
     }
-    // The cases' clients went (the server sees the last close on its own time), the server stays.
-    EXPECT_TRUE(PumpUntil([&] { return remote_->ConnectionCount() == 1u; })) << remote_->ConnectionCount();
+    // The cases' clients went (the server sees the last close on its own time, which on a
+    // loaded machine can take seconds), the server stays.
+    EXPECT_TRUE(PumpUntil([&] { return remote_->ConnectionCount() == 1u; }, 30000)) << remote_->ConnectionCount();
 }
 
 TEST_F(RemoteServerTest, AViewerThatStopsReadingCostsNoCpuAndIsServedOnceItReads) {

@@ -170,10 +170,10 @@ int CTapiLine::HangUp() {
             Sleep(timings_.escapeGuardMs);
         }
     }
-    // A voice call is hung up in command mode. Its answers (the end of a dial still in
-    // progress, the OK) are awaited, so that none is taken for the answer to whatever the
-    // line sends next, after a close and a new open too.
-    const bool voiceCall = voiceCall_.load();
+    // The hang-up's answers (the end of a dial still in progress, the OK) are awaited, so
+    // that none is taken for the answer to whatever the line sends next, after a close and a
+    // new open too; and a close right after the command cannot lose it on its way to the
+    // modem, which would keep the call up.
     const int oks = oks_.load();
     WriteCommand("ATH");
     inCall_ = false;
@@ -181,7 +181,7 @@ int CTapiLine::HangUp() {
     resetCall_ = true;
     ++callEnds_;
     NotifyChange();
-    if (voiceCall) WaitForOk(oks);
+    WaitForOk(oks);
     return 1;
 }
 

@@ -180,6 +180,9 @@ std::string Serialize(const Contents& c) {
             out += Escape(e.name);
             out += '=';
             out += e.text;
+            // A line's last carriage return is its Windows line end: a value whose own text
+            // ends in one (written by hand) gets another, so that it reads back whole.
+            if (!e.text.empty() && e.text.back() == '\r') out += '\r';
             out += '\n';
         }
     }

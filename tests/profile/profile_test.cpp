@@ -197,6 +197,28 @@ TEST_F(ProfileTest, DamagedLinesAreSkipped) {
     EXPECT_EQ(p.GetInt("", "Autorun", 5), 0);
 }
 
+// A file edited by hand with Windows line ends, and values whose raw text itself ends in
+// carriage returns: what reads before a write reads the same after it, write after write.
+TEST_F(ProfileTest, HandEditedValuesEndingInCarriageReturnsSurviveWrites) {
+    Profile p("KOVA");
+    ASSERT_TRUE(p.WriteInt("", "Autorun", 1));  // makes the folder
+    ASSERT_TRUE(kova_test::WriteWholeFile(p.path(),
+                                          "C File=str:\r\r\r\r\n"
+                                          "[Settings]\r\n"
+                                          "Name=str:gate \r\r\n"
+                                          "Plain=str:crlf\r\n"));
+    const std::string cFile = p.GetString("", "C File"), name = p.GetString("Settings", "Name");
+    EXPECT_EQ(cFile, "\r\r\r");
+    EXPECT_EQ(name, "gate \r");
+    EXPECT_EQ(p.GetString("Settings", "Plain"), "crlf");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(p.WriteInt("Fuzz", "Round", i));
+        EXPECT_EQ(p.GetString("", "C File"), cFile) << i;
+        EXPECT_EQ(p.GetString("Settings", "Name"), name) << i;
+        EXPECT_EQ(p.GetString("Settings", "Plain"), "crlf") << i;
+    }
+}
+
 TEST_F(ProfileTest, FailedWriteLeavesTheOldProfile) {
     Profile p("KOVA");
     ASSERT_TRUE(p.WriteString("", "ConfigFilePath", "old"));

@@ -60,7 +60,7 @@ void ModemDialStep::Dial(int seconds) {
     }
     // The call rings, connects and logs in; the first picture comes at the line's pace.
     QImage shot;
-    if (!WaitFor([&] { return !(result_.cellsShown = CellsShown(shot = x.Grab(), 16)).empty(); }, seconds))
+    if (!PollFor([&] { return !(result_.cellsShown = CellsShown(shot = x.Grab(), 16)).empty(); }, seconds))
         result_.failure = "no picture in the cells after Connect";
     KeepShot(shot, "zeltremote-modem");
 }

@@ -1,27 +1,16 @@
 #include "notice_list_step.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <sstream>
 
-#include "loopback_connect.h"
 #include "notice_record_bytes.h"
+#include "notice_sender.h"
 #include "platform/base/systime.h"
 #include "step_support.h"
 
 namespace kova_test {
 
 namespace {
-
-bool SendRecord(int port, const std::vector<uint8_t>& record) {
-    const int fd = ConnectLoopback(port);
-    if (fd < 0) return false;
-    const bool sent = ::send(fd, record.data(), record.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(record.size());
-    ::close(fd);
-    return sent;
-}
 
 // Pixels that differ between two grabs of the same size; -1 when the sizes differ.
 int DifferentPixels(const QImage& a, const QImage& b) {
@@ -73,7 +62,7 @@ NoticeListResult CheckNoticeList(XWindowDriver& x, pid_t receiver, const std::st
     }
     // Its window as it first shows, with the list empty, once two grabs agree.
     QImage empty = y.Grab();
-    WaitFor(
+    PollFor(
         [&] {
             const QImage again = y.Grab();
             const bool steady = !again.isNull() && again == empty;
@@ -85,13 +74,14 @@ NoticeListResult CheckNoticeList(XWindowDriver& x, pid_t receiver, const std::st
     for (const LoggedNotice& n : result.notices) {
         const plat::SYSTEMTIME& t = n.sent;
         const NoticeTime sent{t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, 0};
-        if (!SendRecord(port, NoticeRecordBytes(sent, n.text))) {
+        NoticeSender sender(port);
+        if (!sender.connected() || !sender.Send(NoticeRecordBytes(sent, n.text))) {
             result.failure = "the second receiver took no notice";
             break;
         }
     }
     QImage shown;
-    WaitFor([&] { return (result.differentPixels = DifferentPixels(first, shown = y.Grab())) == 0; }, 20);
+    PollFor([&] { return (result.differentPixels = DifferentPixels(first, shown = y.Grab())) == 0; }, 20);
     KeepShot(shown, "noticedesk-fed");
     result.secondEnding = second.Stop();
     return result;

@@ -171,7 +171,7 @@ bool StartReceiver(ServerProgram& receiver, int port) {
 
 // True once the desktop's window manager runs.
 bool DesktopUp(const XDesktop& desktop) {
-    return desktop.ok() && WaitFor([&] { return desktop.WindowManagerRunning(); }, 30);
+    return desktop.ok() && PollFor([&] { return desktop.WindowManagerRunning(); }, 30);
 }
 
 // A second notice receiver on `display`, on this host, for the comparison of the lists.
@@ -209,7 +209,7 @@ std::string DriveTheClient(XWindowDriver& x, const ServerProgram& client, const 
             if (CellShowsAPicture(shown, c)) g_minute->clientCellsShown.push_back(c);
         return static_cast<int>(g_minute->clientCellsShown.size()) == kFoundCameras;
     };
-    if (!WaitFor(cellsShown, 60) && g_minute->clientCellsShown.empty()) return "no picture in the cells after Connect";
+    if (!PollFor(cellsShown, 60) && g_minute->clientCellsShown.empty()) return "no picture in the cells after Connect";
 
     const QPoint cell = CellMiddle(kRenamedCamera);
     // The right button opens the channel menu at the pointer, over the live picture; its Rename
@@ -217,7 +217,7 @@ std::string DriveTheClient(XWindowDriver& x, const ServerProgram& client, const 
     bool renaming = false;
     for (int i = 0; i < 5 && !renaming; ++i) {
         if (!x.Click(cell.x(), cell.y(), 3)) return "xdotool";
-        if (WaitFor([&] { return MenuShownAt(x.Grab(), cell); }, 10))
+        if (PollFor([&] { return MenuShownAt(x.Grab(), cell); }, 10))
             renaming = x.Key("r") && x.ActivateWindowNamed("Rename", 30);
         else
             x.Key("Escape");
@@ -225,7 +225,7 @@ std::string DriveTheClient(XWindowDriver& x, const ServerProgram& client, const 
     if (!renaming) return "no rename dialog";
     if (!x.Key("ctrl+a") || !x.Type(kNewName) || !x.Key("Return")) return "xdotool";
     g_minute->renamedWhileRunning =
-        WaitFor([&] { return ReadWholeFile(configFile).find(kNewName) != std::string::npos; }, 30);
+        PollFor([&] { return ReadWholeFile(configFile).find(kNewName) != std::string::npos; }, 30);
     return {};
 }
 

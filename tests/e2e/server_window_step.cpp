@@ -90,7 +90,7 @@ ServerWindowResult CheckServerWindowLabel(XWindowDriver& x, pid_t server, int ca
     }
     QImage shot;
     // The cell's next picture brings the name.
-    WaitFor(
+    PollFor(
         [&] {
             shot = x.Grab();
             result.newShown = ShownPart(shot, newLetters, colour);

@@ -1,15 +1,14 @@
 #pragma once
-// What the steps of the whole-system test share: the monitoring client's window as a grab
-// shows it (where its cells are, whether one shows a picture), the polling wait, and the
-// grabs kept for a person to look at.
+// What the steps of the whole-system test share: the monitoring client's options and its
+// window as a grab shows it (where its cells are, whether one shows a picture), and the grabs
+// kept for a person to look at. Waits poll with PollFor (x_window_driver.h).
 #include <QImage>
 #include <QPoint>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "server_program.h"
+#include "x_window_driver.h"  // PollFor
 
 namespace kova_test {
 
@@ -28,15 +27,5 @@ QPoint CellMiddle(int cell);
 
 // Saves `shot` as <$KOVA_E2E_SHOT_DIR>/<name>.png when that is set.
 void KeepShot(const QImage& shot, const std::string& name);
-
-// Polls `done` every half second for up to `seconds`.
-template <typename Done>
-bool WaitFor(Done done, int seconds) {
-    for (int i = 0; i < seconds * 2; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return done();
-}
 
 }  // namespace kova_test

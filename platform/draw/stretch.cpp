@@ -104,6 +104,9 @@ __attribute__((target("avx2"))) void HalveRowAvx2(const uint8_t* a, const uint8_
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(packed, opaque));
     }
+    // The compiler may jump to the SSSE3 step without clearing the upper register halves,
+    // and older instructions with those halves dirty run many times slower.
+    _mm256_zeroupper();
     HalveRowSsse3<Rgb>(a + 6 * i, b + 6 * i, out + i, count - i);
 }
 #endif

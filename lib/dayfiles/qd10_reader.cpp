@@ -76,3 +76,9 @@ int CQd10Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
     }
     return 1;
 }
+
+int CQd10Reader::ReadFramePicture(int frame, FrameInfo* info, uint8_t* picture, const uint8_t** where) {
+    const int read = ReadFrame(frame, info, picture);
+    *where = m_pictureDecoded ? picture : nullptr;
+    return read;
+}

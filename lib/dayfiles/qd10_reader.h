@@ -36,6 +36,11 @@ public:
     // 1 when the record was read; whether the picture decoded is told by PictureDecoded().
     // A record whose picture would not fit 230,400 bytes is refused (0).
     virtual int ReadFrame(int frame, FrameInfo* info, uint8_t* picture);
+    // ReadFrame, except that the picture may be left in a buffer of the reader's own rather
+    // than copied into `picture`: *where gets the place of the decoded picture (`picture`, or
+    // that buffer, which holds until the next read, Open or Close) or null when no picture was
+    // decoded. Saves a reader that rebuilds its pictures a copy of every one.
+    virtual int ReadFramePicture(int frame, FrameInfo* info, uint8_t* picture, const uint8_t** where);
     // The open file's path; empty when closed.
     virtual std::string GetFileName();
 

@@ -14,21 +14,43 @@ void CQd20Reader::Opened() {
     m_lastKey = kNoPicture;
 }
 
-int CQd20Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
-    m_pictureDecoded = false;
-    if (!m_records.Counts(frame)) return 0;
-    Qd20FrameHeader h;
+bool CQd20Reader::ReadHeader(int frame, Qd20FrameHeader* h, FrameInfo* info) {
+    if (!m_records.Counts(frame)) return false;
     // The header only: a rebuild reads the records it decodes itself.
-    if (m_records.Locate(frame, &h, nullptr) == kNoRecord) return 0;
+    if (m_records.Locate(frame, h, nullptr) == kNoRecord) return false;
     if (info) {
         info->width = kFrameWidth;
         info->height = kFrameHeight;
-        info->quality = h.quality;
-        info->dataSize = h.jpegBytes;
-        info->time = h.time;
+        info->quality = h->quality;
+        info->dataSize = h->jpegBytes;
+        info->time = h->time;
     }
+    return true;
+}
+
+int CQd20Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
+    m_pictureDecoded = false;
+    Qd20FrameHeader h;
+    if (!ReadHeader(frame, &h, info)) return 0;
     if (picture) m_pictureDecoded = RebuildFrame(frame, h, picture);
     return 1;
+}
+
+int CQd20Reader::ReadFramePicture(int frame, FrameInfo* info, uint8_t*, const uint8_t** where) {
+    m_pictureDecoded = false;
+    *where = nullptr;
+    Qd20FrameHeader h;
+    if (!ReadHeader(frame, &h, info)) return 0;
+    m_pictureDecoded = RebuildFrame(frame, h, LastPicture());
+    if (m_pictureDecoded) *where = m_lastPicture.get();
+    return 1;
+}
+
+// Made on the first picture asked for, and left unwritten: every rebuild starts with a key
+// frame, which fills the whole picture before anything reads it.
+uint8_t* CQd20Reader::LastPicture() {
+    if (!m_lastPicture) m_lastPicture.reset(new uint8_t[kFrameBytes]);
+    return m_lastPicture.get();
 }
 
 // Decodes the records from the frame's key frame through the frame onto the last picture.
@@ -36,7 +58,7 @@ int CQd20Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
 // own record is decoded: the decoder's reference after frame k - 1 is exactly that picture.
 bool CQd20Reader::RebuildFrame(int frame, const Qd20FrameHeader& header, uint8_t* picture) {
     if (frame == m_lastNumber) {
-        std::memcpy(picture, m_lastPicture.get(), kFrameBytes);
+        if (picture != m_lastPicture.get()) std::memcpy(picture, m_lastPicture.get(), kFrameBytes);
         return true;
     }
     const int key = frame >= header.framesSinceKey ? frame - header.framesSinceKey : 0;
@@ -45,9 +67,7 @@ bool CQd20Reader::RebuildFrame(int frame, const Qd20FrameHeader& header, uint8_t
     // Whatever happens below, the last picture no longer is a known frame until it is rebuilt.
     m_lastNumber = kNoPicture;
     m_lastKey = kNoPicture;
-    // Made on the first picture asked for, and left unwritten: every rebuild starts with a key
-    // frame, which fills the whole picture before anything reads it.
-    if (!m_lastPicture) m_lastPicture.reset(new uint8_t[kFrameBytes]);
+    uint8_t* const last = LastPicture();
     for (int r = from; r <= frame; ++r) {
         Qd20FrameHeader h;
         if (m_records.Locate(r, &h, RecordData()) == kNoRecord) return false;
@@ -59,8 +79,7 @@ bool CQd20Reader::RebuildFrame(int frame, const Qd20FrameHeader& header, uint8_t
         coded.dataBytes = h.jpegBytes;
         coded.codedHeight = h.codedHeight;
         std::memcpy(coded.blockMap, h.blockMap, sizeof coded.blockMap);
-        if (!m_codec.Decode(&coded, h.quality, m_lastPicture.get(), m_data.get(), h.jpegBytes,
-                            picture))
+        if (!m_codec.Decode(&coded, h.quality, last, m_data.get(), h.jpegBytes, picture))
             return false;
     }
     m_lastNumber = frame;

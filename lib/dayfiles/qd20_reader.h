@@ -1,7 +1,8 @@
 #pragma once
 // Random access by frame number to a "QD20" day file. Delta frames are rebuilt from their key
-// frame; the picture built last is kept, so asking for it again costs a copy and reading the
-// next frame of the same group decodes only that frame's record.
+// frame; the picture built last is kept, so asking for it again costs a copy (or nothing, with
+// ReadFramePicture) and reading the next frame of the same group decodes only that frame's
+// record.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ public:
     // the record's header was read, whether or not its picture then decoded
     // (PictureDecoded() tells).
     int ReadFrame(int frame, FrameInfo* info, uint8_t* picture) override;
+    // The picture stays in the reader's last picture, which the next frame's record is
+    // decoded onto: no copy of the whole picture per frame.
+    int ReadFramePicture(int frame, FrameInfo* info, uint8_t* picture, const uint8_t** where) override;
 
 protected:
     // Forgets the last picture.
@@ -26,7 +30,11 @@ protected:
 
 private:
     static constexpr int kNoPicture = -16;
+    // Reads frame's header into `h` and `info`; false when the record cannot be read.
+    bool ReadHeader(int frame, Qd20FrameHeader* h, FrameInfo* info);
+    // Rebuilds the frame into `picture`, which may be the last picture itself.
     bool RebuildFrame(int frame, const Qd20FrameHeader& header, uint8_t* picture);
+    uint8_t* LastPicture();
 
     std::unique_ptr<uint8_t[]> m_lastPicture;  // picture of frame m_lastNumber
     int m_lastNumber = kNoPicture;

@@ -152,14 +152,19 @@ TEST_F(Qd20ReaderTest, OpensOnlyWhatItCanRead) {
     EXPECT_EQ(Expected(kFrames - 1), picture);
 }
 
-TEST_F(Qd20ReaderTest, AnyReadingOrderGivesTheSequentialPictures) {
+// Forward, backward, at random, and the same frame again round the key frames.
+std::vector<int> ReadingOrder() {
     std::vector<int> order;
-    for (int k = 0; k < kFrames; ++k) order.push_back(k);            // forward
-    for (int k = kFrames - 1; k >= 0; --k) order.push_back(k);       // backward
+    for (int k = 0; k < kFrames; ++k) order.push_back(k);
+    for (int k = kFrames - 1; k >= 0; --k) order.push_back(k);
     std::mt19937 rng(1234);
-    for (int i = 0; i < 60; ++i) order.push_back(static_cast<int>(rng() % kFrames));  // random
+    for (int i = 0; i < 60; ++i) order.push_back(static_cast<int>(rng() % kFrames));
     for (int k : {5, 5, 6, 4, 5, 17, 16, 17, 18, 36, 35, 36}) order.push_back(k);
+    return order;
+}
 
+TEST_F(Qd20ReaderTest, AnyReadingOrderGivesTheSequentialPictures) {
+    const std::vector<int> order = ReadingOrder();
     CQd20Reader reader;
     ASSERT_EQ(1, reader.Open(Path()));
     Picture picture(kFrameBytes);
@@ -179,6 +184,39 @@ TEST_F(Qd20ReaderTest, AnyReadingOrderGivesTheSequentialPictures) {
     FrameInfo info{};
     EXPECT_EQ(1, reader.ReadFrame(3, &info, nullptr));
     EXPECT_EQ(2004, info.time.wYear);
+}
+
+// A picture left in the reader is the one a copy gives, whichever way the frames before it
+// were read; one that does not decode is not handed out.
+TEST_F(Qd20ReaderTest, PicturesLeftInTheReaderAreTheCopiedOnes) {
+    CQd20Reader reader;
+    ASSERT_EQ(1, reader.Open(Path()));
+    Picture copy(kFrameBytes);
+    bool kept = true;
+    for (int k : ReadingOrder()) {
+        SCOPED_TRACE(k);
+        const uint8_t* where = nullptr;
+        if (kept) {
+            ASSERT_EQ(1, reader.ReadFramePicture(k, nullptr, copy.data(), &where));
+            ASSERT_NE(where, nullptr);
+            EXPECT_NE(where, copy.data());
+            ASSERT_EQ(0, std::memcmp(Expected(k).data(), where, kFrameBytes));
+            // Asked again, it is where it was.
+            const uint8_t* again = nullptr;
+            ASSERT_EQ(1, reader.ReadFramePicture(k, nullptr, copy.data(), &again));
+            ASSERT_EQ(where, again);
+            ASSERT_EQ(0, std::memcmp(Expected(k).data(), again, kFrameBytes));
+        } else {
+            ASSERT_EQ(1, reader.ReadFrame(k, nullptr, copy.data()));
+            ASSERT_TRUE(Expected(k) == copy);
+        }
+        kept = !kept;
+    }
+    SpoilRecords(0, 6);
+    const uint8_t* where = copy.data();
+    EXPECT_EQ(1, reader.ReadFramePicture(5, nullptr, copy.data(), &where));
+    EXPECT_FALSE(reader.PictureDecoded());
+    EXPECT_EQ(where, nullptr);
 }
 
 TEST_F(Qd20ReaderTest, FrameNumbersOutsideTheFileFail) {
@@ -518,6 +556,10 @@ TEST(Qd10Reader, ReadsWholePicturesAndRefusesOversizedOnes) {
         ASSERT_TRUE(jpeg.Decompress(r.width, r.height, 60, r.data.data(), static_cast<int>(r.data.size()),
                                     expected.data(), kFrameBytes, nullptr, 2));
         EXPECT_TRUE(expected == picture);
+        // It keeps no picture of its own: the picture is decoded into the buffer given.
+        const uint8_t* where = nullptr;
+        ASSERT_EQ(1, reader.ReadFramePicture(k, nullptr, picture.data(), &where));
+        EXPECT_EQ(where, picture.data());
     }
     Picture picture(kFrameBytes);
     EXPECT_EQ(0, reader.ReadFrame(2, nullptr, picture.data()));

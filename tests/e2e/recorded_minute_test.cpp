@@ -717,7 +717,7 @@ TEST_F(RecordedMinuteTest, GoToATimeThenSnapshotAndPrintThePane) {
     ASSERT_EQ(bmp.size(), 921654u);
     ASSERT_EQ(bmp.compare(0, 2, "BM"), 0);
     // The middle of the 640x480 snapshot is the middle of the pane's picture, enlarged.
-    const uint8_t* want = shown.frameBuffer + (static_cast<size_t>(120) * 320 + 160) * 3;
+    const uint8_t* want = shown.Picture() + (static_cast<size_t>(120) * 320 + 160) * 3;
     const auto got = DibPixel(reinterpret_cast<const uint8_t*>(bmp.data()) + 54, 640, 480, 320, 240);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 30) << c;
 
@@ -735,7 +735,7 @@ TEST_F(RecordedMinuteTest, GoToATimeThenSnapshotAndPrintThePane) {
         int low = 255, high = 0;
         for (int y = 116; y < 124; ++y)
             for (int x = 156; x < 164; ++x) {
-                const int v = shown.frameBuffer[(static_cast<size_t>(y) * 320 + x) * 3 + c];
+                const int v = shown.Picture()[(static_cast<size_t>(y) * 320 + x) * 3 + c];
                 low = std::min(low, v);
                 high = std::max(high, v);
             }

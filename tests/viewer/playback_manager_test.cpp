@@ -226,7 +226,7 @@ TEST_F(Manager, OpeningReadsTheFirstPictureAndPicksTheReaderByMagic) {
     std::vector<uint8_t> expected(kPanePictureBytes);
     FrameInfo info{};
     ASSERT_TRUE(reader.ReadFrame(0, &info, expected.data()));
-    EXPECT_EQ(0, std::memcmp(a.frameBuffer, expected.data(), expected.size()));
+    EXPECT_EQ(0, std::memcmp(a.Picture(), expected.data(), expected.size()));
 
     const PlaybackEntry& b = m.Entry(1);
     EXPECT_EQ(b.kind, kQd10ReaderKind);
@@ -234,7 +234,7 @@ TEST_F(Manager, OpeningReadsTheFirstPictureAndPicksTheReaderByMagic) {
     EXPECT_EQ(b.pictureWidth, 320);
     // Lossy, but close to the picture coded.
     long off = 0;
-    for (size_t i = 0; i < first.size(); ++i) off += std::abs(int(b.frameBuffer[i]) - int(first[i]));
+    for (size_t i = 0; i < first.size(); ++i) off += std::abs(int(b.Picture()[i]) - int(first[i]));
     EXPECT_LT(off / static_cast<long>(first.size()), 6);
 
     m.CloseAll();
@@ -327,12 +327,14 @@ TEST_F(Manager, SwapFilesKeepsThePanes) {
     m.Entry(1).currentFrame = 2;
     m.Entry(1).zoomWidth = 160;
     uint8_t* buffer1 = m.Entry(1).frameBuffer;
+    const uint8_t* picture1 = m.Entry(1).Picture();
     m.SwapFiles(1, 4);
     EXPECT_EQ(m.Entry(4).label, "CH2");
     EXPECT_EQ(m.Entry(4).channel, 2);
     EXPECT_EQ(m.Entry(4).currentFrame, 2);
     EXPECT_EQ(m.Entry(4).frameCount, 4u);
     EXPECT_EQ(m.Entry(4).frameBuffer, buffer1);
+    EXPECT_EQ(m.Entry(4).Picture(), picture1);  // the picture goes with its file
     EXPECT_EQ(m.Entry(1).label, "CH5");
     EXPECT_EQ(m.Entry(1).frameCount, 7u);
     // The panes stay where they are.

@@ -178,6 +178,6 @@ TEST_F(EndToEnd, OpenGoToATimeSnapshotAndPrint) {
     // The page's middle is the picture's middle: CH3's colours, as the pane holds them.
     uint8_t middle[3];
     ASSERT_TRUE(PrintedPageMiddle(dir_.file("pane.pdf"), dir_.path(), middle));
-    const uint8_t* want = shown.frameBuffer + (static_cast<size_t>(120) * 320 + 160) * 3;
+    const uint8_t* want = shown.Picture() + (static_cast<size_t>(120) * 320 + 160) * 3;
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(middle[c], want[c], 30) << c;
 }

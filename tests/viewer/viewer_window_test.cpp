@@ -145,7 +145,7 @@ TEST_F(ViewerWindowTest, BrightnessAdjustsOneRedrawOnly) {
     Click(&w.BrightnessSlider(), QPoint(115, 8));
     const int bright = w.BrightnessSlider().GetPos();
     ASSERT_GT(bright, 200);
-    const uint8_t* shown = w.Manager().Entry(0).frameBuffer;
+    const uint8_t* shown = w.Manager().Entry(0).Picture();
     const int i = (100 * 320 + 100) * 3;
     EXPECT_EQ(shown[i], std::min(255, decoded[i] + bright - 128));
     EXPECT_GT(PaneDifference(Grab(w), w.Manager().Entry(0), decoded), 40);
@@ -201,7 +201,7 @@ void DrawPaneTheFirstWay(plat::Surface& video, const PlaybackEntry& e) {
     std::vector<uint8_t> window(static_cast<size_t>(zw) * zh * 3), dib(window.size());
     for (int y = 0; y < zh; ++y)
         std::memcpy(&window[static_cast<size_t>(y) * zw * 3],
-                    e.frameBuffer + (static_cast<size_t>(e.zoomY + y) * kPanePictureWidth + e.zoomX) * 3,
+                    e.Picture() + (static_cast<size_t>(e.zoomY + y) * kPanePictureWidth + e.zoomX) * 3,
                     static_cast<size_t>(zw) * 3);
     RgbToDib24(zw, zh, window.data(), dib.data());
     const int x = e.paneX - 14, y = e.paneY - 12, w = e.paneWidth, h = e.paneHeight;
@@ -328,7 +328,7 @@ TEST_F(ViewerWindowTest, BrightnessOverAPaneWhoseHeaderClaimsAnotherSize) {
     // The buffers were black: what the header's size covers is lifted, and nothing else.
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(std::to_string(cases[k].width) + "x" + std::to_string(cases[k].height));
-        const uint8_t* shown = w.Manager().Entry(k).frameBuffer;
+        const uint8_t* shown = w.Manager().Entry(k).Picture();
         const size_t n = cases[k].adjusted;
         if (n > 0) {
             EXPECT_EQ(shown[0], lift);

@@ -32,6 +32,7 @@ CPlaybackManager::~CPlaybackManager() { CloseAll(); }
 void CPlaybackManager::Reset() {
     for (PlaybackEntry& e : m_entries) {
         e.reader.reset();
+        e.readerPicture = nullptr;
         e.frameBuffer = nullptr;
         e.shown = false;
         e.kind = 0;
@@ -68,6 +69,7 @@ int CPlaybackManager::OpenFile(const std::string& path) {
     const int i = FreeEntryFor(data && CRecordFile::IsQd10Handle(data.get()));
     if (i < 0) return -1;
     PlaybackEntry& e = m_entries[i];
+    e.readerPicture = nullptr;
     if (!e.reader->Open(std::move(data), path)) {
         e.reader.reset();
         e.kind = 0;
@@ -194,6 +196,7 @@ void CPlaybackManager::CloseAll() {
         if (!e.reader) continue;
         e.reader->Close();
         e.reader.reset();
+        e.readerPicture = nullptr;
     }
 }
 
@@ -208,7 +211,13 @@ bool CPlaybackManager::ReadCurrentFrame(int entry, bool picture) {
         e.header = probe;
         if (probe.width != kPanePictureWidth || probe.height != kPanePictureHeight) return true;
     }
-    return e.reader->ReadFrame(e.currentFrame, &e.header, picture ? e.frameBuffer : nullptr) != 0;
+    if (!picture) return e.reader->ReadFrame(e.currentFrame, &e.header, nullptr) != 0;
+    // A picture the reader rebuilds stays in its own buffer; one that does not decode leaves
+    // the last picture where it was.
+    const uint8_t* where = nullptr;
+    const bool read = e.reader->ReadFramePicture(e.currentFrame, &e.header, e.frameBuffer, &where) != 0;
+    if (where) e.readerPicture = where == e.frameBuffer ? nullptr : where;
+    return read;
 }
 
 void CPlaybackManager::SwapFiles(int a, int b) {
@@ -218,6 +227,7 @@ void CPlaybackManager::SwapFiles(int a, int b) {
     std::swap(x.reader, y.reader);
     std::swap(x.header, y.header);
     std::swap(x.frameBuffer, y.frameBuffer);
+    std::swap(x.readerPicture, y.readerPicture);
     std::swap(x.label, y.label);
     std::swap(x.overlayText, y.overlayText);
     std::swap(x.channel, y.channel);

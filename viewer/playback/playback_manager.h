@@ -23,6 +23,8 @@ struct PlaybackEntry {
     std::unique_ptr<CQd10Reader> reader;  // null while the entry is free
     FrameInfo header{};                   // header of the frame read last
     uint8_t* frameBuffer = nullptr;       // kPanePictureBytes, owned by the main window
+    // Where the picture read last is when not in frameBuffer: the reader's own buffer.
+    const uint8_t* readerPicture = nullptr;
     std::string label;
     std::string overlayText;  // the time overlay when drawn; a snapshot's default name
     bool shown = false;
@@ -36,6 +38,8 @@ struct PlaybackEntry {
     int zoomX = 0, zoomY = 0;
     int paneWidth = 0, paneHeight = 0;
 
+    // The picture read last (kPanePictureBytes).
+    const uint8_t* Picture() const { return readerPicture ? readerPicture : frameBuffer; }
     bool Contains(int x, int y) const {
         return x >= paneX && x < paneX + paneWidth && y >= paneY && y < paneY + paneHeight;
     }
@@ -78,8 +82,9 @@ public:
     void CloseAll();
 
     // Reads the entry's current frame: its header into the entry, its picture (when
-    // `picture`) into the frame buffer. A picture that is not 320x240 is never decoded into
-    // the buffer. True when the header was read.
+    // `picture`) into the frame buffer or the reader's own (the entry's Picture() tells). A
+    // picture that is not 320x240 is never decoded into the buffer. True when the header was
+    // read.
     bool ReadCurrentFrame(int entry, bool picture);
     // Exchanges what belongs to the two entries' files; panes, shown flags and zoom windows
     // stay where they are.

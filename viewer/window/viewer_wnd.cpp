@@ -228,16 +228,23 @@ void CZARViewerWnd::DrawPanes() {
 void CZARViewerWnd::DrawPane(plat::Dc& dc, int entry) {
     PlaybackEntry& e = m_manager.Entry(entry);
     m_manager.ReadCurrentFrame(entry, true);  // a frame that cannot be read leaves the last picture
-    if (m_bAdjustRedraw)
+    if (m_bAdjustRedraw) {
+        // Adjusted in the pane's own buffer: the reader's picture is what the next frame is
+        // decoded onto.
+        if (e.readerPicture) {
+            std::memcpy(e.frameBuffer, e.readerPicture, kPanePictureBytes);
+            e.readerPicture = nullptr;
+        }
         AdjustContrastBrightness(e.frameBuffer, AdjustedBytes(e.header.width, e.header.height, kPanePictureBytes),
                                  m_settings.brightness, m_settings.contrast);
+    }
     // The zoom window, held inside the picture whatever the zoom commands left.
     const int zw = std::clamp(e.zoomWidth, 1, kPanePictureWidth);
     const int zh = std::clamp(e.zoomHeight, 1, kPanePictureHeight);
     const int zx = std::clamp(e.zoomX, 0, kPanePictureWidth - zw);
     const int zy = std::clamp(e.zoomY, 0, kPanePictureHeight - zh);
     // The window is stretched straight from the pane's picture: no copy of it on the way.
-    const uint8_t* window = e.frameBuffer + (static_cast<size_t>(zy) * kPanePictureWidth + zx) * 3;
+    const uint8_t* window = e.Picture() + (static_cast<size_t>(zy) * kPanePictureWidth + zx) * 3;
 
     const int x = e.paneX - kVideoRect.left, y = e.paneY - kVideoRect.top, w = e.paneWidth, h = e.paneHeight;
     dc.SetClipRect({x, y, x + w, y + h});

@@ -208,7 +208,7 @@ void CZARViewerWnd::OnPrint() {
     PlaybackEntry& e = m_manager.Entry(k);
     std::unique_ptr<plat::PrintJob> job = plat::PrintJob::FromDialog(this);
     if (!job) return;
-    PrintPanePicture(*job, e.reader->GetFileName(), e.frameBuffer, e.header.time);
+    PrintPanePicture(*job, e.reader->GetFileName(), e.Picture(), e.header.time);
 }
 
 void CZARViewerWnd::SaveSnapshot(bool jpeg) {
@@ -217,7 +217,7 @@ void CZARViewerWnd::SaveSnapshot(bool jpeg) {
     PlaybackEntry& e = m_manager.Entry(k);
     m_manager.ReadCurrentFrame(k, false);
     e.overlayText = SnapshotTimeText(e.header.time);
-    SavePaneSnapshot(this, jpeg ? SnapshotFormat::kJpeg : SnapshotFormat::kBmp, e.frameBuffer, e.pictureWidth,
+    SavePaneSnapshot(this, jpeg ? SnapshotFormat::kJpeg : SnapshotFormat::kBmp, e.Picture(), e.pictureWidth,
                      e.pictureHeight, e.header.time, e.label);
 }
 

@@ -1,7 +1,8 @@
 // The viewer's costs, each against a baseline of the same run:
 // - sixteen panes playing at the top speed: the window's clock tick (every pane read,
 //   decoded, scaled and drawn with its overlays) per shown frame, against the reader's
-//   sequential decode of the same frames alone;
+//   sequential decode of the same frames alone, each picture left where the reader rebuilt it
+//   (no copy out);
 // - a seek by time in a full-day file (8 frames a second): against decoding one frame;
 // - opening sixteen full-day files: against reading one of their index files whole.
 #include <benchmark/benchmark.h>
@@ -108,8 +109,12 @@ void BM_SixteenReadersDecode(benchmark::State& state) {
     int k = 0, shown = 0;
     for (auto _ : state) {
         k = (k + 1) % frames;
-        for (auto& r : readers) r->ReadFrame(k, &info, picture.data());
-        benchmark::DoNotOptimize(picture.data());
+        // The reader's cheapest way: each picture is left where it was rebuilt.
+        const uint8_t* where = nullptr;
+        for (auto& r : readers) {
+            r->ReadFramePicture(k, &info, picture.data(), &where);
+            benchmark::DoNotOptimize(where);
+        }
         shown += kPanes;
     }
     state.SetItemsProcessed(shown);

@@ -1,5 +1,6 @@
 #include "lib/dayfiles/qd10_reader.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -57,8 +58,18 @@ uint8_t* CQd10Reader::RecordData() {
     return m_data.get();
 }
 
+void CQd10Reader::CountPictureRead() {
+    static std::atomic<uint64_t> reads{0};
+    m_previousPictureRead = m_pictureRead;
+    m_pictureRead = ++reads;
+}
+
+// Whole pictures: nothing is known of what two of them share.
+bool CQd10Reader::ChangedSince(uint64_t, uint8_t*) const { return false; }
+
 int CQd10Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
     m_pictureDecoded = false;
+    if (picture) CountPictureRead();
     if (!m_records.Counts(frame)) return 0;
     Qd10FrameHeader h;
     // A header alone reads no data: looking up times touches neither the record's bytes nor

@@ -41,6 +41,14 @@ public:
     // that buffer, which holds until the next read, Open or Close) or null when no picture was
     // decoded. Saves a reader that rebuilds its pictures a copy of every one.
     virtual int ReadFramePicture(int frame, FrameInfo* info, uint8_t* picture, const uint8_t** where);
+    // The serial of the last read that decoded or tried to decode a picture: unique among
+    // the reads of every reader, 0 before any.
+    uint64_t PictureRead() const { return m_pictureRead; }
+    // True when the picture of the last such read can differ from that of read `since` only
+    // in the blocks set in `changedMap` (kBlockMapBytes, the 8x8 blocks of the 320x240 picture
+    // row by row from the top, as a record's map): `since` must be this reader's read just
+    // before the last one, and the reader must know what it changed. False otherwise.
+    virtual bool ChangedSince(uint64_t since, uint8_t* changedMap) const;
     // The open file's path; empty when closed.
     virtual std::string GetFileName();
 
@@ -54,8 +62,12 @@ protected:
 
     // One record's data (kMaxRecordData bytes).
     uint8_t* RecordData();
+    // Numbers a read that gives a picture.
+    void CountPictureRead();
 
     dayfile::RecordLocator m_records;
     std::unique_ptr<uint8_t[]> m_data;  // made by RecordData()
     bool m_pictureDecoded = false;
+    uint64_t m_pictureRead = 0;
+    uint64_t m_previousPictureRead = 0;
 };

@@ -30,6 +30,8 @@ bool CQd20Reader::ReadHeader(int frame, Qd20FrameHeader* h, FrameInfo* info) {
 
 int CQd20Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
     m_pictureDecoded = false;
+    if (picture) CountPictureRead();
+    m_changeKnown = false;
     Qd20FrameHeader h;
     if (!ReadHeader(frame, &h, info)) return 0;
     if (picture) m_pictureDecoded = RebuildFrame(frame, h, picture);
@@ -39,11 +41,19 @@ int CQd20Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
 int CQd20Reader::ReadFramePicture(int frame, FrameInfo* info, uint8_t*, const uint8_t** where) {
     m_pictureDecoded = false;
     *where = nullptr;
+    CountPictureRead();
+    m_changeKnown = false;
     Qd20FrameHeader h;
     if (!ReadHeader(frame, &h, info)) return 0;
     m_pictureDecoded = RebuildFrame(frame, h, LastPicture());
     if (m_pictureDecoded) *where = m_lastPicture.get();
     return 1;
+}
+
+bool CQd20Reader::ChangedSince(uint64_t since, uint8_t* changedMap) const {
+    if (!m_changeKnown || since == 0 || since != m_previousPictureRead) return false;
+    std::memcpy(changedMap, m_changedMap, kBlockMapBytes);
+    return true;
 }
 
 // Made on the first picture asked for, and left unwritten: every rebuild starts with a key
@@ -59,6 +69,8 @@ uint8_t* CQd20Reader::LastPicture() {
 bool CQd20Reader::RebuildFrame(int frame, const Qd20FrameHeader& header, uint8_t* picture) {
     if (frame == m_lastNumber) {
         if (picture != m_lastPicture.get()) std::memcpy(picture, m_lastPicture.get(), kFrameBytes);
+        std::memset(m_changedMap, 0, kBlockMapBytes);
+        m_changeKnown = true;
         return true;
     }
     const int key = frame >= header.framesSinceKey ? frame - header.framesSinceKey : 0;
@@ -84,5 +96,14 @@ bool CQd20Reader::RebuildFrame(int frame, const Qd20FrameHeader& header, uint8_t
     }
     m_lastNumber = frame;
     m_lastKey = key;
+    // One record decoded: a key frame changed every block, a delta frame onto the frame
+    // before only its own.
+    if (from == frame) {
+        if (dayfile::IsKeyRecord(header))
+            std::memset(m_changedMap, 0xFF, kBlockMapBytes);
+        else
+            std::memcpy(m_changedMap, header.blockMap, kBlockMapBytes);
+        m_changeKnown = true;
+    }
     return true;
 }

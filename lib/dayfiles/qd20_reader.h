@@ -23,6 +23,9 @@ public:
     // The picture stays in the reader's last picture, which the next frame's record is
     // decoded onto: no copy of the whole picture per frame.
     int ReadFramePicture(int frame, FrameInfo* info, uint8_t* picture, const uint8_t** where) override;
+    // Known when the last picture was the frame itself (nothing changed) or the frame before
+    // it in the same group (the frame's own record's blocks changed).
+    bool ChangedSince(uint64_t since, uint8_t* changedMap) const override;
 
 protected:
     // Forgets the last picture.
@@ -39,5 +42,8 @@ private:
     std::unique_ptr<uint8_t[]> m_lastPicture;  // picture of frame m_lastNumber
     int m_lastNumber = kNoPicture;
     int m_lastKey = kNoPicture;  // key frame that m_lastPicture was built from
+    // What the last rebuild changed of the last picture: known or not, and which blocks.
+    bool m_changeKnown = false;
+    uint8_t m_changedMap[kBlockMapBytes] = {};
     CBlockFrameCodec m_codec;
 };

@@ -66,7 +66,8 @@ public:
     Size GetTextExtent(const std::string& text);
     // The same pixels as DrawText in TRANSPARENT mode, for the few texts that come over
     // every frame of a picture: each is rendered once and kept, then blended in one step.
-    void DrawFrameText(const std::string& text, const Rect& r, uint32_t flags);
+    // Returns the rectangle that holds every pixel it may have changed.
+    Rect DrawFrameText(const std::string& text, const Rect& r, uint32_t flags);
 
     // Bottom-up BGR rows (a 24-bit DIB) of `width` x `height`, drawn at `dest` (stretched to
     // its size).

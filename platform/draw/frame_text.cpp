@@ -79,20 +79,25 @@ FrameTextCache& Texts() {
 
 }  // namespace
 
-void Dc::DrawFrameText(const std::string& text, const Rect& r, uint32_t flags) {
+Rect Dc::DrawFrameText(const std::string& text, const Rect& r, uint32_t flags) {
     // Text let out of its box, an opaque background or a context that already paints through
     // a painter: the ordinary way.
-    if (impl_->painter || impl_->bkMode != TRANSPARENT || (flags & DT_NOCLIP)) {
-        DrawText(text, r, flags);
-        return;
-    }
-    if (text.empty() || r.IsEmpty()) return;
-    const InkedText rendered = Texts().Get(text, *impl_, r.Width(), r.Height(), flags);
-    if (rendered.ink.isNull()) return;
     const QRect box(r.left, r.top, r.Width(), r.Height());
     const QRect area = impl_->clip.isNull() ? box : box.intersected(impl_->clip);
-    if (!BlendPremultipliedInto(*impl_->image, box.topLeft() + rendered.at, rendered.ink, area))
+    const auto touched = [](const QRect& q) { return q.isEmpty() ? Rect{} : Rect{q.left(), q.top(), q.right() + 1, q.bottom() + 1}; };
+    if (impl_->painter || impl_->bkMode != TRANSPARENT || (flags & DT_NOCLIP)) {
         DrawText(text, r, flags);
+        constexpr int kAnywhere = 1 << 20;  // text let out of its box may be anywhere
+        return (flags & DT_NOCLIP) ? Rect{-kAnywhere, -kAnywhere, kAnywhere, kAnywhere} : touched(area);
+    }
+    if (text.empty() || r.IsEmpty()) return {};
+    const InkedText rendered = Texts().Get(text, *impl_, r.Width(), r.Height(), flags);
+    if (rendered.ink.isNull()) return {};
+    if (!BlendPremultipliedInto(*impl_->image, box.topLeft() + rendered.at, rendered.ink, area)) {
+        DrawText(text, r, flags);
+        return touched(area);
+    }
+    return touched(QRect(box.topLeft() + rendered.at, rendered.ink.size()).intersected(area));
 }
 
 }  // namespace plat

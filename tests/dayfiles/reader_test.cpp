@@ -219,6 +219,60 @@ TEST_F(Qd20ReaderTest, PicturesLeftInTheReaderAreTheCopiedOnes) {
     EXPECT_EQ(where, nullptr);
 }
 
+// What the reader says changed between two pictures is all that changed: every block it
+// leaves out is the same in both. It says so only for the read just before and when it knows.
+TEST_F(Qd20ReaderTest, ThePictureChangesItTellsAreAllThatChanged) {
+    CQd20Reader reader;
+    ASSERT_EQ(1, reader.Open(Path()));
+    Picture copy(kFrameBytes);
+    const uint8_t* where = nullptr;
+    const auto read = [&](int k) {
+        EXPECT_EQ(1, reader.ReadFramePicture(k, nullptr, copy.data(), &where));
+        return reader.PictureRead();
+    };
+    // Only the blocks outside the map are compared: they must not differ.
+    const auto unchangedOutside = [&](int before, int after, const uint8_t* map) {
+        for (int b = 0; b < kBlockCount; ++b) {
+            if ((map[b >> 3] >> (b & 7)) & 1) continue;
+            for (int y = 0; y < kBlockSize; ++y) {
+                const size_t at = ((b / kBlocksAcross * kBlockSize + y) * kFrameWidth + b % kBlocksAcross * kBlockSize) * 3;
+                if (std::memcmp(&Expected(before)[at], &Expected(after)[at], kBlockSize * 3) != 0) return false;
+            }
+        }
+        return true;
+    };
+    uint8_t map[kBlockMapBytes];
+    uint64_t last = read(5);
+    int changedSomewhere = 0;
+    for (int k = 6; k <= 15; ++k) {  // frames of the key frame 0, one after another
+        SCOPED_TRACE(k);
+        const uint64_t now = read(k);
+        ASSERT_TRUE(reader.ChangedSince(last, map));
+        EXPECT_TRUE(unchangedOutside(k - 1, k, map));
+        changedSomewhere += Expected(k - 1) != Expected(k);
+        last = now;
+    }
+    EXPECT_GT(changedSomewhere, 0);
+    // The same frame again: nothing changed.
+    const uint64_t again = read(15);
+    ASSERT_TRUE(reader.ChangedSince(last, map));
+    EXPECT_EQ(std::vector<uint8_t>(map, map + kBlockMapBytes), std::vector<uint8_t>(kBlockMapBytes, 0));
+    // A key frame changes every block.
+    const uint64_t key = read(16);
+    ASSERT_TRUE(reader.ChangedSince(again, map));
+    EXPECT_EQ(std::vector<uint8_t>(map, map + kBlockMapBytes), std::vector<uint8_t>(kBlockMapBytes, 0xFF));
+    // A read that is not the one just before, or none: not known.
+    EXPECT_FALSE(reader.ChangedSince(last, map));
+    EXPECT_FALSE(reader.ChangedSince(0, map));
+    // A jump is rebuilt from its key frame: not known.
+    read(18);
+    EXPECT_FALSE(reader.ChangedSince(key, map));
+    // A read into a copy counts as well.
+    const uint64_t before = reader.PictureRead();
+    ASSERT_EQ(1, reader.ReadFrame(19, nullptr, copy.data()));
+    EXPECT_TRUE(reader.ChangedSince(before, map));
+}
+
 TEST_F(Qd20ReaderTest, FrameNumbersOutsideTheFileFail) {
     CQd20Reader reader;
     Picture picture(kFrameBytes, 7);

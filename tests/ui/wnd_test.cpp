@@ -490,6 +490,53 @@ TEST(BackBuffer, FrameTextsAreThePaintersTexts) {
     }
 }
 
+// A pane's texts tell where they drew, so that the next frame can put the picture back
+// there: every pixel a text changed lies inside the rectangle it returns, with or without a
+// painter in the context.
+TEST(BackBuffer, FrameTextsTellWhereTheyDrew) {
+    const std::vector<uint8_t> dib = NoiseFrame(779, false);
+    const TextCase cases[] = {
+        {"CH1", {0, 0, 100, 31}, {0, 0, 160, 120}, plat::DT_LEFT, plat::Rgb(0, 0, 255)},
+        {"09/06 12:00:59", {-25, 102, 113, 133}, {0, 0, 160, 120}, plat::DT_CENTER, plat::Rgb(0, 0, 255)},
+        {"12.34%", {110, 102, 160, 133}, {0, 0, 160, 120}, plat::DT_CENTER, plat::Rgb(255, 0, 0)},
+        {"over the edge", {600, 470, 700, 500}, {}, plat::DT_LEFT, plat::Rgb(255, 255, 255)},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (bool painter : {false, true}) {
+            SCOPED_TRACE(painter ? "with a painter" : "without a painter");
+            // The picture alone, then with the text; a fill first makes the context paint
+            // through its painter from there on.
+            plat::Rect told;
+            QImage drawn[2];
+            for (bool text : {false, true}) {
+                plat::BackBuffer buffer;
+                std::lock_guard<std::mutex> guard(buffer.lock());
+                {
+                    plat::Dc dc(buffer.surface());
+                    dc.StretchDib({0, 0, 640, 480}, 320, 240, dib.data());
+                    if (painter) dc.FillSolidRect({0, 470, 10, 480}, plat::Rgb(1, 2, 3));
+                    dc.SetClipRect(c.clip);
+                    dc.SelectFont(plat::Font{"Microsoft Sans Serif", 13, 5, 600});
+                    dc.SetBkMode(plat::TRANSPARENT);
+                    dc.SetTextColor(c.colour);
+                    if (text) told = dc.DrawFrameText(c.text, c.box, c.flags);
+                }
+                drawn[text] = buffer.surface().image().copy();
+            }
+            int changed = 0, outside = 0;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    if (drawn[0].pixel(x, y) == drawn[1].pixel(x, y)) continue;
+                    ++changed;
+                    outside += !told.Contains({x, y});
+                }
+            EXPECT_GT(changed, 0);
+            EXPECT_EQ(outside, 0);
+        }
+    }
+}
+
 TEST(KeyFilter, SeesPressesAndReleasesOfEveryWindow) {
     Recorder a, b;
     ASSERT_TRUE(a.CreateWnd("", plat::WS_POPUP | plat::WS_VISIBLE, {0, 0, 50, 50}, nullptr, 0));

@@ -201,6 +201,7 @@ void CZARViewerWnd::EnableCameraButtons() {
 
 void CZARViewerWnd::ClearVideo() {
     if (!m_video) return;
+    ++m_videoClears;
     plat::Dc dc(*m_video);
     dc.FillSolidRect({0, 0, m_video->width(), m_video->height()}, plat::Rgb(0, 0, 0));
     InvalidateRect(kVideoRect);
@@ -218,7 +219,10 @@ void CZARViewerWnd::DrawPanes() {
     bool any = false;
     for (int i = 0; i < CPlaybackManager::kEntries; ++i) {
         const PlaybackEntry& e = m_manager.Entry(i);
-        if (!e.reader || !e.shown) continue;
+        if (!e.reader || !e.shown) {
+            m_repaint[i].Forget();  // another pane may draw where it was
+            continue;
+        }
         DrawPane(dc, i);
         any = true;
     }
@@ -247,15 +251,31 @@ void CZARViewerWnd::DrawPane(plat::Dc& dc, int entry) {
     const uint8_t* window = e.Picture() + (static_cast<size_t>(zy) * kPanePictureWidth + zx) * 3;
 
     const int x = e.paneX - kVideoRect.left, y = e.paneY - kVideoRect.top, w = e.paneWidth, h = e.paneHeight;
-    dc.SetClipRect({x, y, x + w, y + h});
-    dc.StretchRgb({x, y, x + w, y + h}, zw, zh, window, kPanePictureWidth * 3);
+    const plat::Rect pane{x, y, x + w, y + h};
+    // The next frame of a recording played on changes only the blocks its record carries:
+    // those and the texts over the last frame are drawn again, the rest is left as it is.
+    const PaneView view{m_videoClears, pane, zx, zy, zw, zh};
+    PaneRepaint& repaint = m_repaint[static_cast<size_t>(entry)];
+    if (e.readerPicture && repaint.Plan(view, *e.reader, &m_dirty)) {
+        for (const plat::Rect& r : m_dirty) {
+            dc.SetClipRect(r);
+            dc.StretchRgb(pane, zw, zh, window, kPanePictureWidth * 3);
+        }
+    } else {
+        dc.SetClipRect(pane);
+        dc.StretchRgb(pane, zw, zh, window, kPanePictureWidth * 3);
+    }
+    dc.SetClipRect(pane);
+    std::array<plat::Rect, PaneRepaint::kTexts> texts;
     dc.SetTextColor(kLabelColour);
-    dc.DrawFrameText(e.label, {x, y, x + 100, y + 31}, plat::DT_LEFT);
+    texts[0] = dc.DrawFrameText(e.label, {x, y, x + 100, y + 31}, plat::DT_LEFT);
     e.overlayText = FrameTimeText(e.header);
-    dc.DrawFrameText(e.overlayText, {x - 25, y + h - 18, x + 113, y + h + 13}, plat::DT_CENTER);
+    texts[1] = dc.DrawFrameText(e.overlayText, {x - 25, y + h - 18, x + 113, y + h + 13}, plat::DT_CENTER);
     dc.SetTextColor(kPositionColour);
-    dc.DrawFrameText(PositionText(e.currentFrame, e.frameCount), {x + w - 50, y + h - 18, x + w, y + h + 13},
-                     plat::DT_CENTER);
+    texts[2] = dc.DrawFrameText(PositionText(e.currentFrame, e.frameCount), {x + w - 50, y + h - 18, x + w, y + h + 13},
+                                plat::DT_CENTER);
+    // An adjusted picture is no reader's: the next frame draws the whole pane.
+    repaint.Drawn(view, e.readerPicture ? e.reader->PictureRead() : 0, texts);
 }
 
 void CZARViewerWnd::DrawStatus() { InvalidateRect(kStatusRect); }

@@ -5,6 +5,7 @@
 // video surface, runs the playback clock (66 ms) and the status display (1 s), handles play,
 // pause and direction, the pane gestures and the logo. The commands of speed, zoom,
 // pictures, snapshots, printing, opening and the camera buttons are the On... members below.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "lib/skin/skin_slider.h"
 #include "lib/skin/skin_window.h"
 #include "viewer/playback/pane_gestures.h"
+#include "viewer/playback/pane_repaint.h"
 #include "viewer/playback/playback_clock.h"
 #include "viewer/playback/playback_manager.h"
 #include "viewer/window/viewer_settings.h"
@@ -133,6 +135,9 @@ private:
 
     std::vector<std::unique_ptr<uint8_t[]>> m_frames;  // the sixteen panes' pictures
     std::unique_ptr<plat::Surface> m_video;
+    uint64_t m_videoClears = 0;
+    std::array<PaneRepaint, CPlaybackManager::kEntries> m_repaint;  // what each entry's pane shows
+    std::vector<plat::Rect> m_dirty;  // a pane's rectangles to draw again, kept for its room
     std::vector<std::unique_ptr<CSkinButton>> m_buttons;
     CSkinSlider m_brightness, m_contrast, m_position;
     std::vector<uint8_t> m_logo;  // 96x54 DIB, empty when none

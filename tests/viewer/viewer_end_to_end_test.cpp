@@ -180,4 +180,13 @@ TEST_F(EndToEnd, OpenGoToATimeSnapshotAndPrint) {
     ASSERT_TRUE(PrintedPageMiddle(dir_.file("pane.pdf"), dir_.path(), middle));
     const uint8_t* want = shown.Picture() + (static_cast<size_t>(120) * 320 + 160) * 3;
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(middle[c], want[c], 30) << c;
+
+    // A dialog that reads another frame with the pane's reader (as the AVI export does)
+    // changes nothing a snapshot saves.
+    std::vector<uint8_t> other(kPanePictureBytes);
+    ASSERT_EQ(shown.reader->ReadFrame(0, &info, other.data()), 1);
+    AcceptCameraSelect(script);
+    script.File(dir_.file("again.bmp"));
+    w.OnCommand(CZARViewerWnd::kBmpSnapshot);
+    EXPECT_TRUE(ReadWholeFile(dir_.file("again.bmp")) == ReadWholeFile(dir_.file("snapshot.bmp")));
 }

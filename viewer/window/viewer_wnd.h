@@ -132,6 +132,8 @@ private:
     void ZoomCommand(bool in);
     void PanZoomPane(plat::Point p);
     void SaveSnapshot(bool jpeg);
+    // The picture pane k shows, for a snapshot or a print.
+    const uint8_t* ShownPicture(int k);
 
     std::vector<std::unique_ptr<uint8_t[]>> m_frames;  // the sixteen panes' pictures
     std::unique_ptr<plat::Surface> m_video;

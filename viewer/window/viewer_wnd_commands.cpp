@@ -208,7 +208,16 @@ void CZARViewerWnd::OnPrint() {
     PlaybackEntry& e = m_manager.Entry(k);
     std::unique_ptr<plat::PrintJob> job = plat::PrintJob::FromDialog(this);
     if (!job) return;
-    PrintPanePicture(*job, e.reader->GetFileName(), e.Picture(), e.header.time);
+    PrintPanePicture(*job, e.reader->GetFileName(), ShownPicture(k), e.header.time);
+}
+
+// A dialog may have read other frames with the pane's reader since the pane was drawn (the
+// time search's preview, the AVI export): the reader's picture is brought back to the pane's
+// frame. A picture in the pane's own buffer (an adjusted one) is as it was drawn.
+const uint8_t* CZARViewerWnd::ShownPicture(int k) {
+    PlaybackEntry& e = m_manager.Entry(k);
+    if (e.readerPicture) m_manager.ReadCurrentFrame(k, true);
+    return e.Picture();
 }
 
 void CZARViewerWnd::SaveSnapshot(bool jpeg) {
@@ -217,7 +226,7 @@ void CZARViewerWnd::SaveSnapshot(bool jpeg) {
     PlaybackEntry& e = m_manager.Entry(k);
     m_manager.ReadCurrentFrame(k, false);
     e.overlayText = SnapshotTimeText(e.header.time);
-    SavePaneSnapshot(this, jpeg ? SnapshotFormat::kJpeg : SnapshotFormat::kBmp, e.Picture(), e.pictureWidth,
+    SavePaneSnapshot(this, jpeg ? SnapshotFormat::kJpeg : SnapshotFormat::kBmp, ShownPicture(k), e.pictureWidth,
                      e.pictureHeight, e.header.time, e.label);
 }
 

@@ -44,6 +44,11 @@ namespace {
 
 constexpr uint64_t kQd10HeadSize = kQd10CountOffset + 4;
 
+// Data bytes read together with a record's header when its data is asked for: a small
+// record (a picture with few changed blocks) costs one read, a larger one a second read for
+// the rest.
+constexpr size_t kDataReadWithHeader = 1024;
+
 bool Faulted(const char* step) {
     std::lock_guard<std::mutex> lock(dayfile::g_faultLock);
     if (!dayfile::g_fault || !dayfile::g_fault(step)) return false;
@@ -85,7 +90,11 @@ uint64_t ReadRecord(bool qd20, const ByteSource& dataFile, const ByteSource& ind
         Qd20FrameHeader qd20;
         Qd10FrameHeader qd10;
     } h;
-    if (!dataFile.ReadAt(&h, headerSize, offset)) return kNoRecord;
+    // With the data asked for, the first of it comes in the header's read: a small record
+    // is read whole at once. The bytes read past the record's own are never looked at.
+    size_t dataRead = 0;
+    if (!dataFile.ReadWithMore(&h, headerSize, data, data ? kDataReadWithHeader : 0, offset, &dataRead))
+        return kNoRecord;
     int32_t bytes;
     if (qd20) {
         if (!PlausibleDate(h.qd20.time)) return kNoRecord;
@@ -94,7 +103,8 @@ uint64_t ReadRecord(bool qd20, const ByteSource& dataFile, const ByteSource& ind
         bytes = h.qd10.dataBytes;
     }
     if (bytes < 0 || bytes > kMaxRecordData) return kNoRecord;
-    if (data && bytes > 0 && !dataFile.ReadAt(data, static_cast<size_t>(bytes), offset + headerSize))
+    if (data && static_cast<size_t>(bytes) > dataRead &&
+        !dataFile.ReadAt(data + dataRead, static_cast<size_t>(bytes) - dataRead, offset + headerSize + dataRead))
         return kNoRecord;
     if (header) std::memcpy(header, &h, headerSize);
     return offset;

@@ -10,7 +10,14 @@
 
 namespace {
 constexpr int kColorSpaceRgb = 2;
+
+// A head's count held to the index's entries.
+int IndexedFrames(int count, uint32_t indexed) {
+    return indexed < static_cast<uint32_t>(count) ? static_cast<int>(indexed) : count;
 }
+
+int AsFrameCount(uint32_t count) { return count > INT_MAX ? INT_MAX : static_cast<int>(count); }
+}  // namespace
 
 CQd10Reader::CQd10Reader() : CQd10Reader(dayfile::DayFileFormat::kQd10) {}
 
@@ -25,7 +32,7 @@ int CQd10Reader::Open(const std::string& path) {
     return 1;
 }
 
-int CQd10Reader::Open(dayfile::UniqueFd data, const std::string& path) {
+int CQd10Reader::Open(dayfile::OpenedDataFile data, const std::string& path) {
     if (!m_records.Open(std::move(data), path)) return 0;
     Opened();
     return 1;
@@ -37,15 +44,15 @@ int CQd10Reader::Open(std::span<const uint8_t> data, std::span<const uint8_t> in
     return 1;
 }
 
-int CQd10Reader::GetFrameCount() {
-    uint32_t count = m_records.Count();
-    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
-}
+int CQd10Reader::GetFrameCount() { return AsFrameCount(m_records.Count()); }
 
 int CQd10Reader::GetIndexedFrameCount() {
     const uint32_t indexed = m_records.IndexedCount();
-    const int count = GetFrameCount();
-    return indexed < static_cast<uint32_t>(count) ? static_cast<int>(indexed) : count;
+    return IndexedFrames(GetFrameCount(), indexed);
+}
+
+int CQd10Reader::GetIndexedFrameCountAtOpen() const {
+    return IndexedFrames(AsFrameCount(m_records.CountAtOpen()), m_records.IndexedCountAtOpen());
 }
 
 int CQd10Reader::Close() { return m_records.Close() ? 1 : 0; }

@@ -68,9 +68,12 @@ bool ReadWithMore(int fd, void* first, size_t size, void* more, size_t moreMax, 
     if (moreMax == 0 || !RangeFits(size, offset) || moreMax > kMaxOffset - offset - size)
         return ReadAt(fd, first, size, offset);
     iovec parts[2] = {{first, size}, {more, moreMax}};
+    // Bytes that follow in memory as in the file take the plain read, a little cheaper.
+    const bool together = static_cast<uint8_t*>(first) + size == more;
     ssize_t n;
     do {
-        n = preadv(fd, parts, 2, static_cast<off_t>(offset));
+        n = together ? pread(fd, first, size + moreMax, static_cast<off_t>(offset))
+                     : preadv(fd, parts, 2, static_cast<off_t>(offset));
     } while (n < 0 && errno == EINTR);
     if (n < 0) return false;
     const size_t got = static_cast<size_t>(n);

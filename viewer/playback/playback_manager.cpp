@@ -85,18 +85,21 @@ int CPlaybackManager::OpenFile(const std::string& path) {
     // range as the other files made it. The frames are counted as the open found them.
     const int frames = e.reader->GetIndexedFrameCountAtOpen();
     int64_t first = 0, last = 0;
-    const bool hasFirst = frames > 0 && FrameTime(i, 0, &first);
     const bool hasLast = frames > 0 && FrameTime(i, frames - 1, &last);
-    if (i == 0) m_rangeSet = false;
-    if (hasFirst || hasLast) WidenRange(!m_rangeSet, hasFirst ? first : last, hasLast ? last : first);
 
     e.frameCount = static_cast<uint32_t>(frames);
     e.currentFrame = 0;
     e.pictureWidth = e.pictureHeight = 0;
-    if (ReadCurrentFrame(i, true) && e.reader->PictureDecoded()) {
+    // The first frame's time comes from the header read with its picture, not from a read of
+    // its own.
+    const bool firstRead = ReadCurrentFrame(i, true);
+    if (firstRead && e.reader->PictureDecoded()) {
         e.pictureWidth = e.header.width;
         e.pictureHeight = e.header.height;
     }
+    const bool hasFirst = frames > 0 && firstRead && (first = plat::SystemTimeToTime(e.header.time)) >= 0;
+    if (i == 0) m_rangeSet = false;
+    if (hasFirst || hasLast) WidenRange(!m_rangeSet, hasFirst ? first : last, hasLast ? last : first);
     return i;
 }
 

@@ -396,6 +396,35 @@ TEST(Qd20ReaderCache, ReopeningForgetsTheOffsetsOfTheLastFile) {
     }
 }
 
+// The open reads the head and the sizes once; what the recorder appends after it is read all
+// the same: the count is read again for a frame past it, the data's size asked again for a
+// record that ends past it, the index's entries looked up as they are now.
+TEST(Qd20ReaderGrowth, RecordsAppendedAfterTheOpenAreRead) {
+    TempDir dir;
+    const std::string path = dir.file("20040906(CH4).QDR");
+    BatchBuilder before, after;
+    for (int k = 0; k < 3; ++k) before.AddFilled(k, 100, 0x11, kova_test::TestTime(k));
+    for (int k = 3; k < 5; ++k) after.AddFilled(k, 2000, 0x22, kova_test::TestTime(k));
+    ASSERT_EQ(1, CRecordFile::AppendQd20Records(path, before.data(), before.records(), before.bytes()));
+
+    CQd20Reader reader;
+    ASSERT_EQ(1, reader.Open(path));
+    FrameInfo info{};
+    ASSERT_EQ(1, reader.ReadFrame(2, &info, nullptr));
+    EXPECT_EQ(0, reader.ReadFrame(3, &info, nullptr));
+    ASSERT_EQ(1, CRecordFile::AppendQd20Records(path, after.data(), after.records(), after.bytes()));
+
+    EXPECT_EQ(3, reader.GetIndexedFrameCountAtOpen()) << "as the open found it";
+    EXPECT_EQ(5, reader.GetIndexedFrameCount());
+    for (int k : {4, 3}) {
+        info = FrameInfo{};
+        ASSERT_EQ(1, reader.ReadFrame(k, &info, nullptr)) << k;
+        EXPECT_EQ(k, info.time.wSecond);
+        EXPECT_EQ(2000, info.dataSize);
+    }
+    EXPECT_EQ(0, reader.ReadFrame(5, &info, nullptr));
+}
+
 TEST_F(Qd20ReaderTest, RebuildStartsOnlyFromARealKeyFrame) {
     TempDir dir;
     const std::string path = dir.file("20040906(CH2).QDR");

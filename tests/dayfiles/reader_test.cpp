@@ -414,8 +414,6 @@ TEST(Qd20ReaderGrowth, RecordsAppendedAfterTheOpenAreRead) {
     EXPECT_EQ(0, reader.ReadFrame(3, &info, nullptr));
     ASSERT_EQ(1, CRecordFile::AppendQd20Records(path, after.data(), after.records(), after.bytes()));
 
-    EXPECT_EQ(3, reader.GetIndexedFrameCountAtOpen()) << "as the open found it";
-    EXPECT_EQ(5, reader.GetIndexedFrameCount());
     for (int k : {4, 3}) {
         info = FrameInfo{};
         ASSERT_EQ(1, reader.ReadFrame(k, &info, nullptr)) << k;
@@ -423,6 +421,8 @@ TEST(Qd20ReaderGrowth, RecordsAppendedAfterTheOpenAreRead) {
         EXPECT_EQ(2000, info.dataSize);
     }
     EXPECT_EQ(0, reader.ReadFrame(5, &info, nullptr));
+    EXPECT_EQ(3, reader.GetIndexedFrameCountAtOpen()) << "as the open found it";
+    EXPECT_EQ(5, reader.GetIndexedFrameCount());
 }
 
 TEST_F(Qd20ReaderTest, RebuildStartsOnlyFromARealKeyFrame) {

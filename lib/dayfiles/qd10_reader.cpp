@@ -79,9 +79,12 @@ int CQd10Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
     if (picture) CountPictureRead();
     if (!m_records.Counts(frame)) return 0;
     Qd10FrameHeader h;
-    // A header alone reads no data: looking up times touches neither the record's bytes nor
-    // the buffer for them.
-    if (m_records.Locate(frame, &h, picture ? RecordData() : nullptr) == kNoRecord) return 0;
+    // The header on its own first, as the current format's reader reads it: the picture's
+    // data then comes from that same read where it can, and a header read by an earlier call
+    // is never taken for this one. A header alone reads no more: looking up times touches
+    // neither the record's bytes nor the buffer for them.
+    if (m_records.Locate(frame, &h, nullptr) == kNoRecord) return 0;
+    if (picture && m_records.Locate(frame, &h, RecordData()) == kNoRecord) return 0;
     if (h.width <= 0 || h.height <= 0 ||
         static_cast<int64_t>(h.width) * h.height * 3 > dayfile::kMaxRecordData)
         return 0;

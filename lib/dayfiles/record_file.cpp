@@ -44,10 +44,6 @@ namespace {
 
 constexpr uint64_t kQd10HeadSize = kQd10CountOffset + 4;
 
-// Data bytes read together with a record's header when its data is asked for: a small
-// record (a picture with few changed blocks) costs one read, a larger one a second read for
-// the rest.
-constexpr size_t kDataReadWithHeader = 1024;
 
 bool Faulted(const char* step) {
     std::lock_guard<std::mutex> lock(dayfile::g_faultLock);
@@ -75,8 +71,8 @@ bool HasMagic(const ByteSource& source, const char* magic) {
     return source.ReadAt(head, sizeof head, 0) && std::memcmp(head, magic, sizeof head) == 0;
 }
 
-uint64_t ReadRecord(bool qd20, const ByteSource& dataFile, const ByteSource& index, void* header, uint8_t* data,
-                    uint64_t where, RecordReadBy how) {
+uint64_t ReadRecordStart(bool qd20, const ByteSource& dataFile, const ByteSource& index, void* header, int32_t* bytes,
+                         uint8_t* data, size_t dataMax, size_t* dataRead, uint64_t where, RecordReadBy how) {
     uint64_t offset = where;
     if (how == kReadByNumber) {
         if (where > UINT64_MAX / kIndexEntrySize) return kNoRecord;
@@ -85,24 +81,35 @@ uint64_t ReadRecord(bool qd20, const ByteSource& dataFile, const ByteSource& ind
     // No record lies inside the file head.
     if (offset < (qd20 ? kQd20HeadSize : kQd10HeadSize)) return kNoRecord;
 
+    // Straight into the caller's header: a buffer for the data right behind it takes one
+    // plain read.
     const size_t headerSize = qd20 ? sizeof(Qd20FrameHeader) : sizeof(Qd10FrameHeader);
+    if (!dataFile.ReadWithMore(header, headerSize, data, dataMax, offset, dataRead)) return kNoRecord;
+    const auto* read = static_cast<const uint8_t*>(header);
+    if (qd20) {
+        plat::SYSTEMTIME time;
+        std::memcpy(&time, read + offsetof(Qd20FrameHeader, time), sizeof time);
+        if (!PlausibleDate(time)) return kNoRecord;
+    }
+    std::memcpy(bytes, read + (qd20 ? offsetof(Qd20FrameHeader, jpegBytes) : offsetof(Qd10FrameHeader, dataBytes)),
+                sizeof *bytes);
+    if (*bytes < 0 || *bytes > kMaxRecordData) return kNoRecord;
+    return offset;
+}
+
+uint64_t ReadRecord(bool qd20, const ByteSource& dataFile, const ByteSource& index, void* header, uint8_t* data,
+                    uint64_t where, RecordReadBy how) {
     union {
         Qd20FrameHeader qd20;
         Qd10FrameHeader qd10;
     } h;
-    // With the data asked for, the first of it comes in the header's read: a small record
-    // is read whole at once. The bytes read past the record's own are never looked at.
+    int32_t bytes = 0;
+    // The bytes read past the record's own are never looked at.
     size_t dataRead = 0;
-    if (!dataFile.ReadWithMore(&h, headerSize, data, data ? kDataReadWithHeader : 0, offset, &dataRead))
-        return kNoRecord;
-    int32_t bytes;
-    if (qd20) {
-        if (!PlausibleDate(h.qd20.time)) return kNoRecord;
-        bytes = h.qd20.jpegBytes;
-    } else {
-        bytes = h.qd10.dataBytes;
-    }
-    if (bytes < 0 || bytes > kMaxRecordData) return kNoRecord;
+    const uint64_t offset =
+        ReadRecordStart(qd20, dataFile, index, &h, &bytes, data, data ? kDataReadWithHeader : 0, &dataRead, where, how);
+    if (offset == kNoRecord) return kNoRecord;
+    const size_t headerSize = qd20 ? sizeof(Qd20FrameHeader) : sizeof(Qd10FrameHeader);
     if (data && static_cast<size_t>(bytes) > dataRead &&
         !dataFile.ReadAt(data + dataRead, static_cast<size_t>(bytes) - dataRead, offset + headerSize + dataRead))
         return kNoRecord;

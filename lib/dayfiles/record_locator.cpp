@@ -107,6 +107,7 @@ bool RecordLocator::Close() {
     dataSize_ = 0;
     countAtOpen_ = 0;
     indexedAtOpen_ = 0;
+    kept_.number = -1;
     return true;
 }
 
@@ -128,21 +129,37 @@ uint32_t RecordLocator::IndexedCount() const {
     return EntriesIn(size);
 }
 
-uint64_t RecordLocator::Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const {
+uint64_t RecordLocator::Read(uint64_t where, bool byNumber, void* header, uint8_t* data) {
     RecordReadBy how = byNumber ? kReadByNumber : kReadByOffset;
     const bool qd20 = format_ == DayFileFormat::kQd20;
-    const uint64_t offset = ReadRecord(qd20, *data_, *index_, header, data, where, how);
-    if (offset == kNoRecord || data) return offset;
+    if (data) return ReadRecord(qd20, *data_, *index_, header, data, where, how);
+    int32_t bytes = 0;
+    const uint64_t offset = ReadRecordStart(qd20, *data_, *index_, kept_.header, &bytes, kept_.data,
+                                            sizeof kept_.data, &kept_.dataRead, where, how);
+    if (offset == kNoRecord) return offset;
     // A header read alone must still be of a whole record: its data has to be in the file.
     // The size is asked for again only when a record seems to end past it (the recorder
     // appends while the viewer reads).
-    const size_t bytesAt = qd20 ? offsetof(Qd20FrameHeader, jpegBytes) : offsetof(Qd10FrameHeader, dataBytes);
-    int32_t bytes;  // ReadRecord held it to 0 .. kMaxRecordData
-    std::memcpy(&bytes, static_cast<const uint8_t*>(header) + bytesAt, sizeof bytes);
     const uint64_t headerSize = qd20 ? sizeof(Qd20FrameHeader) : sizeof(Qd10FrameHeader);
     const uint64_t end = offset + headerSize + static_cast<uint64_t>(bytes);
-    if (end <= dataSize_ || (data_->Size(&dataSize_) && end <= dataSize_)) return offset;
-    return kNoRecord;
+    if (end > dataSize_ && !(data_->Size(&dataSize_) && end <= dataSize_)) return kNoRecord;
+    std::memcpy(header, kept_.header, headerSize);
+    kept_.offset = offset;
+    return offset;
+}
+
+uint64_t RecordLocator::ReadKept(uint64_t offset, void* header, uint8_t* data) const {
+    const bool qd20 = format_ == DayFileFormat::kQd20;
+    const size_t headerSize = qd20 ? sizeof(Qd20FrameHeader) : sizeof(Qd10FrameHeader);
+    const size_t bytesAt = qd20 ? offsetof(Qd20FrameHeader, jpegBytes) : offsetof(Qd10FrameHeader, dataBytes);
+    int32_t bytes;  // held to 0 .. kMaxRecordData when the header was read
+    std::memcpy(&bytes, kept_.header + bytesAt, sizeof bytes);
+    const size_t size = static_cast<size_t>(bytes);
+    const size_t came = size < kept_.dataRead ? size : kept_.dataRead;
+    if (came > 0) std::memcpy(data, kept_.data, came);
+    if (size > came && !data_->ReadAt(data + came, size - came, offset + headerSize + came)) return kNoRecord;
+    std::memcpy(header, kept_.header, headerSize);
+    return offset;
 }
 
 uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
@@ -153,8 +170,14 @@ uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
     } h;
     const int at = k % kCacheSlots;
     Slot& slot = SlotAt(at);
+    const bool cached = filled_.test(at) && slot.number == k && slot.offset != 0;
+    // What the Locate before kept serves this one only.
+    const bool kept = data && cached && kept_.number == k && kept_.offset == slot.offset;
+    kept_.number = -1;
     uint64_t offset = kNoRecord;
-    if (filled_.test(at) && slot.number == k && slot.offset != 0)
+    if (kept)
+        offset = ReadKept(slot.offset, &h, data);
+    else if (cached)
         offset = Read(slot.offset, false, &h, data);
     if (offset == kNoRecord) {
         offset = Read(static_cast<uint64_t>(k), true, &h, data);
@@ -165,6 +188,7 @@ uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
         slot = Slot{k, offset};
         filled_.set(at);
     }
+    if (!data) kept_.number = k;
 
     size_t headerSize;
     uint64_t next, bytes;

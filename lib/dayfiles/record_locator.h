@@ -12,6 +12,7 @@
 #include "lib/dayfiles/byte_source.h"
 #include "lib/dayfiles/day_file_head.h"
 #include "lib/dayfiles/day_file_io.h"
+#include "lib/dayfiles/record_file.h"
 
 namespace dayfile {
 
@@ -54,6 +55,9 @@ public:
     // into `data` (kMaxRecordData bytes), through the cache. A cached offset that no longer
     // reads is dropped and the record is looked up in the index. Returns the record's offset,
     // or kNoRecord.
+    // A header read alone is kept with the data bytes that came in its read, for the next
+    // Locate only: when that one asks for the same record with its data (a frame's picture
+    // right after its header), the header is not read again, nor a small record's data.
     uint64_t Locate(int k, void* header, uint8_t* data);
 
 private:
@@ -68,7 +72,12 @@ private:
     // the open read of them: the data's head and size, the index file's size when there is one.
     bool Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<ByteSource> index, bool indexMissing,
                const DayFileHead& head, uint64_t dataSize, uint64_t indexSize);
-    uint64_t Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const;
+    // Reads a record by number or offset; a header read alone is checked to be of a whole
+    // record and kept with the data bytes read with it (number and all but set by Locate).
+    uint64_t Read(uint64_t where, bool byNumber, void* header, uint8_t* data);
+    // The kept record at `offset` with its data: the bytes that came with its header, the
+    // rest read now.
+    uint64_t ReadKept(uint64_t offset, void* header, uint8_t* data) const;
 
     const DayFileFormat format_;
     std::unique_ptr<Slot[]> chunks_[kCacheSlots / kChunkSlots];  // made by SlotAt(), never cleared
@@ -82,6 +91,14 @@ private:
     mutable uint64_t dataSize_ = 0;  // the data's size when last asked: records ending within it are whole
     uint32_t countAtOpen_ = 0;
     uint32_t indexedAtOpen_ = 0;
+    // The header that the last Locate read alone, with the data bytes read with it.
+    struct Kept {
+        int number = -1;  // -1: nothing kept
+        uint64_t offset = 0;
+        size_t dataRead = 0;
+        uint8_t header[sizeof(Qd20FrameHeader)];
+        uint8_t data[kDataReadWithHeader];
+    } kept_;
 };
 
 }  // namespace dayfile

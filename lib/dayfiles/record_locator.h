@@ -91,13 +91,16 @@ private:
     mutable uint64_t dataSize_ = 0;  // the data's size when last asked: records ending within it are whole
     uint32_t countAtOpen_ = 0;
     uint32_t indexedAtOpen_ = 0;
+    // Data bytes read with a header read alone: enough for a record of few changed blocks or
+    // none; more would slow the many header reads of a search by time.
+    static constexpr size_t kKeptDataBytes = 256;
     // The header that the last Locate read alone, with the data bytes read with it.
     struct Kept {
         int number = -1;  // -1: nothing kept
         uint64_t offset = 0;
         size_t dataRead = 0;
         uint8_t header[sizeof(Qd20FrameHeader)];
-        uint8_t data[kDataReadWithHeader];
+        uint8_t data[kKeptDataBytes];
     } kept_;
 };
 

@@ -38,7 +38,8 @@ public:
     static int IsQd20Handle(int dataFd);
 
     // Reads one record. `header` (40 or 192 bytes) and `data` (room for kMaxRecordData
-    // bytes) may be null. Fails (kNoRecord) on a short read, a data size outside 0 to
+    // bytes) may be null; `data` may get bytes past the record's own (the header's read takes
+    // up to kDataReadWithHeader bytes with it). Fails (kNoRecord) on a short read, a data size outside 0 to
     // 230,400 bytes and, for QD20, a date that is not plausible (day 1-31, month 1-12, year
     // 1900 or later). Returns the record's offset.
     static uint64_t ReadQd10Record(int dataFd, int indexFd, void* header, uint8_t* data,

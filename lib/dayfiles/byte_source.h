@@ -15,6 +15,11 @@ public:
     virtual ~ByteSource() = default;
     // Reads exactly `size` bytes at `offset`; false past the end or on an error.
     virtual bool ReadAt(void* buffer, size_t size, uint64_t offset) const = 0;
+    // Reads exactly `size` bytes at `offset` into `first` and, with them, up to `moreMax` of
+    // the bytes after them into `more`; `*moreRead` gets how many. False when the `size`
+    // bytes cannot be read.
+    virtual bool ReadWithMore(void* first, size_t size, void* more, size_t moreMax, uint64_t offset,
+                              size_t* moreRead) const = 0;
     // The size now (a file may grow while it is read); false when it cannot be told.
     virtual bool Size(uint64_t* size) const = 0;
 };
@@ -24,6 +29,8 @@ class SpanSource : public ByteSource {
 public:
     explicit SpanSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     bool ReadAt(void* buffer, size_t size, uint64_t offset) const override;
+    bool ReadWithMore(void* first, size_t size, void* more, size_t moreMax, uint64_t offset,
+                      size_t* moreRead) const override;
     bool Size(uint64_t* size) const override;
 
 private:
@@ -35,6 +42,10 @@ class OwnedSource : public ByteSource {
 public:
     explicit OwnedSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
     bool ReadAt(void* buffer, size_t size, uint64_t offset) const override { return SpanSource(bytes_).ReadAt(buffer, size, offset); }
+    bool ReadWithMore(void* first, size_t size, void* more, size_t moreMax, uint64_t offset,
+                      size_t* moreRead) const override {
+        return SpanSource(bytes_).ReadWithMore(first, size, more, moreMax, offset, moreRead);
+    }
     bool Size(uint64_t* size) const override { return SpanSource(bytes_).Size(size); }
 
 private:
@@ -46,6 +57,8 @@ class FdSource : public ByteSource {
 public:
     explicit FdSource(int fd) : fd_(fd) {}
     bool ReadAt(void* buffer, size_t size, uint64_t offset) const override;
+    bool ReadWithMore(void* first, size_t size, void* more, size_t moreMax, uint64_t offset,
+                      size_t* moreRead) const override;
     bool Size(uint64_t* size) const override;
 
 private:

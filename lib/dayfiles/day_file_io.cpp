@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -62,6 +63,26 @@ bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
     return TransferAt(fd, static_cast<uint8_t*>(buffer), size, offset, ::pread);
 }
 
+bool ReadWithMore(int fd, void* first, size_t size, void* more, size_t moreMax, uint64_t offset, size_t* moreRead) {
+    *moreRead = 0;
+    if (moreMax == 0 || !RangeFits(size, offset) || moreMax > kMaxOffset - offset - size)
+        return ReadAt(fd, first, size, offset);
+    iovec parts[2] = {{first, size}, {more, moreMax}};
+    // Bytes that follow in memory as in the file take the plain read, a little cheaper.
+    const bool together = static_cast<uint8_t*>(first) + size == more;
+    ssize_t n;
+    do {
+        n = together ? pread(fd, first, size + moreMax, static_cast<off_t>(offset))
+                     : preadv(fd, parts, 2, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return false;
+    const size_t got = static_cast<size_t>(n);
+    // Short of the bytes asked for: the rest of them is read on its own, and nothing more.
+    if (got < size) return ReadAt(fd, static_cast<uint8_t*>(first) + got, size - got, offset + got);
+    *moreRead = got - size;
+    return true;
+}
+
 bool WriteAt(int fd, const void* buffer, size_t size, uint64_t offset) {
     return TransferAt(fd, static_cast<const uint8_t*>(buffer), size, offset, ::pwrite);
 }
@@ -107,10 +128,11 @@ OpenResult OpenRegular(const std::string& path, int flags) {
     return r;
 }
 
-UniqueFd OpenForReading(const std::string& path) {
+UniqueFd OpenForReading(const std::string& path, uint64_t* size) {
     UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st {};
     if (fd && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd.reset();
+    if (fd && size) *size = static_cast<uint64_t>(st.st_size);
     return fd;
 }
 

@@ -31,6 +31,10 @@ private:
 
 // Reads exactly `size` bytes at `offset`; false on error or end of file.
 bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset);
+// Reads exactly `size` bytes at `offset` into `first` and, in the same call, up to `moreMax`
+// of the bytes after them into `more`: `*moreRead` gets how many (fewer at the end of the
+// file). False when the `size` bytes cannot be read.
+bool ReadWithMore(int fd, void* first, size_t size, void* more, size_t moreMax, uint64_t offset, size_t* moreRead);
 // Writes exactly `size` bytes at `offset`; false on any error (a short write included).
 bool WriteAt(int fd, const void* buffer, size_t size, uint64_t offset);
 // Size of an open file; false when it cannot be read.
@@ -61,8 +65,9 @@ OpenResult OpenRegular(const std::string& path, int flags);
 OpenResult OpenLocked(const std::string& path, int flags, int lockWaitMs);
 
 // Opens `path` read only for a reader: nothing at the name can make the open wait, and only
-// a regular file is taken, never a symbolic link planted in its place.
-UniqueFd OpenForReading(const std::string& path);
+// a regular file is taken, never a symbolic link planted in its place. `size` (when given)
+// gets the file's size as the open found it.
+UniqueFd OpenForReading(const std::string& path, uint64_t* size = nullptr);
 
 // The reason OpenLocked gives for a lock that another program keeps.
 inline constexpr char kLockedByAnotherProgram[] = "is locked by another program";

@@ -69,8 +69,11 @@ bool IsRegularFile(const std::string& path) {
 std::string IndexFilePath(const std::string& dataPath) {
     size_t nameStart, titleEnd;
     SplitName(dataPath, &nameStart, &titleEnd);
-    return dataPath.substr(0, nameStart) + "." + dataPath.substr(nameStart, titleEnd - nameStart) +
-           kIndexExtension;
+    // Made in place: every open of a day file asks for it.
+    std::string path;
+    path.reserve(titleEnd + 1 + sizeof kIndexExtension);
+    path.append(dataPath, 0, nameStart).append(1, '.').append(dataPath, nameStart, titleEnd - nameStart);
+    return path.append(kIndexExtension);
 }
 
 std::string PlainIndexFilePath(const std::string& dataPath) {

@@ -10,7 +10,14 @@
 
 namespace {
 constexpr int kColorSpaceRgb = 2;
+
+// A head's count held to the index's entries.
+int IndexedFrames(int count, uint32_t indexed) {
+    return indexed < static_cast<uint32_t>(count) ? static_cast<int>(indexed) : count;
 }
+
+int AsFrameCount(uint32_t count) { return count > INT_MAX ? INT_MAX : static_cast<int>(count); }
+}  // namespace
 
 CQd10Reader::CQd10Reader() : CQd10Reader(dayfile::DayFileFormat::kQd10) {}
 
@@ -25,7 +32,7 @@ int CQd10Reader::Open(const std::string& path) {
     return 1;
 }
 
-int CQd10Reader::Open(dayfile::UniqueFd data, const std::string& path) {
+int CQd10Reader::Open(dayfile::OpenedDataFile data, const std::string& path) {
     if (!m_records.Open(std::move(data), path)) return 0;
     Opened();
     return 1;
@@ -37,15 +44,15 @@ int CQd10Reader::Open(std::span<const uint8_t> data, std::span<const uint8_t> in
     return 1;
 }
 
-int CQd10Reader::GetFrameCount() {
-    uint32_t count = m_records.Count();
-    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
-}
+int CQd10Reader::GetFrameCount() { return AsFrameCount(m_records.Count()); }
 
 int CQd10Reader::GetIndexedFrameCount() {
     const uint32_t indexed = m_records.IndexedCount();
-    const int count = GetFrameCount();
-    return indexed < static_cast<uint32_t>(count) ? static_cast<int>(indexed) : count;
+    return IndexedFrames(GetFrameCount(), indexed);
+}
+
+int CQd10Reader::GetIndexedFrameCountAtOpen() const {
+    return IndexedFrames(AsFrameCount(m_records.CountAtOpen()), m_records.IndexedCountAtOpen());
 }
 
 int CQd10Reader::Close() { return m_records.Close() ? 1 : 0; }
@@ -72,9 +79,12 @@ int CQd10Reader::ReadFrame(int frame, FrameInfo* info, uint8_t* picture) {
     if (picture) CountPictureRead();
     if (!m_records.Counts(frame)) return 0;
     Qd10FrameHeader h;
-    // A header alone reads no data: looking up times touches neither the record's bytes nor
-    // the buffer for them.
-    if (m_records.Locate(frame, &h, picture ? RecordData() : nullptr) == kNoRecord) return 0;
+    // The header on its own first, as the current format's reader reads it: the picture's
+    // data then comes from that same read where it can, and a header read by an earlier call
+    // is never taken for this one. A header alone reads no more: looking up times touches
+    // neither the record's bytes nor the buffer for them.
+    if (m_records.Locate(frame, &h, nullptr) == kNoRecord) return 0;
+    if (picture && m_records.Locate(frame, &h, RecordData()) == kNoRecord) return 0;
     if (h.width <= 0 || h.height <= 0 ||
         static_cast<int64_t>(h.width) * h.height * 3 > dayfile::kMaxRecordData)
         return 0;

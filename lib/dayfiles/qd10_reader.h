@@ -20,8 +20,8 @@ public:
     // 1 when the file begins with the reader's magic and its index file is there (both are
     // then held open, read only); 0 when already open or anything fails.
     int Open(const std::string& path);
-    // The same with the data file already opened (dayfile::OpenForReading) from `path`.
-    int Open(dayfile::UniqueFd data, const std::string& path);
+    // The same with the data file already opened (dayfile::OpenDataFile) from `path`.
+    int Open(dayfile::OpenedDataFile data, const std::string& path);
     // The same over a day file's bytes and its index's in memory (a copy, a download), which
     // the caller keeps until Close. QD20 data with an empty index is read by its records.
     int Open(std::span<const uint8_t> data, std::span<const uint8_t> index);
@@ -29,6 +29,8 @@ public:
     virtual int GetFrameCount();
     // GetFrameCount held to the records the index file has entries for.
     int GetIndexedFrameCount();
+    // The same as the open found it, read no more: for the one who has just opened the file.
+    int GetIndexedFrameCountAtOpen() const;
     // 1, or 0 when not open.
     virtual int Close();
     // Reads frame `frame` (0 to GetFrameCount() - 1): `info` (may be null) gets its size,

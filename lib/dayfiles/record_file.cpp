@@ -44,6 +44,7 @@ namespace {
 
 constexpr uint64_t kQd10HeadSize = kQd10CountOffset + 4;
 
+
 bool Faulted(const char* step) {
     std::lock_guard<std::mutex> lock(dayfile::g_faultLock);
     if (!dayfile::g_fault || !dayfile::g_fault(step)) return false;
@@ -70,8 +71,8 @@ bool HasMagic(const ByteSource& source, const char* magic) {
     return source.ReadAt(head, sizeof head, 0) && std::memcmp(head, magic, sizeof head) == 0;
 }
 
-uint64_t ReadRecord(bool qd20, const ByteSource& dataFile, const ByteSource& index, void* header, uint8_t* data,
-                    uint64_t where, RecordReadBy how) {
+uint64_t ReadRecordStart(bool qd20, const ByteSource& dataFile, const ByteSource& index, void* header, int32_t* bytes,
+                         uint8_t* data, size_t dataMax, size_t* dataRead, uint64_t where, RecordReadBy how) {
     uint64_t offset = where;
     if (how == kReadByNumber) {
         if (where > UINT64_MAX / kIndexEntrySize) return kNoRecord;
@@ -80,21 +81,37 @@ uint64_t ReadRecord(bool qd20, const ByteSource& dataFile, const ByteSource& ind
     // No record lies inside the file head.
     if (offset < (qd20 ? kQd20HeadSize : kQd10HeadSize)) return kNoRecord;
 
+    // Straight into the caller's header: a buffer for the data right behind it takes one
+    // plain read.
     const size_t headerSize = qd20 ? sizeof(Qd20FrameHeader) : sizeof(Qd10FrameHeader);
+    if (!dataFile.ReadWithMore(header, headerSize, data, dataMax, offset, dataRead)) return kNoRecord;
+    const auto* read = static_cast<const uint8_t*>(header);
+    if (qd20) {
+        plat::SYSTEMTIME time;
+        std::memcpy(&time, read + offsetof(Qd20FrameHeader, time), sizeof time);
+        if (!PlausibleDate(time)) return kNoRecord;
+    }
+    std::memcpy(bytes, read + (qd20 ? offsetof(Qd20FrameHeader, jpegBytes) : offsetof(Qd10FrameHeader, dataBytes)),
+                sizeof *bytes);
+    if (*bytes < 0 || *bytes > kMaxRecordData) return kNoRecord;
+    return offset;
+}
+
+uint64_t ReadRecord(bool qd20, const ByteSource& dataFile, const ByteSource& index, void* header, uint8_t* data,
+                    uint64_t where, RecordReadBy how) {
     union {
         Qd20FrameHeader qd20;
         Qd10FrameHeader qd10;
     } h;
-    if (!dataFile.ReadAt(&h, headerSize, offset)) return kNoRecord;
-    int32_t bytes;
-    if (qd20) {
-        if (!PlausibleDate(h.qd20.time)) return kNoRecord;
-        bytes = h.qd20.jpegBytes;
-    } else {
-        bytes = h.qd10.dataBytes;
-    }
-    if (bytes < 0 || bytes > kMaxRecordData) return kNoRecord;
-    if (data && bytes > 0 && !dataFile.ReadAt(data, static_cast<size_t>(bytes), offset + headerSize))
+    int32_t bytes = 0;
+    // The bytes read past the record's own are never looked at.
+    size_t dataRead = 0;
+    const uint64_t offset =
+        ReadRecordStart(qd20, dataFile, index, &h, &bytes, data, data ? kDataReadWithHeader : 0, &dataRead, where, how);
+    if (offset == kNoRecord) return kNoRecord;
+    const size_t headerSize = qd20 ? sizeof(Qd20FrameHeader) : sizeof(Qd10FrameHeader);
+    if (data && static_cast<size_t>(bytes) > dataRead &&
+        !dataFile.ReadAt(data + dataRead, static_cast<size_t>(bytes) - dataRead, offset + headerSize + dataRead))
         return kNoRecord;
     if (header) std::memcpy(header, &h, headerSize);
     return offset;

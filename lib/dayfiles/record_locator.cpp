@@ -13,12 +13,18 @@ namespace dayfile {
 
 namespace {
 
-// The index file of a data file under either name, read only; empty when there is no regular
-// file to read. The recorder's own name is tried first, straight away: asking which name
-// exists first would cost every open a look-up more.
-UniqueFd OpenIndex(const std::string& dataPath) {
-    if (UniqueFd index = OpenForReading(IndexFilePath(dataPath))) return index;
-    return OpenForReading(ExistingIndexFilePath(dataPath));
+// The index file of a data file under either name, read only, and its size; empty when there
+// is no regular file to read. The recorder's own name is tried first, straight away: asking
+// which name exists first would cost every open a look-up more.
+UniqueFd OpenIndex(const std::string& dataPath, uint64_t* size) {
+    if (UniqueFd index = OpenForReading(IndexFilePath(dataPath), size)) return index;
+    return OpenForReading(ExistingIndexFilePath(dataPath), size);
+}
+
+// Index entries in an index of `size` bytes, as a record count.
+uint32_t EntriesIn(uint64_t size) {
+    const uint64_t entries = size / kIndexEntrySize;
+    return entries > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(entries);
 }
 
 // The index entries of the readable records of QD20 data, in memory.
@@ -43,34 +49,38 @@ RecordLocator::Slot& RecordLocator::SlotAt(int at) {
     return chunk[at % kChunkSlots];
 }
 
-bool RecordLocator::HasMagic(const ByteSource& data) const {
-    return dayfile::HasMagic(data, format_ == DayFileFormat::kQd20 ? kQd20Magic : kQd10Magic);
-}
-
-bool RecordLocator::Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<ByteSource> index, bool indexMissing) {
+bool RecordLocator::Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<ByteSource> index, bool indexMissing,
+                          const DayFileHead& head, uint64_t dataSize, uint64_t indexSize) {
     // The index could not be read or written (a damaged file, a folder the reader may not
     // write): the records that can be reached from the head are still shown, from an index
     // in memory.
     // An old file's index cannot be rebuilt.
-    if (indexMissing) index = format_ == DayFileFormat::kQd20 ? IndexInMemory(*data) : nullptr;
-    if (!index) return false;
+    if (indexMissing) {
+        index = format_ == DayFileFormat::kQd20 ? IndexInMemory(*data) : nullptr;
+        if (!index || !index->Size(&indexSize)) return false;
+    }
     data_ = std::move(data);
     index_ = std::move(index);
     // The cache is empty here: never used, or emptied when the last file was closed.
+    if (!head.Count(format_, &countSeen_)) countSeen_ = 0;
+    dataSize_ = dataSize;
+    countAtOpen_ = countSeen_;
+    indexedAtOpen_ = EntriesIn(indexSize);
     return true;
 }
 
-bool RecordLocator::Open(const std::string& path) { return Open(OpenForReading(path), path); }
+bool RecordLocator::Open(const std::string& path) { return Open(OpenDataFile(path), path); }
 
-bool RecordLocator::Open(UniqueFd data, const std::string& path) {
-    if (IsOpen() || !data) return false;
-    auto dataSource = std::make_unique<FdSource>(data.get());
-    if (!HasMagic(*dataSource)) return false;
-    UniqueFd index = OpenIndex(path);
-    if (!index && format_ == DayFileFormat::kQd20 && CRecordFile::RepairIndex(path)) index = OpenIndex(path);
+bool RecordLocator::Open(OpenedDataFile data, const std::string& path) {
+    if (IsOpen() || !data.fd || !data.head.Is(format_)) return false;
+    uint64_t indexSize = 0;
+    UniqueFd index = OpenIndex(path, &indexSize);
+    if (!index && format_ == DayFileFormat::kQd20 && CRecordFile::RepairIndex(path)) index = OpenIndex(path, &indexSize);
     std::unique_ptr<ByteSource> indexSource = index ? std::make_unique<FdSource>(index.get()) : nullptr;
-    if (!Adopt(std::move(dataSource), std::move(indexSource), !index)) return false;
-    dataFd_ = std::move(data);
+    if (!Adopt(std::make_unique<FdSource>(data.fd.get()), std::move(indexSource), !index, data.head, data.size,
+               indexSize))
+        return false;
+    dataFd_ = std::move(data.fd);
     indexFd_ = std::move(index);
     path_ = path;
     return true;
@@ -79,8 +89,10 @@ bool RecordLocator::Open(UniqueFd data, const std::string& path) {
 bool RecordLocator::Open(std::span<const uint8_t> data, std::span<const uint8_t> index) {
     if (IsOpen()) return false;
     auto dataSource = std::make_unique<SpanSource>(data);
-    if (!HasMagic(*dataSource)) return false;
-    return Adopt(std::move(dataSource), std::make_unique<SpanSource>(index), index.empty());
+    DayFileHead head;
+    if (!ReadHead(*dataSource, &head) || !head.Is(format_)) return false;
+    return Adopt(std::move(dataSource), std::make_unique<SpanSource>(index), index.empty(), head, data.size(),
+                 index.size());
 }
 
 bool RecordLocator::Close() {
@@ -93,17 +105,15 @@ bool RecordLocator::Close() {
     filled_.reset();
     countSeen_ = 0;
     dataSize_ = 0;
+    countAtOpen_ = 0;
+    indexedAtOpen_ = 0;
+    kept_.number = -1;
     return true;
 }
 
 uint32_t RecordLocator::Count() const {
-    if (!IsOpen()) return 0;
-    const bool qd20 = format_ == DayFileFormat::kQd20;
-    const uint64_t countOffset = qd20 ? kQd20CountOffset : kQd10CountOffset;
-    uint8_t head[kQd10CountOffset + 4];
-    if (!data_->ReadAt(head, countOffset + 4, 0)) return 0;
-    if (std::memcmp(head, qd20 ? kQd20Magic : kQd10Magic, kMagicSize) != 0) return 0;
-    std::memcpy(&countSeen_, head + countOffset, sizeof countSeen_);
+    DayFileHead head;
+    if (!IsOpen() || !ReadHead(*data_, &head) || !head.Count(format_, &countSeen_)) return 0;
     return countSeen_;
 }
 
@@ -116,25 +126,40 @@ bool RecordLocator::Counts(int k) {
 uint32_t RecordLocator::IndexedCount() const {
     uint64_t size = 0;
     if (!IsOpen() || !index_->Size(&size)) return 0;
-    const uint64_t entries = size / kIndexEntrySize;
-    return entries > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(entries);
+    return EntriesIn(size);
 }
 
-uint64_t RecordLocator::Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const {
+uint64_t RecordLocator::Read(uint64_t where, bool byNumber, void* header, uint8_t* data) {
     RecordReadBy how = byNumber ? kReadByNumber : kReadByOffset;
     const bool qd20 = format_ == DayFileFormat::kQd20;
-    const uint64_t offset = ReadRecord(qd20, *data_, *index_, header, data, where, how);
-    if (offset == kNoRecord || data) return offset;
+    if (data) return ReadRecord(qd20, *data_, *index_, header, data, where, how);
+    int32_t bytes = 0;
+    const uint64_t offset = ReadRecordStart(qd20, *data_, *index_, kept_.header, &bytes, kept_.data,
+                                            sizeof kept_.data, &kept_.dataRead, where, how);
+    if (offset == kNoRecord) return offset;
     // A header read alone must still be of a whole record: its data has to be in the file.
     // The size is asked for again only when a record seems to end past it (the recorder
     // appends while the viewer reads).
-    const size_t bytesAt = qd20 ? offsetof(Qd20FrameHeader, jpegBytes) : offsetof(Qd10FrameHeader, dataBytes);
-    int32_t bytes;  // ReadRecord held it to 0 .. kMaxRecordData
-    std::memcpy(&bytes, static_cast<const uint8_t*>(header) + bytesAt, sizeof bytes);
     const uint64_t headerSize = qd20 ? sizeof(Qd20FrameHeader) : sizeof(Qd10FrameHeader);
     const uint64_t end = offset + headerSize + static_cast<uint64_t>(bytes);
-    if (end <= dataSize_ || (data_->Size(&dataSize_) && end <= dataSize_)) return offset;
-    return kNoRecord;
+    if (end > dataSize_ && !(data_->Size(&dataSize_) && end <= dataSize_)) return kNoRecord;
+    std::memcpy(header, kept_.header, headerSize);
+    kept_.offset = offset;
+    return offset;
+}
+
+uint64_t RecordLocator::ReadKept(uint64_t offset, void* header, uint8_t* data) const {
+    const bool qd20 = format_ == DayFileFormat::kQd20;
+    const size_t headerSize = qd20 ? sizeof(Qd20FrameHeader) : sizeof(Qd10FrameHeader);
+    const size_t bytesAt = qd20 ? offsetof(Qd20FrameHeader, jpegBytes) : offsetof(Qd10FrameHeader, dataBytes);
+    int32_t bytes;  // held to 0 .. kMaxRecordData when the header was read
+    std::memcpy(&bytes, kept_.header + bytesAt, sizeof bytes);
+    const size_t size = static_cast<size_t>(bytes);
+    const size_t came = size < kept_.dataRead ? size : kept_.dataRead;
+    if (came > 0) std::memcpy(data, kept_.data, came);
+    if (size > came && !data_->ReadAt(data + came, size - came, offset + headerSize + came)) return kNoRecord;
+    std::memcpy(header, kept_.header, headerSize);
+    return offset;
 }
 
 uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
@@ -145,8 +170,14 @@ uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
     } h;
     const int at = k % kCacheSlots;
     Slot& slot = SlotAt(at);
+    const bool cached = filled_.test(at) && slot.number == k && slot.offset != 0;
+    // What the Locate before kept serves this one only.
+    const bool kept = data && cached && kept_.number == k && kept_.offset == slot.offset;
+    kept_.number = -1;
     uint64_t offset = kNoRecord;
-    if (filled_.test(at) && slot.number == k && slot.offset != 0)
+    if (kept)
+        offset = ReadKept(slot.offset, &h, data);
+    else if (cached)
         offset = Read(slot.offset, false, &h, data);
     if (offset == kNoRecord) {
         offset = Read(static_cast<uint64_t>(k), true, &h, data);
@@ -157,6 +188,7 @@ uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
         slot = Slot{k, offset};
         filled_.set(at);
     }
+    if (!data) kept_.number = k;
 
     size_t headerSize;
     uint64_t next, bytes;

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "lib/dayfiles/byte_source.h"
+#include "lib/dayfiles/day_file_head.h"
 #include "lib/dayfiles/day_file_io.h"
+#include "lib/dayfiles/record_file.h"
 
 namespace dayfile {
-
-enum class DayFileFormat { kQd10, kQd20 };
 
 class RecordLocator {
 public:
@@ -26,8 +26,9 @@ public:
     // both read only. A QD20 file whose index is missing gets it rebuilt from its records.
     // False when already open or when anything fails (then nothing stays open).
     bool Open(const std::string& path);
-    // The same with the data file already opened (OpenForReading) from `path`.
-    bool Open(UniqueFd data, const std::string& path);
+    // The same with the data file already opened (OpenDataFile) from `path`: its head and
+    // size are taken as that open found them.
+    bool Open(OpenedDataFile data, const std::string& path);
     // The same over bytes in memory, which the caller keeps until Close. An empty index is
     // a missing one: for QD20 data it is built in memory from the records.
     bool Open(std::span<const uint8_t> data, std::span<const uint8_t> index);
@@ -45,11 +46,18 @@ public:
     // Records that the index file has an entry for; 0 when not open or unreadable. A head
     // whose count claims more than this is damaged or still being appended to.
     uint32_t IndexedCount() const;
+    // Count() and IndexedCount() as the open read them (it reads the head and the index's
+    // size anyway), for the one who opened the file a moment ago; 0 when not open.
+    uint32_t CountAtOpen() const { return countAtOpen_; }
+    uint32_t IndexedCountAtOpen() const { return indexedAtOpen_; }
 
     // Reads record k: its header into `header` (40 or 192 bytes by the format) and its data
     // into `data` (kMaxRecordData bytes), through the cache. A cached offset that no longer
     // reads is dropped and the record is looked up in the index. Returns the record's offset,
     // or kNoRecord.
+    // A header read alone is kept with the data bytes that came in its read, for the next
+    // Locate only: when that one asks for the same record with its data (a frame's picture
+    // right after its header), the header is not read again, nor a small record's data.
     uint64_t Locate(int k, void* header, uint8_t* data);
 
 private:
@@ -60,10 +68,16 @@ private:
     static constexpr int kChunkSlots = 1024;
     // The slot for frame numbers at `at` modulo kCacheSlots; its chunk is made when first used.
     Slot& SlotAt(int at);
-    bool HasMagic(const ByteSource& data) const;
-    // Takes the sources (an empty QD20 index becomes one built from the records).
-    bool Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<ByteSource> index, bool indexMissing);
-    uint64_t Read(uint64_t where, bool byNumber, void* header, uint8_t* data) const;
+    // Takes the sources (an empty QD20 index becomes one built from the records) with what
+    // the open read of them: the data's head and size, the index file's size when there is one.
+    bool Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<ByteSource> index, bool indexMissing,
+               const DayFileHead& head, uint64_t dataSize, uint64_t indexSize);
+    // Reads a record by number or offset; a header read alone is checked to be of a whole
+    // record and kept with the data bytes read with it (number and all but set by Locate).
+    uint64_t Read(uint64_t where, bool byNumber, void* header, uint8_t* data);
+    // The kept record at `offset` with its data: the bytes that came with its header, the
+    // rest read now.
+    uint64_t ReadKept(uint64_t offset, void* header, uint8_t* data) const;
 
     const DayFileFormat format_;
     std::unique_ptr<Slot[]> chunks_[kCacheSlots / kChunkSlots];  // made by SlotAt(), never cleared
@@ -75,6 +89,19 @@ private:
     std::string path_;
     mutable uint32_t countSeen_ = 0;  // the head's count when last read
     mutable uint64_t dataSize_ = 0;  // the data's size when last asked: records ending within it are whole
+    uint32_t countAtOpen_ = 0;
+    uint32_t indexedAtOpen_ = 0;
+    // Data bytes read with a header read alone: enough for a record of few changed blocks or
+    // none; more would slow the many header reads of a search by time.
+    static constexpr size_t kKeptDataBytes = 256;
+    // The header that the last Locate read alone, with the data bytes read with it.
+    struct Kept {
+        int number = -1;  // -1: nothing kept
+        uint64_t offset = 0;
+        size_t dataRead = 0;
+        uint8_t header[sizeof(Qd20FrameHeader)];
+        uint8_t data[kKeptDataBytes];
+    } kept_;
 };
 
 }  // namespace dayfile

@@ -316,6 +316,29 @@ TEST_F(Qd20ReaderTest, ConsecutiveFramesDecodeOnlyTheirOwnRecord) {
     EXPECT_TRUE(Expected(17) == picture);
 }
 
+// A header read alone is kept only for the picture read that follows it at once: a frame
+// read later, after the file changed, shows the record as it is now, header and data.
+TEST_F(Qd20ReaderTest, AHeaderReadAloneIsNotKeptForALaterRead) {
+    CQd20Reader reader;
+    ASSERT_EQ(1, reader.Open(Path()));
+    FrameInfo info{};
+    ASSERT_EQ(1, reader.ReadFrame(16, &info, nullptr));
+    ASSERT_EQ(16, info.time.wSecond);
+    const uint64_t r16 = IndexEntry(Path(), 16);
+    const uint16_t second = 42;
+    Scribble(Path(), r16 + offsetof(Qd20FrameHeader, time) + offsetof(plat::SYSTEMTIME, wSecond),
+             std::string(reinterpret_cast<const char*>(&second), sizeof second));
+    SpoilRecords(16, 16);
+    Picture picture(kFrameBytes);
+    ASSERT_EQ(1, reader.ReadFrame(16, &info, picture.data()));
+    EXPECT_EQ(42, info.time.wSecond);
+    EXPECT_FALSE(reader.PictureDecoded() && picture == Expected(16)) << "the data as it was";
+    ASSERT_EQ(1, reader.ReadFrame(20, &info, nullptr));
+    ASSERT_EQ(1, reader.ReadFrame(20, &info, picture.data()));
+    EXPECT_TRUE(reader.PictureDecoded());
+    EXPECT_TRUE(picture == Expected(20));
+}
+
 // Reading forward uses the next-record offsets, not the index: after frame 0, index entries
 // that are spoiled do not matter; a frame reached by jumping does use the index.
 TEST_F(Qd20ReaderTest, ForwardReadingLooksUpTheIndexOnce) {
@@ -394,6 +417,35 @@ TEST(Qd20ReaderCache, ReopeningForgetsTheOffsetsOfTheLastFile) {
         ASSERT_EQ(1, reader.ReadFrame(k, &info, nullptr)) << k;
         EXPECT_EQ(30 + k, info.time.wSecond) << k;
     }
+}
+
+// The open reads the head and the sizes once; what the recorder appends after it is read all
+// the same: the count is read again for a frame past it, the data's size asked again for a
+// record that ends past it, the index's entries looked up as they are now.
+TEST(Qd20ReaderGrowth, RecordsAppendedAfterTheOpenAreRead) {
+    TempDir dir;
+    const std::string path = dir.file("20040906(CH4).QDR");
+    BatchBuilder before, after;
+    for (int k = 0; k < 3; ++k) before.AddFilled(k, 100, 0x11, kova_test::TestTime(k));
+    for (int k = 3; k < 5; ++k) after.AddFilled(k, 2000, 0x22, kova_test::TestTime(k));
+    ASSERT_EQ(1, CRecordFile::AppendQd20Records(path, before.data(), before.records(), before.bytes()));
+
+    CQd20Reader reader;
+    ASSERT_EQ(1, reader.Open(path));
+    FrameInfo info{};
+    ASSERT_EQ(1, reader.ReadFrame(2, &info, nullptr));
+    EXPECT_EQ(0, reader.ReadFrame(3, &info, nullptr));
+    ASSERT_EQ(1, CRecordFile::AppendQd20Records(path, after.data(), after.records(), after.bytes()));
+
+    for (int k : {4, 3}) {
+        info = FrameInfo{};
+        ASSERT_EQ(1, reader.ReadFrame(k, &info, nullptr)) << k;
+        EXPECT_EQ(k, info.time.wSecond);
+        EXPECT_EQ(2000, info.dataSize);
+    }
+    EXPECT_EQ(0, reader.ReadFrame(5, &info, nullptr));
+    EXPECT_EQ(3, reader.GetIndexedFrameCountAtOpen()) << "as the open found it";
+    EXPECT_EQ(5, reader.GetIndexedFrameCount());
 }
 
 TEST_F(Qd20ReaderTest, RebuildStartsOnlyFromARealKeyFrame) {
@@ -621,6 +673,21 @@ TEST(Qd10Reader, ReadsWholePicturesAndRefusesOversizedOnes) {
     EXPECT_EQ(0, reader.ReadFrame(4, nullptr, picture.data()));
     EXPECT_EQ(0, reader.ReadFrame(-1, nullptr, picture.data()));
     }
+
+    // A header read alone is not kept for a later picture read: record 0 changed in between
+    // (its time, and its data cut to nothing) reads as it is now.
+    FrameInfo info{};
+    ASSERT_EQ(1, fromFile.ReadFrame(0, &info, nullptr));
+    const uint16_t second = 42;
+    const int32_t none = 0;
+    Scribble(path, 10 + offsetof(Qd10FrameHeader, time) + offsetof(plat::SYSTEMTIME, wSecond),
+             std::string(reinterpret_cast<const char*>(&second), sizeof second));
+    Scribble(path, 10 + offsetof(Qd10FrameHeader, dataBytes), std::string(reinterpret_cast<const char*>(&none), 4));
+    Picture picture(kFrameBytes);
+    ASSERT_EQ(1, fromFile.ReadFrame(0, &info, picture.data()));
+    EXPECT_EQ(42, info.time.wSecond);
+    EXPECT_EQ(0, info.dataSize);
+    EXPECT_FALSE(fromFile.PictureDecoded());
     // The reader can be used through its base whichever kind it is.
     std::unique_ptr<CQd10Reader> any = std::make_unique<CQd20Reader>();
     EXPECT_EQ(0, any->Open(path));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/dayfiles/batch_builder.h"
+#include "lib/dayfiles/byte_source.h"
 #include "lib/dayfiles/day_file_io.h"
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd20_reader.h"
@@ -97,6 +98,49 @@ TEST_F(RecordFileTest, AppendToMissingFileThenSecondBatchGivesExactBytes) {
     EXPECT_EQ(more, ReadWholeFile(DataPath()));
     EXPECT_EQ(Le64(9) + Le64(1201) + Le64(2393) + Le64(3585) + Le64(4277),
               ReadWholeFile(IndexPath()));
+}
+
+// A read of some bytes and, with them, up to so many of the bytes after them: a file and the
+// same bytes in memory give the same, into separate buffers or one after the other, fewer
+// bytes after near the end and nothing when the bytes asked for are not all there.
+TEST_F(RecordFileTest, ReadsWithMoreGiveWhatTheBytesHold) {
+    std::string bytes(100, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+    ASSERT_TRUE(WriteWholeFile(DataPath(), bytes));
+    const dayfile::UniqueFd fd(open(DataPath().c_str(), O_RDONLY | O_CLOEXEC));
+    const dayfile::FdSource file(fd.get());
+    const dayfile::SpanSource memory({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    const struct {
+        uint64_t offset;
+        size_t size, moreMax;
+        bool ok;
+        size_t moreRead;
+    } cases[] = {
+        {0, 10, 20, true, 20},  {70, 10, 20, true, 20}, {85, 10, 20, true, 5},  {90, 10, 20, true, 0},
+        {40, 10, 0, true, 0},   {95, 10, 20, false, 0}, {100, 1, 20, false, 0}, {200, 1, 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        for (bool together : {false, true}) {
+            for (const dayfile::ByteSource* source : {static_cast<const dayfile::ByteSource*>(&file),
+                                                      static_cast<const dayfile::ByteSource*>(&memory)}) {
+                SCOPED_TRACE(testing::Message() << "at " << c.offset << (together ? ", one buffer" : ", two buffers")
+                                                << (source == &file ? ", file" : ", memory"));
+                std::vector<uint8_t> first(c.size + c.moreMax, 0xEE), apart(c.moreMax, 0xEE);
+                uint8_t* more = together ? first.data() + c.size : apart.data();
+                size_t moreRead = 99;
+                ASSERT_EQ(c.ok, source->ReadWithMore(first.data(), c.size, more, c.moreMax, c.offset, &moreRead));
+                if (!c.ok) continue;
+                EXPECT_EQ(c.moreRead, moreRead);
+                for (size_t i = 0; i < c.size + moreRead; ++i) {
+                    const uint8_t got = i < c.size ? first[i] : more[i - c.size];
+                    EXPECT_EQ(static_cast<uint8_t>(c.offset + i), got) << i;
+                }
+                if (moreRead < c.moreMax) {
+                    EXPECT_EQ(0xEE, more[moreRead]) << "nothing past the end";
+                }
+            }
+        }
+    }
 }
 
 TEST_F(RecordFileTest, ReadsRecordsByNumberAndByOffset) {

@@ -9,6 +9,8 @@
 
 #include "lib/dayfiles/frame_info.h"
 #include "lib/dayfiles/qd20_reader.h"
+#include "lib/dayfiles/record_file.h"
+#include "tests/dayfiles/batch_builder.h"
 #include "tests/dayfiles/recording_maker.h"
 #include "viewer/playback/pane_label.h"
 #include "viewer/playback/pane_layouts.h"
@@ -19,6 +21,7 @@
 namespace {
 
 using namespace kova_test;
+using kova_test::BatchBuilder;
 
 // A manager with its sixteen frame buffers, as the main window gives them.
 class Manager : public ::testing::Test {
@@ -198,6 +201,23 @@ TEST_F(Manager, FindFrameByTimeWithoutFramesAndPastAnUnreadableRecord) {
     EXPECT_EQ(m.FindFrameByTime(1, t0 + 9), 4);
     EXPECT_EQ(m.FindFrameByTime(1, t0 + 11), 5);
     EXPECT_EQ(m.FindFrameByTime(1, t0 + 100), 8);
+}
+
+// The open counts the frames as it found them; frames the recorder appends afterwards are
+// found by time all the same.
+TEST_F(Manager, FramesAppendedAfterTheOpenAreFoundByTime) {
+    const int64_t t0 = BaseTime();
+    const std::string path = Qd20("20040906(CH3).QDR", EvenTimes(t0, 3, 2));
+    ASSERT_EQ(m.OpenFile(path), 0);
+    EXPECT_EQ(m.Entry(0).frameCount, 3u);
+    EXPECT_EQ(m.FindFrameByTime(0, t0 + 20), 2);
+
+    BatchBuilder more;
+    for (int k = 3; k < 6; ++k) more.AddFilled(0, 2000, 0x5a, plat::LocalSystemTime(t0 + 2 * k));
+    ASSERT_EQ(1, CRecordFile::AppendQd20Records(path, more.data(), more.records(), more.bytes()));
+    EXPECT_EQ(m.FindFrameByTime(0, t0 + 7), 3);
+    EXPECT_EQ(m.FindFrameByTime(0, t0 + 20), 5);
+    EXPECT_EQ(m.Entry(0).frameCount, 3u) << "the count shown stays the open's";
 }
 
 TEST_F(Manager, OpeningReadsTheFirstPictureAndPicksTheReaderByMagic) {

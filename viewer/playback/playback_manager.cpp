@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "lib/dayfiles/day_file_io.h"
+#include "lib/dayfiles/day_file_head.h"
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd10_reader.h"
 #include "lib/dayfiles/qd20_reader.h"
@@ -64,9 +64,10 @@ int CPlaybackManager::FreeEntryFor(bool qd10) {
 }
 
 int CPlaybackManager::OpenFile(const std::string& path) {
-    // Opened once: the magic picks the reader, which goes on with the same descriptor.
-    dayfile::UniqueFd data = dayfile::OpenForReading(path);
-    const int i = FreeEntryFor(data && CRecordFile::IsQd10Handle(data.get()));
+    // Opened once, its head read once: the magic picks the reader, which goes on with the
+    // same descriptor and head.
+    dayfile::OpenedDataFile data = dayfile::OpenDataFile(path);
+    const int i = FreeEntryFor(data.head.Is(dayfile::DayFileFormat::kQd10));
     if (i < 0) return -1;
     PlaybackEntry& e = m_entries[i];
     e.readerPicture = nullptr;
@@ -81,21 +82,24 @@ int CPlaybackManager::OpenFile(const std::string& path) {
     e.channel = label.channel;
 
     // Only frames whose headers read give the file's times: a file without one leaves the
-    // range as the other files made it.
-    const int frames = UsableFrames(i);
+    // range as the other files made it. The frames are counted as the open found them.
+    const int frames = e.reader->GetIndexedFrameCountAtOpen();
     int64_t first = 0, last = 0;
-    const bool hasFirst = frames > 0 && FrameTime(i, 0, &first);
     const bool hasLast = frames > 0 && FrameTime(i, frames - 1, &last);
-    if (i == 0) m_rangeSet = false;
-    if (hasFirst || hasLast) WidenRange(!m_rangeSet, hasFirst ? first : last, hasLast ? last : first);
 
     e.frameCount = static_cast<uint32_t>(frames);
     e.currentFrame = 0;
     e.pictureWidth = e.pictureHeight = 0;
-    if (ReadCurrentFrame(i, true) && e.reader->PictureDecoded()) {
+    // The first frame's time comes from the header read with its picture, not from a read of
+    // its own.
+    const bool firstRead = ReadCurrentFrame(i, true);
+    if (firstRead && e.reader->PictureDecoded()) {
         e.pictureWidth = e.header.width;
         e.pictureHeight = e.header.height;
     }
+    const bool hasFirst = frames > 0 && firstRead && (first = plat::SystemTimeToTime(e.header.time)) >= 0;
+    if (i == 0) m_rangeSet = false;
+    if (hasFirst || hasLast) WidenRange(!m_rangeSet, hasFirst ? first : last, hasLast ? last : first);
     return i;
 }
 

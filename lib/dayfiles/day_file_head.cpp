@@ -1,0 +1,38 @@
+#include "lib/dayfiles/day_file_head.h"
+
+#include <cstring>
+
+#include "lib/dayfiles/byte_source.h"
+
+namespace dayfile {
+
+bool DayFileHead::Is(DayFileFormat format) const {
+    const char* magic = format == DayFileFormat::kQd20 ? kQd20Magic : kQd10Magic;
+    return size >= kMagicSize && std::memcmp(bytes, magic, kMagicSize) == 0;
+}
+
+bool DayFileHead::Count(DayFileFormat format, uint32_t* count) const {
+    const uint64_t at = format == DayFileFormat::kQd20 ? kQd20CountOffset : kQd10CountOffset;
+    if (!Is(format) || size < at + sizeof *count) return false;
+    std::memcpy(count, bytes + at, sizeof *count);
+    return true;
+}
+
+bool ReadHead(const ByteSource& data, DayFileHead* head) {
+    size_t more = 0;
+    head->size = 0;
+    if (!data.ReadWithMore(head->bytes, kMagicSize, head->bytes + kMagicSize, sizeof head->bytes - kMagicSize, 0,
+                           &more))
+        return false;
+    head->size = kMagicSize + more;
+    return true;
+}
+
+OpenedDataFile OpenDataFile(const std::string& path) {
+    OpenedDataFile file;
+    file.fd = OpenForReading(path, &file.size);
+    if (file.fd && !ReadHead(FdSource(file.fd.get()), &file.head)) file.fd.reset();
+    return file;
+}
+
+}  // namespace dayfile

@@ -125,7 +125,21 @@ bool ValidPicture(int width, int height) {
 void InstallQuantTable(j_decompress_ptr cinfo, int slot, const uint8_t* base, int quality) {
     JQUANT_TBL*& table = cinfo->quant_tbl_ptrs[slot];
     if (table == nullptr) table = jpeg_alloc_quant_table(reinterpret_cast<j_common_ptr>(cinfo));
-    jpeg_std::ScaleQuantTable(base, quality, table->quantval);
+    // The same few qualities come frame after frame: each slot's last scaling is kept.
+    struct Scaled {
+        const uint8_t* base = nullptr;
+        int quality = 0;
+        uint16_t values[64];
+    };
+    thread_local Scaled scaled[2];
+    Scaled& last = scaled[slot & 1];
+    if (last.base != base || last.quality != quality) {
+        jpeg_std::ScaleQuantTable(base, quality, last.values);
+        last.base = base;
+        last.quality = quality;
+    }
+    static_assert(sizeof table->quantval == sizeof last.values);
+    std::memcpy(table->quantval, last.values, sizeof last.values);
     table->sent_table = FALSE;
 }
 
@@ -175,6 +189,48 @@ struct KeptCompressor {
 KeptCompressor& ThreadCompressor() {
     thread_local KeptCompressor compressor;
     return compressor;
+}
+
+// One decompressor per thread as well. libjpeg keeps the tables of one stream for the next
+// (abbreviated streams rely on it): each operation installs the standard tables into slots 0
+// and 1 afresh, and a stream that defined tables in any other slot ends the kept object, so
+// every operation decodes exactly as a fresh decompressor would.
+struct KeptDecompressor {
+    OperationErrors errors;
+    jpeg_decompress_struct cinfo{};
+    jpeg_source_mgr source{};
+    bool made = false;
+
+    KeptDecompressor() {
+        InitErrors(errors);
+        cinfo.err = &errors.pub;
+        source.init_source = SourceInit;
+        source.fill_input_buffer = SourceFill;
+        source.skip_input_data = SourceSkip;
+        source.resync_to_restart = jpeg_resync_to_restart;
+        source.term_source = SourceTerm;
+    }
+    ~KeptDecompressor() { End(); }
+    KeptDecompressor(const KeptDecompressor&) = delete;
+    KeptDecompressor& operator=(const KeptDecompressor&) = delete;
+
+    void End() {
+        if (made) jpeg_destroy_decompress(&cinfo);
+        made = false;
+    }
+    // Whether a stream left tables where the standard ones are not installed.
+    bool HoldsOtherTables() const {
+        for (int slot = 2; slot < NUM_QUANT_TBLS; ++slot)
+            if (cinfo.quant_tbl_ptrs[slot] != nullptr) return true;
+        for (int slot = 2; slot < NUM_HUFF_TBLS; ++slot)
+            if (cinfo.dc_huff_tbl_ptrs[slot] != nullptr || cinfo.ac_huff_tbl_ptrs[slot] != nullptr) return true;
+        return false;
+    }
+};
+
+KeptDecompressor& ThreadDecompressor() {
+    thread_local KeptDecompressor decompressor;
+    return decompressor;
 }
 
 }  // namespace
@@ -254,22 +310,20 @@ bool CJpegCodec::Decompress(int width, int height, int quality, const uint8_t* d
     const size_t rowBytes = static_cast<size_t>(width) * components;
     if (rowBytes * static_cast<size_t>(height) > static_cast<size_t>(outputCapacity)) return false;
 
-    OperationErrors errors;
-    InitErrors(errors);
-    jpeg_decompress_struct cinfo{};
-    cinfo.err = &errors.pub;
-    jpeg_source_mgr source{};
-    source.init_source = SourceInit;
-    source.fill_input_buffer = SourceFill;
-    source.skip_input_data = SourceSkip;
-    source.resync_to_restart = jpeg_resync_to_restart;
-    source.term_source = SourceTerm;
-    source.next_input_byte = data;
-    source.bytes_in_buffer = static_cast<size_t>(dataLength);
+    KeptDecompressor& kept = ThreadDecompressor();
+    OperationErrors& errors = kept.errors;
+    jpeg_decompress_struct& cinfo = kept.cinfo;
+    errors.warnings = 0;
+    kept.source.next_input_byte = data;
+    kept.source.bytes_in_buffer = static_cast<size_t>(dataLength);
 
     auto body = [&]() -> bool {
-        jpeg_create_decompress(&cinfo);
-        cinfo.src = &source;
+        if (!kept.made) {
+            jpeg_create_decompress(&cinfo);
+            kept.made = true;
+        }
+        cinfo.src = &kept.source;
+        cinfo.output_scanline = 0;  // rows of this operation only, should it fail early
         InstallStandardTables(&cinfo, quality);
         if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
         if (cinfo.image_width != static_cast<JDIMENSION>(width) ||
@@ -297,8 +351,12 @@ bool CJpegCodec::Decompress(int width, int height, int quality, const uint8_t* d
     };
     const bool ok = RunGuarded(errors, body);
     // libjpeg's own row count survives a jump, unlike a local counter.
-    const size_t produced = static_cast<size_t>(cinfo.output_scanline) * rowBytes;
-    jpeg_destroy_decompress(&cinfo);  // also aborts a failed operation
+    const size_t produced = kept.made ? static_cast<size_t>(cinfo.output_scanline) * rowBytes : 0;
+    // An operation that did not finish is ended here, so the kept object starts the next one
+    // afresh; one whose stream brought tables of other slots, or arithmetic coding and its
+    // conditioning values, is not kept.
+    if (kept.made && !ok) jpeg_abort_decompress(&cinfo);
+    if (kept.made && (kept.HoldsOtherTables() || cinfo.arith_code)) kept.End();
     if (bytesProduced != nullptr) *bytesProduced = static_cast<int>(produced);
     return ok;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -241,6 +243,94 @@ TEST(JpegCodec, EachCompressionIsWhatAFreshCompressorWrites) {
         Bytes full;
         full.resize(PlainJpeg::Compress(picture.data(), k.width, k.height, k.quality, full));
         EXPECT_EQ(Bytes(out.begin(), out.begin() + bytes), Abbreviated(full));
+    }
+}
+
+// A complete stream whose two colour components use a quantisation table of slot 2.
+Bytes StreamWithASlotTwoTable(const Bytes& picture, int width, int height) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    err.error_exit = PlainJpeg::Fail;
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 60, TRUE);
+    unsigned int flat[64];
+    for (unsigned int& q : flat) q = 9;
+    jpeg_add_quant_table(&cinfo, 2, flat, 100, TRUE);
+    cinfo.comp_info[1].quant_tbl_no = 2;
+    cinfo.comp_info[2].quant_tbl_no = 2;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(picture.data() + static_cast<size_t>(cinfo.next_scanline) * width * 3);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return out;
+}
+
+struct Decoded {
+    bool ok = false;
+    int bytes = -1;
+    Bytes picture;
+    bool operator==(const Decoded&) const = default;
+};
+
+Decoded DecodeOnThisThread(const Bytes& stream, int width, int height, int quality) {
+    Decoded d;
+    d.picture.assign(static_cast<size_t>(width) * height * 3, 0x5A);
+    d.ok = CJpegCodec().Decompress(width, height, quality, stream.data(), static_cast<int>(stream.size()),
+                                   d.picture.data(), static_cast<int>(d.picture.size()), &d.bytes, kRgb);
+    return d;
+}
+
+TEST(JpegCodec, EachDecompressionIsWhatAFreshDecompressorGives) {
+    // The thread's decompressor is kept from one operation to the next, and libjpeg keeps a
+    // stream's tables for the next one: whatever came before (complete streams with tables
+    // of their own, a table in another slot, failures at every stage), each decode must be
+    // what a decompressor made for it alone gives - one on a new thread.
+    const Bytes scene = MakeScene(5);
+    Bytes full;
+    full.resize(PlainJpeg::Compress(scene.data(), 320, 240, 90, full));
+    const Bytes slotTwo = StreamWithASlotTwoTable(scene, 320, 240);
+    const Bytes slotTwoUndefined = Abbreviated(slotTwo);
+    const Bytes ours = CompressOrFail(scene, 320, 240, 50);
+    struct Step {
+        const char* what;
+        const Bytes& stream;
+        int width, height, quality;
+        size_t length;  // 0: whole
+        bool decodes;
+    } steps[] = {
+        {"ours", ours, 320, 240, 50, 0, true},
+        {"complete, its own tables", full, 320, 240, 50, 0, true},
+        {"ours after it", ours, 320, 240, 50, 0, true},
+        {"cut half way", ours, 320, 240, 50, ours.size() / 2, false},
+        {"another size", ours, 64, 48, 50, 0, false},
+        {"a table in slot 2", slotTwo, 320, 240, 75, 0, true},
+        {"slot 2 used, not defined", slotTwoUndefined, 320, 240, 75, 0, false},
+        {"ours at last", ours, 320, 240, 50, 0, true},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.what);
+        const Bytes stream = k.length ? Bytes(k.stream.begin(), k.stream.begin() + static_cast<long>(k.length)) : k.stream;
+        const Decoded kept = DecodeOnThisThread(stream, k.width, k.height, k.quality);
+        Decoded fresh;
+        std::thread([&] { fresh = DecodeOnThisThread(stream, k.width, k.height, k.quality); }).join();
+        EXPECT_EQ(fresh.ok, k.decodes);
+        EXPECT_EQ(kept.ok, fresh.ok);
+        EXPECT_EQ(kept.bytes, fresh.bytes);
+        EXPECT_TRUE(kept.picture == fresh.picture);
     }
 }
 

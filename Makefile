@@ -1,7 +1,8 @@
 # Thin front end over CMake + Ninja. `make run` starts the server, `make run-viewer` the viewer,
 # `make run-okarin` the browser control, `make run-zeltremote` the monitoring client and
 # `make run-noticedesk` the alarm notice receiver, `make test` runs the test suite in both
-# sanitizer trees, `make bench` runs the benchmarks, `make fuzz` runs every fuzz target for
+# sanitizer trees (and the monitoring client's tests in a third, ThreadSanitizer with Qt),
+# `make bench` runs the benchmarks, `make fuzz` runs every fuzz target for
 # FUZZ_SECONDS each.
 BUILD   ?= build
 WERROR  := $(if $(CI),ON,OFF)
@@ -22,7 +23,7 @@ FUZZ_TREE := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
              -DKOVA_DEBUG_INFO=-g1 -DKOVA_SANITIZE=address -DKOVA_FUZZ=ON -DKOVA_WITH_QT=OFF \
              -DKOVA_TESTS=OFF -DKOVA_BENCH=OFF $(UNITY)
 
-.PHONY: run run-noticedesk run-okarin run-zeltremote test bench deps release asan tsan fuzz-tree fuzz clean
+.PHONY: run run-noticedesk run-okarin run-zeltremote test bench deps release asan tsan tsan-qt fuzz-tree fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -59,6 +60,12 @@ tsan: deps
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=thread -DKOVA_WITH_QT=OFF -DKOVA_BENCH=OFF $(UNITY)
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 
+# The monitoring client's Qt side (sockets, window, its tick and writer threads, started and
+# stopped against the real remote servers) under ThreadSanitizer: Qt and test_monitor only.
+tsan-qt: deps
+	cmake -S . -B $(BUILD)/tsanqt $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=thread -DKOVA_WITH_QT=ON -DKOVA_BENCH=OFF $(UNITY)
+	cmake --build $(BUILD)/tsanqt -j $(JOBS) --target test_monitor
+
 fuzz-tree: deps
 	cmake -S . -B $(BUILD)/fuzz $(CMAKE_COMMON) $(FUZZ_TREE)
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzzers
@@ -69,9 +76,10 @@ fuzz: fuzz-tree
 
 # The test run fuzzes each target briefly, two at a time: a target that no longer builds or
 # that crashes fails the run.
-test: asan tsan fuzz-tree
+test: asan tsan tsan-qt fuzz-tree
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(TEST_JOBS)
 	cd $(BUILD)/tsan && KOVA_TEST_NO_ASLR=1 ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/tsanqt && KOVA_TEST_NO_ASLR=1 ctest -L '^test_monitor$$' --output-on-failure -j $(JOBS)
 	bash scripts/run-fuzz $(BUILD)/fuzz 10 2
 
 bench: release

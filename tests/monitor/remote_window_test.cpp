@@ -129,10 +129,13 @@ TEST_F(RemoteWindowTest, ConnectWithoutAnAddressSaysSo) {
 }
 
 // The site: the real remote servers on the system's ports (shifted for tests) over a channel
-// bank with four cameras.
+// bank with four cameras. In one process the site and the client share the channel count, and
+// the client sets sixteen when its window opens: make the site after the window, so that its
+// server threads start after that write and the site keeps its four cameras.
 class WindowTestSite {
 public:
     WindowTestSite() : bank_(nullptr) {
+        g_nChannels = 4;
         for (int i = 0; i < 4; ++i) bank_.EnableChannel(i, 1);
         bank_.GetCamera(2)->SetName("Gate");
         web_.fill(1);
@@ -154,9 +157,6 @@ public:
 };
 
 TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
-    g_nChannels = 4;  // the site's bank
-    WindowTestSite site;
-    ASSERT_TRUE(site.started_);
     {
         plat::Profile profile(SiteSettings::kProfileKey);
         SiteSettings s;
@@ -166,6 +166,8 @@ TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
         ASSERT_TRUE(s.Save(profile));
     }
     ASSERT_TRUE(Start());
+    WindowTestSite site;
+    ASSERT_TRUE(site.started_);
     CDvrSystem& system = Window()->GetCore()->GetDvrSystem();
     plat::ModalScript script;
     script.Dialog(zeltremote::IDD_CONNECT_WAIT, WaitIn());
@@ -227,9 +229,6 @@ namespace {
 // LAN clients while frames arrive and a refused login is taken down: each round ends the
 // window mid-stream, so the tick must be stopped before the core and the clients go.
 TEST_F(RemoteWindowTest, StartAndStopWhileFramesArriveConcurrency) {
-    g_nChannels = 4;
-    WindowTestSite site;
-    ASSERT_TRUE(site.started_);
     for (const char* password : {"secret", "wrong", "secret"}) {
         SCOPED_TRACE(password);
         {
@@ -241,6 +240,8 @@ TEST_F(RemoteWindowTest, StartAndStopWhileFramesArriveConcurrency) {
             ASSERT_TRUE(s.Save(profile));
         }
         ASSERT_TRUE(Start());
+        WindowTestSite site;
+        ASSERT_TRUE(site.started_);
         CRemoteClients* clients = Window()->GetClients();
         ASSERT_EQ(clients->ConnectToSite("127.0.0.1", "admin", password, ""), 1);
         const std::string pw = password;

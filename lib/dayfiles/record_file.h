@@ -39,9 +39,9 @@ public:
 
     // Reads one record. `header` (40 or 192 bytes) and `data` (room for kMaxRecordData
     // bytes) may be null; `data` may get bytes past the record's own (the header's read takes
-    // up to kDataReadWithHeader bytes with it). Fails (kNoRecord) on a short read, a data size outside 0 to
-    // 230,400 bytes and, for QD20, a date that is not plausible (day 1-31, month 1-12, year
-    // 1900 or later). Returns the record's offset.
+    // up to kDataReadWithHeader bytes with it). Fails (kNoRecord) on a short read, a data size
+    // outside 0 to 230,400 bytes and, for QD20, a date that is not plausible (day 1-31, month
+    // 1-12, year 1900 or later). Returns the record's offset.
     static uint64_t ReadQd10Record(int dataFd, int indexFd, void* header, uint8_t* data,
                                    uint64_t where, RecordReadBy how);
     static uint64_t ReadQd20Record(int dataFd, int indexFd, void* header, uint8_t* data,
@@ -96,8 +96,9 @@ inline constexpr size_t kDataReadWithHeader = 1024;
 
 // The first part of ReadRecord: finds the record, reads its header into `header` (40 or 192
 // bytes; written even when the header then fails its checks) and, in the same read, up to
-// `dataMax` bytes after it into `data`, and checks the header as ReadRecord does. `*dataRead` gets how many bytes came after the header (fewer at
-// the end of the file, and not only the record's own), `*bytes` the record's data size.
+// `dataMax` bytes after it into `data`, and checks the header as ReadRecord does.
+// `*dataRead` gets how many bytes came after the header (fewer at the end of the file, and
+// not only the record's own), `*bytes` the record's data size.
 uint64_t ReadRecordStart(bool qd20, const ByteSource& dataFile, const ByteSource& index, void* header, int32_t* bytes,
                          uint8_t* data, size_t dataMax, size_t* dataRead, uint64_t where, RecordReadBy how);
 

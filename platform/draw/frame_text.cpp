@@ -84,11 +84,15 @@ Rect Dc::DrawFrameText(const std::string& text, const Rect& r, uint32_t flags) {
     // a painter: the ordinary way.
     const QRect box(r.left, r.top, r.Width(), r.Height());
     const QRect area = impl_->clip.isNull() ? box : box.intersected(impl_->clip);
-    const auto touched = [](const QRect& q) { return q.isEmpty() ? Rect{} : Rect{q.left(), q.top(), q.right() + 1, q.bottom() + 1}; };
+    const auto touched = [](const QRect& q) {
+        return q.isEmpty() ? Rect{} : Rect{q.left(), q.top(), q.right() + 1, q.bottom() + 1};
+    };
     if (impl_->painter || impl_->bkMode != TRANSPARENT || (flags & DT_NOCLIP)) {
         DrawText(text, r, flags);
-        constexpr int kAnywhere = 1 << 20;  // text let out of its box may be anywhere
-        return (flags & DT_NOCLIP) ? Rect{-kAnywhere, -kAnywhere, kAnywhere, kAnywhere} : touched(area);
+        // The painter keeps its own clip: the box is what is known. Text let out of its box
+        // may be anywhere.
+        constexpr int kAnywhere = 1 << 20;
+        return (flags & DT_NOCLIP) ? Rect{-kAnywhere, -kAnywhere, kAnywhere, kAnywhere} : touched(box);
     }
     if (text.empty() || r.IsEmpty()) return {};
     const InkedText rendered = Texts().Get(text, *impl_, r.Width(), r.Height(), flags);

@@ -269,7 +269,7 @@ TEST_F(RemoteServerTest, DamagedRequestsNeverHarmTheServerAndAWholeRequestIsServ
     }
     // The cases' clients went (the server sees the last close on its own time, which on a
     // loaded machine can take seconds), the server stays.
-    EXPECT_TRUE(PumpUntil([&] { return remote_->ConnectionCount() == 1u; }, 30000)) << remote_->ConnectionCount();
+    EXPECT_TRUE(PumpUntil([&] { return remote_->ConnectionCount() == 0u; }, 30000)) << remote_->ConnectionCount();
 }
 
 TEST_F(RemoteServerTest, AViewerThatStopsReadingCostsNoCpuAndIsServedOnceItReads) {

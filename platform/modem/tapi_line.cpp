@@ -462,16 +462,17 @@ void CTapiLine::HandleVoiceBytes(const uint8_t* data, size_t size) {
     }
 }
 
+// Both ends clear `connected_` last: an owner that sees the call gone and dials at once must
+// not have its dial ended by this call's end counted after it started.
 void CTapiLine::FarEndGone() {
     // The modem still takes sound until it is told the end; the owner's hang-up does that.
-    connected_ = false;
     inCall_ = false;
     ++callEnds_;
+    connected_ = false;
     NotifyChange();
 }
 
 void CTapiLine::CarrierLost() {
-    connected_ = false;
     mode_ = Mode::Command;
     inCall_ = false;
     link_.SetUp(false);
@@ -481,6 +482,7 @@ void CTapiLine::CarrierLost() {
     rings_ = 0;
     answered_ = false;
     ++callEnds_;
+    connected_ = false;
     NotifyChange();
 }
 

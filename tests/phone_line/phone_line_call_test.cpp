@@ -55,7 +55,7 @@ private:
 class PhoneLineCallTest : public ::testing::Test {
 protected:
     void Call() {
-        ASSERT_EQ(b.Dial("100", plat::kMediaData), 1);
+        ASSERT_EQ(b.Dial("100", plat::kMediaData), 1) << kova_test::ReadWholeFile(tracePath);
         ASSERT_TRUE(WaitUntil([&] { return a.IsConnected() && b.IsConnected(); })) << kova_test::ReadWholeFile(tracePath);
     }
     void OpenBoth() {

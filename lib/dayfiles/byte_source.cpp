@@ -28,6 +28,19 @@ bool SpanSource::Size(uint64_t* size) const {
     return true;
 }
 
+bool StartSource::ReadAt(void* buffer, size_t size, uint64_t offset) const {
+    if (!Holds(size, offset)) return file_.ReadAt(buffer, size, offset);
+    if (size > 0) std::memcpy(buffer, start_.data() + offset, size);
+    return true;
+}
+
+bool StartSource::ReadWithMore(void* first, size_t size, void* more, size_t moreMax, uint64_t offset,
+                               size_t* moreRead) const {
+    if (!Holds(size, offset)) return file_.ReadWithMore(first, size, more, moreMax, offset, moreRead);
+    SpanSource(start_).ReadWithMore(first, size, more, moreMax, offset, moreRead);
+    return true;
+}
+
 bool FdSource::ReadAt(void* buffer, size_t size, uint64_t offset) const { return dayfile::ReadAt(fd_, buffer, size, offset); }
 
 bool FdSource::ReadWithMore(void* first, size_t size, void* more, size_t moreMax, uint64_t offset,

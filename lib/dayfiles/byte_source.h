@@ -65,4 +65,22 @@ private:
     int fd_;
 };
 
+// A file's first bytes as one read got them, in front of the file: a read that lies within
+// them is answered from memory, any other goes to the file. A read with more gives only the
+// more bytes that are among them. Both stay the caller's.
+class StartSource : public ByteSource {
+public:
+    StartSource(const ByteSource& file, std::span<const uint8_t> start) : file_(file), start_(start) {}
+    bool ReadAt(void* buffer, size_t size, uint64_t offset) const override;
+    bool ReadWithMore(void* first, size_t size, void* more, size_t moreMax, uint64_t offset,
+                      size_t* moreRead) const override;
+    bool Size(uint64_t* size) const override { return file_.Size(size); }
+
+private:
+    bool Holds(size_t size, uint64_t offset) const { return offset <= start_.size() && size <= start_.size() - offset; }
+
+    const ByteSource& file_;
+    std::span<const uint8_t> start_;
+};
+
 }  // namespace dayfile

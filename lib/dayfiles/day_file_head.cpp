@@ -1,5 +1,6 @@
 #include "lib/dayfiles/day_file_head.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lib/dayfiles/byte_source.h"
@@ -31,7 +32,16 @@ bool ReadHead(const ByteSource& data, DayFileHead* head) {
 OpenedDataFile OpenDataFile(const std::string& path) {
     OpenedDataFile file;
     file.fd = OpenForReading(path, &file.size);
-    if (file.fd && !ReadHead(FdSource(file.fd.get()), &file.head)) file.fd.reset();
+    size_t more = 0;
+    if (!file.fd) return file;
+    if (!ReadWithMore(file.fd.get(), file.start, kMagicSize, file.start + kMagicSize, sizeof file.start - kMagicSize, 0,
+                      &more)) {
+        file.fd.reset();
+        return file;
+    }
+    file.startSize = kMagicSize + more;
+    file.head.size = std::min(sizeof file.head.bytes, file.startSize);
+    std::memcpy(file.head.bytes, file.start, file.head.size);
     return file;
 }
 

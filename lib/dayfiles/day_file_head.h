@@ -31,12 +31,20 @@ struct DayFileHead {
 // Reads the head of `data`; false when not even the magic can be read.
 bool ReadHead(const ByteSource& data, DayFileHead* head);
 
+// Bytes of a data file's start that its open reads with the head: enough for the first
+// record's header and the data bytes a header read takes with it, so that showing the first
+// frame right after the open reads no more of the data file than the rest of a large picture.
+inline constexpr size_t kOpenReadBytes = 458;
+
 // A data file opened for reading (OpenForReading), with its size and head as the open found
-// them; `fd` is empty when the file cannot be opened or is too short for a magic.
+// them; `fd` is empty when the file cannot be opened or is too short for a magic. `start`
+// holds the file's first `startSize` bytes (fewer in a short file), the head among them.
 struct OpenedDataFile {
     UniqueFd fd;
     uint64_t size = 0;
     DayFileHead head;
+    uint8_t start[kOpenReadBytes];
+    size_t startSize = 0;
 };
 OpenedDataFile OpenDataFile(const std::string& path);
 

@@ -1,8 +1,10 @@
 #include "lib/dayfiles/record_locator.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "lib/dayfiles/day_file_name.h"
@@ -50,7 +52,8 @@ RecordLocator::Slot& RecordLocator::SlotAt(int at) {
 }
 
 bool RecordLocator::Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<ByteSource> index, bool indexMissing,
-                          const DayFileHead& head, uint64_t dataSize, uint64_t indexSize) {
+                          const DayFileHead& head, uint64_t dataSize, uint64_t indexSize,
+                          std::span<const uint8_t> start) {
     // The index could not be read or written (a damaged file, a folder the reader may not
     // write): the records that can be reached from the head are still shown, from an index
     // in memory.
@@ -66,6 +69,8 @@ bool RecordLocator::Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<Byte
     dataSize_ = dataSize;
     countAtOpen_ = countSeen_;
     indexedAtOpen_ = EntriesIn(indexSize);
+    startSize_ = std::min(start.size(), sizeof start_);
+    if (startSize_ > 0) std::memcpy(start_, start.data(), startSize_);
     return true;
 }
 
@@ -78,7 +83,7 @@ bool RecordLocator::Open(OpenedDataFile data, const std::string& path) {
     if (!index && format_ == DayFileFormat::kQd20 && CRecordFile::RepairIndex(path)) index = OpenIndex(path, &indexSize);
     std::unique_ptr<ByteSource> indexSource = index ? std::make_unique<FdSource>(index.get()) : nullptr;
     if (!Adopt(std::make_unique<FdSource>(data.fd.get()), std::move(indexSource), !index, data.head, data.size,
-               indexSize))
+               indexSize, {data.start, data.startSize}))
         return false;
     dataFd_ = std::move(data.fd);
     indexFd_ = std::move(index);
@@ -91,8 +96,9 @@ bool RecordLocator::Open(std::span<const uint8_t> data, std::span<const uint8_t>
     auto dataSource = std::make_unique<SpanSource>(data);
     DayFileHead head;
     if (!ReadHead(*dataSource, &head) || !head.Is(format_)) return false;
+    // The start is taken as a file's open reads it, so that both ways read alike.
     return Adopt(std::move(dataSource), std::make_unique<SpanSource>(index), index.empty(), head, data.size(),
-                 index.size());
+                 index.size(), data.first(std::min(data.size(), kOpenReadBytes)));
 }
 
 bool RecordLocator::Close() {
@@ -108,6 +114,7 @@ bool RecordLocator::Close() {
     countAtOpen_ = 0;
     indexedAtOpen_ = 0;
     kept_.number = -1;
+    startSize_ = 0;
     return true;
 }
 
@@ -129,12 +136,12 @@ uint32_t RecordLocator::IndexedCount() const {
     return EntriesIn(size);
 }
 
-uint64_t RecordLocator::Read(uint64_t where, bool byNumber, void* header, uint8_t* data) {
+uint64_t RecordLocator::Read(const ByteSource& source, uint64_t where, bool byNumber, void* header, uint8_t* data) {
     RecordReadBy how = byNumber ? kReadByNumber : kReadByOffset;
     const bool qd20 = format_ == DayFileFormat::kQd20;
-    if (data) return ReadRecord(qd20, *data_, *index_, header, data, where, how);
+    if (data) return ReadRecord(qd20, source, *index_, header, data, where, how);
     int32_t bytes = 0;
-    const uint64_t offset = ReadRecordStart(qd20, *data_, *index_, kept_.header, &bytes, kept_.data,
+    const uint64_t offset = ReadRecordStart(qd20, source, *index_, kept_.header, &bytes, kept_.data,
                                             sizeof kept_.data, &kept_.dataRead, where, how);
     if (offset == kNoRecord) return offset;
     // A header read alone must still be of a whole record: its data has to be in the file.
@@ -174,13 +181,15 @@ uint64_t RecordLocator::Locate(int k, void* header, uint8_t* data) {
     // What the Locate before kept serves this one only.
     const bool kept = data && cached && kept_.number == k && kept_.offset == slot.offset;
     kept_.number = -1;
+    // So does the open's read of the file's start.
+    const StartSource opened(*data_, {start_, std::exchange(startSize_, 0)});
     uint64_t offset = kNoRecord;
     if (kept)
         offset = ReadKept(slot.offset, &h, data);
     else if (cached)
-        offset = Read(slot.offset, false, &h, data);
+        offset = Read(opened, slot.offset, false, &h, data);
     if (offset == kNoRecord) {
-        offset = Read(static_cast<uint64_t>(k), true, &h, data);
+        offset = Read(opened, static_cast<uint64_t>(k), true, &h, data);
         if (offset == kNoRecord) {
             filled_.reset(at);
             return kNoRecord;

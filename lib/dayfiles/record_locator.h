@@ -58,6 +58,8 @@ public:
     // A header read alone is kept with the data bytes that came in its read, for the next
     // Locate only: when that one asks for the same record with its data (a frame's picture
     // right after its header), the header is not read again, nor a small record's data.
+    // The first Locate after an open takes the record's bytes from what the open read of
+    // the file's start holds, if they are there; the index is read as ever.
     uint64_t Locate(int k, void* header, uint8_t* data);
 
 private:
@@ -70,11 +72,13 @@ private:
     Slot& SlotAt(int at);
     // Takes the sources (an empty QD20 index becomes one built from the records) with what
     // the open read of them: the data's head and size, the index file's size when there is one.
+    // `start`: the data's first bytes, when the open read them with the head.
     bool Adopt(std::unique_ptr<ByteSource> data, std::unique_ptr<ByteSource> index, bool indexMissing,
-               const DayFileHead& head, uint64_t dataSize, uint64_t indexSize);
-    // Reads a record by number or offset; a header read alone is checked to be of a whole
-    // record and kept with the data bytes read with it (number and all but set by Locate).
-    uint64_t Read(uint64_t where, bool byNumber, void* header, uint8_t* data);
+               const DayFileHead& head, uint64_t dataSize, uint64_t indexSize, std::span<const uint8_t> start);
+    // Reads a record by number or offset from `source` (the data, or the data behind what
+    // the open read of it); a header read alone is checked to be of a whole record and kept
+    // with the data bytes read with it (number and all but set by Locate).
+    uint64_t Read(const ByteSource& source, uint64_t where, bool byNumber, void* header, uint8_t* data);
     // The kept record at `offset` with its data: the bytes that came with its header, the
     // rest read now.
     uint64_t ReadKept(uint64_t offset, void* header, uint8_t* data) const;
@@ -102,6 +106,12 @@ private:
         uint8_t header[sizeof(Qd20FrameHeader)];
         uint8_t data[kKeptDataBytes];
     } kept_;
+    // The data's first bytes as the open read them with the head (startSize_ 0: none): the
+    // first Locate after the open reads the first record from them. A viewer shows a file's
+    // first frame as soon as it opens it.
+    uint8_t start_[kOpenReadBytes];
+    size_t startSize_ = 0;
+    static_assert(kOpenReadBytes >= kQd10CountOffset + 4 + sizeof(Qd20FrameHeader) + kKeptDataBytes);
 };
 
 }  // namespace dayfile

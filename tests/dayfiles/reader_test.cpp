@@ -339,6 +339,67 @@ TEST_F(Qd20ReaderTest, AHeaderReadAloneIsNotKeptForALaterRead) {
     EXPECT_TRUE(picture == Expected(20));
 }
 
+// The open reads the file's start with its head, and the first look-up after it reads the
+// first record from those bytes: the record is the one the index names, a picture larger than
+// those bytes is read whole, and a look-up after the first sees the file as it is then.
+TEST_F(Qd20ReaderTest, TheOpensReadOfTheFileStartServesTheFirstLookUpOnly) {
+    const uint64_t r0 = IndexEntry(Path(), 0);
+    ASSERT_EQ(9u, r0);
+    Qd20FrameHeader h0;
+    std::memcpy(&h0, good_->data() + r0, sizeof h0);
+    ASSERT_GT(sizeof h0 + static_cast<size_t>(h0.jpegBytes), 458u) << "a picture past the bytes the open reads";
+    const uint16_t second = 42;
+    const std::string newSecond(reinterpret_cast<const char*>(&second), sizeof second);
+    const uint64_t secondAt = offsetof(Qd20FrameHeader, time) + offsetof(plat::SYSTEMTIME, wSecond);
+
+    // Frame 0 first: picture and time as the sequential decode gives them.
+    {
+        CQd20Reader reader;
+        ASSERT_EQ(1, reader.Open(Path()));
+        Picture picture(kFrameBytes);
+        FrameInfo info{};
+        ASSERT_EQ(1, reader.ReadFrame(0, &info, picture.data()));
+        EXPECT_TRUE(reader.PictureDecoded());
+        EXPECT_TRUE(picture == Expected(0));
+        EXPECT_EQ(0, info.time.wSecond);
+    }
+    // Another frame first: record 0 changed after the open is read as it is now.
+    {
+        CQd20Reader reader;
+        ASSERT_EQ(1, reader.Open(Path()));
+        FrameInfo info{};
+        ASSERT_EQ(1, reader.ReadFrame(5, &info, nullptr));
+        Scribble(Path(), r0 + secondAt, newSecond);
+        ASSERT_EQ(1, reader.ReadFrame(0, &info, nullptr));
+        EXPECT_EQ(42, info.time.wSecond);
+    }
+    // A file whose first record lies further on, behind a record-like header of another time
+    // right after the head: the index's record is read.
+    {
+        Qd20FrameHeader decoy = h0;
+        decoy.time.wSecond = 42;
+        const size_t gap = 300;
+        std::string file = good_->substr(0, r0) + std::string(reinterpret_cast<const char*>(&decoy), sizeof decoy) +
+                           std::string(gap - sizeof decoy, '\0') + good_->substr(r0);
+        std::string index = *goodIndex_;
+        for (size_t at = 0; at + 8 <= index.size(); at += 8) {
+            uint64_t v;
+            std::memcpy(&v, index.data() + at, 8);
+            v += gap;
+            std::memcpy(index.data() + at, &v, 8);
+        }
+        ASSERT_TRUE(WriteWholeFile(Path(), file));
+        ASSERT_TRUE(WriteWholeFile(dayfile::IndexFilePath(Path()), index));
+        CQd20Reader reader;
+        ASSERT_EQ(1, reader.Open(Path()));
+        Picture picture(kFrameBytes);
+        FrameInfo info{};
+        ASSERT_EQ(1, reader.ReadFrame(0, &info, picture.data()));
+        EXPECT_EQ(0, info.time.wSecond);
+        EXPECT_TRUE(reader.PictureDecoded() && picture == Expected(0));
+    }
+}
+
 // Reading forward uses the next-record offsets, not the index: after frame 0, index entries
 // that are spoiled do not matter; a frame reached by jumping does use the index.
 TEST_F(Qd20ReaderTest, ForwardReadingLooksUpTheIndexOnce) {

@@ -85,19 +85,23 @@ int CPlaybackManager::OpenFile(const std::string& path) {
     // range as the other files made it. The frames are counted as the open found them.
     const int frames = e.reader->GetIndexedFrameCountAtOpen();
     int64_t first = 0, last = 0;
-    const bool hasLast = frames > 0 && FrameTime(i, frames - 1, &last);
 
     e.frameCount = static_cast<uint32_t>(frames);
     e.currentFrame = 0;
     e.pictureWidth = e.pictureHeight = 0;
-    // The first frame's time comes from the header read with its picture, not from a read of
-    // its own.
+    // The first frame is read before anything else: the reader's open read the start of the
+    // file, where its record is. Its time comes from the header read with its picture, not
+    // from a read of its own.
     const bool firstRead = ReadCurrentFrame(i, true);
     if (firstRead && e.reader->PictureDecoded()) {
         e.pictureWidth = e.header.width;
         e.pictureHeight = e.header.height;
     }
     const bool hasFirst = frames > 0 && firstRead && (first = plat::SystemTimeToTime(e.header.time)) >= 0;
+    // The last frame's time is read through the pane's header, which stays the shown frame's.
+    const FrameInfo shown = e.header;
+    const bool hasLast = frames > 0 && FrameTime(i, frames - 1, &last);
+    e.header = shown;
     if (i == 0) m_rangeSet = false;
     if (hasFirst || hasLast) WidenRange(!m_rangeSet, hasFirst ? first : last, hasLast ? last : first);
     return i;

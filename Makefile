@@ -2,8 +2,8 @@
 # `make run-okarin` the browser control, `make run-zeltremote` the monitoring client and
 # `make run-noticedesk` the alarm notice receiver, `make test` runs the test suite in both
 # sanitizer trees (and the monitoring client's tests in a third, ThreadSanitizer with Qt),
-# `make bench` runs the benchmarks, `make fuzz` runs every fuzz target for
-# FUZZ_SECONDS each.
+# `make bench` runs the benchmarks (BENCH_ARGS go to each benchmark program), `make fuzz`
+# runs every fuzz target for FUZZ_SECONDS each.
 BUILD   ?= build
 WERROR  := $(if $(CI),ON,OFF)
 JOBS    ?= $(shell nproc)
@@ -85,7 +85,7 @@ test: asan tsan tsan-qt fuzz-tree
 bench: release
 	cmake -S . -B $(BUILD)/release -DKOVA_BENCH=ON
 	cmake --build $(BUILD)/release -j $(JOBS)
-	@bash scripts/run-benchmarks $(BUILD)/release
+	@bash scripts/run-benchmarks $(BUILD)/release $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD)

@@ -25,9 +25,10 @@ public:
     explicit RatioReporter(std::vector<RatioPair> pairs) : pairs_(std::move(pairs)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        // One run, or the mean of repetitions; seconds, so pairs may use different units.
+        // One run, or the median of repetitions (a noisy moment moves it least); seconds, so
+        // pairs may use different units.
         for (const Run& r : runs) {
-            const bool use = r.run_type == Run::RT_Iteration || r.aggregate_name == "mean";
+            const bool use = r.run_type == Run::RT_Iteration || r.aggregate_name == "median";
             if (use && !r.error_occurred && r.iterations > 0)
                 secondsPerIteration_[r.run_name.str()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
         }

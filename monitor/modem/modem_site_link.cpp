@@ -192,8 +192,9 @@ void CModemRemoteLink::TakeVideoReply(plat::Tick now) {
     size_t used = 0;
     const ReplyGatherer::State state = reply.Add(received_.data(), n, &used);
     if (state == ReplyGatherer::State::Refused) {
-        loginRefused_ = true;
+        // Told after the close is asked for: whoever sees the refusal finds the call ending.
         EndCall();
+        loginRefused_ = true;
         return;
     }
     if (state != ReplyGatherer::State::Complete || used != n) {

@@ -1,6 +1,5 @@
 #include "lib/dayfiles/day_file_head.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "lib/dayfiles/byte_source.h"
@@ -32,16 +31,16 @@ bool ReadHead(const ByteSource& data, DayFileHead* head) {
 OpenedDataFile OpenDataFile(const std::string& path) {
     OpenedDataFile file;
     file.fd = OpenForReading(path, &file.size);
-    size_t more = 0;
     if (!file.fd) return file;
+    // One read of the start; the head is taken from it as from any other source.
+    size_t more = 0;
     if (!ReadWithMore(file.fd.get(), file.start, kMagicSize, file.start + kMagicSize, sizeof file.start - kMagicSize, 0,
-                      &more)) {
+                      &more) ||
+        !ReadHead(SpanSource({file.start, kMagicSize + more}), &file.head)) {
         file.fd.reset();
         return file;
     }
     file.startSize = kMagicSize + more;
-    file.head.size = std::min(sizeof file.head.bytes, file.startSize);
-    std::memcpy(file.head.bytes, file.start, file.head.size);
     return file;
 }
 

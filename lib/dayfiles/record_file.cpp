@@ -44,7 +44,6 @@ namespace {
 
 constexpr uint64_t kQd10HeadSize = kQd10CountOffset + 4;
 
-
 bool Faulted(const char* step) {
     std::lock_guard<std::mutex> lock(dayfile::g_faultLock);
     if (!dayfile::g_fault || !dayfile::g_fault(step)) return false;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "lib/codec/changed_block_rects.h"
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd20_format.h"
 #include "platform/base/systime.h"
@@ -47,12 +48,8 @@ void CReceivedFrameRecorder::ChangedBlocks(Camera& c, const uint8_t* changedBloc
         c.current = true;
         return;
     }
-    // Block rows count from the bottom in the DIB and from the top in the files; a row of
-    // 40 blocks is 5 whole bytes of the map.
-    constexpr int kRowMapBytes = kBlocksAcross / 8;
-    static_assert(kBlocksAcross % 8 == 0 && kRowMapBytes * kBlocksDown == kBlockMapBytes);
-    for (int row = 0; row < kBlocksDown; ++row)
-        std::memcpy(map + (kBlocksDown - 1 - row) * kRowMapBytes, changedBlocks + row * kRowMapBytes, kRowMapBytes);
+    // Block rows count from the bottom in the DIB and from the top in the files.
+    FlipBlockRows(changedBlocks, map);
 }
 
 bool CReceivedFrameRecorder::Record(const std::string& folder, int channel, const std::string& camera,

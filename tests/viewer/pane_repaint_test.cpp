@@ -109,39 +109,4 @@ TEST_F(PaneRepaintTest, PanesDrawnByTheirChangesLookAsPanesDrawnWhole) {
     Ticks(w, 3, "from the start");
 }
 
-// Which rectangles of a pane a frame's changed blocks make it draw again.
-TEST(ChangedBlockRects, RunsOfChangedBlocksCoverWhereTheyAreDrawn) {
-    std::array<uint8_t, kBlockMapBytes> map{};
-    const auto set = [&](int bx, int by) { map[(by * kBlocksAcross + bx) >> 3] |= 1u << ((by * kBlocksAcross + bx) & 7); };
-    set(0, 0);
-    set(5, 2);
-    set(6, 2);
-    set(39, 29);
-    struct Case {
-        const char* what;
-        PaneView view;
-        std::vector<plat::Rect> want;
-    };
-    const std::vector<Case> cases = {
-        // Halved: a block is four pixels, one more on each side, held inside the pane.
-        {"halved", {0, {100, 50, 260, 170}, 0, 0, 320, 240},
-         {{100, 50, 105, 55}, {119, 57, 129, 63}, {255, 165, 260, 170}}},
-        // Full size, at the surface's corner.
-        {"full size", {0, {0, 0, 320, 240}, 0, 0, 320, 240}, {{0, 0, 9, 9}, {39, 15, 57, 25}, {311, 231, 320, 240}}},
-        // Twice as large from (40, 16): the two blocks side by side are the part's first 16
-        // columns and 8 rows; the others lie outside the part shown and draw nothing.
-        {"zoomed", {0, {0, 0, 320, 240}, 40, 16, 160, 120}, {{0, 0, 33, 17}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<plat::Rect> got;
-        ASSERT_TRUE(ChangedBlockRects(c.view, map.data(), &got));
-        EXPECT_EQ(got, c.want);
-    }
-    // More than half the picture changed: the whole pane is cheaper.
-    map.fill(0xFF);
-    std::vector<plat::Rect> got;
-    EXPECT_FALSE(ChangedBlockRects({0, {0, 0, 160, 120}, 0, 0, 320, 240}, map.data(), &got));
-}
-
 }  // namespace

@@ -38,8 +38,3 @@ private:
     uint64_t read_ = 0;
     std::array<plat::Rect, kTexts> texts_{};
 };
-
-// The rectangles of `view.pane` that show the picture's 8x8 blocks set in `changedMap`
-// (kBlockMapBytes, row by row from the top), runs of a block row merged, one pixel wider on
-// every side than the stretch needs. False when more than half the blocks are set.
-bool ChangedBlockRects(const PaneView& view, const uint8_t* changedMap, std::vector<plat::Rect>* rects);

@@ -19,11 +19,14 @@ inline uint32_t ByteMul(uint32_t x, uint32_t a) {
 
 }  // namespace
 
-bool BlendPremultipliedInto(QImage& image, const QPoint& at, const QImage& sprite, const QRect& area) {
+bool CanBlendInto(const QImage& image, const QImage& sprite) {
     const QImage::Format f = image.format();
-    if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
-        sprite.format() != QImage::Format_ARGB32_Premultiplied)
-        return false;
+    return (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied) &&
+           sprite.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+bool BlendPremultipliedInto(QImage& image, const QPoint& at, const QImage& sprite, const QRect& area) {
+    if (!CanBlendInto(image, sprite)) return false;
     const QRect box = area.intersected(image.rect()).intersected(QRect(at, sprite.size()));
     if (box.isEmpty()) return true;
     // One check whether the picture is shared, not one per row.

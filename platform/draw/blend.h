@@ -14,5 +14,7 @@ namespace plat {
 // source-over, limited to `area`, with the same results as the painter's. False, drawing
 // nothing, when either format is not one this handles (the caller then uses a painter).
 bool BlendPremultipliedInto(QImage& image, const QPoint& at, const QImage& sprite, const QRect& area);
+// Whether BlendPremultipliedInto handles these two formats.
+bool CanBlendInto(const QImage& image, const QImage& sprite);
 
 }  // namespace plat

@@ -68,6 +68,9 @@ public:
     // every frame of a picture: each is rendered once and kept, then blended in one step.
     // Returns the rectangle that holds every pixel it may have changed.
     Rect DrawFrameText(const std::string& text, const Rect& r, uint32_t flags);
+    // The rectangle DrawFrameText would return for the same text now, drawing nothing: so a
+    // caller can tell whether the text drawn last time is in the same place.
+    Rect FrameTextArea(const std::string& text, const Rect& r, uint32_t flags);
 
     // Bottom-up BGR rows (a 24-bit DIB) of `width` x `height`, drawn at `dest` (stretched to
     // its size).
@@ -96,6 +99,8 @@ public:
 private:
     bool StretchDibFast(const Rect& dest, int width, int height, const uint8_t* dib, RasterOp op);
     bool StretchFast(const Rect& dest, const Picture24& picture);
+    // DrawFrameText, or with `draw` false only what it would return.
+    Rect FrameText(const std::string& text, const Rect& r, uint32_t flags, bool draw);
 
     std::unique_ptr<Impl> impl_;
 };

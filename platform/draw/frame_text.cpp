@@ -79,7 +79,11 @@ FrameTextCache& Texts() {
 
 }  // namespace
 
-Rect Dc::DrawFrameText(const std::string& text, const Rect& r, uint32_t flags) {
+Rect Dc::DrawFrameText(const std::string& text, const Rect& r, uint32_t flags) { return FrameText(text, r, flags, true); }
+
+Rect Dc::FrameTextArea(const std::string& text, const Rect& r, uint32_t flags) { return FrameText(text, r, flags, false); }
+
+Rect Dc::FrameText(const std::string& text, const Rect& r, uint32_t flags, bool draw) {
     // Text let out of its box, an opaque background or a context that already paints through
     // a painter: the ordinary way.
     const QRect box(r.left, r.top, r.Width(), r.Height());
@@ -88,7 +92,7 @@ Rect Dc::DrawFrameText(const std::string& text, const Rect& r, uint32_t flags) {
         return q.isEmpty() ? Rect{} : Rect{q.left(), q.top(), q.right() + 1, q.bottom() + 1};
     };
     if (impl_->painter || impl_->bkMode != TRANSPARENT || (flags & DT_NOCLIP)) {
-        DrawText(text, r, flags);
+        if (draw) DrawText(text, r, flags);
         // The painter keeps its own clip: the box is what is known. Text let out of its box
         // may be anywhere.
         constexpr int kAnywhere = 1 << 20;
@@ -97,11 +101,12 @@ Rect Dc::DrawFrameText(const std::string& text, const Rect& r, uint32_t flags) {
     if (text.empty() || r.IsEmpty()) return {};
     const InkedText rendered = Texts().Get(text, *impl_, r.Width(), r.Height(), flags);
     if (rendered.ink.isNull()) return {};
-    if (!BlendPremultipliedInto(*impl_->image, box.topLeft() + rendered.at, rendered.ink, area)) {
-        DrawText(text, r, flags);
+    const QPoint at = box.topLeft() + rendered.at;
+    if (draw ? !BlendPremultipliedInto(*impl_->image, at, rendered.ink, area) : !CanBlendInto(*impl_->image, rendered.ink)) {
+        if (draw) DrawText(text, r, flags);
         return touched(area);
     }
-    return touched(QRect(box.topLeft() + rendered.at, rendered.ink.size()).intersected(area));
+    return touched(QRect(at, rendered.ink.size()).intersected(area));
 }
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "platform/draw/surface.h"
 #include "tests/okarin/fake_session_host.h"
 #include "tests/okarin/reply_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "webcontrol/record/avi_frame_writer.h"
+#include "webcontrol/record/avi_recorder.h"
 #include "webcontrol/viewer/layout_renderer.h"
 #include "webcontrol/viewer/session/video_link.h"
 
@@ -24,6 +28,7 @@ constexpr plat::COLORREF kRed = plat::Rgb(0xFF, 0x32, 0x32);
 constexpr plat::COLORREF kGreen = plat::Rgb(0x32, 0xFF, 0x32);
 constexpr plat::COLORREF kBlue = plat::Rgb(0x32, 0x32, 0xFF);
 constexpr plat::COLORREF kWhite = plat::Rgb(0xFF, 0xFF, 0xFF);
+constexpr plat::COLORREF kMark = plat::Rgb(0x12, 0x34, 0x56);
 
 class LayoutRendererTest : public ::testing::Test {
 protected:
@@ -212,6 +217,152 @@ TEST_F(LayoutRendererTest, FrameTimeAndModeLabelStayApartInEveryCellWidth) {
         bool label = false;
         for (int x = labelLeft; x < r.right - 3; ++x) label = label || inColour(x);
         EXPECT_TRUE(label) << what;
+    }
+}
+
+class AcceptingWriter : public okarin::AviFrameWriter {
+public:
+    bool Open(const std::string&) override { return true; }
+    bool Write(const uint8_t*, size_t) override { return true; }
+    bool Close() override { return true; }
+    std::string LastError() const override { return {}; }
+};
+
+// A camera's pictures as its server codes them: a gradient with a square that moves on by a
+// few blocks each frame (delta frames of a few dozen blocks), a key frame first.
+std::vector<CodedFrame> MovingSquareFrames(int count) {
+    CBlockFrameCodec codec;
+    codec.SetKeyInterval(32);
+    codec.SetQuality(50);
+    std::vector<CodedFrame> frames;
+    std::vector<uint8_t> picture(kFrameBytes), out(kFrameBytes);
+    for (int n = 0; n < count; ++n) {
+        for (int y = 0; y < kFrameHeight; ++y)
+            for (int x = 0; x < kFrameWidth; ++x) {
+                uint8_t* px = &picture[static_cast<size_t>(y * kFrameRowBytes + x * 3)];
+                px[0] = static_cast<uint8_t>(x * 255 / kFrameWidth);
+                px[1] = static_cast<uint8_t>(y * 255 / kFrameHeight);
+                px[2] = static_cast<uint8_t>((x + y) / 3);
+                // Memory rows 150 to 180 of the bottom-up picture: above its middle.
+                if (x >= 20 + 20 * n && x < 60 + 20 * n && y >= 150 && y < 180) px[0] = px[1] = px[2] = 240;
+            }
+        CodedFrame f;
+        int bytes = 0;
+        codec.Encode(&f.header, picture.data(), out.data(), static_cast<int>(out.size()), &bytes);
+        f.data.assign(out.begin(), out.begin() + bytes);
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+// A cell drawn again over its last picture shows what a cell drawn whole shows, after every
+// kind of change between two draws; and where the picture did not change, the cell keeps
+// its pixels.
+TEST_F(LayoutRendererTest, ACellDrawnOverItsLastPictureMatchesOneDrawnWhole) {
+    okarin::LayoutModel& layout = session_.layout();
+    layout.SetLayout(0);
+    layout.ShowCamerasInOrder();
+    const std::vector<CodedFrame> frames = MovingSquareFrames(14);
+    okarin::CCameraChannel& ch = session_.GetChannel(5);
+    const auto deliver = [&](const CodedFrame& frame, int32_t alarm) {
+        for (auto& peer : host_.peers)
+            if (peer->alive && peer->events == ch.video()) {
+                if (peer->sent.empty()) peer->events->OnLinkConnected(0);
+                const auto reply = VideoReply(5, &frame, "Yard", alarm);
+                peer->events->OnLinkData(reply.data(), reply.size());
+                session_.PollVideo();
+            }
+    };
+    size_t next = 1;  // the coder's first two frames are both key frames
+    const auto nextFrame = [&](int32_t alarm = 0) { deliver(frames.at(next++), alarm); };
+    // Local recording into a writer that takes every frame, so the cell shows the record mark.
+    kova_test::TempDir folder;
+    session_.recordFolder = folder.path();
+    session_.aviWriterMaker = [] { return std::make_unique<AcceptingWriter>(); };
+    const auto recording = [&](bool on) {
+        session_.localRecordingOn = on ? 1 : 0;
+        ch.aviRecord = on ? 1 : 0;
+        if (!on) ch.StopAvi();
+    };
+    CodedFrame broken = frames[3];
+    broken.data.assign(broken.data.size(), 0x11);  // does not decode: the picture stays
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool small;  // only a few blocks, the texts and the ring drawn again
+    };
+    const std::vector<Step> steps = {
+        {"key frame", [&] { nextFrame(); }, false},
+        {"delta frame", [&] { nextFrame(); }, true},
+        {"another delta frame", [&] { nextFrame(); }, true},
+        {"a frame that does not decode", [&] { deliver(broken, 0); }, true},
+        {"two frames, one draw", [&] { nextFrame(); nextFrame(); }, false},
+        {"status text", [&] { ch.status = okarin::CCameraChannel::kNoCamera; }, true},
+        {"alarm", [&] { ch.status = okarin::CCameraChannel::kNormal; nextFrame(1); }, true},
+        {"alarm frame turns green", [&] { ticks_.Advance(512); }, true},
+        {"alarm over, cell selected", [&] { ticks_.Advance(20000); layout.SetSelectedCell(5); }, true},
+        {"selection gone", [&] { layout.SetSelectedCell(-1); nextFrame(); }, true},
+        {"nothing changed", [] {}, true},
+        {"frame time a second on", [&] {
+             plat::SYSTEMTIME t = ch.GetFrameTime();
+             ++t.wSecond;
+             ch.SetFrameTime(t);
+         }, true},
+        {"recording: the mark on", [&] {
+             recording(true);
+             nextFrame();
+             EXPECT_TRUE(ch.aviRecorder().recording());
+         }, true},
+        {"the mark blinks", [] {}, true},
+        {"the mark blinks back", [] {}, true},
+        {"recording off", [&] { recording(false); }, true},
+        {"playback label", [&] { ch.mode = okarin::CCameraChannel::kPlayback; }, true},
+        {"video area cleared", [&] { ch.mode = okarin::CCameraChannel::kLive; renderer_.Clear(); }, false},
+        {"layout of nine: the same cell, larger", [&] { layout.SetLayout(3); layout.ShowCamerasInOrder(); }, false},
+        {"delta frame in the larger cell", [&] { nextFrame(); }, true},
+        {"layout of four", [&] { layout.SetLayout(6); layout.SetCellCamera(1, 5); }, false},
+        {"delta frame at full size", [&] { nextFrame(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        // A mark in the middle of each cell, where the picture never changes: a cell drawn
+        // whole loses it, one drawn over its last picture keeps it.
+        std::vector<std::pair<plat::Point, plat::COLORREF>> marks;
+        for (int cell = 0; cell < layout.CellCount(); ++cell) {
+            if (layout.GetCellCamera(cell) != 5) continue;
+            const okarin::CellRect r = okarin::LayoutModel::Cell(layout.GetLayout(), cell);
+            const plat::Point mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            marks.emplace_back(mid, At(mid.x, mid.y));
+            std::lock_guard<std::mutex> hold(buffer_.lock());
+            plat::Dc(buffer_.surface()).FillSolidRect({mid.x, mid.y, mid.x + 1, mid.y + 1}, kMark);
+        }
+        const int blink = ch.blink;
+        renderer_.DrawChannel(5);
+        for (const auto& [at, before] : marks) {
+            EXPECT_EQ(At(at.x, at.y) == kMark, step.small) << "the mark at " << at.x << "," << at.y;
+            if (At(at.x, at.y) == kMark) {
+                std::lock_guard<std::mutex> hold(buffer_.lock());
+                plat::Dc(buffer_.surface()).FillSolidRect({at.x, at.y, at.x + 1, at.y + 1}, before);
+            }
+        }
+        // The same cell drawn whole, by a renderer that knows nothing of it.
+        ch.blink = blink;
+        plat::BackBuffer whole;
+        okarin::CLayoutRenderer fresh(session_, whole);
+        fresh.DrawChannel(5);
+        for (int cell = 0; cell < layout.CellCount(); ++cell) {
+            if (layout.GetCellCamera(cell) != 5) continue;
+            const okarin::CellRect r = okarin::LayoutModel::Cell(layout.GetLayout(), cell);
+            int wrong = 0;
+            std::lock_guard<std::mutex> hold(whole.lock());
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    if (At(x, y) != whole.surface().PixelAt(x, y) && ++wrong <= 3)
+                        ADD_FAILURE() << "cell " << cell << " differs at " << x << "," << y;
+            EXPECT_EQ(wrong, 0) << "cell " << cell;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "camera_channel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "audio_link.h"
 #include "gsm_decoder.h"
@@ -149,6 +150,7 @@ void CCameraChannel::PollVideo() {
     if (!videoConnected_) {
         lastReply_ = now;
         std::fill(frame_.begin(), frame_.end(), 0);
+        PictureChanged(nullptr);
         video_.reset();
         video_ = std::make_unique<VideoLink>(*this, session_.host());
         hasPicture_ = 0;
@@ -201,6 +203,22 @@ void CCameraChannel::WriteAviFrame() {
     source.time = frameTime_;
     source.frame = frame_.data();
     avi_->WriteFrame(source);
+}
+
+void CCameraChannel::PictureChanged(const uint8_t* changedMap) {
+    ++pictureChanges_;
+    lastChangeKnown_ = changedMap != nullptr;
+    if (changedMap) std::memcpy(lastChange_, changedMap, kBlockMapBytes);
+}
+
+bool CCameraChannel::ChangedSince(uint64_t since, uint8_t* changedMap) const {
+    if (since == pictureChanges_) {
+        std::memset(changedMap, 0, kBlockMapBytes);
+        return true;
+    }
+    if (since + 1 != pictureChanges_ || !lastChangeKnown_) return false;
+    std::memcpy(changedMap, lastChange_, kBlockMapBytes);
+    return true;
 }
 
 void CCameraChannel::StopAvi() { avi_->Stop(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "connection_profile.h"
+#include "lib/codec/frame_codec_header.h"
 #include "platform/base/systime.h"
 #include "platform/base/tick.h"
 
@@ -25,7 +26,7 @@ class CWavePlayer;
 
 class CCameraChannel {
 public:
-    static constexpr size_t kFrameBytes = 320 * 240 * 3;
+    static constexpr size_t kFrameBytes = ::kFrameBytes;
     static constexpr size_t kPcmBytes = 230400;
     static constexpr uint32_t kVideoTimeoutMs = 15000;
     static constexpr uint32_t kAudioTimeoutMs = 6000;
@@ -70,6 +71,14 @@ public:
     bool HasPicture() const { return hasPicture_ != 0; }
     const std::string& GetName() const { return current_->CameraName; }
     uint8_t* GetFrame() { return frame_.data(); }
+    // Whoever changes the picture says so here, with the blocks it changed (kBlockMapBytes,
+    // block rows in the picture's memory order, as a frame's header has them), or null for
+    // the whole picture. Each change counts one on.
+    void PictureChanged(const uint8_t* changedMap);
+    uint64_t PictureChanges() const { return pictureChanges_; }
+    // The blocks changed since the picture of count `since`, into `changedMap`: known when it
+    // is this picture (none) or the one before it (the last change's). False otherwise.
+    bool ChangedSince(uint64_t since, uint8_t* changedMap) const;
     const plat::SYSTEMTIME& GetFrameTime() const { return frameTime_; }
     // True for up to 10 s after the last reply that carried the alarm flag; asks the session
     // for the beep when this channel's settings want one.
@@ -100,6 +109,9 @@ private:
     const int index_;
     ConnectionProfile* current_ = &live;
     std::vector<uint8_t> frame_;
+    uint64_t pictureChanges_ = 0;
+    bool lastChangeKnown_ = false;
+    uint8_t lastChange_[kBlockMapBytes] = {};
     std::vector<uint8_t> pcm_;
     plat::SYSTEMTIME frameTime_{};
     int hasPicture_ = 0;

@@ -81,8 +81,10 @@ void VideoLink::Finish(const ReplyGatherer& gatherer) {
     if (head.imageFlag != 0) {
         const std::vector<uint8_t>& frame = gatherer.Frame();
         // A frame that does not decode leaves the last picture; the reply still counts.
-        codec_.Decode(&head.header, 50, channel_.GetFrame(), frame.data(), static_cast<int>(frame.size()),
-                      channel_.GetFrame());
+        if (codec_.Decode(&head.header, 50, channel_.GetFrame(), frame.data(), static_cast<int>(frame.size()),
+                          channel_.GetFrame()))
+            // A key frame replaces the whole picture whatever its map says.
+            channel_.PictureChanged(head.header.keyFrame == 1 ? nullptr : head.header.blockMap);
         channel_.OnVideoFrame(head.name, head.alarmFlag, head.time);
     } else {
         channel_.OnVideoNoFrame(head.channel);

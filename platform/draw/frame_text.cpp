@@ -79,9 +79,13 @@ FrameTextCache& Texts() {
 
 }  // namespace
 
-Rect Dc::DrawFrameText(const std::string& text, const Rect& r, uint32_t flags) { return FrameText(text, r, flags, true); }
+Rect Dc::DrawFrameText(const std::string& text, const Rect& r, uint32_t flags) {
+    return FrameText(text, r, flags, true);
+}
 
-Rect Dc::FrameTextArea(const std::string& text, const Rect& r, uint32_t flags) { return FrameText(text, r, flags, false); }
+Rect Dc::FrameTextArea(const std::string& text, const Rect& r, uint32_t flags) {
+    return FrameText(text, r, flags, false);
+}
 
 Rect Dc::FrameText(const std::string& text, const Rect& r, uint32_t flags, bool draw) {
     // Text let out of its box, an opaque background or a context that already paints through
@@ -102,7 +106,9 @@ Rect Dc::FrameText(const std::string& text, const Rect& r, uint32_t flags, bool 
     const InkedText rendered = Texts().Get(text, *impl_, r.Width(), r.Height(), flags);
     if (rendered.ink.isNull()) return {};
     const QPoint at = box.topLeft() + rendered.at;
-    if (draw ? !BlendPremultipliedInto(*impl_->image, at, rendered.ink, area) : !CanBlendInto(*impl_->image, rendered.ink)) {
+    const bool blended =
+        draw ? BlendPremultipliedInto(*impl_->image, at, rendered.ink, area) : CanBlendInto(*impl_->image, rendered.ink);
+    if (!blended) {
         if (draw) DrawText(text, r, flags);
         return touched(area);
     }

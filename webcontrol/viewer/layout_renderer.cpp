@@ -75,7 +75,8 @@ std::vector<CLayoutRenderer::OverText> CLayoutRenderer::CellTexts(CCameraChannel
         const plat::Rect top{r.left + 4, r.top + 4, r.right, r.bottom};
         texts.push_back({"Rec   ", top, plat::DT_RIGHT | plat::DT_SINGLELINE, kTextRed, false, {}});
         channel.blink ^= 1;
-        if (channel.blink) texts.push_back({"       \u25CF ", top, plat::DT_RIGHT | plat::DT_SINGLELINE, kTextRed, false, {}});
+        if (channel.blink)
+            texts.push_back({"       \u25CF ", top, plat::DT_RIGHT | plat::DT_SINGLELINE, kTextRed, false, {}});
     }
     const bool playback = channel.mode == CCameraChannel::kPlayback;
     const plat::COLORREF colour = playback ? kTextRed : kTextBlue;
@@ -85,8 +86,8 @@ std::vector<CLayoutRenderer::OverText> CLayoutRenderer::CellTexts(CCameraChannel
     char time[40];
     std::snprintf(time, sizeof time, "%04u/%02u/%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour,
                   st.wMinute, st.wSecond);
-    texts.push_back({time, {r.left + 4, r.bottom - 15, r.right, r.bottom}, plat::DT_LEFT | plat::DT_SINGLELINE, colour, true,
-                     {}});
+    texts.push_back(
+        {time, {r.left + 4, r.bottom - 15, r.right, r.bottom}, plat::DT_LEFT | plat::DT_SINGLELINE, colour, true, {}});
     return texts;
 }
 
@@ -125,8 +126,10 @@ bool CLayoutRenderer::PlanCell(plat::Dc& dc, CCameraChannel& channel, const Cell
             texts[i].inked = dc.FrameTextArea(texts[i].text, texts[i].box, texts[i].flags);
         }
     }
-    for (size_t j = 0; j < shown.texts.size(); ++j)
-        if (!kept[j] && !shown.texts[j].inked.Intersect(cell).IsEmpty()) dirty_.push_back(shown.texts[j].inked.Intersect(cell));
+    for (size_t j = 0; j < shown.texts.size(); ++j) {
+        const plat::Rect gone = shown.texts[j].inked.Intersect(cell);
+        if (!kept[j] && !gone.IsEmpty()) dirty_.push_back(gone);
+    }
     // A text that stays is drawn again when what is under or over it is: the picture drawn
     // again, or another text drawn again over it (in the order of drawing).
     const auto meets = [](const plat::Rect& a, const plat::Rect& b) { return !a.Intersect(b).IsEmpty(); };
@@ -134,11 +137,12 @@ bool CLayoutRenderer::PlanCell(plat::Dc& dc, CCameraChannel& channel, const Cell
         more = false;
         for (size_t i = 0; i < texts.size(); ++i) {
             if (redraw_[i]) continue;
-            bool again = std::any_of(dirty_.begin(), dirty_.end(), [&](const plat::Rect& d) { return meets(d, texts[i].inked); });
-            for (size_t k = 0; k < texts.size() && !again; ++k) again = k != i && redraw_[k] && meets(texts[k].inked, texts[i].inked);
+            const plat::Rect& ink = texts[i].inked;
+            bool again = std::any_of(dirty_.begin(), dirty_.end(), [&](const plat::Rect& d) { return meets(d, ink); });
+            for (size_t k = 0; k < texts.size() && !again; ++k) again = k != i && redraw_[k] && meets(texts[k].inked, ink);
             if (!again) continue;
             redraw_[i] = true;
-            dirty_.push_back(texts[i].inked.Intersect(cell));
+            dirty_.push_back(ink.Intersect(cell));
             more = true;
         }
     }

@@ -492,7 +492,7 @@ TEST(BackBuffer, FrameTextsAreThePaintersTexts) {
 
 // A pane's texts tell where they drew, so that the next frame can put the picture back
 // there: every pixel a text changed lies inside the rectangle it returns, with or without a
-// painter in the context.
+// painter in the context. Asked beforehand, without drawing, the same rectangle comes back.
 TEST(BackBuffer, FrameTextsTellWhereTheyDrew) {
     const std::vector<uint8_t> dib = NoiseFrame(779, false);
     const TextCase cases[] = {
@@ -507,9 +507,9 @@ TEST(BackBuffer, FrameTextsTellWhereTheyDrew) {
             SCOPED_TRACE(painter ? "with a painter" : "without a painter");
             // The picture alone, then with the text; a fill first makes the context paint
             // through its painter from there on.
-            plat::Rect told;
-            QImage drawn[2];
-            for (bool text : {false, true}) {
+            plat::Rect told, asked;
+            QImage drawn[3];  // the picture alone, after the question, with the text
+            for (int step : {0, 1, 2}) {
                 plat::BackBuffer buffer;
                 std::lock_guard<std::mutex> guard(buffer.lock());
                 {
@@ -520,14 +520,17 @@ TEST(BackBuffer, FrameTextsTellWhereTheyDrew) {
                     dc.SelectFont(plat::Font{"Microsoft Sans Serif", 13, 5, 600});
                     dc.SetBkMode(plat::TRANSPARENT);
                     dc.SetTextColor(c.colour);
-                    if (text) told = dc.DrawFrameText(c.text, c.box, c.flags);
+                    if (step == 1) asked = dc.FrameTextArea(c.text, c.box, c.flags);
+                    if (step == 2) told = dc.DrawFrameText(c.text, c.box, c.flags);
                 }
-                drawn[text] = buffer.surface().image().copy();
+                drawn[step] = buffer.surface().image().copy();
             }
+            EXPECT_EQ(asked, told);
+            EXPECT_TRUE(drawn[0] == drawn[1]) << "asking drew";
             int changed = 0, outside = 0;
             for (int y = 0; y < 480; ++y)
                 for (int x = 0; x < 640; ++x) {
-                    if (drawn[0].pixel(x, y) == drawn[1].pixel(x, y)) continue;
+                    if (drawn[0].pixel(x, y) == drawn[2].pixel(x, y)) continue;
                     ++changed;
                     outside += !told.Contains({x, y});
                 }

@@ -284,6 +284,10 @@ TEST_F(LayoutRendererTest, ACellDrawnOverItsLastPictureMatchesOneDrawnWhole) {
         ch.aviRecord = on ? 1 : 0;
         if (!on) ch.StopAvi();
     };
+    // A key frame replaces the whole picture, whatever blocks its map names.
+    CodedFrame oddKey = frames[1];
+    std::fill(std::begin(oddKey.header.blockMap), std::end(oddKey.header.blockMap), uint8_t{0});
+    oddKey.header.blockMap[0] = 1;
     CodedFrame broken = frames[3];
     broken.data.assign(broken.data.size(), 0x11);  // does not decode: the picture stays
 
@@ -303,6 +307,7 @@ TEST_F(LayoutRendererTest, ACellDrawnOverItsLastPictureMatchesOneDrawnWhole) {
         {"alarm frame turns green", [&] { ticks_.Advance(512); }, true},
         {"alarm over, cell selected", [&] { ticks_.Advance(20000); layout.SetSelectedCell(5); }, true},
         {"selection gone", [&] { layout.SetSelectedCell(-1); nextFrame(); }, true},
+        {"a key frame whose map names one block", [&] { deliver(oddKey, 0); }, false},
         {"nothing changed", [] {}, true},
         {"frame time a second on", [&] {
              plat::SYSTEMTIME t = ch.GetFrameTime();

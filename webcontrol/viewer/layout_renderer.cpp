@@ -63,12 +63,10 @@ void CLayoutRenderer::DrawChannel(int channel) {
     layout.StepSequence(now);
 }
 
-std::vector<CLayoutRenderer::OverText> CLayoutRenderer::CellTexts(CCameraChannel& channel, const plat::Rect& r,
-                                                                   size_t* framedAfter) {
+std::vector<CLayoutRenderer::OverText> CLayoutRenderer::CellTexts(CCameraChannel& channel, const plat::Rect& r) {
     std::vector<OverText> texts;
     texts.push_back({CellText(channel), {r.left + 4, r.top + 4, r.right, r.bottom}, plat::DT_LEFT | plat::DT_SINGLELINE,
                      kTextGreen, false, {}});
-    *framedAfter = texts.size();
     if (!channel.HasPicture()) return texts;
     if (channel.aviRecorder().recording()) {
         // The record mark blinks from draw to draw.
@@ -106,9 +104,8 @@ bool CLayoutRenderer::PlanCell(plat::Dc& dc, CCameraChannel& channel, const Cell
     if (shown.framed || framed) {
         // The frames' ring, two pixels wide.
         const int l = cell.left, t = cell.top, r = cell.right, b = cell.bottom;
-        for (const plat::Rect& edge : {plat::Rect{l, t, r, t + 2}, plat::Rect{l, b - 2, r, b},
-                                       plat::Rect{l, t + 2, l + 2, b - 2}, plat::Rect{r - 2, t + 2, r, b - 2}})
-            if (!edge.Intersect(cell).IsEmpty()) dirty_.push_back(edge.Intersect(cell));
+        dirty_.insert(dirty_.end(), {plat::Rect{l, t, r, t + 2}, plat::Rect{l, b - 2, r, b},
+                                     plat::Rect{l, t + 2, l + 2, b - 2}, plat::Rect{r - 2, t + 2, r, b - 2}});
     }
     // A text drawn last time the same way may stay; the others' ink goes. Where a new text's
     // ink lands is found without drawing it.
@@ -158,8 +155,7 @@ void CLayoutRenderer::DrawCell(CCameraChannel& channel, int cell, plat::Tick now
     const bool alarm = channel.HasPicture() && channel.IsAlarmActive(now);
     const bool selected = cell == layout.GetSelectedCell(), hover = cell == layout.GetHoverCell();
     const bool framed = channel.HasPicture() && (alarm || selected || hover);
-    size_t framedAfter = 0;
-    std::vector<OverText> texts = CellTexts(channel, area, &framedAfter);
+    std::vector<OverText> texts = CellTexts(channel, area);
 
     std::lock_guard<std::mutex> hold(buffer_.lock());
     plat::Dc dc(buffer_.surface());
@@ -178,7 +174,8 @@ void CLayoutRenderer::DrawCell(CCameraChannel& channel, int cell, plat::Tick now
     }
     dc.SetClipRect(area);
     for (size_t i = 0; i <= texts.size(); ++i) {
-        if (i == framedAfter && framed) {
+        // The frames go over the name and under the other texts.
+        if (i == 1 && framed) {
             const int l = r.left, t = r.top;
             if (alarm) {
                 Frame(dc, l + 1, t + 1, l + w - 2, t + h - 2, kWhite);

@@ -60,8 +60,8 @@ private:
 
     void DrawCell(CCameraChannel& channel, int cell, plat::Tick now);
     // The texts over the cell's picture now, in the order they are drawn, their ink not yet
-    // known; `framedAfter` is how many come before the frames.
-    std::vector<OverText> CellTexts(CCameraChannel& channel, const plat::Rect& cell, size_t* framedAfter);
+    // known: the name first, under the frames, then the others, over them.
+    std::vector<OverText> CellTexts(CCameraChannel& channel, const plat::Rect& cell);
     // The rectangles of `cell` to draw the picture into again, into dirty_, and which texts
     // to draw again, into redraw_, with the ink of every text found; false when the whole
     // cell is drawn.

@@ -182,6 +182,7 @@ ServerProgramOptions SecondReceiver(const std::string& display) {
     ::mkdir(options.root.c_str(), 0700);
     options.ports = {914};
     options.display = display;
+    options.asanOptions = "fast_unwind_on_malloc=0";  // as for the first receiver, below
     return options;
 }
 
@@ -301,6 +302,10 @@ public:
         receiverOptions.launcher = {KOVA_SECOND_HOST, kServerAddress, kReceiverAddress};
         receiverOptions.root = receiverRoot;
         receiverOptions.ports = {};
+        // Its tray icon starts Qt's D-Bus thread, which a SIGTERM can leave with a few small
+        // objects unfreed. Whole stacks let the suppression for Qt's D-Bus library find them;
+        // the receiver allocates little, so the slower unwinding costs nothing that matters.
+        receiverOptions.asanOptions = "fast_unwind_on_malloc=0";
         if (DesktopUp(receiverDesktop)) receiverOptions.display = receiverDesktop.display();
         ServerProgram receiver(receiverOptions);
 

@@ -7,6 +7,8 @@
 // with every frame also kept in the local day files. The baseline "decode": one
 // CBlockFrameCodec decoding the same kind of frames (the server's quality and key interval)
 // alone. The closing lines are the CPU ratios; recording's own share is their difference.
+// "record alone" is that share measured by itself: the recorder's CPU per frame for the
+// decoded pictures of "decode", without the network.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include "bench/support/ratio_reporter.h"
 #include "lib/codec/block_frame_codec.h"
 #include "lib/models/user_list.h"
+#include "monitor/received_frame_recorder.h"
 #include "monitor/remote_video_client.h"
 #include "platform/draw/back_buffer.h"
 #include "server/channels/channel_bank.h"
@@ -99,6 +102,48 @@ void BM_Decode(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Decode)->Name("decode")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The recorder alone on the client's thread: the same frames as "decode", each decoded picture
+// and its header's map handed to the recorder as the client hands them (the writer thread's
+// appends are not counted, as in "client frame, recording").
+void BM_RecordAlone(benchmark::State& state) {
+    std::vector<CBlockFrameCodec> coders(kChannels), decoders(kChannels);
+    std::vector<std::vector<uint8_t>> pictures(kChannels, std::vector<uint8_t>(kFrameBytes));
+    std::vector<uint8_t> coded(kFrameBytes);
+    for (auto& c : coders) {
+        c.SetKeyInterval(CVideoReplyCoder::kKeyInterval);
+        c.SetQuality(CVideoReplyCoder::kQuality);
+    }
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kova-monitor-bench-record";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        CReceivedFrameRecorder recorder;
+        int n = 0;
+        for (auto _ : state) {
+            double spent = 0;
+            for (int c = 0; c < kChannels; ++c) {
+                FrameCodecHeader header{};
+                int bytes = 0;
+                auto& picture = pictures[static_cast<size_t>(c)];
+                coders[static_cast<size_t>(c)].Encode(&header, AllPictures().Get(c, n).data(), coded.data(), kFrameBytes,
+                                                      &bytes);
+                decoders[static_cast<size_t>(c)].Decode(&header, CRemoteVideoClient::kDecodeQuality, picture.data(),
+                                                        coded.data(), bytes, picture.data());
+                const double before = ThreadCpuSeconds();
+                recorder.Record(folder.string(), c, "CH" + std::to_string(c + 1), picture.data(), time(nullptr),
+                                header.blockMap);
+                spent += ThreadCpuSeconds() - before;
+            }
+            ++n;
+            state.SetIterationTime(spent / kChannels);
+        }
+        recorder.FlushAndWait();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_RecordAlone)->Name("record alone")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The site: sixteen cameras and the real remote video server on a free port.
 struct Site {
@@ -182,5 +227,7 @@ int main(int argc, char** argv) {
                                      {{"client CPU per displayed frame against its decode alone", "client frame/manual_time",
                                        "decode/manual_time"},
                                       {"client CPU per displayed and recorded frame against its decode alone",
-                                       "client frame, recording/manual_time", "decode/manual_time"}});
+                                       "client frame, recording/manual_time", "decode/manual_time"},
+                                      {"the recorder's CPU per frame alone against the decode", "record alone/manual_time",
+                                       "decode/manual_time"}});
 }

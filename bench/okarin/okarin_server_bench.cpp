@@ -8,17 +8,30 @@
 // "decode, same frames": the block codec's decode alone of the very frames the viewer
 // received (their bytes copied as they arrived during the first sixth of the run, at most a
 // few megabytes a connection), decoded again in order after the run. The closing line is the CPU ratio of the two.
+// "request and reply alone, server": the protocol's own cost per frame, with the least a
+// client can do: sixteen bare connections, one thread asleep in epoll between replies, each
+// reply gathered and checked, nothing decoded or drawn. Its ratio to the decode is the floor
+// under the viewer's.
 //
 // The counters give the resident memory after the first sixth of the run and at its end
 // (OKARIN_BENCH_SECONDS, 30 by default; 600 for the ten-minute check). The server program is
 // the one of this build tree; KOVA_PORT_OFFSET shifts its ports (47000 when unset). Smoke runs
 // skip both: they would start a whole server.
 #include <QtCore/QEventLoop>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -235,13 +248,109 @@ void BM_DecodeSameFrames(benchmark::State& state) {
     }
 }
 
+// The protocol's own floor: sixteen bare connections asking for a frame each every 100 ms,
+// each reply gathered and checked, nothing decoded or drawn; one thread sleeping in epoll.
+void BM_RequestAndReplyAlone(benchmark::State& state) {
+    if (std::getenv("KOVA_BENCH_SMOKE")) {
+        state.SkipWithError("starts the whole server; not in smoke runs");
+        return;
+    }
+    RunningServer server;
+    if (!server.started()) {
+        state.SkipWithError(("the server program did not start: " + server.why()).c_str());
+        return;
+    }
+    constexpr int kChannels = 16;
+    const int ep = epoll_create1(EPOLL_CLOEXEC);
+    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    int fds[kChannels];
+    std::fill(std::begin(fds), std::end(fds), -1);
+    struct Closer {
+        std::function<void()> close;
+        ~Closer() { close(); }
+    } closer{[&] {
+        for (int fd : fds)
+            if (fd >= 0) close(fd);
+        close(timer);
+        close(ep);
+    }};
+    std::unique_ptr<video_protocol::ReplyGatherer> gatherers[kChannels];
+    bool waiting[kChannels] = {};
+    uint8_t request[video_protocol::kRequestBytes];
+    for (int c = 0; c < kChannels; ++c) {
+        fds[c] = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(plat::PortNumber(912)));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fds[c], reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.u32 = static_cast<uint32_t>(c);
+        epoll_ctl(ep, EPOLL_CTL_ADD, fds[c], &e);
+    }
+    itimerspec every{{0, 100000000}, {0, 100000000}};
+    timerfd_settime(timer, 0, &every, nullptr);
+    epoll_event te{};
+    te.events = EPOLLIN;
+    te.data.u32 = kChannels;
+    epoll_ctl(ep, EPOLL_CTL_ADD, timer, &te);
+    std::vector<uint8_t> buffer(65536);
+    const double runSeconds = RunSeconds();
+    for (auto _ : state) {
+        long frames = 0;
+        timespec begin{};
+        clock_gettime(CLOCK_MONOTONIC, &begin);
+        const double start = CpuSeconds();
+        for (;;) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (static_cast<double>(now.tv_sec - begin.tv_sec) + (now.tv_nsec - begin.tv_nsec) / 1e9 > runSeconds) break;
+            epoll_event events[kChannels + 1];
+            const int n = epoll_wait(ep, events, kChannels + 1, 200);
+            for (int i = 0; i < n; ++i) {
+                const uint32_t c = events[i].data.u32;
+                if (c == kChannels) {
+                    uint64_t ticks;
+                    (void)!read(timer, &ticks, sizeof ticks);
+                    for (int k = 0; k < kChannels; ++k) {
+                        if (waiting[k]) continue;
+                        video_protocol::WriteRequest(request, "bench", "bench-secret", k);
+                        if (send(fds[k], request, sizeof request, MSG_NOSIGNAL) == sizeof request) {
+                            waiting[k] = true;
+                            gatherers[k] = std::make_unique<video_protocol::ReplyGatherer>(k);
+                        }
+                    }
+                    continue;
+                }
+                const ssize_t got = recv(fds[c], buffer.data(), buffer.size(), MSG_DONTWAIT);
+                if (got <= 0 || !waiting[c]) continue;
+                size_t used = 0;
+                const auto result = gatherers[c]->Add(buffer.data(), static_cast<size_t>(got), &used);
+                if (result == video_protocol::ReplyGatherer::State::NeedMore) continue;
+                if (result == video_protocol::ReplyGatherer::State::Complete && gatherers[c]->Head().imageFlag) ++frames;
+                waiting[c] = false;
+            }
+        }
+        const double cpu = CpuSeconds() - start;
+        state.SetIterationTime(frames > 0 ? cpu / static_cast<double>(frames) : 0);
+        state.counters["frames"] = static_cast<double>(frames);
+    }
+}
+
 BENCHMARK(BM_DisplayedFrameFromServer)->Name("displayed frame, server")->UseManualTime()->Iterations(1);
 BENCHMARK(BM_DecodeSameFrames)->Name("decode, same frames")->UseManualTime()->Iterations(1);
+BENCHMARK(BM_RequestAndReplyAlone)->Name("request and reply alone, server")->UseManualTime()->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     return kova_bench::RunWithRatios(
-        argc, argv, {{"CPU per displayed frame, server", "displayed frame, server/iterations:1/manual_time", "decode, same frames/iterations:1/manual_time"}});
+        argc, argv, {{"CPU per displayed frame, server", "displayed frame, server/iterations:1/manual_time", "decode, same frames/iterations:1/manual_time"},
+                     {"CPU per frame of the bare protocol, server", "request and reply alone, server/iterations:1/manual_time",
+                      "decode, same frames/iterations:1/manual_time"}});
 }

@@ -74,27 +74,47 @@ const Pictures& AllPictures() {
     return p;
 }
 
-void BM_Decode(benchmark::State& state) {
-    // Each channel's frames as the server codes them, decoded by a decoder per channel.
-    std::vector<CBlockFrameCodec> coders(kChannels), decoders(kChannels);
-    std::vector<std::vector<uint8_t>> references(kChannels, std::vector<uint8_t>(kFrameBytes));
-    std::vector<uint8_t> coded(kFrameBytes);
-    std::vector<uint8_t> picture(kFrameBytes);
-    for (auto& c : coders) {
-        c.SetKeyInterval(CVideoReplyCoder::kKeyInterval);
-        c.SetQuality(CVideoReplyCoder::kQuality);
+// The sixteen channels' frames as the server codes them (a coder per channel) and as the
+// client decodes them (a decoder and a picture per channel).
+struct ChannelFrames {
+    std::vector<CBlockFrameCodec> coders, decoders;
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<uint8_t> coded;
+    FrameCodecHeader header{};
+    int bytes = 0;
+    ChannelFrames()
+        : coders(kChannels),
+          decoders(kChannels),
+          pictures(kChannels, std::vector<uint8_t>(kFrameBytes)),
+          coded(kFrameBytes) {
+        for (auto& c : coders) {
+            c.SetKeyInterval(CVideoReplyCoder::kKeyInterval);
+            c.SetQuality(CVideoReplyCoder::kQuality);
+        }
     }
+    // Codes picture `n` of `channel` into `header`, `coded` and `bytes`.
+    void Code(int channel, int n) {
+        header = FrameCodecHeader{};
+        coders[static_cast<size_t>(channel)].Encode(&header, AllPictures().Get(channel, n).data(), coded.data(),
+                                                    kFrameBytes, &bytes);
+    }
+    // Decodes the frame coded last onto the channel's picture.
+    void Decode(int channel) {
+        uint8_t* picture = pictures[static_cast<size_t>(channel)].data();
+        decoders[static_cast<size_t>(channel)].Decode(&header, CRemoteVideoClient::kDecodeQuality, picture,
+                                                      coded.data(), bytes, picture);
+    }
+};
+
+void BM_Decode(benchmark::State& state) {
+    ChannelFrames frames;
     int n = 0;
     for (auto _ : state) {
         double spent = 0;
         for (int c = 0; c < kChannels; ++c) {
-            FrameCodecHeader header{};
-            int bytes = 0;
-            coders[static_cast<size_t>(c)].Encode(&header, AllPictures().Get(c, n).data(), coded.data(), kFrameBytes, &bytes);
+            frames.Code(c, n);
             const double before = ThreadCpuSeconds();
-            decoders[static_cast<size_t>(c)].Decode(&header, CRemoteVideoClient::kDecodeQuality,
-                                                    references[static_cast<size_t>(c)].data(), coded.data(), bytes,
-                                                    references[static_cast<size_t>(c)].data());
+            frames.Decode(c);
             spent += ThreadCpuSeconds() - before;
         }
         ++n;
@@ -107,13 +127,7 @@ BENCHMARK(BM_Decode)->Name("decode")->UseManualTime()->Unit(benchmark::kMicrosec
 // and its header's map handed to the recorder as the client hands them (the writer thread's
 // appends are not counted, as in "client frame, recording").
 void BM_RecordAlone(benchmark::State& state) {
-    std::vector<CBlockFrameCodec> coders(kChannels), decoders(kChannels);
-    std::vector<std::vector<uint8_t>> pictures(kChannels, std::vector<uint8_t>(kFrameBytes));
-    std::vector<uint8_t> coded(kFrameBytes);
-    for (auto& c : coders) {
-        c.SetKeyInterval(CVideoReplyCoder::kKeyInterval);
-        c.SetQuality(CVideoReplyCoder::kQuality);
-    }
+    ChannelFrames frames;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kova-monitor-bench-record";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -123,16 +137,11 @@ void BM_RecordAlone(benchmark::State& state) {
         for (auto _ : state) {
             double spent = 0;
             for (int c = 0; c < kChannels; ++c) {
-                FrameCodecHeader header{};
-                int bytes = 0;
-                auto& picture = pictures[static_cast<size_t>(c)];
-                coders[static_cast<size_t>(c)].Encode(&header, AllPictures().Get(c, n).data(), coded.data(), kFrameBytes,
-                                                      &bytes);
-                decoders[static_cast<size_t>(c)].Decode(&header, CRemoteVideoClient::kDecodeQuality, picture.data(),
-                                                        coded.data(), bytes, picture.data());
+                frames.Code(c, n);
+                frames.Decode(c);
                 const double before = ThreadCpuSeconds();
-                recorder.Record(folder.string(), c, "CH" + std::to_string(c + 1), picture.data(), time(nullptr),
-                                header.blockMap);
+                recorder.Record(folder.string(), c, "CH" + std::to_string(c + 1),
+                                frames.pictures[static_cast<size_t>(c)].data(), time(nullptr), frames.header.blockMap);
                 spent += ThreadCpuSeconds() - before;
             }
             ++n;
@@ -228,6 +237,6 @@ int main(int argc, char** argv) {
                                        "decode/manual_time"},
                                       {"client CPU per displayed and recorded frame against its decode alone",
                                        "client frame, recording/manual_time", "decode/manual_time"},
-                                      {"the recorder's CPU per frame alone against the decode", "record alone/manual_time",
-                                       "decode/manual_time"}});
+                                      {"the recorder's CPU per frame alone against the decode",
+                                       "record alone/manual_time", "decode/manual_time"}});
 }

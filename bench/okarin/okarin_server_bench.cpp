@@ -29,8 +29,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <iterator>
 #include <cstring>
 #include <ctime>
@@ -157,16 +157,23 @@ double RunSeconds() {
     return env && std::atof(env) > 0 ? std::atof(env) : 30;
 }
 
-void BM_DisplayedFrameFromServer(benchmark::State& state) {
+// The built server for one bench, or null when the bench is skipped (and why is given).
+std::unique_ptr<RunningServer> StartServer(benchmark::State& state) {
     if (std::getenv("KOVA_BENCH_SMOKE")) {
         state.SkipWithError("starts the whole server; not in smoke runs");
-        return;
+        return nullptr;
     }
-    RunningServer server;
-    if (!server.started()) {
-        state.SkipWithError(("the server program did not start: " + server.why()).c_str());
-        return;
+    auto server = std::make_unique<RunningServer>();
+    if (!server->started()) {
+        state.SkipWithError(("the server program did not start: " + server->why()).c_str());
+        return nullptr;
     }
+    return server;
+}
+
+void BM_DisplayedFrameFromServer(benchmark::State& state) {
+    const std::unique_ptr<RunningServer> server = StartServer(state);
+    if (!server) return;
     const int runMs = static_cast<int>(RunSeconds() * 1000);
     for (auto _ : state) {
         BenchHost host;
@@ -248,93 +255,105 @@ void BM_DecodeSameFrames(benchmark::State& state) {
     }
 }
 
-// The protocol's own floor: sixteen bare connections asking for a frame each every 100 ms,
-// each reply gathered and checked, nothing decoded or drawn; one thread sleeping in epoll.
-void BM_RequestAndReplyAlone(benchmark::State& state) {
-    if (std::getenv("KOVA_BENCH_SMOKE")) {
-        state.SkipWithError("starts the whole server; not in smoke runs");
-        return;
+// Sixteen bare video connections on one epoll set, with a timer that asks every channel
+// without a request in flight for its next frame every 100 ms. Replies are gathered and
+// checked, nothing more.
+class BareVideoClients {
+public:
+    static constexpr int kChannels = 16;
+    BareVideoClients() {
+        std::fill(std::begin(fds_), std::end(fds_), -1);
+        Watch(timer_, kChannels);
+        const itimerspec every{{0, 100000000}, {0, 100000000}};
+        timerfd_settime(timer_, 0, &every, nullptr);
     }
-    RunningServer server;
-    if (!server.started()) {
-        state.SkipWithError(("the server program did not start: " + server.why()).c_str());
-        return;
-    }
-    constexpr int kChannels = 16;
-    const int ep = epoll_create1(EPOLL_CLOEXEC);
-    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-    int fds[kChannels];
-    std::fill(std::begin(fds), std::end(fds), -1);
-    struct Closer {
-        std::function<void()> close;
-        ~Closer() { close(); }
-    } closer{[&] {
-        for (int fd : fds)
+    ~BareVideoClients() {
+        for (int fd : fds_)
             if (fd >= 0) close(fd);
-        close(timer);
-        close(ep);
-    }};
-    std::unique_ptr<video_protocol::ReplyGatherer> gatherers[kChannels];
-    bool waiting[kChannels] = {};
-    uint8_t request[video_protocol::kRequestBytes];
-    for (int c = 0; c < kChannels; ++c) {
-        fds[c] = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(plat::PortNumber(912)));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fds[c], reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            state.SkipWithError("no connection");
-            return;
+        close(timer_);
+        close(epoll_);
+    }
+    bool Connect() {
+        for (int c = 0; c < kChannels; ++c) {
+            fds_[c] = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(plat::PortNumber(912)));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(fds_[c], reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+            Watch(fds_[c], c);
         }
+        return true;
+    }
+    // Waits up to 200 ms for what comes and handles it; returns the frames completed.
+    long Step() {
+        epoll_event events[kChannels + 1];
+        const int n = epoll_wait(epoll_, events, kChannels + 1, 200);
+        long frames = 0;
+        for (int i = 0; i < n; ++i) {
+            const int c = static_cast<int>(events[i].data.u32);
+            if (c == kChannels)
+                AskAll();
+            else
+                frames += Receive(c) ? 1 : 0;
+        }
+        return frames;
+    }
+
+private:
+    void Watch(int fd, int id) {
         epoll_event e{};
         e.events = EPOLLIN;
-        e.data.u32 = static_cast<uint32_t>(c);
-        epoll_ctl(ep, EPOLL_CTL_ADD, fds[c], &e);
+        e.data.u32 = static_cast<uint32_t>(id);
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e);
     }
-    itimerspec every{{0, 100000000}, {0, 100000000}};
-    timerfd_settime(timer, 0, &every, nullptr);
-    epoll_event te{};
-    te.events = EPOLLIN;
-    te.data.u32 = kChannels;
-    epoll_ctl(ep, EPOLL_CTL_ADD, timer, &te);
-    std::vector<uint8_t> buffer(65536);
+    void AskAll() {
+        uint64_t ticks;
+        (void)!read(timer_, &ticks, sizeof ticks);
+        uint8_t request[video_protocol::kRequestBytes];
+        for (int c = 0; c < kChannels; ++c) {
+            if (gatherers_[c]) continue;  // one request in flight
+            video_protocol::WriteRequest(request, "bench", "bench-secret", c);
+            if (send(fds_[c], request, sizeof request, MSG_NOSIGNAL) == sizeof request)
+                gatherers_[c] = std::make_unique<video_protocol::ReplyGatherer>(c);
+        }
+    }
+    // True when a reply with a frame was completed.
+    bool Receive(int c) {
+        const ssize_t got = recv(fds_[c], buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+        if (got <= 0 || !gatherers_[c]) return false;
+        size_t used = 0;
+        const auto result = gatherers_[c]->Add(buffer_.data(), static_cast<size_t>(got), &used);
+        if (result == video_protocol::ReplyGatherer::State::NeedMore) return false;
+        const bool frame =
+            result == video_protocol::ReplyGatherer::State::Complete && gatherers_[c]->Head().imageFlag;
+        gatherers_[c].reset();
+        return frame;
+    }
+
+    const int epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    const int timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    int fds_[kChannels];
+    std::unique_ptr<video_protocol::ReplyGatherer> gatherers_[kChannels];
+    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(65536);
+};
+
+// The protocol's own floor: the bare connections' CPU per frame, one thread asleep in epoll.
+void BM_RequestAndReplyAlone(benchmark::State& state) {
+    const std::unique_ptr<RunningServer> server = StartServer(state);
+    if (!server) return;
+    BareVideoClients clients;
+    if (!clients.Connect()) {
+        state.SkipWithError("no connection");
+        return;
+    }
     const double runSeconds = RunSeconds();
     for (auto _ : state) {
         long frames = 0;
-        timespec begin{};
-        clock_gettime(CLOCK_MONOTONIC, &begin);
         const double start = CpuSeconds();
-        for (;;) {
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            if (static_cast<double>(now.tv_sec - begin.tv_sec) + (now.tv_nsec - begin.tv_nsec) / 1e9 > runSeconds) break;
-            epoll_event events[kChannels + 1];
-            const int n = epoll_wait(ep, events, kChannels + 1, 200);
-            for (int i = 0; i < n; ++i) {
-                const uint32_t c = events[i].data.u32;
-                if (c == kChannels) {
-                    uint64_t ticks;
-                    (void)!read(timer, &ticks, sizeof ticks);
-                    for (int k = 0; k < kChannels; ++k) {
-                        if (waiting[k]) continue;
-                        video_protocol::WriteRequest(request, "bench", "bench-secret", k);
-                        if (send(fds[k], request, sizeof request, MSG_NOSIGNAL) == sizeof request) {
-                            waiting[k] = true;
-                            gatherers[k] = std::make_unique<video_protocol::ReplyGatherer>(k);
-                        }
-                    }
-                    continue;
-                }
-                const ssize_t got = recv(fds[c], buffer.data(), buffer.size(), MSG_DONTWAIT);
-                if (got <= 0 || !waiting[c]) continue;
-                size_t used = 0;
-                const auto result = gatherers[c]->Add(buffer.data(), static_cast<size_t>(got), &used);
-                if (result == video_protocol::ReplyGatherer::State::NeedMore) continue;
-                if (result == video_protocol::ReplyGatherer::State::Complete && gatherers[c]->Head().imageFlag) ++frames;
-                waiting[c] = false;
-            }
-        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(runSeconds);
+        do frames += clients.Step();
+        while (std::chrono::steady_clock::now() < end);
         const double cpu = CpuSeconds() - start;
         state.SetIterationTime(frames > 0 ? cpu / static_cast<double>(frames) : 0);
         state.counters["frames"] = static_cast<double>(frames);
@@ -350,7 +369,9 @@ BENCHMARK(BM_RequestAndReplyAlone)->Name("request and reply alone, server")->Use
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     return kova_bench::RunWithRatios(
-        argc, argv, {{"CPU per displayed frame, server", "displayed frame, server/iterations:1/manual_time", "decode, same frames/iterations:1/manual_time"},
-                     {"CPU per frame of the bare protocol, server", "request and reply alone, server/iterations:1/manual_time",
-                      "decode, same frames/iterations:1/manual_time"}});
+        argc, argv,
+        {{"CPU per displayed frame, server", "displayed frame, server/iterations:1/manual_time",
+          "decode, same frames/iterations:1/manual_time"},
+         {"CPU per frame of the bare protocol, server", "request and reply alone, server/iterations:1/manual_time",
+          "decode, same frames/iterations:1/manual_time"}});
 }

@@ -106,20 +106,27 @@ struct ChannelFrames {
     }
 };
 
-void BM_Decode(benchmark::State& state) {
-    ChannelFrames frames;
+// Rounds of the sixteen channels: `untimed(c, n)` then `timed(c)` for each channel `c` of
+// round `n`; an iteration's time is the thread's CPU in `timed` per channel.
+template <typename Untimed, typename Timed>
+void ChannelRounds(benchmark::State& state, Untimed untimed, Timed timed) {
     int n = 0;
     for (auto _ : state) {
         double spent = 0;
         for (int c = 0; c < kChannels; ++c) {
-            frames.Code(c, n);
+            untimed(c, n);
             const double before = ThreadCpuSeconds();
-            frames.Decode(c);
+            timed(c);
             spent += ThreadCpuSeconds() - before;
         }
         ++n;
         state.SetIterationTime(spent / kChannels);
     }
+}
+
+void BM_Decode(benchmark::State& state) {
+    ChannelFrames frames;
+    ChannelRounds(state, [&](int c, int n) { frames.Code(c, n); }, [&](int c) { frames.Decode(c); });
 }
 BENCHMARK(BM_Decode)->Name("decode")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -133,20 +140,16 @@ void BM_RecordAlone(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     {
         CReceivedFrameRecorder recorder;
-        int n = 0;
-        for (auto _ : state) {
-            double spent = 0;
-            for (int c = 0; c < kChannels; ++c) {
+        ChannelRounds(
+            state,
+            [&](int c, int n) {
                 frames.Code(c, n);
                 frames.Decode(c);
-                const double before = ThreadCpuSeconds();
+            },
+            [&](int c) {
                 recorder.Record(folder.string(), c, "CH" + std::to_string(c + 1),
                                 frames.pictures[static_cast<size_t>(c)].data(), time(nullptr), frames.header.blockMap);
-                spent += ThreadCpuSeconds() - before;
-            }
-            ++n;
-            state.SetIterationTime(spent / kChannels);
-        }
+            });
         recorder.FlushAndWait();
     }
     std::error_code ignored;

@@ -4,10 +4,13 @@
 //   sequential decode of the same frames alone, each picture left where the reader rebuilt it
 //   (no copy out);
 // - a seek by time in a full-day file (8 frames a second): against decoding one frame;
-// - opening sixteen full-day files: against reading one of their index files whole.
+// - opening sixteen full-day files: against reading one of their index files whole; beside it,
+//   against the same baseline, sixteen opens of a file whose first frame is a picture, and the
+//   system calls of the day files' opens alone.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QtWidgets/QApplication>
@@ -19,7 +22,9 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
+#include "lib/dayfiles/day_file_head.h"
 #include "lib/dayfiles/day_file_name.h"
+#include "lib/dayfiles/qd20_format.h"
 #include "lib/dayfiles/qd20_reader.h"
 #include "tests/dayfiles/recording_maker.h"
 #include "tests/viewer/viewer_day_files.h"
@@ -151,8 +156,9 @@ void BM_DecodeOneFrame(benchmark::State& state) {
     }
 }
 
-void BM_OpenSixteenDayFiles(benchmark::State& state) {
-    const std::string& file = DayFile();  // made before the time runs
+// Sixteen opens of `file` into a new manager each round; the managers are made and dropped
+// untimed.
+void OpenSixteen(benchmark::State& state, const std::string& file) {
     std::vector<std::vector<uint8_t>> buffers(kPanes, std::vector<uint8_t>(kPanePictureBytes));
     for (auto _ : state) {
         state.PauseTiming();
@@ -163,6 +169,49 @@ void BM_OpenSixteenDayFiles(benchmark::State& state) {
         state.PauseTiming();
         m.reset();
         state.ResumeTiming();
+    }
+}
+
+// The day file's records are not pictures: its first frame does not decode.
+void BM_OpenSixteenDayFiles(benchmark::State& state) { OpenSixteen(state, DayFile()); }
+
+// An open reads the first frame with its picture: here a real one, decoded.
+void BM_OpenSixteenRecordings(benchmark::State& state) { OpenSixteen(state, Recording()); }
+
+// The least that opening a day file can cost: the system calls the reader makes to open it
+// and read its first and last record, as it makes them (each file opened without following a
+// link and checked to be a regular file; the start read once; the first and last index
+// entries; the last record's header with the data bytes that come with it), nothing else.
+// The descriptors are closed untimed, as the managers above are dropped untimed.
+void BM_OpenSystemCallsAlone(benchmark::State& state) {
+    const std::string& data = DayFile();
+    const std::string index = dayfile::IndexFilePath(data);
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fds[2 * kPanes];
+    uint8_t start[dayfile::kOpenReadBytes];
+    constexpr size_t kDataWithHeader = 256;  // what the reader reads of a record's data with its header
+    uint8_t last[sizeof(Qd20FrameHeader) + kDataWithHeader];
+    for (auto _ : state) {
+        bool ok = true;
+        for (int k = 0; k < kPanes; ++k) {
+            struct stat dataStat {}, indexStat {};
+            uint64_t firstEntry = 0, lastEntry = 0;
+            const int d = fds[2 * k] = open(data.c_str(), kFlags);
+            ok &= fstat(d, &dataStat) == 0 && S_ISREG(dataStat.st_mode);
+            ok &= pread(d, start, sizeof start, 0) == static_cast<ssize_t>(sizeof start);
+            const int i = fds[2 * k + 1] = open(index.c_str(), kFlags);
+            ok &= fstat(i, &indexStat) == 0 && S_ISREG(indexStat.st_mode) && indexStat.st_size >= 8;
+            ok &= pread(i, &firstEntry, sizeof firstEntry, 0) == sizeof firstEntry;
+            ok &= pread(i, &lastEntry, sizeof lastEntry, indexStat.st_size - 8) == sizeof lastEntry;
+            ok &= pread(d, last, sizeof last, static_cast<off_t>(lastEntry)) > 0;
+        }
+        state.PauseTiming();
+        for (int fd : fds) close(fd);
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the day file did not read");
+            break;
+        }
     }
 }
 
@@ -185,6 +234,8 @@ BENCHMARK(BM_SixteenReadersDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SeekByTime)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeOneFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenSixteenDayFiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenSixteenRecordings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenSystemCallsAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadOneIndexWhole)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -194,5 +245,7 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"sixteen panes per shown frame/decode alone", "BM_SixteenPanesTick", "BM_SixteenReadersDecode"},
          {"seek in a full day/decode one frame", "BM_SeekByTime", "BM_DecodeOneFrame"},
-         {"open sixteen full days/read one index", "BM_OpenSixteenDayFiles", "BM_ReadOneIndexWhole"}});
+         {"open sixteen full days/read one index", "BM_OpenSixteenDayFiles", "BM_ReadOneIndexWhole"},
+         {"open sixteen recordings of pictures/read one index", "BM_OpenSixteenRecordings", "BM_ReadOneIndexWhole"},
+         {"the opens' system calls alone/read one index", "BM_OpenSystemCallsAlone", "BM_ReadOneIndexWhole"}});
 }

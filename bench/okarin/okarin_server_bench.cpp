@@ -17,13 +17,13 @@
 // (OKARIN_BENCH_SECONDS, 30 by default; 600 for the ten-minute check). The server program is
 // the one of this build tree; KOVA_PORT_OFFSET shifts its ports (47000 when unset). Smoke runs
 // skip both: they would start a whole server.
-#include <QtCore/QEventLoop>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -31,10 +31,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -315,7 +316,7 @@ private:
             if (gatherers_[c]) continue;  // one request in flight
             video_protocol::WriteRequest(request, "bench", "bench-secret", c);
             if (send(fds_[c], request, sizeof request, MSG_NOSIGNAL) == sizeof request)
-                gatherers_[c] = std::make_unique<video_protocol::ReplyGatherer>(c);
+                gatherers_[c].emplace(c);
         }
     }
     // True when a reply with a frame was completed.
@@ -334,7 +335,7 @@ private:
     const int epoll_ = epoll_create1(EPOLL_CLOEXEC);
     const int timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     int fds_[kChannels];
-    std::unique_ptr<video_protocol::ReplyGatherer> gatherers_[kChannels];
+    std::optional<video_protocol::ReplyGatherer> gatherers_[kChannels];  // a request in flight
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(65536);
 };
 

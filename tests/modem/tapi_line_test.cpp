@@ -118,16 +118,29 @@ TEST(TapiLine, ARefusedPacketOfABadChannelGetsAResendRequest) {
 }
 
 // A message that completes is handed over at once, though an earlier message of its channel
-// still waits for a fragment that arrived damaged.
+// still waits for a fragment that arrived damaged. The fragment's copies sent again are held
+// back until the later message has gone by: the sender may well have answered the request
+// for it before its owner handed over the later message.
 TEST(TapiLine, AMessageIsDeliveredWhileAnEarlierOneWaitsForAResend) {
     ModemFixture f;
-    std::atomic<bool> damaged{false};
+    std::atomic<bool> damaged{false}, secondSent{false};
     f.exchange.SetTamper([&](const std::string& from, std::vector<uint8_t> chunk) {
+        using Chunks = std::vector<std::vector<uint8_t>>;
+        if (from != "200") return Chunks{chunk};
+        if (FindHeader(chunk, [](const ModemPacketHeader& h) {
+                return h.kind == kPacketDataAck && h.fragmentCount == 1;
+            }) != std::string::npos)
+            secondSent = true;
         const size_t at = FindHeader(chunk, [](const ModemPacketHeader& h) {
             return h.kind == kPacketDataAck && h.fragmentCount == 3 && h.fragmentIndex == 1;
         });
-        if (from == "200" && at != std::string::npos && !damaged.exchange(true)) chunk[at + 33] ^= 0xFF;
-        return std::vector<std::vector<uint8_t>>{chunk};
+        if (at != std::string::npos) {
+            if (!damaged.exchange(true))
+                chunk[at + 33] ^= 0xFF;
+            else if (!secondSent)
+                return Chunks{};
+        }
+        return Chunks{chunk};
     });
     ModemTimings t = FastTimings();
     CTapiLine server(t), client(t);

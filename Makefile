@@ -61,10 +61,11 @@ tsan: deps
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 
 # The monitoring client's Qt side (sockets, window, its tick and writer threads, started and
-# stopped against the real remote servers) under ThreadSanitizer: Qt and test_monitor only.
+# stopped against the real remote servers) and the window layer under it (calls posted to the
+# UI thread from workers) under ThreadSanitizer: Qt, test_monitor and test_ui only.
 tsan-qt: deps
 	cmake -S . -B $(BUILD)/tsanqt $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=thread -DKOVA_WITH_QT=ON -DKOVA_BENCH=OFF $(UNITY)
-	cmake --build $(BUILD)/tsanqt -j $(JOBS) --target test_monitor
+	cmake --build $(BUILD)/tsanqt -j $(JOBS) --target test_monitor test_ui
 
 fuzz-tree: deps
 	cmake -S . -B $(BUILD)/fuzz $(CMAKE_COMMON) $(FUZZ_TREE)
@@ -79,7 +80,7 @@ fuzz: fuzz-tree
 test: asan tsan tsan-qt fuzz-tree
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(TEST_JOBS)
 	cd $(BUILD)/tsan && KOVA_TEST_NO_ASLR=1 ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD)/tsanqt && KOVA_TEST_NO_ASLR=1 ctest -L '^test_monitor$$' --output-on-failure -j $(JOBS)
+	cd $(BUILD)/tsanqt && KOVA_TEST_NO_ASLR=1 ctest -L '^(test_monitor|test_ui)$$' --output-on-failure -j $(JOBS)
 	bash scripts/run-fuzz $(BUILD)/fuzz 10 2
 
 bench: release

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <vector>
 #include <thread>
@@ -126,6 +127,23 @@ TEST(Window, CommandsPostedFromAnotherThread) {
     late.join();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.commands.size(), 5u);
+}
+
+// The UI thread keeps handling events while a worker posts: every call arrives, once and in
+// the order it was posted, whether the loop finds it on a wake-up or while already awake.
+TEST(Loop, CallsPostedWhileTheLoopRunsArriveInOrder) {
+    plat::UiPoster poster;
+    constexpr int kCalls = 3000;
+    std::vector<int> seen;
+    std::thread worker([poster, &seen] {
+        for (int i = 0; i < kCalls; ++i) poster.Post([i, &seen] { seen.push_back(i); });
+    });
+    const bool all = kova_test::ProcessEventsUntil([&] { return seen.size() >= kCalls; });
+    worker.join();
+    ASSERT_TRUE(all) << seen.size() << " calls arrived";
+    std::vector<int> expected(kCalls);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(Loop, DescriptorWatchAndClosedPoster) {

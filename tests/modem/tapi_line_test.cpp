@@ -2,10 +2,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "modem_fixture.h"
 #include "packet_bytes.h"
@@ -15,12 +16,43 @@ using namespace plat;
 
 namespace {
 
-// Offset of the first packet header in `chunk` that `match` accepts, by the header's bytes
-// (channel, id, count, index and kind); npos when none lies whole in the chunk.
-size_t FindHeader(const std::vector<uint8_t>& chunk, const std::function<bool(const ModemPacketHeader&)>& match) {
-    for (size_t at = 0; at + 35 <= chunk.size(); ++at)
-        if (std::memcmp(chunk.data() + at, "fm10", 4) == 0 && match(ReadPacketHeader(chunk.data() + at))) return at;
-    return std::string::npos;
+// What one modem sends, cut into whole packets. A chunk read off the line may end inside a
+// packet or hold several, so a tamper that looks at whole chunks misses a header cut in two
+// and cannot hold back one packet of a chunk while passing the next; this one sees every
+// packet whole and in its order. Bytes that are not a packet pass on as pieces of their own.
+class PacketStream {
+public:
+    std::vector<std::vector<uint8_t>> Feed(const std::vector<uint8_t>& chunk) {
+        pending_.insert(pending_.end(), chunk.begin(), chunk.end());
+        std::vector<std::vector<uint8_t>> pieces;
+        for (;;) {
+            size_t at = 0;
+            while (at + 4 <= pending_.size() && !HasPacketMagic(pending_.data() + at)) ++at;
+            if (at + 4 > pending_.size()) at = pending_.size() < 3 ? 0 : pending_.size() - 3;  // a magic may be cut
+            if (at > 0) Take(at, pieces);
+            if (pending_.size() < kPacketHeaderBytes) break;
+            const int32_t length = ReadPacketHeader(pending_.data()).length;
+            if (length < static_cast<int32_t>(kPacketHeaderBytes) || length > static_cast<int32_t>(kMaxPacketBytes)) {
+                Take(4, pieces);  // not a packet after all
+                continue;
+            }
+            if (pending_.size() < static_cast<size_t>(length)) break;
+            Take(static_cast<size_t>(length), pieces);
+        }
+        return pieces;
+    }
+
+private:
+    void Take(size_t n, std::vector<std::vector<uint8_t>>& pieces) {
+        pieces.emplace_back(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+
+    std::vector<uint8_t> pending_;
+};
+
+bool IsPacket(const std::vector<uint8_t>& piece) {
+    return piece.size() >= kPacketHeaderBytes && HasPacketMagic(piece.data());
 }
 
 }  // namespace
@@ -91,13 +123,16 @@ TEST(TapiLine, ARefusedPacketOfABadChannelGetsAResendRequest) {
     ModemFixture f;
     std::mutex lock;
     std::vector<ModemPacketHeader> requests;
+    PacketStream fromServer;
     f.exchange.SetTamper([&](const std::string& from, std::vector<uint8_t> chunk) {
-        const size_t at = FindHeader(chunk, [](const ModemPacketHeader& h) { return h.kind == kPacketResend; });
-        if (from == "100" && at != std::string::npos) {
-            std::lock_guard<std::mutex> hold(lock);
-            requests.push_back(ReadPacketHeader(chunk.data() + at));
-        }
-        return std::vector<std::vector<uint8_t>>{chunk};
+        if (from != "100") return std::vector<std::vector<uint8_t>>{chunk};
+        std::vector<std::vector<uint8_t>> pieces = fromServer.Feed(chunk);
+        for (const auto& piece : pieces)
+            if (IsPacket(piece) && ReadPacketHeader(piece.data()).kind == kPacketResend) {
+                std::lock_guard<std::mutex> hold(lock);
+                requests.push_back(ReadPacketHeader(piece.data()));
+            }
+        return pieces;
     });
     CTapiLine server(FastTimings()), client(FastTimings());
     f.Connect(server, client);
@@ -123,24 +158,27 @@ TEST(TapiLine, ARefusedPacketOfABadChannelGetsAResendRequest) {
 // for it before its owner handed over the later message.
 TEST(TapiLine, AMessageIsDeliveredWhileAnEarlierOneWaitsForAResend) {
     ModemFixture f;
-    std::atomic<bool> damaged{false}, secondSent{false};
+    PacketStream fromCaller;
+    bool secondSent = false;
+    std::atomic<bool> damaged{false};
     f.exchange.SetTamper([&](const std::string& from, std::vector<uint8_t> chunk) {
         using Chunks = std::vector<std::vector<uint8_t>>;
         if (from != "200") return Chunks{chunk};
-        if (FindHeader(chunk, [](const ModemPacketHeader& h) {
-                return h.kind == kPacketDataAck && h.fragmentCount == 1;
-            }) != std::string::npos)
-            secondSent = true;
-        const size_t at = FindHeader(chunk, [](const ModemPacketHeader& h) {
-            return h.kind == kPacketDataAck && h.fragmentCount == 3 && h.fragmentIndex == 1;
-        });
-        if (at != std::string::npos) {
-            if (!damaged.exchange(true))
-                chunk[at + 33] ^= 0xFF;
-            else if (!secondSent)
-                return Chunks{};
+        Chunks out;
+        for (auto& piece : fromCaller.Feed(chunk)) {
+            if (IsPacket(piece)) {
+                const ModemPacketHeader h = ReadPacketHeader(piece.data());
+                if (h.kind == kPacketDataAck && h.fragmentCount == 1) secondSent = true;
+                if (h.kind == kPacketDataAck && h.fragmentCount == 3 && h.fragmentIndex == 1) {
+                    if (!damaged.exchange(true))
+                        piece[33] ^= 0xFF;
+                    else if (!secondSent)
+                        continue;
+                }
+            }
+            out.push_back(std::move(piece));
         }
-        return Chunks{chunk};
+        return out;
     });
     ModemTimings t = FastTimings();
     CTapiLine server(t), client(t);

@@ -26,9 +26,10 @@ public:
         pending_.insert(pending_.end(), chunk.begin(), chunk.end());
         std::vector<std::vector<uint8_t>> pieces;
         for (;;) {
+            // Bytes up to a packet's magic go on; the last three stay when none is found, as
+            // they may begin one.
             size_t at = 0;
             while (at + 4 <= pending_.size() && !HasPacketMagic(pending_.data() + at)) ++at;
-            if (at + 4 > pending_.size()) at = pending_.size() < 3 ? 0 : pending_.size() - 3;  // a magic may be cut
             if (at > 0) Take(at, pieces);
             if (pending_.size() < kPacketHeaderBytes) break;
             const int32_t length = ReadPacketHeader(pending_.data()).length;

@@ -23,20 +23,24 @@ void BlockingSocket::Close() {
 }
 
 BlockingSocket::Result BlockingSocket::WaitFor(short events, uint32_t timeoutMs) {
+    // The stop event's descriptor is readable while it is set, so a stop that came first
+    // still ends the poll at once. A socket that is ready as well wins: a connection that
+    // has been made, or a reply that has arrived, is taken, and the stop ends the next wait.
+    // Otherwise a stop racing a finished connect would report the connect as failed.
     const Tick start = TickCount();
     for (;;) {
-        if (stop_ && stop_->IsSet()) return Result::Stopped;
         const uint32_t spent = static_cast<uint32_t>(TickDiff(TickCount(), start));
-        if (spent >= timeoutMs) return Result::TimedOut;
+        const uint32_t left = spent >= timeoutMs ? 0 : timeoutMs - spent;
         pollfd fds[2] = {{fd_, events, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
-        const int n = ::poll(fds, stop_ ? 2 : 1, static_cast<int>(timeoutMs - spent));
+        const int n = ::poll(fds, stop_ ? 2 : 1, static_cast<int>(left));
         if (n < 0) {
             if (errno == EINTR) continue;
             error_ = std::strerror(errno);
             return Result::Failed;
         }
-        if (stop_ && (fds[1].revents & POLLIN)) return Result::Stopped;
         if (fds[0].revents != 0) return Result::Ok;
+        if (stop_ && (fds[1].revents & POLLIN)) return Result::Stopped;
+        if (left == 0) return Result::TimedOut;
     }
 }
 

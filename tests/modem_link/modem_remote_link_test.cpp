@@ -167,6 +167,15 @@ TEST_F(ModemLinkTest, EveryDamagedOrUnauthorisedSettingsRequestIsDropped) {
     std::vector<uint8_t> blob(100000);
     blob.resize(static_cast<size_t>(other->Save(blob.data(), blob.size())));
     const std::string before = bank.GetCamera(1)->GetName();
+    // A day file keeps the first 240 bytes of a camera's name.
+    bank.GetCamera(0)->SetName(std::string(240, 'A') + "1");
+    auto named = [&](const std::string& name) {
+        other->SetName(name);
+        std::vector<uint8_t> b(100000);
+        b.resize(static_cast<size_t>(other->Save(b.data(), b.size())));
+        other->SetName("CHANGED");
+        return BuildRequest(1, "admin", "set", 1, b);
+    };
 
     auto withLength = [&](int32_t n) {
         auto r = BuildRequest(1, "admin", "set", 1, blob);
@@ -185,6 +194,8 @@ TEST_F(ModemLinkTest, EveryDamagedOrUnauthorisedSettingsRequestIsDropped) {
         {"no setting right", BuildRequest(1, "viewer", "see", 1, blob)},
         {"wrong password", BuildRequest(1, "admin", "nope", 1, blob)},
         {"get without the right", BuildRequest(0, "viewer", "see", 1, {})},
+        {"Latin-1 name", named("caf\xE9")},
+        {"a name whose day files are another camera's", named(std::string(240, 'A') + "2")},
     };
     const auto good = BuildRequest(0, "admin", "set", 2, {});
     for (const auto& [what, request] : cases) {
@@ -194,6 +205,9 @@ TEST_F(ModemLinkTest, EveryDamagedOrUnauthorisedSettingsRequestIsDropped) {
         EXPECT_EQ(At(reply, 252), 2) << what << ": no answer of its own";
         EXPECT_EQ(bank.GetCamera(1)->GetName(), before) << what;
     }
+    // A long set may be served after the get that follows it: one more for the last one.
+    ASSERT_GE(Ask(2, good).size(), 263u);
+    EXPECT_EQ(bank.GetCamera(1)->GetName(), before);
     EXPECT_EQ(Log().find("Remote Setting - "), std::string::npos);
 }
 

@@ -417,15 +417,20 @@ TEST_F(RemoteSettingsTest, UnsafeNamesPathsAndFilesNeverReachACamera) {
 }
 
 // Camera names set remotely follow the rule of the local screens: two cameras of one name
-// would write one day file, their frames interleaved.
+// would write one day file, their frames interleaved. A day file keeps the first 240 bytes
+// of a name, so names alike in those are one name. Names are UTF-8.
 TEST_F(RemoteSettingsTest, ARemoteNameIsACameraNameOfItsOwnAndNotEmpty) {
-    const std::string other = bank_->GetCamera(1)->GetName();
+    const std::string other = std::string(240, 'A') + "1";
+    ASSERT_TRUE(bank_->GetCamera(1)->SetName(other));
     const std::string own = bank_->GetCamera(2)->GetName();
     struct Case {
         std::string name;
         bool applied;
     };
-    for (const Case& k : std::vector<Case>{{other, false}, {"", false}, {own, true}, {"Yard", true}, {own, true}}) {
+    const std::vector<Case> cases = {
+        {other, false}, {std::string(240, 'A') + "2", false}, {"", false}, {"caf\xE9", false},
+        {"caf\xC3\xA9", true}, {own, true}, {std::string(239, 'A') + "2", true}, {"Yard", true}, {own, true}};
+    for (const Case& k : cases) {
         SCOPED_TRACE("name \"" + k.name + "\"");
         SendSet(SetRequest(GateBlob(k.name)));
         EXPECT_EQ(remote_->PendingSettings(), k.applied ? 1u : 0u);

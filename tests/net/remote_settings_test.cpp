@@ -449,6 +449,42 @@ TEST_F(RemoteSettingsTest, ARemoteNameIsACameraNameOfItsOwnAndNotEmpty) {
     EXPECT_TRUE(PumpUntil([] { return SettingsRemoteLog().find("Remote Setting not applied - Camera Index:3") != std::string::npos; }));
 }
 
+// Each set is judged by itself: a job that is off brings only its flag, and nothing of a
+// refused set's jobs is held against a later set of another camera with its jobs off.
+TEST_F(RemoteSettingsTest, ARefusedSetLeavesNothingBehindForTheNextSet) {
+    const std::string crlf = "\r\nRCPT TO:<all@example.org>";
+    using Change = std::function<void(CCamera&)>;
+    const std::pair<const char*, Change> refused[] = {
+        {"mail server", [&](CCamera& c) {
+             EXPECT_TRUE(c.GetMailJob().SetSettings(MailAlertSettings{"smtp.example.org" + crlf, "a@example.org", {"b@example.org"}}));
+             c.GetMailJob().SetEnabled(true);
+         }},
+        {"mail sender", [&](CCamera& c) {
+             EXPECT_TRUE(c.GetMailJob().SetSettings(MailAlertSettings{"smtp.example.org", "a@example.org" + crlf, {"b@example.org"}}));
+             c.GetMailJob().SetEnabled(true);
+         }},
+        {"notice host", [&](CCamera& c) {
+             EXPECT_TRUE(c.GetAlarmNotifyJob().SetSettings(AlarmNotifySettings{{{"desk.example.org" + crlf, 2}}}));
+             c.GetAlarmNotifyJob().SetEnabled(true);
+         }},
+    };
+    int round = 0;
+    for (const auto& [what, change] : refused) {
+        SCOPED_TRACE(what);
+        CCamera scratch(2);
+        scratch.SetEnabled(1);
+        change(scratch);
+        SendSet(SetRequest(SaveCamera(scratch), 2));
+        ASSERT_EQ(remote_->PendingSettings(), 0u);
+        // A clean rename of another camera whose mail and notice jobs are off.
+        const std::string name = "Yard " + std::to_string(++round);
+        SendSet(SetRequest(GateBlob(name), 3));
+        ASSERT_EQ(remote_->PendingSettings(), 1u);
+        remote_->ProcessPendingSettings();
+        EXPECT_EQ(bank_->GetCamera(3)->GetName(), name);
+    }
+}
+
 // A set that would push the configuration file past its bound is refused with the refusal
 // reply, counting the sets still waiting, so every later change can still be written.
 TEST_F(RemoteSettingsTest, ASetThatWouldOverfillTheConfigurationIsRefused) {

@@ -139,6 +139,20 @@ TEST_F(ModemLinkTest, AnUnknownNameIsNotLogged) {
     EXPECT_EQ(Log().find("Remote connect"), std::string::npos);
 }
 
+// A caller types what it likes, the modem's own report of a lost carrier too: inside a
+// request it is data, refused as a name like any other, and the call goes on. The report
+// between packets still ends the call.
+TEST_F(ModemLinkTest, ANoCarrierLineInsideARequestEndsNothing) {
+    const std::string report = "\r\nNO CARRIER\r\n";
+    const auto reply = AskVideo(report, report, 1);
+    ASSERT_EQ(reply.size(), video_protocol::kNoFrameReplyBytes);
+    EXPECT_EQ(At(reply, 252), -1);
+    EXPECT_TRUE(link.IsConnected());
+    EXPECT_GT(AskVideo("viewer", "see", 1).size(), video_protocol::kNoFrameReplyBytes);
+    modems.exchange.DropCall("200");
+    EXPECT_TRUE(WaitUntil([&] { return !link.IsConnected(); }));
+}
+
 TEST_F(ModemLinkTest, SettingsGetGivesTheCameraBlobAndTheVoiceModems) {
     const auto reply = Ask(CModemRemoteLink::kSettingsChannel,
                            settings_protocol::BuildRequest(0, "admin", "set", 1, {}));

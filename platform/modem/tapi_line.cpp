@@ -464,7 +464,8 @@ void CTapiLine::HandleVoiceBytes(const uint8_t* data, size_t size) {
 // Both ends clear `connected_` last: an owner that sees the call gone and dials at once must
 // not have its dial ended by this call's end counted after it started.
 void CTapiLine::FarEndGone() {
-    // The modem still takes sound until it is told the end; the owner's hang-up does that.
+    // The modem still takes sound until it is told the end; the owner drops what it holds
+    // and ends the sound.
     inCall_ = false;
     ++callEnds_;
     connected_ = false;

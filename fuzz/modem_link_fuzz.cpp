@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const plat::ModemPacketReceiver::Limits limits = SmallLimits();
     plat::ModemPacketReceiver receiver(limits);
     plat::Tick now = 1000;
+    size_t fed = 0, outside = 0;
     FeedInPieces(data, size, [&](const uint8_t* p, size_t n) {
         plat::ReceiverOutput out;
         receiver.Feed(p, n, now, out);
@@ -55,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         for (const plat::LinkMessage& m : out.messages)
             if (m.bytes.empty() || m.bytes.size() > plat::kMaxLinkMessageBytes) std::abort();
+        // Bytes between packets are handed on once: never more than came in.
+        fed += n;
+        outside += out.outside.size();
+        if (outside > fed) std::abort();
         return true;
     });
     return 0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/base/little_endian.h"
+#include "platform/base/utf8.h"
 
 namespace {
 
@@ -29,40 +30,13 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// Length of the valid UTF-8 sequence at `p` (shortest form, no surrogates, at most
-// U+10FFFF), or 0 when there is none; `cp` receives its code point.
-size_t Utf8Sequence(const uint8_t* p, size_t left, uint32_t& cp) {
-    const uint8_t b = p[0];
-    size_t n = 0;
-    uint32_t min = 0;
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    } else if ((b & 0xE0) == 0xC0) {
-        n = 2, cp = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        n = 3, cp = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        n = 4, cp = b & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (n > left) return 0;
-    for (size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
 bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
 std::string FromUtf8(const uint8_t* p, size_t size) {
     std::string out;
     for (size_t i = 0; i < size;) {
         uint32_t cp = 0;
-        size_t n = Utf8Sequence(p + i, size - i, cp);
+        size_t n = plat::Utf8Sequence(p + i, size - i, cp);
         if (IsControl(cp))
             out += '?';
         else
@@ -85,22 +59,12 @@ std::string FromWestern(const uint8_t* p, size_t size) {
     return out;
 }
 
-bool IsUtf8(const uint8_t* p, size_t size) {
-    for (size_t i = 0; i < size;) {
-        uint32_t cp = 0;
-        size_t n = Utf8Sequence(p + i, size - i, cp);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string NoticeText(const uint8_t* field, size_t size) {
     const void* nul = std::memchr(field, 0, size);
     const size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - field) : size;
-    return IsUtf8(field, length) ? FromUtf8(field, length) : FromWestern(field, length);
+    return plat::IsUtf8(field, length) ? FromUtf8(field, length) : FromWestern(field, length);
 }
 
 bool ParseNoticeRecord(const uint8_t* data, size_t size, AlarmNotice& out) {

@@ -73,12 +73,13 @@ void ModemPacketLink::SetUp(bool up) {
     arrived_.notify_all();
 }
 
-void ModemPacketLink::OnBytes(const uint8_t* data, size_t size, Tick now, Packets& out) {
+void ModemPacketLink::OnBytes(const uint8_t* data, size_t size, Tick now, Packets& out, std::vector<uint8_t>* outside) {
     ReceiverOutput got;
     bool delivered = false;
     {
         std::lock_guard<std::mutex> hold(lock_);
         receiver_.Feed(data, size, now, got);
+        if (outside) outside->swap(got.outside);
         for (auto& reply : got.replies) out.push_back(std::move(reply));
         for (const PacketRef& ref : got.acknowledged)
             awaiting_.remove_if([&](const Awaiting& a) { return a.ref == ref; });

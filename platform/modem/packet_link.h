@@ -49,8 +49,9 @@ public:
 
     // Line side (the line's thread).
     void SetUp(bool up);
-    // Takes received bytes; `out` gets the packets to write now (acknowledgements, resends).
-    void OnBytes(const uint8_t* data, size_t size, Tick now, Packets& out);
+    // Takes received bytes; `out` gets the packets to write now (acknowledgements, resends),
+    // `outside` (when given) the bytes that were no part of a packet.
+    void OnBytes(const uint8_t* data, size_t size, Tick now, Packets& out, std::vector<uint8_t>* outside = nullptr);
     // Resends what waited too long and takes the next fragments the window allows.
     void Pump(Tick now, Packets& out);
     // Milliseconds until Pump has resend work, kInfinite when none.

@@ -8,6 +8,19 @@ namespace {
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
+// Where a packet could begin in the `avail` bytes at `p`: the first magic, or the start of
+// one cut off by the end of the bytes; `avail` when there is none.
+size_t PossiblePacketStart(const uint8_t* p, size_t avail) {
+    static constexpr char kMagic[] = "fm10";
+    for (size_t i = 0; i < avail; ++i) {
+        const void* f = std::memchr(p + i, kMagic[0], avail - i);
+        if (!f) break;
+        i = static_cast<size_t>(static_cast<const uint8_t*>(f) - p);
+        if (std::memcmp(p + i, kMagic, std::min<size_t>(4, avail - i)) == 0) return i;
+    }
+    return avail;
+}
+
 // Channel, id and index of a packet that could be one of ours.
 bool RefInRange(const ModemPacketHeader& h) {
     return InRange(h.channel, 0, kMaxLinkChannel) && InRange(h.messageId, 1, kMaxMessageId) &&
@@ -43,17 +56,19 @@ void ModemPacketReceiver::Drop(size_t n) {
 }
 
 void ModemPacketReceiver::Parse(Tick now, ReceiverOutput& out) {
-    while (BufferedBytes() >= kPacketHeaderBytes) {
+    while (BufferedBytes() > 0) {
         const uint8_t* p = stream_.data() + start_;
         const size_t avail = BufferedBytes();
-        if (!HasPacketMagic(p)) {
-            // Skip to the next possible magic; the last three bytes may start one.
-            const uint8_t* next = static_cast<const uint8_t*>(memmem(p + 1, avail - 1, "fm10", 4));
-            const size_t skip = next ? static_cast<size_t>(next - p) : avail - 3;
+        // Bytes before where a packet could begin belong to no packet, whatever follows
+        // them: they go at once, and the owner sees them.
+        const size_t skip = PossiblePacketStart(p, avail);
+        if (skip > 0) {
+            out.outside.insert(out.outside.end(), p, p + skip);
             skipped_ += skip;
             Drop(skip);
             continue;
         }
+        if (avail < kPacketHeaderBytes) return;
         const ModemPacketHeader h = ReadPacketHeader(p);
         // A length that cannot be a packet would stall the stream or swallow what follows:
         // it is damage, and the search goes on one byte later.

@@ -36,6 +36,9 @@ struct ReceiverOutput {
     std::vector<PacketRef> acknowledged;        // our packets the far end acknowledged
     std::vector<PacketRef> resendRequested;     // our packets the far end asks for again
     std::vector<LinkMessage> messages;          // messages in the order they completed
+    // Bytes that are no part of a packet (line noise, the modem's own result codes), in the
+    // order they came; a packet's own bytes never, whatever they hold.
+    std::vector<uint8_t> outside;
 };
 
 class ModemPacketReceiver {

@@ -418,28 +418,27 @@ void CTapiLine::HandleResult(plat::ModemResult result) {
 }
 
 void CTapiLine::HandleDataBytes(const uint8_t* data, size_t size) {
-    size_t end = size;  // bytes that belong to the link
-    bool lost = false;
-    if (inBandCarrier_) {
-        // Without a carrier signal the modem's own report of the lost carrier is the end.
+    plat::ModemPacketLink::Packets out;
+    std::vector<uint8_t> outside;
+    link_.OnBytes(data, size, plat::TickCount(), out, inBandCarrier_ ? &outside : nullptr);
+    if (!outside.empty()) {
+        // Without a carrier signal the modem's own report of the lost carrier is the end. A
+        // packet's data may hold the same text: only what comes between packets is the
+        // modem's. What follows the report is command text again.
         const std::string marker = kInBandCarrierLoss;
         std::string window = tail_;
-        window.append(reinterpret_cast<const char*>(data), size);
+        window.append(outside.begin(), outside.end());
         const size_t at = window.find(marker);
         if (at != std::string::npos) {
-            end = at + marker.size() - tail_.size();
-            lost = true;
+            const std::string after = window.substr(at + marker.size());
+            CarrierLost();
+            HandleCommandBytes(reinterpret_cast<const uint8_t*>(after.data()), after.size());
+            return;
         }
         const size_t keep = std::min(window.size(), marker.size() - 1);
         tail_ = window.substr(window.size() - keep);
     }
-    plat::ModemPacketLink::Packets out;
-    link_.OnBytes(data, end, plat::TickCount(), out);
     WritePackets(out);
-    if (lost) {
-        CarrierLost();
-        HandleCommandBytes(data + end, size - end);
-    }
 }
 
 void CTapiLine::HandleVoiceBytes(const uint8_t* data, size_t size) {
@@ -465,7 +464,8 @@ void CTapiLine::HandleVoiceBytes(const uint8_t* data, size_t size) {
 // Both ends clear `connected_` last: an owner that sees the call gone and dials at once must
 // not have its dial ended by this call's end counted after it started.
 void CTapiLine::FarEndGone() {
-    // The modem still takes sound until it is told the end; the owner's hang-up does that.
+    // The modem still takes sound until it is told the end; the owner drops what it holds
+    // and ends the sound.
     inCall_ = false;
     ++callEnds_;
     connected_ = false;

@@ -136,7 +136,7 @@ private:
 
     // Line thread only.
     std::string lineText_;
-    std::string tail_;                   // last bytes of the data stream, for in-band carrier loss
+    std::string tail_;                   // last bytes between packets, for in-band carrier loss
     bool dlePending_ = false;            // a DLE from the modem waits for its code
     int rings_ = 0;
     bool answered_ = false;

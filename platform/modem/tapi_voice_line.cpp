@@ -54,8 +54,9 @@ int CTapiVoiceLine::PlayToNumber(const std::string& device, const std::string& n
     const bool stopped =
         end == PlayEnd::Stopped || std::any_of(stops.begin(), stops.end(), [](plat::Event* e) { return e->IsSet(); });
     if (!stopped && IsSendingVoice()) {
-        // The end of the sound: the modem answers OK once it has played what it holds.
-        EndVoice(false);
+        // The end of the sound: the modem answers OK once it has played what it holds. When
+        // the far end went (hung up, busy tone), nobody hears that: it is dropped first.
+        EndVoice(!IsConnected());
         const plat::Tick start = plat::TickCount();
         const uint32_t limit = voice_.aheadMs + timings_.commandMs;
         bool stop = false;

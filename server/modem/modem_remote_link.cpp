@@ -108,10 +108,11 @@ bool CModemRemoteLink::ServeSettings() {
     if (!source.MaySetup(head.name, head.password) || !source.IsSlotEnabled(head.slot)) return false;
     const uint8_t* blob = request_.get() + kHeadBytes;
     if (head.IsSet()) {
-        // The same checks as a set over TCP: the blob parses whole and names nothing unsafe.
+        // The same checks as a set over TCP: the blob parses whole, names nothing unsafe and
+        // gives no camera a name whose day files are another's.
         std::string reason = "no settings";
         std::vector<uint8_t> tidied;
-        if (blobSize == 0 || !CheckRemoteCameraBlob(blob, static_cast<size_t>(blobSize), &reason, nullptr, &tidied)) {
+        if (blobSize == 0 || !source.CheckSet(head.slot, blob, static_cast<size_t>(blobSize), &reason, &tidied)) {
             Log("Remote Setting refused - Name :" + plat::ReplaceControlBytes(head.name, '?') + ", Camera Index: " + std::to_string(head.slot) +
                 ", " + reason);
             return false;

@@ -59,7 +59,7 @@ bool CheckRemoteCameraBlob(const uint8_t* blob, size_t size, std::string* reason
         *reason = "the camera name is not a plain name, is empty or is another camera's";
         return false;
     }
-    if (!IsSingleNameComponent(v.name)) {
+    if (!IsPlainCameraName(v.name)) {
         *reason = "the camera name is not a plain name";
         return false;
     }

@@ -21,9 +21,8 @@ struct CameraNameRule {
 // True when the `size` bytes at `blob` may be applied to a camera; else false with the
 // reason, fit for a log line. The settings must pass the checks of the local setup screens
 // (ApplySetupScreenRules); with `names`, the camera's name follows their rule too
-// (IsAcceptableCameraName), without, it need only be one file-name component. `tidied`, when
+// (IsAcceptableCameraName), without, it need only be plain (IsPlainCameraName). `tidied`, when
 // given, receives the blob to apply: the settings with the screens' clamps.
 bool CheckRemoteCameraBlob(const uint8_t* blob, size_t size, std::string* reason,
                            const CameraNameRule* names = nullptr, std::vector<uint8_t>* tidied = nullptr);
 
-using dayfile::IsSingleNameComponent;

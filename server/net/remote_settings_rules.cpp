@@ -38,15 +38,22 @@ bool ApplySetupScreenRules(CameraMembers& members, CameraBlobValues& values, std
     ClampMotion(members.alarmMotion);
     ClampMotion(members.recordMotion);
 
-    for (const PagerEntry& entry : members.pagerJob.GetSettings().entries)
-        if (!CPagerAlertJob::CanDial(entry)) {
-            *reason = "a pager number or code holds more than dialling characters or is too long";
-            return false;
-        }
-    const MailAlertSettings mail = members.mailJob.GetSettings();
-    bool oneLine = IsOneLine(mail.server) && IsOneLine(mail.sender);
-    for (const std::string& to : mail.recipients) oneLine = oneLine && IsOneLine(to);
-    for (const NoticeHost& host : members.alarmNotifyJob.GetSettings().hosts) oneLine = oneLine && IsOneLine(host.host);
+    // A job that is off brings only its flag: the rest of the scratch job is not this set's
+    // (an earlier set's, refused perhaps), so only the jobs that are on are checked.
+    if (members.pagerJob.IsEnabled())
+        for (const PagerEntry& entry : members.pagerJob.GetSettings().entries)
+            if (!CPagerAlertJob::CanDial(entry)) {
+                *reason = "a pager number or code holds more than dialling characters or is too long";
+                return false;
+            }
+    bool oneLine = true;
+    if (members.mailJob.IsEnabled()) {
+        const MailAlertSettings mail = members.mailJob.GetSettings();
+        oneLine = IsOneLine(mail.server) && IsOneLine(mail.sender);
+        for (const std::string& to : mail.recipients) oneLine = oneLine && IsOneLine(to);
+    }
+    if (members.alarmNotifyJob.IsEnabled())
+        for (const NoticeHost& host : members.alarmNotifyJob.GetSettings().hosts) oneLine = oneLine && IsOneLine(host.host);
     if (!oneLine) {
         *reason = "a mail or notice host or address holds a line break or another control character";
         return false;

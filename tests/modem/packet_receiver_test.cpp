@@ -79,6 +79,51 @@ TEST(ModemPacketReceiver, ReassemblesAcknowledgesAndSkipsGarbage) {
     EXPECT_EQ(r.BufferedBytes(), 0u);
 }
 
+// What lies between packets reaches the owner as it stands (a modem without a carrier signal
+// reports the end of a call there); a packet's data never does, whatever text it holds. The
+// bytes that may begin a packet wait for the rest; the others go at once, so a result code
+// after the last packet is seen when it comes.
+TEST(ModemPacketReceiver, HandsOnTheBytesBetweenPacketsAndNoneOfAPacket) {
+    const std::string text = "\r\nNO CARRIER\r\n";
+    const std::vector<uint8_t> result(text.begin(), text.end());
+    std::vector<uint8_t> message = result;
+    const auto pattern = Pattern(700, 3);
+    message.insert(message.end(), pattern.begin(), pattern.end());
+    message.insert(message.end(), result.begin(), result.end());
+    const std::vector<uint8_t> noise = {'x', 'f', 'm', '1', 'f', 'm', 0, 'f'};
+    std::vector<uint8_t> stream = noise;
+    for (const RawPacket& p : Fragments(message, 1, 5)) {
+        const auto b = p.Bytes();
+        stream.insert(stream.end(), b.begin(), b.end());
+    }
+    stream.insert(stream.end(), result.begin(), result.end());
+    std::vector<uint8_t> outside = noise;
+    outside.insert(outside.end(), result.begin(), result.end());
+    for (size_t piece : {stream.size(), size_t{1}, size_t{13}}) {
+        SCOPED_TRACE(piece);
+        ModemPacketReceiver r;
+        ReceiverOutput out;
+        for (size_t at = 0; at < stream.size(); at += piece)
+            r.Feed(stream.data() + at, std::min(piece, stream.size() - at), 1000, out);
+        ASSERT_EQ(out.messages.size(), 1u);
+        EXPECT_EQ(out.messages[0].bytes, message);
+        EXPECT_EQ(out.outside, outside);
+        EXPECT_EQ(r.BufferedBytes(), 0u);
+    }
+    // A possible packet start at the end waits; once it proves none, it goes too.
+    ModemPacketReceiver r;
+    ReceiverOutput out;
+    const std::vector<uint8_t> start = {'o', 'k', 'f', 'm', '1'};
+    FeedAll(r, start, out);
+    EXPECT_EQ(out.outside, (std::vector<uint8_t>{'o', 'k'}));
+    EXPECT_EQ(r.BufferedBytes(), 3u);
+    FeedAll(r, result, out);
+    std::vector<uint8_t> all = start;
+    all.insert(all.end(), result.begin(), result.end());
+    EXPECT_EQ(out.outside, all);
+    EXPECT_EQ(r.BufferedBytes(), 0u);
+}
+
 TEST(ModemPacketReceiver, RepeatedFragmentsAreAcknowledgedAndDeliveredOnce) {
     const auto message = Pattern(1100, 1);
     const auto frags = Fragments(message, 2, 40);

@@ -168,17 +168,21 @@ TEST_F(VoiceCall, TheTimeLimitCutsALongClip) {
 }
 
 // The far end goes while the clip plays: the modem's DLE code or its NO CARRIER ends the play,
-// long before the clip would have.
+// long before the clip would have. After a DLE code the modem still takes sound: what it
+// holds is dropped (DLE CAN) before the end of the sound (DLE ETX), so nothing plays into
+// the dead line. After NO CARRIER the modem has left the sound on its own.
 TEST(VoiceCallEnd, TheFarEndGoingEndsThePlay) {
     struct Case {
         const char* what;
         std::function<void(ModemExchange&)> hangUp;
+        int soundEnds;  // DLE CAN then DLE ETX
     };
     const Case cases[] = {
-        {"DLE b", [](ModemExchange& e) { e.Inject("200", "\x10" "b"); }},
-        {"DLE d", [](ModemExchange& e) { e.Inject("200", "\x10" "d"); }},
-        {"DLE s", [](ModemExchange& e) { e.Inject("200", "\x10" "s"); }},
-        {"NO CARRIER", [](ModemExchange& e) { e.DropCall("100"); }},
+        {"DLE b", [](ModemExchange& e) { e.Inject("200", "\x10" "b"); }, 1},
+        {"DLE d", [](ModemExchange& e) { e.Inject("200", "\x10" "d"); }, 1},
+        {"DLE s", [](ModemExchange& e) { e.Inject("200", "\x10" "s"); }, 1},
+        {"DLE h", [](ModemExchange& e) { e.Inject("200", "\x10" "h"); }, 1},
+        {"NO CARRIER", [](ModemExchange& e) { e.DropCall("100"); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,6 +200,9 @@ TEST(VoiceCallEnd, TheFarEndGoingEndsThePlay) {
         EXPECT_EQ(result, 1);
         EXPECT_LT(f.exchange.VoiceSent("200").size(), sound.size());
         EXPECT_TRUE(WaitUntil([&] { return f.exchange.CountCommands("200", "ATH") == 1; }));
+        // A cancel after the end would reach the modem as command text, uncounted.
+        EXPECT_EQ(f.exchange.VoiceCancels("200"), c.soundEnds);
+        EXPECT_EQ(f.exchange.VoiceEnds("200"), c.soundEnds);
         EXPECT_FALSE(line.IsOpen());
     }
 }

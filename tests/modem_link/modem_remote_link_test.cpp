@@ -139,6 +139,20 @@ TEST_F(ModemLinkTest, AnUnknownNameIsNotLogged) {
     EXPECT_EQ(Log().find("Remote connect"), std::string::npos);
 }
 
+// A caller types what it likes, the modem's own report of a lost carrier too: inside a
+// request it is data, refused as a name like any other, and the call goes on. The report
+// between packets still ends the call.
+TEST_F(ModemLinkTest, ANoCarrierLineInsideARequestEndsNothing) {
+    const std::string report = "\r\nNO CARRIER\r\n";
+    const auto reply = AskVideo(report, report, 1);
+    ASSERT_EQ(reply.size(), video_protocol::kNoFrameReplyBytes);
+    EXPECT_EQ(At(reply, 252), -1);
+    EXPECT_TRUE(link.IsConnected());
+    EXPECT_GT(AskVideo("viewer", "see", 1).size(), video_protocol::kNoFrameReplyBytes);
+    modems.exchange.DropCall("200");
+    EXPECT_TRUE(WaitUntil([&] { return !link.IsConnected(); }));
+}
+
 TEST_F(ModemLinkTest, SettingsGetGivesTheCameraBlobAndTheVoiceModems) {
     const auto reply = Ask(CModemRemoteLink::kSettingsChannel,
                            settings_protocol::BuildRequest(0, "admin", "set", 1, {}));
@@ -167,6 +181,15 @@ TEST_F(ModemLinkTest, EveryDamagedOrUnauthorisedSettingsRequestIsDropped) {
     std::vector<uint8_t> blob(100000);
     blob.resize(static_cast<size_t>(other->Save(blob.data(), blob.size())));
     const std::string before = bank.GetCamera(1)->GetName();
+    // A day file keeps the first 240 bytes of a camera's name.
+    bank.GetCamera(0)->SetName(std::string(240, 'A') + "1");
+    auto named = [&](const std::string& name) {
+        other->SetName(name);
+        std::vector<uint8_t> b(100000);
+        b.resize(static_cast<size_t>(other->Save(b.data(), b.size())));
+        other->SetName("CHANGED");
+        return BuildRequest(1, "admin", "set", 1, b);
+    };
 
     auto withLength = [&](int32_t n) {
         auto r = BuildRequest(1, "admin", "set", 1, blob);
@@ -185,6 +208,8 @@ TEST_F(ModemLinkTest, EveryDamagedOrUnauthorisedSettingsRequestIsDropped) {
         {"no setting right", BuildRequest(1, "viewer", "see", 1, blob)},
         {"wrong password", BuildRequest(1, "admin", "nope", 1, blob)},
         {"get without the right", BuildRequest(0, "viewer", "see", 1, {})},
+        {"Latin-1 name", named("caf\xE9")},
+        {"a name whose day files are another camera's", named(std::string(240, 'A') + "2")},
     };
     const auto good = BuildRequest(0, "admin", "set", 2, {});
     for (const auto& [what, request] : cases) {
@@ -194,6 +219,9 @@ TEST_F(ModemLinkTest, EveryDamagedOrUnauthorisedSettingsRequestIsDropped) {
         EXPECT_EQ(At(reply, 252), 2) << what << ": no answer of its own";
         EXPECT_EQ(bank.GetCamera(1)->GetName(), before) << what;
     }
+    // A long set may be served after the get that follows it: one more for the last one.
+    ASSERT_GE(Ask(2, good).size(), 263u);
+    EXPECT_EQ(bank.GetCamera(1)->GetName(), before);
     EXPECT_EQ(Log().find("Remote Setting - "), std::string::npos);
 }
 

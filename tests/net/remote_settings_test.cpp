@@ -417,15 +417,20 @@ TEST_F(RemoteSettingsTest, UnsafeNamesPathsAndFilesNeverReachACamera) {
 }
 
 // Camera names set remotely follow the rule of the local screens: two cameras of one name
-// would write one day file, their frames interleaved.
+// would write one day file, their frames interleaved. A day file keeps the first 240 bytes
+// of a name, so names alike in those are one name. Names are UTF-8.
 TEST_F(RemoteSettingsTest, ARemoteNameIsACameraNameOfItsOwnAndNotEmpty) {
-    const std::string other = bank_->GetCamera(1)->GetName();
+    const std::string other = std::string(240, 'A') + "1";
+    ASSERT_TRUE(bank_->GetCamera(1)->SetName(other));
     const std::string own = bank_->GetCamera(2)->GetName();
     struct Case {
         std::string name;
         bool applied;
     };
-    for (const Case& k : std::vector<Case>{{other, false}, {"", false}, {own, true}, {"Yard", true}, {own, true}}) {
+    const std::vector<Case> cases = {
+        {other, false}, {std::string(240, 'A') + "2", false}, {"", false}, {"caf\xE9", false},
+        {"caf\xC3\xA9", true}, {own, true}, {std::string(239, 'A') + "2", true}, {"Yard", true}, {own, true}};
+    for (const Case& k : cases) {
         SCOPED_TRACE("name \"" + k.name + "\"");
         SendSet(SetRequest(GateBlob(k.name)));
         EXPECT_EQ(remote_->PendingSettings(), k.applied ? 1u : 0u);
@@ -442,6 +447,42 @@ TEST_F(RemoteSettingsTest, ARemoteNameIsACameraNameOfItsOwnAndNotEmpty) {
     EXPECT_EQ(bank_->GetCamera(2)->GetName(), "Drive");
     EXPECT_NE(bank_->GetCamera(3)->GetName(), "Drive");
     EXPECT_TRUE(PumpUntil([] { return SettingsRemoteLog().find("Remote Setting not applied - Camera Index:3") != std::string::npos; }));
+}
+
+// Each set is judged by itself: a job that is off brings only its flag, and nothing of a
+// refused set's jobs is held against a later set of another camera with its jobs off.
+TEST_F(RemoteSettingsTest, ARefusedSetLeavesNothingBehindForTheNextSet) {
+    const std::string crlf = "\r\nRCPT TO:<all@example.org>";
+    using Change = std::function<void(CCamera&)>;
+    const std::pair<const char*, Change> refused[] = {
+        {"mail server", [&](CCamera& c) {
+             EXPECT_TRUE(c.GetMailJob().SetSettings(MailAlertSettings{"smtp.example.org" + crlf, "a@example.org", {"b@example.org"}}));
+             c.GetMailJob().SetEnabled(true);
+         }},
+        {"mail sender", [&](CCamera& c) {
+             EXPECT_TRUE(c.GetMailJob().SetSettings(MailAlertSettings{"smtp.example.org", "a@example.org" + crlf, {"b@example.org"}}));
+             c.GetMailJob().SetEnabled(true);
+         }},
+        {"notice host", [&](CCamera& c) {
+             EXPECT_TRUE(c.GetAlarmNotifyJob().SetSettings(AlarmNotifySettings{{{"desk.example.org" + crlf, 2}}}));
+             c.GetAlarmNotifyJob().SetEnabled(true);
+         }},
+    };
+    int round = 0;
+    for (const auto& [what, change] : refused) {
+        SCOPED_TRACE(what);
+        CCamera scratch(2);
+        scratch.SetEnabled(1);
+        change(scratch);
+        SendSet(SetRequest(SaveCamera(scratch), 2));
+        ASSERT_EQ(remote_->PendingSettings(), 0u);
+        // A clean rename of another camera whose mail and notice jobs are off.
+        const std::string name = "Yard " + std::to_string(++round);
+        SendSet(SetRequest(GateBlob(name), 3));
+        ASSERT_EQ(remote_->PendingSettings(), 1u);
+        remote_->ProcessPendingSettings();
+        EXPECT_EQ(bank_->GetCamera(3)->GetName(), name);
+    }
 }
 
 // A set that would push the configuration file past its bound is refused with the refusal

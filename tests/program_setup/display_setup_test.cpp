@@ -99,11 +99,14 @@ TEST_F(DisplaySetup, ColourPageStoresACameraWhenAnotherIsChosen) {
 
 TEST_F(DisplaySetup, RenamePageCommitsOnCameraChangeAndRefusesBadNames) {
     Camera(5).SetName("Yard");
+    // A day file keeps the first 240 bytes of a name: another camera's file.
+    Camera(6).SetName(std::string(240, 'A') + "1");
     const std::string before = Camera(2).GetName();
     const std::string tooLong(256, 'n');
     Run(0, [&](plat::PropertySheet& s, COtherSetup& sheet) {
         CRenamePage& p = sheet.RenamePage();
-        for (const std::string& bad : {std::string(), std::string("a/b"), std::string(".."), std::string("Yard"), tooLong}) {
+        for (const std::string& bad : {std::string(), std::string("a/b"), std::string(".."), std::string("Yard"), tooLong,
+                                       std::string(240, 'A') + "2"}) {
             SCOPED_TRACE(bad);
             p.ChooseItem(IDC_CAMERA_LIST, 2);
             ASSERT_EQ(p.CurrentChannel(), 2);
@@ -163,12 +166,15 @@ TEST_F(DisplaySetup, RenameDialogRefusesADuplicateAndKeepsItsOwnName) {
         std::string typed;
         bool accepted;
     };
-    const Case cases[] = {{"Gate", true}, {"Yard", false}, {"", false}, {"Cam 2", true}};
+    // A day file keeps the first 240 bytes of a name: names alike in those are one name.
+    const std::string longName = std::string(240, 'A') + "1";
+    const Case cases[] = {{"Gate", true},     {"Yard", false}, {"", false}, {std::string(240, 'A') + "2", false},
+                          {longName + "1", false}, {std::string(239, 'A') + "2", true}, {"Cam 2", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         CRenameDlg dlg;
         dlg.m_strOldName = dlg.m_strNewName = "Cam 2";
-        dlg.m_otherNames = {"Yard", "Cam 1"};
+        dlg.m_otherNames = {"Yard", "Cam 1", longName};
         script.Dialog(IDD_RENAME, [&](plat::Dialog& d) {
             EXPECT_EQ(d.GetDlgItemText(IDC_RENAME_OLD), "Cam 2");
             d.SetDlgItemText(IDC_RENAME_NEW, c.typed);

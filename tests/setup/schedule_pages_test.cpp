@@ -1,6 +1,9 @@
 // The recording and alarm schedule pages: entry rows and rule texts, adding and refusing
 // entries, day boxes, removing rows, and commits on camera change and OK (never on Cancel).
+#include <QtGui/QHelpEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QToolTip>
 #include <QtTest/QTest>
 #include <QtWidgets/QTreeWidget>
 
@@ -233,6 +236,35 @@ TEST_F(SchedulePages, DayBoxesSwitchWholeDaysOnAndOff) {
             EXPECT_EQ(live.GetHour(3, h), 1) << "Wednesday untouched, hour " << h;
         }
     }
+}
+
+TEST_F(SchedulePages, CutValuesShowWholeWhereThePointerRests) {
+    Record(0).AddEntry(Dated(plat::MakeLocalTime(2026, 12, 16, 13, 49, 55), plat::MakeLocalTime(2026, 12, 17, 8, 0, 0), 1));
+    auto weekly = std::make_unique<SchedulePattern>();
+    weekly->type = SchedulePattern::kWeekly;
+    for (int d = 1; d <= 5; ++d) weekly->weekdays[d] = 1;
+    Record(0).AddEntry(Rule(std::move(weekly), 0));
+    CRecSchedulePage page;
+    Run(page, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
+        auto* list = qobject_cast<QTreeWidget*>(p.GetDlgItem(IDC_ENTRY_LIST));
+        ASSERT_NE(list, nullptr);
+        const std::pair<int, int> cells[] = {{0, 1}, {0, 2}, {1, 4}};
+        int cut = 0;
+        for (auto [row, column] : cells) {
+            SCOPED_TRACE(std::to_string(row) + "/" + std::to_string(column));
+            const std::string full = p.GetCellText(IDC_ENTRY_LIST, row, column);
+            ASSERT_FALSE(full.empty());
+            if (plat::ListTextWidth(p, IDC_ENTRY_LIST, full) > list->header()->sectionSize(column)) ++cut;
+            QToolTip::hideText();
+            const QPoint at = list->visualRect(list->model()->index(row, column)).center();
+            QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &hover);
+            EXPECT_EQ(QToolTip::text().toStdString(), full);
+        }
+        EXPECT_GT(cut, 0) << "the columns are wide enough; this test then shows nothing";
+        QToolTip::hideText();
+        s.PressButton(plat::IDCANCEL);
+    });
 }
 
 TEST_F(SchedulePages, RemovesExactlyTheSelectedRows) {

@@ -6,6 +6,7 @@
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QIcon>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
@@ -80,6 +81,40 @@ private:
 // Check boxes: the automatic three-state box steps cleared, checked, indeterminate as the
 // system's does; a manual box keeps its state until the program sets it, and its double
 // click counts as the one click it is.
+// Date and time pickers take typed digits as the system's do: a click selects the field under
+// the pointer, and a digit typed at the start of a field replaces the whole field. Left to
+// itself the edit puts a text cursor there and refuses every digit, since a full field has
+// no room for one more.
+class DateTimeWidget : public QDateTimeEdit {
+public:
+    DateTimeWidget(const QDateTime& value, QWidget* parent) : QDateTimeEdit(value, parent) {
+        lineEdit()->installEventFilter(this);
+    }
+
+protected:
+    // Clicks land on the edit inside; keys come to the picker, which holds the focus.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == lineEdit() && e->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText())
+            SelectField();
+        return QDateTimeEdit::eventFilter(watched, e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->text().size() == 1 && e->text()[0].isDigit() && AtFieldStart()) SelectField();
+        QDateTimeEdit::keyPressEvent(e);
+    }
+
+private:
+    void SelectField() {
+        if (currentSection() != NoSection) setSelectedSection(currentSection());
+    }
+    bool AtFieldStart() const {
+        const QLineEdit* e = lineEdit();
+        const int at = e->cursorPosition();
+        return !e->hasSelectedText() && (at == 0 || !e->text().at(at - 1).isDigit());
+    }
+};
+
 class CheckBoxWidget : public QCheckBox {
 public:
     CheckBoxWidget(uint32_t style, const QString& text, QWidget* parent) : QCheckBox(text, parent), style_(style) {
@@ -209,7 +244,7 @@ QCheckBox* NewCheckBox(uint32_t style, const QString& text, QWidget* parent) {
 QWidget* CreateCommonControl(Dialog& dialog, const DialogTemplate& t, uint32_t index, QWidget* parent) {
     const ControlTemplate& c = t.controls[index];
     if (c.kind == ControlKind::DateTime) {
-        auto* e = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
+        auto* e = new DateTimeWidget(QDateTime::currentDateTime(), parent);
         e->setDisplayFormat((c.style & kStyleTime) ? "HH:mm:ss" : "yyyy/MM/dd");
         // The system's pickers cover the years of its 32-bit times.
         e->setDateTimeRange(QDateTime(QDate(1970, 1, 1), QTime(0, 0)), QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59)));
@@ -307,6 +342,12 @@ int ListClientWidth(const Dialog& dialog, int id) {
     QTreeWidget* t = ListView(dialog, id);
     if (!t) return 0;
     return std::max(0, t->width() - 2 * t->frameWidth() - t->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t));
+}
+
+void SetCellToolTip(Dialog& dialog, int id, int row, int column, const std::string& text) {
+    QTreeWidget* t = ListView(dialog, id);
+    if (!t || row < 0 || row >= t->topLevelItemCount()) return;
+    t->topLevelItem(row)->setToolTip(column, QString::fromStdString(text));
 }
 
 std::vector<int> GetSelectedRows(const Dialog& dialog, int id) {

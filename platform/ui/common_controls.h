@@ -36,6 +36,9 @@ void SetColumnCentred(Dialog& dialog, int id, int column);
 int ListTextWidth(const Dialog& dialog, int id, const std::string& text);
 // Width in pixels a list view's rows have inside its border, a vertical scroll bar left room.
 int ListClientWidth(const Dialog& dialog, int id);
+// The text shown when the pointer rests on a cell of a list view (the whole of a value its
+// column is too narrow for).
+void SetCellToolTip(Dialog& dialog, int id, int row, int column, const std::string& text);
 // Selected rows of a list view, or selected entries of a list box, in order.
 std::vector<int> GetSelectedRows(const Dialog& dialog, int id);
 void SetRowSelected(Dialog& dialog, int id, int row, bool selected);

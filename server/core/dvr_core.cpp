@@ -144,11 +144,7 @@ void CDvrCore::StartCommandServer() {
     m_pCommandServer->Start();
 }
 
-void CDvrCore::StopRemoteServers() {
-    m_pHttpServer.reset();
-    m_pCommandServer.reset();
-    m_remoteServer.Stop();
-}
+void CDvrCore::StopHttpServer() { m_pHttpServer.reset(); }
 
 CDvrCore::IpAnnounceSettings CDvrCore::GetIpAnnounceSettings() const {
     IpAnnounceSettings s;

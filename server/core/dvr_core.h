@@ -160,8 +160,9 @@ public:
     void StartRemoteServers();
     // Starts the command server of TCP 81 when RemoteControl is on and it is not running.
     void StartCommandServer();
-    // Stops TCP 912, 913, 914, 80 and 81 (the connections end with them).
-    void StopRemoteServers();
+    // Ends the web page server on TCP 80 (its connections end with it); the viewing servers
+    // and the command port are stopped or kept by their own owners.
+    void StopHttpServer();
 
     // The announcement service's settings as the configuration file keeps them (the mailbox
     // password in the clear here, protected in the file).

@@ -1,6 +1,8 @@
 #include "server/display/live_display.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "platform/base/text.h"
@@ -69,15 +71,42 @@ const plat::Font& NameFont() {
     return font;
 }
 
-// The recording texts end in spaces that the recording mark is drawn over: in a face whose
-// characters are all as wide, the mark covers those spaces and nothing of the text.
+// The recording mark, at the name's size wherever it is drawn.
 const plat::Font& RecordingFont() {
     static const plat::Font font{"DejaVu Sans Mono", 13, 0, 400};
     return font;
 }
 
-// Pixels between a cut name and the recording text.
+// The recording caption's sizes, largest first: in a small cell it takes a smaller one before
+// it takes room from the camera's name.
+constexpr int kCaptionSizes[] = {13, 12, 11, 10, 9};
+const plat::Font& CaptionFont(size_t i) {
+    static const std::array<plat::Font, std::size(kCaptionSizes)> fonts = [] {
+        std::array<plat::Font, std::size(kCaptionSizes)> f;
+        for (size_t k = 0; k < f.size(); ++k) f[k] = {"DejaVu Sans", kCaptionSizes[k], 0, 400};
+        return f;
+    }();
+    return fonts[i];
+}
+
+// Pixels between the name, the recording caption and the recording mark.
 constexpr int kCaptionGap = 4;
+
+// Characters of a camera's name every cell shows whole ("CH12", or "Lobby " of a longer one):
+// the one thing that tells the cameras apart.
+constexpr size_t kNameKeeps = 6;
+
+// The first `count` characters of UTF-8 `text`.
+std::string FirstCharacters(const std::string& text, size_t count) {
+    size_t end = 0;
+    for (size_t n = 0; end < text.size() && n < count; ++n)
+        do ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+    return text.substr(0, end);
+}
+
+// `text` without the spaces it ends in.
+std::string TrimmedRight(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 
 // The longest start of `text` (whole characters) no wider than `room` in the selected font.
 std::string FittedText(plat::Dc& dc, const std::string& text, int room) {
@@ -377,25 +406,49 @@ void CLiveDisplay::DrawCellLocked(plat::Dc& dc, int cell, const uint8_t* frame, 
         dc.FrameRect(r, cell == m_nSelectedCell ? kGreen : kBlue);
     }
     // Texts over the picture get a dark outline: the names' light colours alone vanish on a
-    // bright scene. The right-aligned texts end inside the cell's frame with their outline,
-    // and in a narrow cell the name is cut where the recording text begins.
+    // bright scene. The right-aligned texts end inside the cell's frame with their outline.
     const plat::Rect text{r.left + 4, r.top + 4, r.right - 2, r.bottom};
     int nameRoom = text.Width();
-    if (look.recording) {
-        dc.SelectFont(RecordingFont());
-        nameRoom -= dc.GetTextExtent(look.recording).cx + kCaptionGap;
-    }
+    if (look.recording) nameRoom = DrawRecordingLocked(dc, text, look);
     dc.SelectFont(NameFont());
     dc.SetTextColor(look.colour);
     dc.DrawOutlinedText(FittedText(dc, look.name, nameRoom), text, plat::DT_LEFT, kTextOutline);
-    if (look.recording) {
-        dc.SelectFont(RecordingFont());
-        dc.SetTextColor(kRecordingText);
-        dc.DrawOutlinedText(look.recording, text, plat::DT_RIGHT, kTextOutline);
-        if (look.recordingMark) dc.DrawOutlinedText(m_recordingMark, text, plat::DT_RIGHT, kTextOutline);
-    }
     dc.SetClipRect({});
     m_buffer.MarkDirtyLocked(r);
+}
+
+int CLiveDisplay::DrawRecordingLocked(plat::Dc& dc, const plat::Rect& text, const Look& look) {
+    // The mark keeps its own place at the right end, blinking or not, so nothing moves and it
+    // never reads as part of the caption. The name keeps its first characters whole; the
+    // caption takes a smaller size, then only the room left, before the name gives more.
+    dc.SelectFont(RecordingFont());
+    const int markWidth = m_recordingMark.empty() ? 0 : dc.GetTextExtent(m_recordingMark).cx + kCaptionGap;
+    plat::Rect captionBox = text;
+    captionBox.right -= markWidth;
+    dc.SelectFont(NameFont());
+    const plat::Size name = dc.GetTextExtent(FirstCharacters(look.name, kNameKeeps));
+    const int room = captionBox.Width() - name.cx - kCaptionGap;
+    const std::string caption = TrimmedRight(look.recording);
+    std::string shown;
+    for (size_t i = 0; i < std::size(kCaptionSizes); ++i) {
+        dc.SelectFont(CaptionFont(i));
+        shown = FittedText(dc, caption, room);
+        if (shown == caption) break;
+    }
+    dc.SetTextColor(kRecordingText);
+    int width = 0;
+    if (!shown.empty()) {
+        width = dc.GetTextExtent(shown).cx;
+        // On the name's line, the smaller sizes centred on it.
+        const int lift = std::max(0, name.cy - dc.GetTextExtent(shown).cy) / 2;
+        captionBox.top += lift;
+        dc.DrawOutlinedText(shown, captionBox, plat::DT_RIGHT, kTextOutline);
+    }
+    if (look.recordingMark && markWidth > 0) {
+        dc.SelectFont(RecordingFont());
+        dc.DrawOutlinedText(m_recordingMark, text, plat::DT_RIGHT, kTextOutline);
+    }
+    return captionBox.Width() - (width > 0 ? width + kCaptionGap : 0);
 }
 
 int CLiveDisplay::GetAutoCycle() const {

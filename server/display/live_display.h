@@ -126,6 +126,9 @@ private:
     // Refills the layout from the channel after the one in cell 0.
     void StepAutoCycleLocked(plat::Dc& dc, int tick);
     void DrawCellLocked(plat::Dc& dc, int cell, const uint8_t* frame, const Look& look, int tick);
+    // Draws the recording caption and mark in the cell's text rectangle; the room left for
+    // the name.
+    int DrawRecordingLocked(plat::Dc& dc, const plat::Rect& text, const Look& look);
     void ClearEmptyCellsLocked(plat::Dc& dc);
     static bool ValidMode(int mode) { return mode >= 0 && mode < kModes; }
 

@@ -11,7 +11,9 @@ void CCoreUserServices::StartRemote() {
     core_.StartCommandServer();
 }
 
-void CCoreUserServices::StopRemote() { core_.StopRemoteServers(); }
+void CCoreUserServices::StopRemote() { core_.GetRemoteServer().Stop(); }
+
+void CCoreUserServices::StopWebPage() { core_.StopHttpServer(); }
 
 bool CCoreUserServices::ModemCarriesCall() { return core_.GetModemLink().IsConnected(); }
 

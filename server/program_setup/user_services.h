@@ -1,7 +1,9 @@
 #pragma once
-// What the user page switches while it edits: the remote servers (TCP 912, 913, 914, the
-// web page on 80 and the commands on 81 go together), the answering modem, and where the
-// PC's own address and the modem names come from. The core serves them; tests give fakes.
+// What the user page switches while it edits: the remote viewing servers (TCP 912, 913,
+// 914), the web page server (80), the answering modem, and where the PC's own address and
+// the modem names come from. The command port (81) is never switched here: browser viewers
+// keep their command channel while an administrator edits. The core serves them; tests
+// give fakes.
 #include <string>
 #include <vector>
 
@@ -11,8 +13,12 @@ class IUserPageServices {
 public:
     virtual ~IUserPageServices() = default;
     virtual bool RemoteHasConnections() = 0;
+    // Starts the viewing servers and, where they are missing, the web page and command servers.
     virtual void StartRemote() = 0;
+    // Stops the viewing servers only.
     virtual void StopRemote() = 0;
+    // Ends the web page server.
+    virtual void StopWebPage() = 0;
     virtual bool ModemCarriesCall() = 0;
     // Opens the modem for answering without waiting for it.
     virtual void OpenModem(const std::string& name) = 0;
@@ -27,6 +33,7 @@ public:
     bool RemoteHasConnections() override;
     void StartRemote() override;
     void StopRemote() override;
+    void StopWebPage() override;
     bool ModemCarriesCall() override;
     void OpenModem(const std::string& name) override;
     void CloseModem() override;

@@ -223,7 +223,10 @@ void CUserSetupPage::OnOK() {
 
     if (servers_ != c.m_bRemoteControl) {
         c.m_bRemoteControl = servers_;
-        if (!servers_) services_->StopRemote();
+        if (!servers_) {
+            services_->StopRemote();
+            services_->StopWebPage();
+        }
     }
     if (modemAnswer_ != c.m_bModemControl) {
         if (modemAnswer_) {

@@ -15,17 +15,24 @@ bool CColorSetupPage::OnInitDialog() {
 
 void CColorSetupPage::ShowChannel(int channel) {
     channel_ = channel;
-    if (system_)
-        if (const CCamera* camera = system_->GetCamera(channel)) frame_ = CopyCameraFrame(*camera);
-    InvalidateRect(GetDlgItemRect(IDC_CAMERA_PICTURE));
+    RedrawPreview();
     if (profile_) levels_ = LoadPictureLevels(*profile_, channel);
     ShowPictureLevels(*this, levels_, capture_, channel);
+}
+
+// The camera's newest frame: the values just sent to the card show in the pictures it takes
+// from now on, not in the one the page took when the camera was chosen.
+void CColorSetupPage::RedrawPreview() {
+    if (system_)
+        if (const CCamera* camera = system_->GetCamera(channel_)) frame_ = CopyCameraFrame(*camera);
+    InvalidateRect(GetDlgItemRect(IDC_CAMERA_PICTURE));
 }
 
 bool CColorSetupPage::OnCommand(int id) {
     if (id == IDC_PICTURE_RESET) {
         levels_.fill(kPictureReset);
         ShowPictureLevels(*this, levels_, capture_, channel_);
+        RedrawPreview();
         return true;
     }
     return plat::PropertyPage::OnCommand(id);
@@ -33,7 +40,7 @@ bool CColorSetupPage::OnCommand(int id) {
 
 void CColorSetupPage::OnSelChange(int id) {
     if (id != IDC_CAMERA_LIST) {
-        OnPictureSlider(*this, id, levels_, capture_, channel_);
+        if (OnPictureSlider(*this, id, levels_, capture_, channel_)) RedrawPreview();
         return;
     }
     const int sel = GetCurSel(IDC_CAMERA_LIST);

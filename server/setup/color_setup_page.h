@@ -27,6 +27,7 @@ public:
 
 private:
     void ShowChannel(int channel);
+    void RedrawPreview();
 
     CDvrSystem* system_ = nullptr;
     plat::Profile* profile_ = nullptr;

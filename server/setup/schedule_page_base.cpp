@@ -157,7 +157,9 @@ void CSchedulePageBase::OnDayBox(int weekday) {
     const int id = IDC_DAY_SUNDAY + weekday;
     int state = plat::GetCheckState(*this, id);
     // A box that changed itself shows its new state; a manual box still shows the old one.
-    bool off = traits_.boxesToggleThemselves ? state == plat::BST_UNCHECKED : state != plat::BST_UNCHECKED;
+    // A three-state box steps from checked to indeterminate: read as cleared, or a ticked
+    // day could never be switched off.
+    bool off = traits_.boxesToggleThemselves ? state != plat::BST_CHECKED : state != plat::BST_UNCHECKED;
     for (int h = 0; h < 24; ++h) hours_[weekday * 24 + h] = off ? 0 : 1;
     plat::SetCheckState(*this, id, off ? plat::BST_UNCHECKED : plat::BST_CHECKED);
 }

@@ -105,6 +105,10 @@ bool AppendEntryRow(plat::Dialog& dialog, int id, const ScheduleEntry& entry) {
     int row = dialog.InsertRow(id, dialog.GetItemCount(id), texts[0]);
     if (row < 0) return false;
     for (int c = 1; c < kEntryColumns; ++c) dialog.SetCellText(id, row, c, texts[c]);
+    // The columns share a list narrower than their texts: a dated period's times and a
+    // rule's text show whole where the pointer rests.
+    for (int c = 0; c < kEntryColumns; ++c)
+        if (!texts[c].empty()) plat::SetCellToolTip(dialog, id, row, c, texts[c]);
     plat::SetRowData(dialog, id, row, &entry);
     return true;
 }

@@ -416,6 +416,84 @@ TEST_F(CellLookTest, NameRecordingTextAndMarkFitInEveryCellOfEveryLayout) {
     }
 }
 
+TEST_F(CellLookTest, EveryCellKeepsTheNameReadableAndTheMarkApart) {
+    // A recording camera in every cell of every layout: the first six characters of its name
+    // (a whole "CH12") look exactly as they do on a camera that does not record, and the
+    // blinking mark keeps a gap of its own after the caption.
+    display_.SetRecordingMark("REC");
+    camera_->SetColor(plat::Rgb(0, 255, 0));
+    camera_->StoreFrame(Uniform(60, 60, 60).data());
+    display_.SetSelectedCell(-1);
+    display_.SetHoverCell(-1);
+    auto record = [this](int on) {
+        RecorderSettings s = camera_->GetRecorder().GetSettings();
+        s.enabled = on;
+        s.continuous = 1;
+        ASSERT_TRUE(camera_->GetRecorder().SetSettings(s));
+    };
+    // Rows of the name's line; per row, which pixels pass `test`.
+    auto mask = [this](const Rect& band, auto test) {
+        std::vector<bool> out;
+        for (int y = band.top; y < band.bottom; ++y)
+            for (int x = band.left; x < band.right; ++x) out.push_back(test(PixelAt(buffer_, x, y)));
+        return out;
+    };
+    auto green = [](plat::COLORREF c) { return plat::GetGValue(c) > 200 && plat::GetRValue(c) < 80; };
+    auto red = [](plat::COLORREF c) { return plat::GetRValue(c) > 200 && plat::GetGValue(c) < 80; };
+    plat::BackBuffer scratch;
+    plat::Dc measure(scratch.surface());
+    measure.SelectFont({"Microsoft Sans Serif", 13, 0, 400});
+    const char* const names[] = {"CH12", "Lobby entrance"};
+    for (const char* name : names) {
+        camera_->SetName(name);
+        const int kept = measure.GetTextExtent(std::string(name).substr(0, 6)).cx;
+        for (int mode = 0; mode < 8; ++mode) {
+            display_.SetMode(mode);
+            for (int cell = 0; cell < CLiveDisplay::CellCount(mode); ++cell) display_.AssignCell(cell, 0);
+            record(0);
+            display_.DrawChannel(*camera_, 0, 512);
+            std::vector<std::vector<bool>> plain;
+            for (int cell = 0; cell < CLiveDisplay::CellCount(mode); ++cell) {
+                const Rect r = CLiveDisplay::CellRect(mode, cell);
+                plain.push_back(mask({r.left + 2, r.top + 2, r.left + 4 + kept, r.top + 22}, green));
+            }
+            record(1);
+            display_.DrawChannel(*camera_, 0, 1024);  // the mark off
+            std::vector<std::vector<bool>> label;
+            for (int cell = 0; cell < CLiveDisplay::CellCount(mode); ++cell) {
+                const Rect r = CLiveDisplay::CellRect(mode, cell);
+                label.push_back(mask({r.left, r.top + 2, r.right, r.top + 22}, red));
+            }
+            display_.DrawChannel(*camera_, 0, 512);  // the mark on
+            if (const char* out = std::getenv("KOVA_SCREENSHOT"))
+                buffer_.surface().image().save(QString::fromLocal8Bit(out) + "-" + QString::number(mode) + "-" +
+                                               QString::fromLatin1(name).left(4) + ".png");
+            for (int cell = 0; cell < CLiveDisplay::CellCount(mode); ++cell) {
+                SCOPED_TRACE(std::string(name) + " " + std::to_string(mode) + "/" + std::to_string(cell));
+                const Rect r = CLiveDisplay::CellRect(mode, cell);
+                const std::vector<bool> shown = mask({r.left + 2, r.top + 2, r.left + 4 + kept, r.top + 22}, green);
+                ASSERT_NE(std::count(shown.begin(), shown.end(), true), 0) << "no name";
+                EXPECT_EQ(shown, plain[static_cast<size_t>(cell)]) << "the name's first characters are cut or covered";
+                const std::vector<bool> marked = mask({r.left, r.top + 2, r.right, r.top + 22}, red);
+                const int width = r.Width();
+                int labelLeft = width, labelRight = -1, markLeft = width;
+                for (size_t i = 0; i < marked.size(); ++i) {
+                    const int x = static_cast<int>(i) % width;
+                    if (label[static_cast<size_t>(cell)][i]) {
+                        labelLeft = std::min(labelLeft, x);
+                        labelRight = std::max(labelRight, x);
+                    }
+                    if (marked[i] && !label[static_cast<size_t>(cell)][i]) markLeft = std::min(markLeft, x);
+                }
+                ASSERT_GE(labelRight, 0) << "no recording caption";
+                ASSERT_LT(markLeft, width) << "no mark";
+                EXPECT_GE(markLeft - labelRight, 3) << "the mark runs into the caption";
+                EXPECT_GE(labelLeft, 4 + kept) << "the caption covers the name";
+            }
+        }
+    }
+}
+
 TEST_F(CellLookTest, TextsOverTheVideoHaveADarkOutlineOnALightScene) {
     camera_->StoreFrame(Uniform(235, 235, 235).data());
     RecorderSettings s = camera_->GetRecorder().GetSettings();

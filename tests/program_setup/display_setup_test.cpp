@@ -1,5 +1,7 @@
 // The display setup sheet (rename and colour pages), the rename dialog and the picture
 // dialog of the camera menu.
+#include <QtTest/QTest>
+
 #include <functional>
 
 #include "setup_core_fixture.h"
@@ -95,6 +97,45 @@ TEST_F(DisplaySetup, ColourPageStoresACameraWhenAnotherIsChosen) {
     EXPECT_EQ(core->GetProfile().GetInt("Saturation", "Saturation0", -1), 40) << "stored when camera 1 was chosen";
     EXPECT_EQ(core->GetProfile().GetInt("Brightness", "Brightness1", -1), -1) << "Cancel stores nothing";
     EXPECT_EQ(card.Of(1)[kBrightness], 1) << "and takes nothing back from the card";
+}
+
+TEST_F(DisplaySetup, ColourPagePreviewFollowsEverySliderChange) {
+    // Each step changes the picture the camera delivers (as the card's new values do), then
+    // works a control as the user does: the preview shows the new picture at once.
+    struct Step {
+        const char* what;
+        int control;
+        Qt::Key key;  // Qt::Key_unknown: a mouse click
+        uint32_t picture;
+    };
+    const Step steps[] = {
+        {"brightness up", IDC_BRIGHTNESS, Qt::Key_PageUp, 0x0000C0u},
+        {"brightness down", IDC_BRIGHTNESS, Qt::Key_Left, 0x00C000u},
+        {"contrast", IDC_CONTRAST, Qt::Key_Right, 0xC00000u},
+        {"hue", IDC_HUE, Qt::Key_PageDown, 0x404040u},
+        {"saturation", IDC_SATURATION, Qt::Key_Right, 0xC0C000u},
+        {"reset", IDC_PICTURE_RESET, Qt::Key_unknown, 0x00C0C0u},
+    };
+    kova_test::PaintCamera(Camera(0), 0x808080u);
+    Run(1, [&](plat::PropertySheet& s, COtherSetup& sheet) {
+        CColorSetupPage& p = sheet.ColorPage();
+        EXPECT_EQ(kova_test::PreviewColour(p), 0x808080u);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            kova_test::PaintCamera(Camera(0), step.picture);
+            QWidget* control = p.GetDlgItem(step.control);
+            ASSERT_NE(control, nullptr);
+            if (step.key == Qt::Key_unknown) {
+                QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
+            } else {
+                const int before = p.GetPos(step.control);
+                QTest::keyClick(control, step.key);
+                EXPECT_NE(p.GetPos(step.control), before) << "the key moved the slider";
+            }
+            EXPECT_EQ(kova_test::PreviewColour(p), step.picture);
+        }
+        s.PressButton(plat::IDCANCEL);
+    });
 }
 
 TEST_F(DisplaySetup, RenamePageCommitsOnCameraChangeAndRefusesBadNames) {

@@ -33,6 +33,7 @@ struct FakeServices : IUserPageServices {
         remoteRunning = false;
         calls.push_back("stop remote");
     }
+    void StopWebPage() override { calls.push_back("stop web page"); }
     bool ModemCarriesCall() override { return call; }
     void OpenModem(const std::string& name) override { calls.push_back("open " + name); }
     void CloseModem() override { calls.push_back("close modem"); }
@@ -145,6 +146,7 @@ TEST_F(UserPage, SwitchesChangeTheServices) {
     });
     EXPECT_EQ(core->m_bRemoteControl, 0);
     EXPECT_FALSE(services.remoteRunning);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"close modem", "stop remote", "stop remote", "stop web page"}));
     EXPECT_EQ(core->GetProfile().GetInt("", "RemoteControl", -1), 0) << "the switch reaches the profile at once";
     // On again, with the second modem answering.
     services.calls.clear();

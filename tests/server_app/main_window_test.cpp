@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/ports.h"
 #include "platform/base/systime.h"
 #include "platform/base/tick.h"
 #include "platform/profile/profile.h"
@@ -48,6 +49,7 @@
 #include "server/serial/ptz_frames.h"
 #include "server/setup/com_port_dlg.h"
 #include "server/program_setup/general_setup_page.h"
+#include "server/program_setup/user_setup_page.h"
 #include "server/setup/rec_alarm_setup.h"
 #include "lib/dayfiles/qd20_reader.h"
 #include "pty_head.h"
@@ -777,6 +779,65 @@ TEST_F(MainWindowTest, CommandPortLetterSendsThroughTheSameSender) {
     EXPECT_TRUE(heads[0].Drain().empty());
     ::close(commands);
     ::close(video);
+}
+
+// Whether something listens on loopback `port` now.
+static bool Listening(int port) {
+    const int fd = ConnectLoopback(port);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+}
+
+// While the user page is open only the viewing ports are shut: browser viewers keep the web
+// page and the command port. Clearing the servers switch ends the web page, never port 81.
+TEST_F(MainWindowTest, TheUserPageShutsOnlyTheViewingPorts) {
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(Core().m_bRemoteControl, 1);
+    const int web = plat::PortNumber(80), commands = plat::PortNumber(81), video = plat::PortNumber(912),
+              settings = plat::PortNumber(913), audio = plat::PortNumber(914);
+    auto onUserPage = [](plat::PropertySheet& s) -> CUserSetupPage* {
+        for (int i = 0; i < s.GetPageCount(); ++i)
+            if (auto* page = dynamic_cast<CUserSetupPage*>(s.GetPage(i))) {
+                EXPECT_TRUE(s.SetActivePage(i));
+                return page;
+            }
+        return nullptr;
+    };
+    for (int port : {web, commands, video, settings, audio}) EXPECT_TRUE(Listening(port)) << port;
+    {
+        plat::ModalScript script;
+        script.Sheet("Program Setup", [&](plat::PropertySheet& s) {
+            CUserSetupPage* page = onUserPage(s);
+            ASSERT_NE(page, nullptr);
+            for (int port : {video, settings, audio}) EXPECT_FALSE(Listening(port)) << port << " while the page is open";
+            for (int port : {web, commands}) EXPECT_TRUE(Listening(port)) << port << " while the page is open";
+            QWidget* servers = page->GetDlgItem(IDC_USER_SERVERS);
+            ASSERT_NE(servers, nullptr);
+            QTest::mouseClick(servers, Qt::LeftButton, {}, QPoint(6, servers->height() / 2));
+            EXPECT_EQ(page->IsDlgButtonChecked(IDC_USER_SERVERS), 0);
+            s.PressButton(plat::IDOK);
+        });
+        w->OnCommand(201);
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_EQ(Core().m_bRemoteControl, 0);
+    EXPECT_EQ(Core().GetHttpServer(), nullptr);
+    for (int port : {web, video, settings, audio}) EXPECT_FALSE(Listening(port)) << port << " after the switch was cleared";
+    EXPECT_TRUE(Listening(commands)) << "the command port is not switched by the user page";
+    {
+        plat::ModalScript script;
+        script.Sheet("Program Setup", [&](plat::PropertySheet& s) {
+            CUserSetupPage* page = onUserPage(s);
+            ASSERT_NE(page, nullptr);
+            QWidget* servers = page->GetDlgItem(IDC_USER_SERVERS);
+            QTest::mouseClick(servers, Qt::LeftButton, {}, QPoint(6, servers->height() / 2));
+            s.PressButton(plat::IDOK);
+        });
+        w->OnCommand(201);
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    for (int port : {web, commands, video, settings, audio}) EXPECT_TRUE(Listening(port)) << port << " switched on again";
 }
 
 TEST_F(MainWindowTest, PtzPortDialogStoresTheChoiceOnlyOnOk) {

@@ -1,6 +1,10 @@
 // The recording and alarm schedule pages: entry rows and rule texts, adding and refusing
 // entries, day boxes, removing rows, and commits on camera change and OK (never on Cancel).
+#include <QtGui/QHelpEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QToolTip>
+#include <QtTest/QTest>
 #include <QtWidgets/QTreeWidget>
 
 #include <functional>
@@ -180,24 +184,87 @@ TEST_F(SchedulePages, RefusesMomentsBeforeTheSchedulesTimes) {
     EXPECT_EQ(script.pending(), 0u);
 }
 
-TEST_F(SchedulePages, DayBoxesSwitchWholeDays) {
-    Record(0).SetHour(1, 8, 0);
+// A left click of the mouse on the middle of a control of `page`.
+void ClickWithMouse(plat::Dialog& page, int id) {
+    QWidget* w = page.GetDlgItem(id);
+    ASSERT_NE(w, nullptr) << id;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+}
+
+TEST_F(SchedulePages, DayBoxesSwitchWholeDaysOnAndOff) {
+    // Monday is partly on, Tuesday off, the other days on. Every click is a mouse click on
+    // the box; each row is the next click and the state it leaves.
+    struct Click {
+        int weekday;
+        int box;   // the box's state afterwards
+        int hours; // that weekday's hours: 1 all on, 0 all off
+    };
+    const Click clicks[] = {
+        {0, plat::BST_UNCHECKED, 0},  // a ticked day is switched off
+        {0, plat::BST_CHECKED, 1},    // and on again
+        {0, plat::BST_UNCHECKED, 0},
+        {1, plat::BST_UNCHECKED, 0},  // a partly-on day is switched off
+        {2, plat::BST_CHECKED, 1},    // an off day is switched on
+    };
+    using PageMaker = std::function<std::unique_ptr<CCameraSchedulePage>()>;
+    using ScheduleOf = std::function<CScheduleTable&(CCamera&)>;
+    const std::pair<PageMaker, ScheduleOf> pages[] = {
+        {[] { return std::make_unique<CRecSchedulePage>(); }, [](CCamera& c) -> CScheduleTable& { return c.GetRecordSchedule(); }},
+        {[] { return std::make_unique<CAlrmSchedulePage>(); }, [](CCamera& c) -> CScheduleTable& { return c.GetAlarmSchedule(); }},
+    };
+    for (const auto& [make, scheduleOf] : pages) {
+        CScheduleTable& live = scheduleOf(*bank.GetCamera(0));
+        for (int d = 0; d < 7; ++d)
+            for (int h = 0; h < 24; ++h) live.SetHour(d, h, d == 2 ? 0 : 1);
+        live.SetHour(1, 8, 0);
+        std::unique_ptr<CCameraSchedulePage> page = make();
+        SCOPED_TRACE(page->TemplateId());
+        Run(*page, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
+            EXPECT_EQ(plat::GetCheckState(p, IDC_DAY_SUNDAY + 1), plat::BST_INDETERMINATE);
+            for (const Click& c : clicks) {
+                SCOPED_TRACE(c.weekday);
+                ClickWithMouse(p, IDC_DAY_SUNDAY + c.weekday);
+                EXPECT_EQ(plat::GetCheckState(p, IDC_DAY_SUNDAY + c.weekday), c.box);
+                for (int h = 0; h < 24; ++h) EXPECT_EQ(p.Hour(c.weekday, h), c.hours) << h;
+            }
+            s.PressButton(plat::IDOK);
+        });
+        for (int h = 0; h < 24; ++h) {
+            EXPECT_EQ(live.GetHour(0, h), 0) << "OK commits Sunday off, hour " << h;
+            EXPECT_EQ(live.GetHour(1, h), 0) << "Monday, hour " << h;
+            EXPECT_EQ(live.GetHour(2, h), 1) << "Tuesday, hour " << h;
+            EXPECT_EQ(live.GetHour(3, h), 1) << "Wednesday untouched, hour " << h;
+        }
+    }
+}
+
+TEST_F(SchedulePages, CutValuesShowWholeWhereThePointerRests) {
+    Record(0).AddEntry(Dated(plat::MakeLocalTime(2026, 12, 16, 13, 49, 55), plat::MakeLocalTime(2026, 12, 17, 8, 0, 0), 1));
+    auto weekly = std::make_unique<SchedulePattern>();
+    weekly->type = SchedulePattern::kWeekly;
+    for (int d = 1; d <= 5; ++d) weekly->weekdays[d] = 1;
+    Record(0).AddEntry(Rule(std::move(weekly), 0));
     CRecSchedulePage page;
     Run(page, [&](CCameraSchedulePage& p, plat::PropertySheet& s) {
-        const int monday = IDC_DAY_SUNDAY + 1;
-        EXPECT_EQ(plat::GetCheckState(p, monday), plat::BST_INDETERMINATE);
-        EXPECT_EQ(plat::GetCheckState(p, IDC_DAY_SUNDAY), plat::BST_CHECKED);
-        p.ClickDlgButton(monday);  // indeterminate to cleared
-        EXPECT_EQ(plat::GetCheckState(p, monday), plat::BST_UNCHECKED);
-        for (int h = 0; h < 24; ++h) EXPECT_EQ(p.Hour(1, h), 0);
-        p.ClickDlgButton(monday);  // cleared to checked
-        for (int h = 0; h < 24; ++h) EXPECT_EQ(p.Hour(1, h), 1);
-        p.ClickDlgButton(IDC_DAY_SUNDAY);  // checked to indeterminate: the whole day on
-        EXPECT_EQ(plat::GetCheckState(p, IDC_DAY_SUNDAY), plat::BST_CHECKED);
-        EXPECT_EQ(p.Hour(0, 5), 1);
-        s.PressButton(plat::IDOK);
+        auto* list = qobject_cast<QTreeWidget*>(p.GetDlgItem(IDC_ENTRY_LIST));
+        ASSERT_NE(list, nullptr);
+        const std::pair<int, int> cells[] = {{0, 1}, {0, 2}, {1, 4}};
+        int cut = 0;
+        for (auto [row, column] : cells) {
+            SCOPED_TRACE(std::to_string(row) + "/" + std::to_string(column));
+            const std::string full = p.GetCellText(IDC_ENTRY_LIST, row, column);
+            ASSERT_FALSE(full.empty());
+            if (plat::ListTextWidth(p, IDC_ENTRY_LIST, full) > list->header()->sectionSize(column)) ++cut;
+            QToolTip::hideText();
+            const QPoint at = list->visualRect(list->model()->index(row, column)).center();
+            QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &hover);
+            EXPECT_EQ(QToolTip::text().toStdString(), full);
+        }
+        EXPECT_GT(cut, 0) << "the columns are wide enough; this test then shows nothing";
+        QToolTip::hideText();
+        s.PressButton(plat::IDCANCEL);
     });
-    EXPECT_EQ(Record(0).GetHour(1, 8), 1) << "OK commits the hour table";
 }
 
 TEST_F(SchedulePages, RemovesExactlyTheSelectedRows) {

@@ -1,7 +1,13 @@
 // The schedule rule dialog: the pattern each period page gives, range checks that keep the
 // dialog open, Cancel without a pattern, and pages keeping their values.
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+#include <QtWidgets/QLineEdit>
+
 #include <functional>
 
+#include "platform/base/systime.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_server.h"
 #include "server/setup/schedule_rule_dlg.h"
@@ -122,6 +128,39 @@ TEST(ScheduleRuleDialog, TimeRangeAndCombosFromTheLibrary) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->allDay, 0);
     EXPECT_EQ(p->type, 6);
+}
+
+TEST(ScheduleRuleDialog, DigitsTypedIntoThePickersSetTheTimes) {
+    // As the user does: "From" with the mouse, then a click on a field of a picker's text
+    // (the edit inside the picker takes the click) and digits typed; typing on runs into
+    // the next field.
+    auto clickField = [](CScheduleRuleDlg& d, int id, const char* before) {
+        auto* edit = d.GetDlgItem(id)->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        const int x = 3 + edit->fontMetrics().horizontalAdvance(QString::fromLatin1(before));
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+    };
+    auto p = RunRule([&](CScheduleRuleDlg& d) {
+        QWidget* from = d.GetDlgItem(IDC_RULE_TIME_RANGE);
+        ASSERT_NE(from, nullptr);
+        QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(6, from->height() / 2));
+        ASSERT_TRUE(d.IsDlgItemEnabled(IDC_START_TIME));
+        clickField(d, IDC_START_TIME, "0");  // the hours
+        QTest::keyClicks(d.GetDlgItem(IDC_START_TIME), "0730");
+        clickField(d, IDC_END_TIME, "00:0");  // the minutes first
+        QTest::keyClicks(d.GetDlgItem(IDC_END_TIME), "05");
+        clickField(d, IDC_END_TIME, "0");
+        QTest::keyClicks(d.GetDlgItem(IDC_END_TIME), "19");
+        const plat::SYSTEMTIME start = plat::GetDateTime(d, IDC_START_TIME), end = plat::GetDateTime(d, IDC_END_TIME);
+        EXPECT_EQ(start.wHour, 7);
+        EXPECT_EQ(start.wMinute, 30);
+        EXPECT_EQ(end.wHour, 19);
+        EXPECT_EQ(end.wMinute, 5);
+    });
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->allDay, 0);
+    EXPECT_EQ(plat::FormatLocalTime("%H:%M", p->windowStart), "07:30");
+    EXPECT_EQ(plat::FormatLocalTime("%H:%M", p->windowEnd), "19:05");
 }
 
 TEST(ScheduleRuleDialog, RangeFailureKeepsItOpenAndPagesKeepTheirValues) {

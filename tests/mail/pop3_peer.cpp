@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/peer_spawn.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -167,7 +168,7 @@ void Pop3Peer::MakeCertificate() {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
+    const int rc = kova_test::SpawnPeer(&pid, "openssl", &actions, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = -1;
     if (rc != 0 || ::waitpid(pid, &status, 0) != pid || status != 0)
@@ -185,7 +186,7 @@ void Pop3Peer::Start() {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, kDovecot, &actions, nullptr, argv.data(), environ);
+    const int rc = kova_test::SpawnPeer(&pid, kDovecot, &actions, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     pid_ = rc == 0 ? pid : -1;
 }

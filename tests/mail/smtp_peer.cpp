@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/peer_spawn.h"
+
 extern char** environ;
 
 namespace mail_test {
@@ -32,7 +34,7 @@ int Spawn(const std::vector<std::string>& args, int* in, int* out) {
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, kPython, &actions, nullptr, argv.data(), environ);
+    const int rc = kova_test::SpawnPeer(&pid, kPython, &actions, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (in) {
         ::close(inPipe[0]);

@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include "tests/support/peer_spawn.h"
+
 extern char** environ;
 
 namespace video_test {
@@ -24,7 +26,7 @@ bool RunForOutput(std::vector<std::string> args, std::string& out) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int r = kova_test::SpawnPeer(&pid, argv[0], &actions, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipes[1]);
     if (r != 0) {

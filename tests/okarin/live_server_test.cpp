@@ -25,6 +25,7 @@
 #include "platform/resources/resource_module.h"
 #include "platform/ui/modal_script.h"
 #include "server/core/dvr_core.h"
+#include "server/net/remote_control_server.h"
 #include "server/recording/recorder.h"
 #include "tests/dayfiles/recording_maker.h"
 #include "platform/base/folders.h"
@@ -109,6 +110,7 @@ protected:
         core_->GetUserList().AddUser("alice", "secret", UserAccount::kRemoteView);
         for (int ch = 0; ch < 16; ++ch) core_->GetDvrSystem().EnableChannel(ch, 1);
         core_->m_bPtzEnable = 1;
+        core_->SetCommandServerOptions(CommandServerOptions());
         core_->LoadServerSettings();
         ASSERT_TRUE(core_->GetRemoteServer().IsStarted());
     }
@@ -118,6 +120,8 @@ protected:
         plat::SetWaveInFactoryForTest({});
         ServerTest::TearDown();
     }
+    // The limits of the server's TCP 81.
+    virtual RemoteControlOptions CommandServerOptions() const { return {}; }
     void StartSession(const std::string& user, const std::string& password) {
         session_ = std::make_unique<okarin::CViewerSession>(
             host_, "OkarinLive", [this](const plat::WaveFormat&) { return std::make_unique<SinkOut>(sink_); });
@@ -194,6 +198,42 @@ TEST_F(LiveServerTest, CatalogueComesBackAndPanTiltZoomLettersReachTheServer) {
         core_->GetPtzController().WaitIdle();
         return core_->GetPtzController().CommandsSent() + core_->GetPtzController().CommandsDropped() > before;
     }));
+}
+
+// The server's TCP 81 with an idle limit of a second, so the test sees it close the session's
+// command connection as a server does after two idle minutes.
+class IdleCommandServerTest : public LiveServerTest {
+protected:
+    RemoteControlOptions CommandServerOptions() const override {
+        RemoteControlOptions options;
+        options.idleMs = 1000;
+        options.idleCheckMs = 100;
+        return options;
+    }
+};
+
+TEST_F(IdleCommandServerTest, CommandsStillArriveAfterTheServerClosedTheIdleConnection) {
+    StartSession("alice", "secret");
+    // A viewer that has logged in on TCP 912 may command; then the connection idles.
+    ASSERT_TRUE(PollUntil([&] { return session_->GetChannel(0).HasPicture(); }));
+    ASSERT_TRUE(PollUntil([&] { return !session_->commands().IsOpen(); })) << "the server closes the idle connection";
+    std::vector<std::string> names = {"stale"};
+    const bool complete = session_->commands().RequestCatalogue(
+        [] {
+            kova_test::PumpFor(50);
+            return true;
+        },
+        [](int) { kova_test::PumpFor(100); }, &names);
+    EXPECT_TRUE(complete) << "the recording list comes over a connection built again";
+    EXPECT_NE(names, std::vector<std::string>{"stale"});
+    ASSERT_TRUE(PollUntil([&] { return !session_->commands().IsOpen(); })) << "idle again";
+    const size_t before = core_->GetPtzController().CommandsSent() + core_->GetPtzController().CommandsDropped();
+    session_->SendCommand("x");
+    EXPECT_TRUE(PumpUntil([&] {
+        core_->GetPtzController().WaitIdle();
+        return core_->GetPtzController().CommandsSent() + core_->GetPtzController().CommandsDropped() > before;
+    })) << "the pan letter reaches the server";
+    EXPECT_TRUE(host_.messages.empty()) << host_.messages.front();
 }
 
 TEST_F(LiveServerTest, AServerWithoutGuestShowsPasswordErrorUntilTheAddressBookHasAnAccount) {

@@ -8,23 +8,30 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 
 #include "platform/audio/wave_device.h"
 #include "platform/base/ports.h"
+#include "platform/com/inproc_server.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/protect.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/modal_script.h"
 #include "server/core/dvr_core.h"
+#include "server/net/http_request.h"
 #include "server/net/remote_control_server.h"
 #include "server/recording/recorder.h"
 #include "tests/dayfiles/recording_maker.h"
@@ -415,6 +422,74 @@ TEST_F(LiveServerTest, TwoChannelsRecordIntoAviFilesFfprobeReads) {
     }
     for (const std::string& message : host_.messages)
         EXPECT_NE(message.find("the disk falls behind"), std::string::npos) << message;
+}
+
+}  // namespace
+
+namespace {
+
+// The host program as a browser runs it, viewing the real server's page with two channels
+// recording; one SIGTERM ends it as the viewer's close button does: exit status 0, the layout
+// stored, and both AVI files finished (their index written, every frame read back).
+TEST_F(LiveServerTest, TerminatingTheHostFinishesBothRecordings) {
+    const std::string programs = KOVA_PROGRAM_DIR;
+    {
+        std::string why;
+        std::unique_ptr<plat::com::InprocServer> module = plat::com::InprocServer::Load(programs + "/Okarin.so", &why);
+        ASSERT_TRUE(module) << why;
+        ASSERT_EQ(module->RegisterServer(), plat::com::S_OK);
+    }
+    kova_test::TempDir dir;
+    const std::string recordings = dir.file("avi");
+    std::filesystem::create_directories(recordings);
+    WriteAddressBook("Okarin");
+    plat::Profile control("Okarin");
+    control.WriteInt("", "Rec", 1);
+    control.WriteString("", "RecPath", recordings);
+    control.WriteInt("CameraInfo\\Rec", "CameraStatus1", 1);
+    control.WriteInt("CameraInfo\\Rec", "CameraStatus6", 1);
+    control.WriteInt("DisplayType", "DisplayType", 9);  // starts with the 16 cells, stores 0
+    const std::string page = dir.file("page.html");
+    std::ofstream(page) << http_request::Page("127.0.0.1");
+
+    const std::string program = programs + "/OkarinHost";
+    char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--page"), const_cast<char*>(page.c_str()),
+                    nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
+    // Both files have pictures in them (the server runs on this thread: pump while waiting).
+    const auto files = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(recordings))
+            if (entry.path().extension() == ".avi" && entry.file_size() > 100000) found.push_back(entry.path());
+        return found;
+    };
+    int status = 0;
+    const bool recording = PumpUntil([&] { return files().size() == 2 || waitpid(pid, &status, WNOHANG) == pid; },
+                                     60000);
+    ASSERT_TRUE(recording && files().size() == 2) << "the host did not record two channels";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const auto asked = std::chrono::steady_clock::now();
+    const bool ended = PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the host ignored SIGTERM while the viewer was open";
+    std::printf("the host ended %lld ms after SIGTERM\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - asked)
+                                           .count()));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(plat::Profile("Okarin").GetInt("DisplayType", "DisplayType", -1), 0) << "the layout is stored";
+    for (const std::string& path : files()) {
+        const video_test::ProbedStream s = video_test::Probe(path);
+        ASSERT_TRUE(s.read) << path;
+        EXPECT_EQ(s.width, 320);
+        EXPECT_GT(s.frames, 0) << path;
+        const std::string bytes = kova_test::ReadWholeFile(path);
+        EXPECT_NE(bytes.find("idx1"), std::string::npos) << path << ": no index, the file was not finished";
+    }
 }
 
 }  // namespace

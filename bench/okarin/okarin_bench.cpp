@@ -152,7 +152,8 @@ BENCHMARK(BM_SixteenChannels)->Name("sixteen channels")->UseManualTime()->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Cell texts are drawn with the platform's fonts.
+    // Cell texts are drawn with the platform's fonts, off screen: a benchmark needs no display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     return kova_bench::RunWithRatios(argc, argv, {{"CPU per displayed frame", "displayed frame/manual_time", "decode/manual_time"}});
 }

@@ -368,6 +368,8 @@ BENCHMARK(BM_RequestAndReplyAlone)->Name("request and reply alone, server")->Use
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Off screen: a benchmark needs no display (the server program it starts inherits this).
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     return kova_bench::RunWithRatios(
         argc, argv,

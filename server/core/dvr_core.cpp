@@ -140,7 +140,7 @@ void CDvrCore::StartCommandServer() {
     m_pCommandServer = std::make_unique<CRemoteControlServer>(
         m_system, m_remoteServer.GetViewerPeers(),
         [this](const PtzRequest& c) { SendPtzCommand(c.protocol, c.port, c.code, c.speed); },
-        [this] { return PtzSettings{m_bPtzEnable != 0, m_nPtzProtocol, m_nPtzPort}; });
+        [this] { return PtzSettings{m_bPtzEnable != 0, m_nPtzProtocol, m_nPtzPort}; }, m_commandOptions);
     m_pCommandServer->Start();
 }
 

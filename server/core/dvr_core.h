@@ -148,6 +148,8 @@ public:
     CRemoteServer& GetRemoteServer() { return m_remoteServer; }
     // The command server on TCP 81; null until the profile's RemoteControl starts it.
     CRemoteControlServer* GetCommandServer() const { return m_pCommandServer.get(); }
+    // The command server's limits (tests shorten its idle time); used when it next starts.
+    void SetCommandServerOptions(const RemoteControlOptions& options) { m_commandOptions = options; }
     // The web page server on TCP 80; null until a RemoteControl switch starts it.
     CHttpServer* GetHttpServer() const { return m_pHttpServer.get(); }
     CModemRemoteLink& GetModemLink() { return m_modemLink; }
@@ -271,6 +273,7 @@ private:
     // After the channel set, the remote server and the pan/tilt/zoom sender, which it uses;
     // ended first by the destructor.
     std::unique_ptr<CRemoteControlServer> m_pCommandServer;
+    RemoteControlOptions m_commandOptions;
     std::unique_ptr<CHttpServer> m_pHttpServer;
     // Uses nothing else of the core; stopped by the destructor before anything goes.
     CIpAnnounceService m_ipAnnounce;

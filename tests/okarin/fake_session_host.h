@@ -3,6 +3,7 @@
 // (connect results and bytes read), drawing, beeps and messages are counted, and the tick
 // count is the test's.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,8 @@ struct ScriptedPeer {
     okarin::LinkEvents* events = nullptr;
     std::vector<std::vector<uint8_t>> sent;
     bool closed = false;
-    bool alive = true;  // the link object still exists
+    bool sendFails = false;  // every send reports a failure
+    bool alive = true;       // the link object still exists
 };
 
 class ScriptedLink : public okarin::Link {
@@ -32,7 +34,7 @@ public:
         return true;
     }
     long Send(const void* data, size_t size) override {
-        if (peer_->closed) return -1;
+        if (peer_->closed || peer_->sendFails) return -1;
         const auto* p = static_cast<const uint8_t*>(data);
         peer_->sent.emplace_back(p, p + size);
         return static_cast<long>(size);
@@ -51,7 +53,10 @@ public:
         peers.push_back(peer);
         return std::make_unique<ScriptedLink>(peer);
     }
-    void DrawChannel(int channel) override { ++draws[channel]; }
+    void DrawChannel(int channel) override {
+        ++draws[channel];
+        if (drawn) drawn(channel);
+    }
     void Beep() override { ++beeps; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
@@ -69,6 +74,8 @@ public:
 
     std::vector<std::shared_ptr<ScriptedPeer>> peers;
     std::map<int, int> draws;
+    // Called for every draw when set (a test's renderer).
+    std::function<void(int)> drawn;
     int beeps = 0;
     std::vector<std::string> messages;
 };

@@ -189,38 +189,42 @@ TEST_F(HostTest, GivesUpWhenTheUserGivesNoCredentials) {
     EXPECT_EQ(asked, 1);
 }
 
-// Ctrl-C or SIGTERM while the host waits for the user (here: the server asks for a name and
-// password) ends the host as the dialog's Cancel does. A termination request that comes
-// before the dialog shows has nothing to close, so the test repeats it until the host ends.
-TEST_F(HostTest, TheProgramEndsOnATerminationRequestWhileItAsksForCredentials) {
+// One Ctrl-C or SIGTERM ends the host with 0, whenever it comes: while the host still fetches
+// the page (the request is kept until the name and password dialog opens, which it then
+// closes) or while it waits for the user. The host gets a single signal; a host that loses it
+// runs into the deadline.
+TEST_F(HostTest, OneTerminationRequestEndsTheProgramWhileItAsksForCredentials) {
     PageServer page_server;
     ASSERT_TRUE(page_server.server->Start());
     const std::string program = std::string(KOVA_PROGRAM_DIR) + "/OkarinHost";
     char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>("127.0.0.1"), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
-    // A signal before the host has installed its handlers would end it by the default action:
-    // wait until the kernel shows SIGTERM caught.
-    const auto catchesTerm = [pid] {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
-        return 0ull;
-    };
-    for (int round = 0; round < 600 && !catchesTerm(); ++round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    int status = 0;
-    bool ended = false;
-    for (int round = 0; round < 150 && !ended; ++round) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        kill(pid, SIGTERM);
-        ended = waitpid(pid, &status, WNOHANG) == pid;
+    for (int signal : {SIGTERM, SIGINT}) {
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
+        // A signal before the host has installed its handlers would end it by the default
+        // action: wait until the kernel shows it caught.
+        const auto catches = [pid, signal] {
+            std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+            return 0ull;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!catches() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(kill(pid, signal), 0);
+        int status = 0;
+        bool ended = false;
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents();  // the page server runs on this thread
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the host lost signal " << signal;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal << ": status " << status;
     }
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    EXPECT_TRUE(ended) << "the host ignored SIGTERM";
-    EXPECT_TRUE(WIFEXITED(status));
 }

@@ -121,6 +121,54 @@ TEST_F(LayoutRendererTest, StatusTextsReplaceTheNameOverTheLastPicture) {
     }
 }
 
+// A channel that connects again clears its picture, and the cell shows that at once: black
+// with the channel's status text, without the old picture's frame time and mode label.
+TEST_F(LayoutRendererTest, AReconnectingCellDropsTheOldPicturesTexts) {
+    okarin::LayoutModel& layout = session_.layout();
+    layout.SetLayout(6);
+    layout.ShowCamerasInOrder();
+    host_.drawn = [this](int ch) { renderer_.DrawChannel(ch); };
+    // Pixels of the cell's bottom line in the live label's blue.
+    auto blueInk = [this] {
+        int n = 0;
+        for (int y = 225; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) n += plat::GetBValue(At(x, y)) - plat::GetGValue(At(x, y)) > 80;
+        return n;
+    };
+    struct Case {
+        const char* how;
+        std::function<void(okarin::CCameraChannel&)> reconnect;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the reply time-out",
+         [this](okarin::CCameraChannel&) {
+             ticks_.Advance(okarin::CCameraChannel::kVideoTimeoutMs + 1);
+             session_.PollVideo();
+         },
+         "Connect Failed"},
+        {"new settings", [](okarin::CCameraChannel& ch) { ch.SelectProfile(); }, "Yard"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        okarin::CCameraChannel& ch = session_.GetChannel(0);
+        ch.status = okarin::CCameraChannel::kNormal;
+        Reply(0, 0);
+        ASSERT_TRUE(ch.HasPicture());
+        ASSERT_GT(blueInk(), 10) << "the live label before";
+        c.reconnect(ch);
+        session_.PollVideo();  // the new connection starts with a cleared picture
+        ASSERT_FALSE(ch.HasPicture());
+        EXPECT_EQ(blueInk(), 0) << "the old label and time are gone";
+        EXPECT_EQ(At(160, 120), plat::Rgb(0, 0, 0)) << "the picture is cleared";
+        EXPECT_EQ(okarin::CLayoutRenderer::CellText(ch), c.text);
+        bool green = false;
+        for (int y = 4; y < 20; ++y)
+            for (int x = 4; x < 150; ++x) green = green || plat::GetGValue(At(x, y)) - plat::GetRValue(At(x, y)) > 80;
+        EXPECT_TRUE(green) << "the status text stays";
+    }
+}
+
 TEST_F(LayoutRendererTest, FrameTimeStaysClearOfTheModeLabelInTheSmallestCell) {
     // Cell 0 of the 16 is 160 pixels wide: the time is left-aligned at 4, the label
     // right-aligned at 157, both on the cell's last 15 rows.

@@ -8,23 +8,31 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 
 #include "platform/audio/wave_device.h"
 #include "platform/base/ports.h"
+#include "platform/com/inproc_server.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/protect.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/modal_script.h"
 #include "server/core/dvr_core.h"
+#include "server/net/http_request.h"
+#include "server/net/remote_control_server.h"
 #include "server/recording/recorder.h"
 #include "tests/dayfiles/recording_maker.h"
 #include "platform/base/folders.h"
@@ -109,6 +117,7 @@ protected:
         core_->GetUserList().AddUser("alice", "secret", UserAccount::kRemoteView);
         for (int ch = 0; ch < 16; ++ch) core_->GetDvrSystem().EnableChannel(ch, 1);
         core_->m_bPtzEnable = 1;
+        core_->SetCommandServerOptions(CommandServerOptions());
         core_->LoadServerSettings();
         ASSERT_TRUE(core_->GetRemoteServer().IsStarted());
     }
@@ -118,6 +127,8 @@ protected:
         plat::SetWaveInFactoryForTest({});
         ServerTest::TearDown();
     }
+    // The limits of the server's TCP 81.
+    virtual RemoteControlOptions CommandServerOptions() const { return {}; }
     void StartSession(const std::string& user, const std::string& password) {
         session_ = std::make_unique<okarin::CViewerSession>(
             host_, "OkarinLive", [this](const plat::WaveFormat&) { return std::make_unique<SinkOut>(sink_); });
@@ -194,6 +205,42 @@ TEST_F(LiveServerTest, CatalogueComesBackAndPanTiltZoomLettersReachTheServer) {
         core_->GetPtzController().WaitIdle();
         return core_->GetPtzController().CommandsSent() + core_->GetPtzController().CommandsDropped() > before;
     }));
+}
+
+// The server's TCP 81 with an idle limit of a second, so the test sees it close the session's
+// command connection as a server does after two idle minutes.
+class IdleCommandServerTest : public LiveServerTest {
+protected:
+    RemoteControlOptions CommandServerOptions() const override {
+        RemoteControlOptions options;
+        options.idleMs = 1000;
+        options.idleCheckMs = 100;
+        return options;
+    }
+};
+
+TEST_F(IdleCommandServerTest, CommandsStillArriveAfterTheServerClosedTheIdleConnection) {
+    StartSession("alice", "secret");
+    // A viewer that has logged in on TCP 912 may command; then the connection idles.
+    ASSERT_TRUE(PollUntil([&] { return session_->GetChannel(0).HasPicture(); }));
+    ASSERT_TRUE(PollUntil([&] { return !session_->commands().IsOpen(); })) << "the server closes the idle connection";
+    std::vector<std::string> names = {"stale"};
+    const bool complete = session_->commands().RequestCatalogue(
+        [] {
+            kova_test::PumpFor(50);
+            return true;
+        },
+        [](int) { kova_test::PumpFor(100); }, &names);
+    EXPECT_TRUE(complete) << "the recording list comes over a connection built again";
+    EXPECT_NE(names, std::vector<std::string>{"stale"});
+    ASSERT_TRUE(PollUntil([&] { return !session_->commands().IsOpen(); })) << "idle again";
+    const size_t before = core_->GetPtzController().CommandsSent() + core_->GetPtzController().CommandsDropped();
+    session_->SendCommand("x");
+    EXPECT_TRUE(PumpUntil([&] {
+        core_->GetPtzController().WaitIdle();
+        return core_->GetPtzController().CommandsSent() + core_->GetPtzController().CommandsDropped() > before;
+    })) << "the pan letter reaches the server";
+    EXPECT_TRUE(host_.messages.empty()) << host_.messages.front();
 }
 
 TEST_F(LiveServerTest, AServerWithoutGuestShowsPasswordErrorUntilTheAddressBookHasAnAccount) {
@@ -375,6 +422,74 @@ TEST_F(LiveServerTest, TwoChannelsRecordIntoAviFilesFfprobeReads) {
     }
     for (const std::string& message : host_.messages)
         EXPECT_NE(message.find("the disk falls behind"), std::string::npos) << message;
+}
+
+}  // namespace
+
+namespace {
+
+// The host program as a browser runs it, viewing the real server's page with two channels
+// recording; one SIGTERM ends it as the viewer's close button does: exit status 0, the layout
+// stored, and both AVI files finished (their index written, every frame read back).
+TEST_F(LiveServerTest, TerminatingTheHostFinishesBothRecordings) {
+    const std::string programs = KOVA_PROGRAM_DIR;
+    {
+        std::string why;
+        std::unique_ptr<plat::com::InprocServer> module = plat::com::InprocServer::Load(programs + "/Okarin.so", &why);
+        ASSERT_TRUE(module) << why;
+        ASSERT_EQ(module->RegisterServer(), plat::com::S_OK);
+    }
+    kova_test::TempDir dir;
+    const std::string recordings = dir.file("avi");
+    std::filesystem::create_directories(recordings);
+    WriteAddressBook("Okarin");
+    plat::Profile control("Okarin");
+    control.WriteInt("", "Rec", 1);
+    control.WriteString("", "RecPath", recordings);
+    control.WriteInt("CameraInfo\\Rec", "CameraStatus1", 1);
+    control.WriteInt("CameraInfo\\Rec", "CameraStatus6", 1);
+    control.WriteInt("DisplayType", "DisplayType", 9);  // starts with the 16 cells, stores 0
+    const std::string page = dir.file("page.html");
+    std::ofstream(page) << http_request::Page("127.0.0.1");
+
+    const std::string program = programs + "/OkarinHost";
+    char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--page"), const_cast<char*>(page.c_str()),
+                    nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
+    // Both files have pictures in them (the server runs on this thread: pump while waiting).
+    const auto files = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(recordings))
+            if (entry.path().extension() == ".avi" && entry.file_size() > 100000) found.push_back(entry.path());
+        return found;
+    };
+    int status = 0;
+    const bool recording = PumpUntil([&] { return files().size() == 2 || waitpid(pid, &status, WNOHANG) == pid; },
+                                     60000);
+    ASSERT_TRUE(recording && files().size() == 2) << "the host did not record two channels";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const auto asked = std::chrono::steady_clock::now();
+    const bool ended = PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the host ignored SIGTERM while the viewer was open";
+    std::printf("the host ended %lld ms after SIGTERM\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - asked)
+                                           .count()));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(plat::Profile("Okarin").GetInt("DisplayType", "DisplayType", -1), 0) << "the layout is stored";
+    for (const std::string& path : files()) {
+        const video_test::ProbedStream s = video_test::Probe(path);
+        ASSERT_TRUE(s.read) << path;
+        EXPECT_EQ(s.width, 320);
+        EXPECT_GT(s.frames, 0) << path;
+        const std::string bytes = kova_test::ReadWholeFile(path);
+        EXPECT_NE(bytes.find("idx1"), std::string::npos) << path << ": no index, the file was not finished";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and the profiles the channels connect with.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <mutex>
 
 #include "platform/audio/gsm_codec.h"
@@ -11,6 +13,7 @@
 #include "tests/okarin/reply_bytes.h"
 #include "webcontrol/viewer/session/audio_link.h"
 #include "webcontrol/viewer/session/gsm_decoder.h"
+#include "webcontrol/viewer/session/video_link.h"
 #include "webcontrol/viewer/session/viewer_session.h"
 
 namespace {
@@ -234,6 +237,37 @@ TEST_F(SessionAudioTest, CatalogueRepliesAreSplitAtLineFeeds) {
     }
 }
 
+// A request that cannot be sent ends its connection at once, on either port, rather than
+// leaving it open until the reply time-out; the channel's time-out then connects again.
+TEST_F(SessionAudioTest, AFailedRequestSendEndsTheConnectionAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> poll;
+        std::function<okarin::RequestLink*()> link;
+    };
+    CCameraChannel& ch = session_->GetChannel(2);
+    ch.current().Audio = 1;
+    const Case cases[] = {
+        {"video", [&] { session_->PollVideo(); }, [&] { return static_cast<okarin::RequestLink*>(ch.video()); }},
+        {"audio", [&] { session_->PollAudio(); }, [&] { return static_cast<okarin::RequestLink*>(ch.audio()); }},
+    };
+    for (const Case& c : cases) {
+        c.poll();
+        okarin::RequestLink* link = c.link();
+        ASSERT_TRUE(link) << c.what;
+        std::shared_ptr<ScriptedPeer> peer;
+        for (auto& p : host_.peers)
+            if (p->alive && p->events == link) peer = p;
+        ASSERT_TRUE(peer) << c.what;
+        peer->sendFails = true;
+        peer->events->OnLinkConnected(0);  // the first request goes at once, and fails
+        EXPECT_TRUE(peer->closed) << c.what;
+        EXPECT_TRUE(link->closed()) << c.what;
+        EXPECT_FALSE(link->connected()) << c.what;
+        EXPECT_FALSE(link->mayRequest()) << c.what;
+    }
+}
+
 TEST_F(SessionAudioTest, NoCatalogueWithinTenSecondsGivesUpWithoutMessage) {
     int pumps = 0;
     std::vector<std::string> names;
@@ -244,11 +278,50 @@ TEST_F(SessionAudioTest, NoCatalogueWithinTenSecondsGivesUpWithoutMessage) {
     EXPECT_GE(pumps, 9);
     EXPECT_LE(pumps, 10);
     EXPECT_TRUE(host_.messages.empty());
-    // A lost command connection: "Send Error" once however often the list is asked for.
+    // A lost command connection whose new connection fails too: "Send Error" once however
+    // often the list is asked for.
     host_.Latest(plat::PortNumber(81))->closed = true;
+    const int before = host_.CountTo(plat::PortNumber(81));
     for (int i = 0; i < 3; ++i)
-        session_->commands().RequestCatalogue([] { return false; }, [](int) {}, &names);
+        session_->commands().RequestCatalogue(
+            [&] {
+                if (auto peer = host_.Latest(plat::PortNumber(81))) peer->events->OnLinkConnected(ECONNREFUSED);
+                return false;
+            },
+            [](int) {}, &names);
+    EXPECT_EQ(host_.CountTo(plat::PortNumber(81)), before + 3) << "each request tries a new connection";
     EXPECT_EQ(host_.messages, std::vector<std::string>{"Send Error"});
+}
+
+// A command connection the server closed is built again for the next command, which goes out
+// once the new connection is up; commands given meanwhile follow in their order.
+TEST_F(SessionAudioTest, ACommandAfterTheServerClosedTheConnectionGoesOverANewOne) {
+    auto first = host_.Latest(plat::PortNumber(81));
+    ASSERT_TRUE(first);
+    first->events->OnLinkConnected(0);
+    first->events->OnLinkClosed();  // the server ended the idle connection
+    EXPECT_FALSE(first->alive);
+    session_->SendCommand("x");
+    session_->SendCommand("5");
+    auto second = host_.Latest(plat::PortNumber(81));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->address, "127.0.0.1");
+    EXPECT_TRUE(second->sent.empty()) << "nothing goes before the connection is up";
+    second->events->OnLinkConnected(0);
+    ASSERT_EQ(second->sent.size(), 1u);
+    EXPECT_EQ(std::string(second->sent[0].begin(), second->sent[0].end()), "x5");
+    session_->SendCommand("q");
+    EXPECT_EQ(second->sent.size(), 2u) << "then straight on the open connection";
+    // A send that fails on an open connection is tried once more on a new one.
+    second->sendFails = true;
+    session_->SendCommand("C");
+    auto third = host_.Latest(plat::PortNumber(81));
+    ASSERT_TRUE(third);
+    EXPECT_NE(third, second);
+    third->events->OnLinkConnected(0);
+    ASSERT_EQ(third->sent.size(), 1u);
+    EXPECT_EQ(third->sent[0], std::vector<uint8_t>{'C'});
+    EXPECT_TRUE(host_.messages.empty());
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST_F(SessionVideoTest, AReplyCutIntoPiecesIsHandledOnceAndOneRequestIsInFlight
     for (size_t pieces : {1u, 2u, 7u}) {
         SetUp();
         connected_.clear();
-        host_.draws.clear();
         PollAndConnect();
+        host_.draws.clear();
         auto peer = Video(3);
         ASSERT_TRUE(peer);
         PollAndConnect();  // no reply yet: no second request
@@ -99,6 +99,7 @@ TEST_F(SessionVideoTest, AReplyCutIntoPiecesIsHandledOnceAndOneRequestIsInFlight
 TEST_F(SessionVideoTest, TwoRepliesInOneReadAreBothTaken) {
     const CodedFrame frame = GreyKeyFrame(0x40);
     PollAndConnect();
+    host_.draws.clear();
     auto peer = Video(5);
     std::vector<uint8_t> two = VideoReply(5, &frame, "Door");
     const std::vector<uint8_t> second = VideoReply(5, nullptr);
@@ -142,8 +143,8 @@ TEST_F(SessionVideoTest, HostileRepliesCloseTheConnectionAndChangeNothing) {
     for (const Case& c : cases) {
         SetUp();
         connected_.clear();
-        host_.draws.clear();
         PollAndConnect();
+        host_.draws.clear();
         auto peer = Video(2);
         ASSERT_TRUE(peer);
         peer->events->OnLinkData(c.bytes.data(), c.bytes.size());
@@ -186,6 +187,7 @@ TEST_F(SessionVideoTest, StatusFollowsTheReplyWithoutPicture) {
 
 TEST_F(SessionVideoTest, FifteenSecondsWithoutReplyShowConnectFailedAndReconnect) {
     PollAndConnect();
+    host_.draws.clear();
     auto first = Video(0);
     ticks_.Advance(15000);
     PollAndConnect();
@@ -201,6 +203,7 @@ TEST_F(SessionVideoTest, FifteenSecondsWithoutReplyShowConnectFailedAndReconnect
     EXPECT_NE(second, first);
     EXPECT_FALSE(first->alive);
     EXPECT_EQ(second->sent.size(), 1u);
+    EXPECT_EQ(host_.draws[0], 2) << "the cleared picture is drawn with the new connection";
 }
 
 TEST_F(SessionVideoTest, AlarmBeepIsCoalescedAcrossCellsAndChannels) {

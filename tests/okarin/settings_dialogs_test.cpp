@@ -12,6 +12,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <vector>
 
@@ -24,10 +25,12 @@
 #include "platform/ui/pictures.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/modal_script.h"
+#include "temp_dir.h"
 #include "tests/okarin/fake_session_host.h"
 #include "webcontrol/control/okarin_ids.h"
 #include "webcontrol/settings/alarm_audio_dlg.h"
 #include "webcontrol/settings/change_server_dlg.h"
+#include "webcontrol/record/avi_file_name.h"
 #include "webcontrol/settings/record_setup_dlg.h"
 #include "webcontrol/viewer/viewer_dlg.h"
 
@@ -357,7 +360,7 @@ TEST_F(SettingsDialogTest, EmptyRecordFolderShowsTheVideosFolderAndBrowseReplace
     std::vector<int> stopped;
     plat::ModalScript script;
     script.Dialog(IDD_RECORD_SETUP, [&](plat::Dialog& d) {
-        EXPECT_EQ(d.GetDlgItemText(IDC_REC_FOLDER), CRecordSetupDlg::DefaultFolder());
+        EXPECT_EQ(d.GetDlgItemText(IDC_REC_FOLDER), okarin::DefaultRecordFolder());
         EXPECT_NE(d.GetDlgItemText(IDC_REC_FOLDER), "/");
         for (int id : {IDC_REC_FOLDER, IDC_REC_BROWSE, IDC_REC_ALL_ON, IDC_REC_ALL_OFF})
             EXPECT_FALSE(d.IsDlgItemEnabled(id)) << id;
@@ -375,6 +378,40 @@ TEST_F(SettingsDialogTest, EmptyRecordFolderShowsTheVideosFolderAndBrowseReplace
     EXPECT_EQ(Profile().GetString("", "RecPath"), "/srv/recordings");
     EXPECT_EQ(Profile().GetInt("", "Rec", -1), 1);
     EXPECT_EQ(session.recordFolder, "/srv/recordings");
+}
+
+// The folder the dialog offers for an empty setting is the one the recorder writes to, however
+// the user's folder settings name the videos folder (the home folder itself and a relative
+// value are refused by the recorder).
+TEST_F(SettingsDialogTest, EmptyRecordFolderOffersTheRecordersOwnFolder) {
+    CViewerSession& session = Start();
+    const std::string home = std::getenv("HOME");
+    kova_test::TempDir config;
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    const struct {
+        const char* line;
+        std::string folder;
+    } cases[] = {
+        {"XDG_VIDEOS_DIR=\"$HOME/Filme\"", home + "/Filme"},
+        {"XDG_VIDEOS_DIR=\"$HOME/\"", home + "/Videos"},
+        {"XDG_VIDEOS_DIR=\"$HOME\"", home + "/Videos"},
+        {"XDG_VIDEOS_DIR=\"relative\"", home + "/Videos"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(config.file("user-dirs.dirs")) << c.line << "\n";
+        ASSERT_EQ(okarin::DefaultRecordFolder(), c.folder) << c.line;
+        plat::ModalScript script;
+        script.Dialog(IDD_RECORD_SETUP, [&](plat::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(IDC_REC_FOLDER), c.folder) << c.line;
+            Click(d, plat::IDCANCEL);
+        });
+        CRecordSetupDlg dialog(session, [](CCameraChannel&) {});
+        EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+    }
+    if (saved) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
 }
 
 // The control's own English library, found beside the built module as the control finds it:

@@ -8,6 +8,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <set>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QWidget>
@@ -84,6 +85,43 @@ TEST_F(ViewerDialogTest, CommandButtonsSendTheirLettersOnTheCommandConnection) {
 
 // The pointer resting on a button shows the string of the button's id. Both information
 // buttons name what they open, the information message; the camera buttons have no text.
+// Every way of closing the viewer's window ends it as its close button does (the layout
+// stored, every channel's audio off); Enter and Esc do not end it.
+TEST_F(ViewerDialogTest, EveryCloseEndsTheViewerAsTheCloseButtonDoes) {
+    struct Case {
+        const char* how;
+        int layoutButton, layout;
+        std::function<void(CViewerDlg&)> close;
+    };
+    const Case cases[] = {
+        {"the close button", 222, 4, [](CViewerDlg& d) { Click(d, 245); }},
+        {"the window's close", 220, 6,
+         [](CViewerDlg& d) {
+             d.widget()->close();
+             Settle();
+         }},
+    };
+    for (const Case& c : cases) {
+        plat::ModalScript script;
+        script.Dialog(201, [&](plat::Dialog& d) {
+            auto& dialog = static_cast<CViewerDlg&>(d);
+            dialog.session()->GetChannel(3).current().Audio = 1;
+            Click(dialog, c.layoutButton);
+            for (auto key : {Qt::Key_Escape, Qt::Key_Return}) {
+                QTest::keyClick(dialog.widget(), key);
+                Settle();
+                EXPECT_FALSE(dialog.IsEnded()) << c.how;
+            }
+            c.close(dialog);
+            EXPECT_TRUE(dialog.IsEnded()) << c.how;
+            EXPECT_EQ(dialog.session()->GetChannel(3).current().Audio, 0) << c.how;
+        });
+        CViewerDlg dialog("127.0.0.1", kKey, &links_);
+        EXPECT_EQ(dialog.DoModal(), plat::IDOK) << c.how;
+        EXPECT_EQ(plat::Profile(kKey).GetInt("DisplayType", "DisplayType", -1), c.layout) << c.how;
+    }
+}
+
 TEST_F(ViewerDialogTest, ButtonsShowTheirTooltipsWhereThePointerRests) {
     struct Case {
         int id;

@@ -153,7 +153,7 @@ TEST(AviFrameStamp, NameTimeAndModeInTheirColours) {
         int mode;
         bool red;
         int labelLeft;
-    } cases[] = {{1, false, 300}, {2, false, 300}, {3, true, 280}};
+    } cases[] = {{1, false, 240}, {2, false, 240}, {3, true, 240}};
     for (const Case& c : cases) {
         std::vector<uint8_t> dib(okarin::kAviFrameBytes, 0);
         okarin::AviFrameSource s;
@@ -177,6 +177,33 @@ TEST(AviFrameStamp, NameTimeAndModeInTheirColours) {
         EXPECT_GT(count(c.labelLeft, 225, 320, 240, colour), 5) << c.mode << ": the label";
         EXPECT_EQ(count(c.labelLeft, 225, 320, 240, c.red ? 0 : 2), 0) << c.mode;
         EXPECT_EQ(count(0, 40, 320, 200, 1), 0) << c.mode << ": the picture itself untouched";
+    }
+}
+
+// Every text of the stamp lies whole inside the frame in every mode, the mode label at the
+// bottom right after the time; a name of the longest a server sends still fits.
+TEST(AviFrameStamp, EveryCaptionLiesInsideTheFrame) {
+    const std::string longest = "Camera 16 - Parking Garage East";
+    for (int mode : {1, 2, 3}) {
+        for (const std::string& name : {std::string("Gate"), longest}) {
+            okarin::AviFrameSource s;
+            s.mode = mode;
+            s.cameraName = name;
+            s.time = {2026, 12, 2, 15, 8, 5, 9, 0};
+            const std::vector<okarin::AviCaption> captions = okarin::AviCaptions(s);
+            ASSERT_EQ(captions.size(), 3u);
+            for (const okarin::AviCaption& c : captions) {
+                const std::string what = std::to_string(mode) + " \"" + c.text + "\"";
+                EXPECT_GT(c.box.Width(), 0) << what;
+                EXPECT_GE(c.box.left, 0) << what;
+                EXPECT_GE(c.box.top, 0) << what;
+                EXPECT_LE(c.box.right, okarin::kAviWidth) << what;
+                EXPECT_LE(c.box.bottom, okarin::kAviHeight) << what;
+            }
+            EXPECT_EQ(captions[2].text, mode == 3 ? "Playback" : "Live");
+            EXPECT_GE(captions[2].box.left, captions[1].box.right - 8) << mode << ": the label follows the time";
+            EXPECT_GE(captions[2].box.top, 200) << mode << ": the label stays on the bottom line";
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // skingen: draws the programs' skin pictures and the language library's pictures at build
 // time.   skingen server <folder>     skingen english <folder>     skingen noticedesk <folder>
-//          skingen okarin <folder>
+//          skingen okarin <folder>     skingen okarin-module <folder>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
             skingen::WriteOkarinSkin(argv[2]);
         else if (what == "okarin-english")
             skingen::WriteOkarinLanguagePictures(argv[2]);
+        else if (what == "okarin-module")
+            skingen::WriteOkarinModulePictures(argv[2]);
         else if (what == "zeltremote")
             skingen::WriteRemoteSkin(argv[2]);
         else {

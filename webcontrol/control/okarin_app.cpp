@@ -101,6 +101,7 @@ HRESULT COkarinApp::RegisterClasses(plat::RegistrationStore& store) {
         store.SetValue(ctrl + "\\InprocServer32", "ThreadingModel", "Apartment") &&
         store.SetValue(ctrl + "\\ProgID", {}, kProgIdCtrl) &&
         store.CreateKey(ctrl + "\\Control") &&
+        store.SetValue(ctrl + "\\ToolboxBitmap32", {}, options_.modulePath + ", " + std::to_string(kToolboxBitmap)) &&
         store.SetValue(ctrl + "\\MiscStatus", {}, "0") &&
         store.SetValue(ctrl + "\\MiscStatus\\1", {}, std::to_string(kMiscStatus)) &&
         store.SetValue(ctrl + "\\TypeLib", {}, GuidToString(kLibId)) &&

@@ -22,6 +22,8 @@ inline constexpr char kSafeForInitializingText[] = "QDControl safely initializab
 // Recompose on resize, cannot link inside, inside-out, activate when visible, set client
 // site first.
 inline constexpr int kMiscStatus = 0x20191;
+// The module's bitmap resource that tool boxes show for the control.
+inline constexpr int kToolboxBitmap = 1;
 inline constexpr int kControlVersion = 0x10000;
 inline constexpr plat::com::DISPID kDispidRemoteIPAddr = 1;
 inline constexpr plat::com::LCID kCategoryLocale = 0x0409;

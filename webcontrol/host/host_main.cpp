@@ -19,6 +19,7 @@
 #include "platform/ui/program_start.h"
 #include "webcontrol/host/control_host.h"
 #include "webcontrol/host/credentials_dialog.h"
+#include "webcontrol/host/host_closer.h"
 #include "webcontrol/host/page_fetch.h"
 #include "webcontrol/host/viewer_page.h"
 
@@ -54,10 +55,12 @@ std::optional<std::string> ReadPageFile(const std::string& path) {
 int main(int argc, char** argv) {
     plat::InitProcessSignals();
     QApplication app(argc, argv);
-    // Ctrl-C and SIGTERM close the open window as if it were answered, so the control ends its
-    // connections and files and the host exits as after the close button.
+    // Ctrl-C and SIGTERM close the open windows as their own closes do, so the control ends
+    // its connections and files and the host exits as after the close button; a request
+    // before any window opens ends the host at the first step it reaches.
+    okarin::HostCloser closer;
     plat::ProgramStart start;
-    start.WatchCloseRequests([] { return false; });
+    start.WatchCloseRequests([&closer] { return closer.Request(); });
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2 || args.size() > 3) return Usage();
     const std::string first = args[1].toStdString();
@@ -84,9 +87,10 @@ int main(int argc, char** argv) {
         if (args.size() != 2) return Usage();
         const okarin::FetchOutcome fetched =
             okarin::FetchViewerPage(first, plat::PortNumber(80), okarin::AskForCredentials);
-        if (!fetched.ok) return Fail(fetched.problem);
+        if (!fetched.ok) return closer.requested() ? 0 : Fail(fetched.problem);
         page = fetched.page;
     }
+    if (closer.requested()) return 0;
     const okarin::ViewerPageResult parsed = okarin::ParseViewerPage(page);
     if (!parsed.ok) return Fail("the page is refused: " + parsed.problem);
     if (!host.Create(parsed.page.classId, &problem)) return Fail(problem);

@@ -1,12 +1,10 @@
 #include "record_setup_dlg.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QStandardPaths>
-
 #include "platform/ui/common_controls.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/ddx.h"
 #include "webcontrol/control/okarin_ids.h"
+#include "webcontrol/record/avi_file_name.h"
 #include "webcontrol/viewer/session/viewer_session.h"
 
 namespace okarin {
@@ -14,17 +12,11 @@ namespace okarin {
 CRecordSetupDlg::CRecordSetupDlg(CViewerSession& session, StopRecording stop, plat::Wnd* parent)
     : plat::Dialog(IDD_RECORD_SETUP, parent), session_(session), stop_(std::move(stop)) {}
 
-std::string CRecordSetupDlg::DefaultFolder() {
-    // Recordings do not belong in the root folder, which a user cannot write to anyway.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
-    return folder.toStdString() + "/";
-}
-
 bool CRecordSetupDlg::OnInitDialog() {
     plat::SetButtonIcon(*this, IDC_REC_BROWSE, IDI_REC_BROWSE);
     recordOn_ = session_.localRecordingOn;
-    folder_ = session_.recordFolder.empty() ? DefaultFolder() : session_.recordFolder;
+    // An empty folder shows where the recorder puts its files then, decided in one place.
+    folder_ = session_.recordFolder.empty() ? DefaultRecordFolder() : session_.recordFolder;
     for (int i = 0; i < kChannels; ++i) record_[static_cast<size_t>(i)] = session_.GetChannel(i).aviRecord;
     UpdateData(false);
     EnableControls();

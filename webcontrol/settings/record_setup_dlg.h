@@ -29,9 +29,6 @@ public:
     void OnOK() override;
     void DoDataExchange(plat::DataExchange& dx) override;
 
-    // The folder shown when none is stored: the user's videos folder.
-    static std::string DefaultFolder();
-
 private:
     void EnableControls();
 

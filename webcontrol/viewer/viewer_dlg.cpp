@@ -200,6 +200,8 @@ void CViewerDlg::RedrawVideo() {
 
 // ---- commands ----
 
+void CViewerDlg::OnClose() { OnCommand(IDC_VIEWER_CLOSE); }
+
 bool CViewerDlg::OnCommand(int id) {
     // Without a session only closing, minimising and About act.
     if (id == IDC_VIEWER_CLOSE) {

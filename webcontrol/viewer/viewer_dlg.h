@@ -50,8 +50,11 @@ public:
     bool OnEraseBkgnd(plat::Dc& dc) override;
     void OnPaint(plat::Dc& dc) override;
     void OnDestroy() override;
+    // Enter and Esc do not end the viewer; a close request (the window manager's, or the
+    // host's when it is asked to end) ends it as the close button does.
     void OnOK() override {}
     void OnCancel() override {}
+    void OnClose() override;
     void OnMouseMove(uint32_t flags, plat::Point p) override;
     void OnLButtonDown(uint32_t flags, plat::Point p) override;
     void OnLButtonUp(uint32_t flags, plat::Point p) override;

@@ -154,6 +154,9 @@ void CCameraChannel::PollVideo() {
         video_.reset();
         video_ = std::make_unique<VideoLink>(*this, session_.host());
         hasPicture_ = 0;
+        // The cell shows the cleared picture at once, with only the status text a cell
+        // without a picture has: the old picture's time and mode label go with it.
+        session_.DrawChannel(index_);
         // An attempt that cannot start counts as a connection without replies: the cell
         // shows "Connect Failed" after the time-out and the next attempt follows then.
         video_->Start(current_->RemoteIPAddr);

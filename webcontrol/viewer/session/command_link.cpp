@@ -17,9 +17,14 @@ CommandLink::~CommandLink() = default;
 
 bool CommandLink::Connect(const std::string& address) {
     Close();
+    address_ = address;
+    return Open();
+}
+
+bool CommandLink::Open() {
     link_ = host_.MakeLink(this);
     if (!link_) return false;
-    if (!link_->Connect(address, plat::PortNumber(81))) {
+    if (!link_->Connect(address_, plat::PortNumber(81))) {
         link_.reset();
         return false;
     }
@@ -29,11 +34,28 @@ bool CommandLink::Connect(const std::string& address) {
 void CommandLink::Close() {
     if (link_) link_->Close();
     link_.reset();
+    DropPending();
+}
+
+void CommandLink::DropPending() {
+    reopening_ = false;
+    pending_.clear();
+    cataloguePending_ = false;
 }
 
 long CommandLink::SendText(const std::string& text) {
-    if (!link_ || text.empty()) return -1;
-    return link_->Send(text.data(), text.size());
+    if (text.empty()) return -1;
+    if (link_ && !reopening_) {
+        const long sent = link_->Send(text.data(), text.size());
+        if (sent >= 0) return sent;
+        Close();  // broken under the command: once more on a new connection
+    }
+    // The server closes a connection that was idle; the next command builds it again and
+    // goes out once it is up.
+    if (!link_ && (address_.empty() || !Open())) return -1;
+    reopening_ = true;
+    pending_ += text;
+    return static_cast<long>(text.size());
 }
 
 long CommandLink::SendStepLetter() {
@@ -52,12 +74,15 @@ std::vector<std::string> CommandLink::ReplyNames() const {
 
 void CommandLink::StartCatalogue() {
     ResetReply();
-    if (SendText("T") <= 0) {
-        ViewerLog("The recording list could not be asked for");
-        if (!sendErrorShown_) {
-            sendErrorShown_ = true;
-            host_.ShowMessage("Send Error");
-        }
+    if (SendText("T") <= 0) ShowSendError();
+    else if (reopening_) cataloguePending_ = true;
+}
+
+void CommandLink::ShowSendError() {
+    ViewerLog("The recording list could not be asked for");
+    if (!sendErrorShown_) {
+        sendErrorShown_ = true;
+        host_.ShowMessage("Send Error");
     }
 }
 
@@ -83,8 +108,24 @@ bool CommandLink::RequestCatalogue(const std::function<bool()>& pump, const std:
 }
 
 void CommandLink::OnLinkConnected(int error) {
-    if (error != 0) link_.reset();  // commands fail until the next Connect
-    else sendErrorShown_ = false;
+    const bool reopened = reopening_;
+    const std::string pending = pending_;
+    const bool catalogue = cataloguePending_;
+    DropPending();
+    bool failed = error != 0;
+    if (failed) {
+        link_.reset();  // the next command tries again
+    } else {
+        sendErrorShown_ = false;
+        if (reopened && link_->Send(pending.data(), pending.size()) < 0) {
+            Close();
+            failed = true;
+        }
+    }
+    if (!reopened || !failed) return;
+    ViewerLog("The command connection could not be built again; " + std::to_string(pending.size()) +
+              " command bytes are lost");
+    if (catalogue) ShowSendError();
 }
 
 void CommandLink::OnLinkData(const uint8_t* data, size_t size) {
@@ -94,9 +135,11 @@ void CommandLink::OnLinkData(const uint8_t* data, size_t size) {
 }
 
 void CommandLink::OnLinkClosed() {
-    // A lost command connection is rebuilt by the next Connect only.
-    if (link_) link_->Close();
-    link_.reset();
+    // Built again by the next command.
+    const bool reopened = reopening_;
+    const bool catalogue = cataloguePending_;
+    Close();
+    if (reopened && catalogue) ShowSendError();
 }
 
 }  // namespace okarin

@@ -23,7 +23,10 @@ public:
     bool Connect(const std::string& address);
     void Close();
     bool IsOpen() const { return link_ != nullptr; }
-    // Sends the text's bytes in one send; the number sent, or -1.
+    // Sends the text's bytes in one send; the number sent, or -1. When the connection is gone
+    // (the server closes idle ones) or the send fails on it, the connection to the last
+    // Connect's address is built again and the text goes once it is up: the number then
+    // counts the text as sent, and -1 says no connection could even be started.
     long SendText(const std::string& text);
     // "D" to "H" for the playback step modes 0 to 4; nothing for any other mode.
     long SendStepLetter();
@@ -33,7 +36,8 @@ public:
     std::vector<std::string> ReplyNames() const;
 
     // Asks for the recording list without waiting: the reply gathers as it comes
-    // (IsReplyComplete, ReplyNames). A send that fails is shown once.
+    // (IsReplyComplete, ReplyNames). A send that fails, on the connection and on the one
+    // built again for it, is shown once.
     void StartCatalogue();
     // The reply cannot be read: nothing more will complete it.
     bool IsReplyBad() const;
@@ -56,8 +60,19 @@ public:
     int recordingIndex = 0;
 
 private:
+    // Starts a connection to the address of the last Connect.
+    bool Open();
+    // Forgets the commands that waited for a connection being built again.
+    void DropPending();
+    void ShowSendError();
+
     SessionHost& host_;
     std::unique_ptr<Link> link_;
+    std::string address_;
+    // A connection built again for commands that wait in `pending_` until it is up.
+    bool reopening_ = false;
+    std::string pending_;
+    bool cataloguePending_ = false;
     command_protocol::CatalogueGatherer reply_;
     bool sendErrorShown_ = false;
 };

@@ -16,7 +16,12 @@ bool RequestLink::StartOn(const std::string& address, int wellKnownPort) {
 bool RequestLink::SendOnce(const void* data, size_t size, bool force) {
     if (!force && !mayRequest_) return false;
     if (!link_ || !connected_) return false;
-    link_->Send(data, size);
+    if (link_->Send(data, size) < 0) {
+        // No reply can come to a request that did not go: the connection ends now, as a
+        // failed connect does, rather than when the reply time-out notices.
+        End();
+        return false;
+    }
     mayRequest_ = false;
     return true;
 }
@@ -32,6 +37,10 @@ void RequestLink::OnLinkConnected(int error) {
 
 void RequestLink::Drop(const char* what, const std::string& why) {
     ViewerLog("Channel " + std::to_string(channel_.index() + 1) + ": " + what + " reply refused: " + why);
+    End();
+}
+
+void RequestLink::End() {
     if (link_) link_->Close();
     link_.reset();
     connected_ = false;

@@ -24,7 +24,8 @@ protected:
     // port of the system is). False when no attempt could start.
     bool StartOn(const std::string& address, int wellKnownPort);
     // Sends `size` bytes when a request may go (or `force`) and the link is connected; then
-    // no further request goes until AllowNext. True when sent.
+    // no further request goes until AllowNext. True when sent; a send that fails ends the
+    // connection.
     bool SendOnce(const void* data, size_t size, bool force);
     void AllowNext() { mayRequest_ = true; }
     // Ends a connection whose reply cannot be used, with one line in the log.
@@ -37,6 +38,9 @@ protected:
     bool connected_ = false;
 
 private:
+    // Closes the connection; the channel's time-out builds the next one.
+    void End();
+
     LinkMaker& maker_;
     bool mayRequest_ = false;
 };

@@ -1,7 +1,10 @@
 // The main window's commands driven by clicks on its buttons and panes: zoom with the camera
 // select, panning by drag, zoom off; the speed buttons; the camera buttons; the position
 // slider; the exit question; a command for one camera with nothing open.
+#include <unistd.h>
+
 #include <QtCore/QCoreApplication>
+#include <QtGui/QCursor>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
@@ -55,8 +58,11 @@ TEST_F(ViewerWindowTest, ZoomOnTheChosenCameraPanAndOff) {
     QWidget* window = w.widget();
     const QPoint at(e.paneX + 100, e.paneY + 100);
     QTest::mousePress(window, Qt::LeftButton, {}, at);
+    // While the picture is dragged about, the pointer is the four-headed arrow.
+    EXPECT_EQ(window->cursor().shape(), Qt::SizeAllCursor);
     QTest::mouseMove(window, at + QPoint(-10, -5));
     QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(-10, -5));
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(ZoomOf(e), (Zoom{20, 10, 160, 120}));
     EXPECT_EQ(w.View().paneCount, 4) << "a click while zoomed is no pane gesture";
 
@@ -148,9 +154,35 @@ TEST_F(ViewerWindowTest, TheBrowseButtonShowsItsIconAlone) {
         EXPECT_FALSE(browse->icon().isNull());
         EXPECT_EQ(browse->text().toStdString(), "");
         EXPECT_LE(browse->iconSize().width(), browse->width());
+        const QImage shown = browse->grab().toImage();
+        int coloured = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() - c.blue() > 60) ++coloured;
+            }
+        EXPECT_GT(coloured, 60) << "no folder on the button";
         QTest::mouseClick(d.GetDlgItem(plat::IDCANCEL), Qt::LeftButton);
     });
-    w.OnCommand(CZARViewerWnd::kOpenRecordings);
+    ClickControl(w.Button(CZARViewerWnd::kOpenRecordings));
+    EXPECT_EQ(script.pending(), 0u);
+}
+
+// The time search opens over the middle of the viewer, wherever the viewer stands.
+TEST_F(ViewerWindowTest, TheTimeSearchOpensCentredOnTheViewer) {
+    CZARViewerWnd& w = Start();
+    OpenRecordings(1);
+    w.widget()->move(130, 70);
+    const QPoint middle = w.widget()->frameGeometry().center();
+    plat::ModalScript script;
+    AcceptCameraSelect(script);
+    script.Dialog(kovaviewer::IDD_TIME_SEARCH, [&](plat::Dialog& d) {
+        const QPoint at = d.widget()->geometry().center();
+        EXPECT_LE((at - middle).manhattanLength(), 4) << at.x() << "," << at.y() << " for " << middle.x() << ","
+                                                      << middle.y();
+        QTest::mouseClick(d.GetDlgItem(plat::IDCANCEL), Qt::LeftButton);
+    });
+    ClickControl(w.Button(CZARViewerWnd::kGoToTime));
     EXPECT_EQ(script.pending(), 0u);
 }
 

@@ -409,6 +409,7 @@ void CZARViewerWnd::OnLButtonDown(uint32_t, plat::Point p) {
         SetCapture();
         m_lastPoint = p;
         m_bPanning = true;
+        SetCursor(Cursor::kSizeAll);
     }
 }
 
@@ -429,6 +430,7 @@ void CZARViewerWnd::OnLButtonUp(uint32_t, plat::Point p) {
     if (m_bPanning) {
         ReleaseCapture();
         m_bPanning = false;
+        SetCursor(Cursor::kArrow);
     }
 }
 

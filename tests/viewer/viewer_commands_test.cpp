@@ -144,7 +144,24 @@ TEST_F(ViewerWindowTest, OpeningThroughTheDialogPutsTheSliderAtTheBeginTime) {
     for (int i = 0; i < 2; ++i) EXPECT_EQ(w.Manager().Entry(i).currentFrame, 11) << i;
 }
 
-// The browse button of the open-recordings dialog shows the library's folder icon alone.
+// The day's later file of a camera and a file named in lower case open through the dialog,
+// each from its own path, next to the camera's first file.
+TEST_F(ViewerWindowTest, EveryDayFileOfTheDayOpensThroughTheDialog) {
+    CZARViewerWnd& w = Start();
+    const std::vector<std::string> files = {dir_.file("20040906(CH1).QDR"), dir_.file("20040906(CH1)_2.QDR"),
+                                            dir_.file("20040906(CH2).qdr")};
+    for (const std::string& f : files) ASSERT_TRUE(MakeRecording(f, 12, 6));
+    OpenAllThroughDialog(w, dir_.path(), plat::SystemTimeToTime(TestTime(0)), 3);
+    ASSERT_EQ(w.Manager().CountOpen(), 3);
+    std::vector<std::string> opened;
+    for (int i = 0; i < 3; ++i) opened.push_back(w.Manager().Entry(i).reader->GetFileName());
+    EXPECT_EQ(opened, files);
+    EXPECT_EQ(w.Manager().Entry(1).channel, 1);
+    EXPECT_EQ(w.Manager().Entry(2).label, "CH2");
+}
+
+// The browse button of the open-recordings dialog shows the library's folder icon alone: a
+// folder in colour, not three grey dots that read as the text "...".
 TEST_F(ViewerWindowTest, TheBrowseButtonShowsItsIconAlone) {
     CZARViewerWnd& w = Start();
     plat::ModalScript script;

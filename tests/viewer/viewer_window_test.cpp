@@ -260,6 +260,50 @@ TEST_F(ViewerWindowTest, PanesLookAsTheyDidInEveryLayoutAndZoom) {
     }
 }
 
+// A pane whose file starts after the time shown is empty: not the picture it showed before,
+// no time, and the start of its file as its position.
+TEST_F(ViewerWindowTest, APaneBeforeItsFileStartsIsEmpty) {
+    CZARViewerWnd& w = Start();
+    ASSERT_EQ(w.Manager().OpenFile(Recording(0)), 0);  // 12:00:00 to 12:00:11
+    const std::string later = dir_.file("20040906(CH2).QDR");
+    ASSERT_TRUE(MakeRecording(later, 6, 6, [](int n) { return TestTime(6 + n); }));  // from 12:00:06
+    ASSERT_EQ(w.Manager().OpenFile(later), 1);
+    w.ShowOpenedFiles(w.Manager().RangeStart());
+    // The slider clicked at its end, where the second pane shows its last picture, then at
+    // its start.
+    Click(&w.PositionSlider(), QPoint(488, 5));
+    const PlaybackEntry& e = w.Manager().Entry(1);
+    ASSERT_EQ(e.currentFrame, 5);
+    Click(&w.PositionSlider(), QPoint(0, 5));
+    ASSERT_EQ(w.Clock().Clock(), w.Manager().RangeStart());
+    ASSERT_EQ(e.currentFrame, -1);
+    EXPECT_EQ(e.overlayText, "");
+
+    plat::Surface want(640, 480, plat::Rgb(0, 0, 0));
+    const int x = e.paneX - 14, y = e.paneY - 12, pw = e.paneWidth, ph = e.paneHeight;
+    {
+        plat::Dc dc(want);
+        dc.SelectFont(plat::Font{"Microsoft Sans Serif", 13, 5, 600});
+        dc.SetBkMode(plat::TRANSPARENT);
+        dc.SetClipRect({x, y, x + pw, y + ph});
+        dc.SetTextColor(plat::Rgb(0, 0, 255));
+        dc.DrawText("CH2", {x, y, x + 100, y + 31}, plat::DT_LEFT);
+        dc.SetTextColor(plat::Rgb(255, 0, 0));
+        dc.DrawText("0.000%", {x + pw - 50, y + ph - 18, x + pw, y + ph + 13}, plat::DT_CENTER);
+    }
+    int wrong = 0;
+    for (int py = y; py < y + ph; ++py)
+        for (int px = x; px < x + pw; ++px) {
+            const QRgb a = w.VideoSurface().image().pixel(px, py), b = want.image().pixel(px, py);
+            const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                       std::abs(qBlue(a) - qBlue(b))});
+            if (most > 1) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    // The first pane, at its first frame, shows it.
+    ExpectPaneShowsItsFrame(Grab(w), w.Manager().Entry(0));
+}
+
 TEST_F(ViewerWindowTest, OnlyALogoOfItsOwnSizeIsDrawn) {
     CZARViewerWnd& w = Start();
     using viewer_skin::kLogoX, viewer_skin::kLogoY, viewer_skin::kLogoWidth, viewer_skin::kLogoHeight;

@@ -231,8 +231,11 @@ void CZARViewerWnd::DrawPanes() {
 
 void CZARViewerWnd::DrawPane(plat::Dc& dc, int entry) {
     PlaybackEntry& e = m_manager.Entry(entry);
-    m_manager.ReadCurrentFrame(entry, true);  // a frame that cannot be read leaves the last picture
-    if (m_bAdjustRedraw) {
+    // Before its file's first frame a pane has nothing of that time to show: neither the
+    // picture it showed last nor the time of a frame that lies ahead.
+    const bool beforeFirst = e.currentFrame < 0;
+    if (!beforeFirst) m_manager.ReadCurrentFrame(entry, true);  // a frame that cannot be read leaves the last picture
+    if (m_bAdjustRedraw && !beforeFirst) {
         // Adjusted in the pane's own buffer: the reader's picture is what the next frame is
         // decoded onto.
         if (e.readerPicture) {
@@ -256,7 +259,10 @@ void CZARViewerWnd::DrawPane(plat::Dc& dc, int entry) {
     // those and the texts over the last frame are drawn again, the rest is left as it is.
     const PaneView view{m_videoClears, pane, zx, zy, zw, zh};
     PaneRepaint& repaint = m_repaint[static_cast<size_t>(entry)];
-    if (e.readerPicture && repaint.Plan(view, *e.reader, &m_dirty)) {
+    if (beforeFirst) {
+        dc.SetClipRect(pane);
+        dc.FillSolidRect(pane, plat::Rgb(0, 0, 0));
+    } else if (e.readerPicture && repaint.Plan(view, *e.reader, &m_dirty)) {
         for (const plat::Rect& r : m_dirty) {
             dc.SetClipRect(r);
             dc.StretchRgb(pane, zw, zh, window, kPanePictureWidth * 3);
@@ -269,13 +275,13 @@ void CZARViewerWnd::DrawPane(plat::Dc& dc, int entry) {
     std::array<plat::Rect, PaneRepaint::kTexts> texts;
     dc.SetTextColor(kLabelColour);
     texts[0] = dc.DrawFrameText(e.label, {x, y, x + 100, y + 31}, plat::DT_LEFT);
-    e.overlayText = FrameTimeText(e.header);
+    e.overlayText = beforeFirst ? std::string() : FrameTimeText(e.header);
     texts[1] = dc.DrawFrameText(e.overlayText, {x - 25, y + h - 18, x + 113, y + h + 13}, plat::DT_CENTER);
     dc.SetTextColor(kPositionColour);
-    texts[2] = dc.DrawFrameText(PositionText(e.currentFrame, e.frameCount), {x + w - 50, y + h - 18, x + w, y + h + 13},
-                                plat::DT_CENTER);
-    // An adjusted picture is no reader's: the next frame draws the whole pane.
-    repaint.Drawn(view, e.readerPicture ? e.reader->PictureRead() : 0, texts);
+    texts[2] = dc.DrawFrameText(PositionText(std::max(e.currentFrame, 0), e.frameCount),
+                                {x + w - 50, y + h - 18, x + w, y + h + 13}, plat::DT_CENTER);
+    // An adjusted or empty picture is no reader's: the next frame draws the whole pane.
+    repaint.Drawn(view, e.readerPicture && !beforeFirst ? e.reader->PictureRead() : 0, texts);
 }
 
 void CZARViewerWnd::DrawStatus() { InvalidateRect(kStatusRect); }

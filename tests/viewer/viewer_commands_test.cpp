@@ -160,6 +160,26 @@ TEST_F(ViewerWindowTest, EveryDayFileOfTheDayOpensThroughTheDialog) {
     EXPECT_EQ(w.Manager().Entry(2).label, "CH2");
 }
 
+// A link named like a day file is listed (it leads to one) but not followed, and the message
+// says so; the other files open.
+TEST_F(ViewerWindowTest, ALinkedDayFileIsRefusedWithItsReason) {
+    CZARViewerWnd& w = Start();
+    TempDir elsewhere;
+    const std::string target = elsewhere.file("20040906(CH2).QDR");
+    ASSERT_TRUE(MakeRecording(target, 12, 6));
+    const std::string link = dir_.file("20040906(CH2).QDR");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    Recording(0);
+    const std::vector<plat::ModalRequest> shown = OpenAllThroughDialog(
+        w, dir_.path(), plat::SystemTimeToTime(TestTime(0)), 2,
+        [](plat::ModalScript& script) { script.MessageBox(0, plat::IDOK); });
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Open File error\n\n" + link +
+                                 " is a symbolic link, which the viewer does not follow: open the file it links to.");
+    EXPECT_EQ(w.Manager().CountOpen(), 1);
+    EXPECT_EQ(w.Manager().Entry(0).label, "CH1");
+}
+
 // The browse button of the open-recordings dialog shows the library's folder icon alone: a
 // folder in colour, not three grey dots that read as the text "...".
 TEST_F(ViewerWindowTest, TheBrowseButtonShowsItsIconAlone) {

@@ -175,7 +175,8 @@ TEST_F(ViewerWindowTest, AFileThatCannotBeOpenedIsToldAndNothingOpens) {
     script.MessageBox(0, plat::IDOK);
     CZARViewerWnd& w = Start();
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text, "Open File error");
+    EXPECT_EQ(script.shown()[0].text, "Open File error\n\n" + settings_.fileToOpen +
+                                          " is no recording this viewer can read (damaged, or a file of another kind).");
     EXPECT_EQ(w.Manager().CountOpen(), 0);
     EXPECT_FALSE(w.PositionSlider().IsWindowEnabled());
 }
@@ -302,6 +303,24 @@ TEST_F(ViewerWindowTest, APaneBeforeItsFileStartsIsEmpty) {
     EXPECT_EQ(wrong, 0);
     // The first pane, at its first frame, shows it.
     ExpectPaneShowsItsFrame(Grab(w), w.Manager().Entry(0));
+}
+
+// The date, time and speed stand on black boxes of their own size, inside the black status
+// box of the right-hand panel: nothing right of that box, on the panel's frame, is black.
+TEST_F(ViewerWindowTest, TheStatusTextsStayInsideThePanel) {
+    CZARViewerWnd& w = Start();
+    Click(w.Button(193));  // the widest speed label, "1/4X"
+    ASSERT_EQ(w.SpeedLabel(), "1/4X");
+    const QImage shot = Grab(w);
+    int black = 0, light = 0;
+    for (int y = 310; y < 345; ++y)
+        for (int x = 678; x < 800; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (x >= 792) black += (p & 0xFFFFFF) == 0;
+            light += qGreen(p) > 150;
+        }
+    EXPECT_EQ(black, 0) << "black past the panel's status box";
+    EXPECT_GT(light, 100) << "no status texts";
 }
 
 TEST_F(ViewerWindowTest, OnlyALogoOfItsOwnSizeIsDrawn) {

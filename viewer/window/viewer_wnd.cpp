@@ -39,13 +39,22 @@ const plat::Rect kStatusRect{viewer_skin::kDateText.left, viewer_skin::kDateText
 
 plat::COLORREF KeyOf(uint32_t colorref) { return colorref; }
 
+// A status text on its black background, which is only as large as the text: its area
+// reaches past the panel's frame, the text does not.
+void DrawStatusText(plat::Dc& dc, const std::string& text, const Area& area) {
+    const plat::Size size = dc.GetTextExtent(text);
+    dc.DrawText(text,
+                {area.left, area.top, std::min(area.left + size.cx, area.right), std::min(area.top + size.cy, area.bottom)},
+                plat::DT_LEFT | plat::DT_SINGLELINE);
+}
+
 }  // namespace
 
 CZARViewerWnd::CZARViewerWnd(ViewerSettings& settings, std::function<void()> onEnd)
     : m_settings(settings), m_onEnd(std::move(onEnd)) {
     m_manager.Reset();
-    m_manager.SetOpenErrorHandler([](const std::string&) {
-        plat::MessageBox(nullptr, "Open File error", "", plat::MB_OK);
+    m_manager.SetOpenErrorHandler([](const std::string& path, const std::string& why) {
+        plat::MessageBox(nullptr, "Open File error\n\n" + path + " " + why + ".", "", plat::MB_OK);
     });
     LoadLogo(plat::JoinPath(plat::ProgramFolder(), "logo.jpg"));
 }
@@ -293,10 +302,10 @@ void CZARViewerWnd::OnPaint(plat::Dc& dc) {
     dc.SetBkColor(plat::Rgb(0, 0, 0));
     dc.SetBkMode(plat::OPAQUE);
     dc.SetTextColor(kStatusColour);
-    dc.DrawText(plat::FormatLocalTime("%m/%d", now), ToRect(viewer_skin::kDateText), plat::DT_LEFT);
-    dc.DrawText(plat::FormatLocalTime("%H:%M:%S", now), ToRect(viewer_skin::kTimeText), plat::DT_LEFT);
+    DrawStatusText(dc, plat::FormatLocalTime("%m/%d", now), viewer_skin::kDateText);
+    DrawStatusText(dc, plat::FormatLocalTime("%H:%M:%S", now), viewer_skin::kTimeText);
     dc.SetTextColor(kSpeedColour);
-    dc.DrawText(m_speedLabel, ToRect(viewer_skin::kSpeedText), plat::DT_LEFT);
+    DrawStatusText(dc, m_speedLabel, viewer_skin::kSpeedText);
     if (!m_logo.empty())
         dc.StretchDib({viewer_skin::kLogoX, viewer_skin::kLogoY, viewer_skin::kLogoX + viewer_skin::kLogoWidth,
                        viewer_skin::kLogoY + viewer_skin::kLogoHeight},

@@ -94,8 +94,9 @@ inline void AcceptCameraSelect(plat::ModalScript& script) {
 // Every camera of `folder` opened through the open-recordings dialog, as a person opens them,
 // from `beginTime`; the dialog must list `cameras` of them. `then` queues the answers to what
 // the opening shows after the dialog. Returns every modal shown.
-inline std::vector<plat::ModalRequest> OpenAllThroughDialog(CZARViewerWnd& w, const std::string& folder, int64_t beginTime, int cameras,
-                                 const std::function<void(plat::ModalScript&)>& then = {}) {
+inline std::vector<plat::ModalRequest> OpenAllThroughDialog(CZARViewerWnd& w, const std::string& folder,
+                                                            int64_t beginTime, int cameras,
+                                                            const std::function<void(plat::ModalScript&)>& then = {}) {
     {
         plat::Profile profile(ViewerSettings::kProfileKey);
         profile.WriteString("", "RecordPath", folder);

@@ -175,8 +175,9 @@ TEST_F(ViewerWindowTest, AFileThatCannotBeOpenedIsToldAndNothingOpens) {
     script.MessageBox(0, plat::IDOK);
     CZARViewerWnd& w = Start();
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text, "Open File error\n\n" + settings_.fileToOpen +
-                                          " is no recording this viewer can read (damaged, or a file of another kind).");
+    EXPECT_EQ(script.shown()[0].text,
+              "Open File error\n\n" + settings_.fileToOpen +
+                  " is no recording this viewer can read (damaged, or a file of another kind).");
     EXPECT_EQ(w.Manager().CountOpen(), 0);
     EXPECT_FALSE(w.PositionSlider().IsWindowEnabled());
 }

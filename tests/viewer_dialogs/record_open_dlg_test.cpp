@@ -179,7 +179,8 @@ TEST_F(RecordOpenDialogTest, SelectAllAndClearAreDrawn) {
         EXPECT_TRUE(kova_test::ListPaintsRowsAfter(d, IDC_RECORD_CAMERAS, all,
                                                    [&] { ClickItem(d, IDC_RECORD_SELECT_ALL); }));
         EXPECT_EQ(plat::GetSelectedRows(d, IDC_RECORD_CAMERAS), all);
-        EXPECT_TRUE(kova_test::ListPaintsRowsAfter(d, IDC_RECORD_CAMERAS, all, [&] { ClickItem(d, IDC_RECORD_CLEAR); }));
+        EXPECT_TRUE(kova_test::ListPaintsRowsAfter(d, IDC_RECORD_CAMERAS, all,
+                                                   [&] { ClickItem(d, IDC_RECORD_CLEAR); }));
         EXPECT_TRUE(plat::GetSelectedRows(d, IDC_RECORD_CAMERAS).empty());
         ClickItem(d, plat::IDOK);
     });

@@ -43,9 +43,9 @@ plat::COLORREF KeyOf(uint32_t colorref) { return colorref; }
 // reaches past the panel's frame, the text does not.
 void DrawStatusText(plat::Dc& dc, const std::string& text, const Area& area) {
     const plat::Size size = dc.GetTextExtent(text);
-    dc.DrawText(text,
-                {area.left, area.top, std::min(area.left + size.cx, area.right), std::min(area.top + size.cy, area.bottom)},
-                plat::DT_LEFT | plat::DT_SINGLELINE);
+    const plat::Rect box{area.left, area.top, std::min(area.left + size.cx, area.right),
+                         std::min(area.top + size.cy, area.bottom)};
+    dc.DrawText(text, box, plat::DT_LEFT | plat::DT_SINGLELINE);
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ private:
 
 std::vector<FuzzSeed> FuzzSeeds() {
     std::vector<FuzzSeed> seeds;
-    const std::string names = "20261215(CH1).QDR\n20261215(Box1).QDR\n20261216(CH1).QDR\n20261215(CH17)_2.QDR\n";
+    const std::string names =
+        "20261215(CH1).QDR\n20261215(Box1).QDR\n20261216(CH1).QDR\n20261215(CH17)_2.QDR\n"
+        "20261215(CH1)_2.qdr\n20261215(CH1).qdr\n";
     seeds.emplace_back(names.begin(), names.end());
     FuzzSeed times;
     for (int s = 0; s < 8; ++s) {
@@ -57,10 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     names.push_back(name);
-    const std::vector<std::string> labels = DayFileLabels(names, dayfile::CivilDayNumber(2026, 12, 15));
-    const std::vector<std::string> paths = DayFilePathsFor("/rec", "20261215", labels);
-    // Every label gives one path, cameras once each.
-    if (paths.size() > labels.size()) std::abort();
+    const std::vector<DayFileItem> items = DayFilesOf(names, dayfile::CivilDayNumber(2026, 12, 15));
+    const std::vector<std::string> paths = DayFilePathsFor("/rec", items);
+    // Every row gives the path of its own file, and no two rows read the same.
+    if (paths.size() != items.size()) std::abort();
+    for (size_t i = 0; i < items.size(); ++i) {
+        for (size_t j = i + 1; j < items.size(); ++j)
+            if (items[i].text == items[j].text || items[i].name == items[j].name) std::abort();
+    }
 
     BytesTimes times(data, size);
     const int from = size > 0 ? data[0] * 400 : 0;

@@ -112,7 +112,8 @@ OpenResult OpenRegular(const std::string& path, int flags) {
             r.why = "is a symbolic link";
         } else if (lstat(path.c_str(), &named) == 0) {
             r.refused = true;
-            r.why = S_ISREG(named.st_mode) ? "cannot be opened for writing (" + ErrorText(error) + ")"
+            const char* use = (flags & O_ACCMODE) == O_RDONLY ? "reading" : "writing";
+            r.why = S_ISREG(named.st_mode) ? std::string("cannot be opened for ") + use + " (" + ErrorText(error) + ")"
                                            : "is not a regular file";
         } else {
             r.why = ErrorText(error);

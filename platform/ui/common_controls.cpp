@@ -364,18 +364,28 @@ std::vector<int> GetSelectedRows(const Dialog& dialog, int id) {
     return rows;
 }
 
+namespace {
+
+// The program's selection is not the user's: the dialog hears nothing of it. The quiet model
+// tells the view nothing either, so the view is told to draw its rows again.
+template <class Item>
+void SelectQuietly(QAbstractItemView& view, Item* item, bool selected) {
+    {
+        QSignalBlocker quiet(view.selectionModel());
+        item->setSelected(selected);
+    }
+    view.viewport()->update();
+}
+
+}  // namespace
+
 void SetRowSelected(Dialog& dialog, int id, int row, bool selected) {
     if (QListWidget* l = List(dialog, id)) {
-        if (row < 0 || row >= l->count()) return;
-        QSignalBlocker quiet(l->selectionModel());
-        l->item(row)->setSelected(selected);
+        if (row >= 0 && row < l->count()) SelectQuietly(*l, l->item(row), selected);
         return;
     }
     QTreeWidget* t = ListView(dialog, id);
-    if (!t || row < 0 || row >= t->topLevelItemCount()) return;
-    // The program's selection is not the user's: the dialog hears nothing of it.
-    QSignalBlocker quiet(t->selectionModel());
-    t->topLevelItem(row)->setSelected(selected);
+    if (t && row >= 0 && row < t->topLevelItemCount()) SelectQuietly(*t, t->topLevelItem(row), selected);
 }
 
 void SetRowData(Dialog& dialog, int id, int row, const void* data) {

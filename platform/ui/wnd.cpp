@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
@@ -284,8 +285,11 @@ void Wnd::CenterWindow() {
     if (!widget_) return;
     QWidget* w = widget_->qwidget();
     QRect area;
-    if (w->parentWidget())
-        area = w->parentWidget()->rect();
+    if (QWidget* parent = w->parentWidget(); parent && w->isWindow())
+        // A window is placed in screen coordinates: over its owner wherever that stands.
+        area = parent->window()->frameGeometry();
+    else if (parent)
+        area = parent->rect();
     else if (QScreen* s = w->screen())
         area = s->availableGeometry();
     else
@@ -339,6 +343,10 @@ void Wnd::SetWindowRgn(const Region* region) {
     QRegion q;
     for (const Rect& r : region->rects) q += QRect(r.left, r.top, r.Width(), r.Height());
     w->setMask(q);
+}
+
+void Wnd::SetCursor(Cursor cursor) {
+    if (widget_) widget_->qwidget()->setCursor(cursor == Cursor::kSizeAll ? Qt::SizeAllCursor : Qt::ArrowCursor);
 }
 
 void Wnd::SetCapture() {

@@ -161,6 +161,11 @@ public:
     void SetFocus();
     void BringToFront();
 
+    // The pointer's look over this window (and wherever it goes while the window holds the
+    // capture): the arrow, or the four-headed arrow of moving something about.
+    enum class Cursor { kArrow, kSizeAll };
+    void SetCursor(Cursor cursor);
+
     // Shape of the window (null: its whole rectangle). The region is copied.
     void SetWindowRgn(const Region* region);
     // The mouse goes to this window until ReleaseCapture, also outside it.

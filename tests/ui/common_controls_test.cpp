@@ -12,6 +12,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_script.h"
 #include "test_dialogs.h"
+#include "ui_support.h"
 
 namespace {
 
@@ -139,6 +140,26 @@ TEST(CommonControls, ListsReportTheRowTheMouseSelected) {
             if (id == 1208) {
                 EXPECT_FALSE(plat::IsItemChecked(d, id, 1)) << "a click on the text checks nothing";
             }
+        });
+    }
+}
+
+// Rows the program selects or clears look so at once, in a list box and a list view alike,
+// although the dialog hears nothing of it.
+TEST(CommonControls, ProgramSelectionIsDrawn) {
+    for (const int id : {1211, 1206}) {
+        SCOPED_TRACE(id);
+        RunControls([id](ControlsDlg& d) {
+            if (id == 1206) d.InsertColumn(id, 0, "Name", 80);
+            for (const char* t : {"CH1", "CH2", "CH3"}) {
+                if (id == 1211) d.AddItemString(id, t);
+                if (id == 1206) d.InsertRow(id, d.GetItemCount(id), t);
+            }
+            EXPECT_TRUE(kova_test::ListPaintsRowsAfter(d, id, {2}, [&] { plat::SetRowSelected(d, id, 2, true); }));
+            EXPECT_EQ(plat::GetSelectedRows(d, id), std::vector<int>{2});
+            EXPECT_TRUE(kova_test::ListPaintsRowsAfter(d, id, {2}, [&] { plat::SetRowSelected(d, id, 2, false); }));
+            EXPECT_TRUE(plat::GetSelectedRows(d, id).empty());
+            EXPECT_TRUE(d.changes.empty());
         });
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QRegion>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 
@@ -40,6 +42,44 @@ bool ClickListRow(plat::Dialog& dialog, int id, int row) {
     if (!view->viewport()->rect().contains(at)) return false;
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     return true;
+}
+
+namespace {
+
+// Gathers what a widget paints.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+    ~PaintedRegion() override { widget_->removeEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+}  // namespace
+
+bool ListPaintsRowsAfter(plat::Dialog& dialog, int id, const std::vector<int>& rows, const std::function<void()>& act) {
+    auto* view = qobject_cast<QAbstractItemView*>(dialog.GetDlgItem(id));
+    if (!view) return false;
+    // What was still to be drawn is drawn first, so only what `act` asks for counts.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    PaintedRegion painted(view->viewport());
+    act();
+    auto allPainted = [&] {
+        for (int row : rows) {
+            const QRect r = view->visualRect(view->model()->index(row, 0)).intersected(view->viewport()->rect());
+            if (r.isEmpty() || !QRegion(r).subtracted(painted.region).isEmpty()) return false;
+        }
+        return true;
+    };
+    return ProcessEventsUntil(allPainted, std::chrono::seconds(3));
 }
 
 TranslatedStrings::TranslatedStrings(const std::map<uint32_t, std::string>& texts)

@@ -30,6 +30,11 @@ bool ProcessEventsUntil(const std::function<bool()>& done,
 // such row in view.
 bool ClickListRow(plat::Dialog& dialog, int id, int row);
 
+// Runs `act` (a click, a call of the program), then the event loop until the list or list
+// view `id` of `dialog` has painted each of `rows` anew; false when it has not within a few
+// seconds (a selection changed without the list showing it).
+bool ListPaintsRowsAfter(plat::Dialog& dialog, int id, const std::vector<int>& rows, const std::function<void()>& act);
+
 // While it lives, the current resource module is the one before it with some strings put
 // in other words, as another language would: a text built in code instead of taken from the
 // library then shows up.

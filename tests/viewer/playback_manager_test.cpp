@@ -1,6 +1,9 @@
 // The playback manager over day files laid out byte by byte and made by the recorder's own
 // writer: labels, layouts, the common range, finding frames by time, and files that are
 // damaged, cut, foreign or of another picture size (run under the sanitizers).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +34,10 @@ protected:
             buffers_[k].assign(kPanePictureBytes, 0);
             m.Entry(k).frameBuffer = buffers_[k].data();
         }
-        m.SetOpenErrorHandler([this](const std::string& path) { errors_.push_back(path); });
+        m.SetOpenErrorHandler([this](const std::string& path, const std::string& why) {
+            errors_.push_back(path);
+            reasons_.push_back(why);
+        });
     }
 
     std::string Write(const std::string& name, const DayFileBytes& f) {
@@ -45,6 +51,7 @@ protected:
     CPlaybackManager m;
     std::vector<uint8_t> buffers_[CPlaybackManager::kEntries];
     std::vector<std::string> errors_;
+    std::vector<std::string> reasons_;
 };
 
 TEST(PaneLabel, FromTheFileName) {
@@ -336,6 +343,34 @@ TEST_F(Manager, DamagedFilesOpenSafely) {
             EXPECT_EQ(buffers_[1][kPanePictureBytes - 1], 0xA5);
         }
     }
+}
+
+// A file that cannot be played is refused with what stands in the way.
+TEST_F(Manager, RefusalsSayWhy) {
+    const std::string good = Qd20("20040901(CH1).QDR", {BaseTime() + 100, BaseTime() + 200});
+    const std::string link = dir_.file("20040901(CH2).QDR");
+    ASSERT_EQ(symlink(good.c_str(), link.c_str()), 0);
+    const std::string folder = dir_.file("20040901(CH3).QDR");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string foreign = Write("20040901(CH4).QDR", {"MZ\x90\x00 not a recording", ""});
+    struct Case {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {link, "is a symbolic link, which the viewer does not follow: open the file it links to"},
+        {folder, "is not a regular file"},
+        {dir_.file("20040901(CH5).QDR"), "No such file or directory"},
+        {foreign, "is no recording this viewer can read (damaged, or a file of another kind)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        errors_.clear();
+        reasons_.clear();
+        EXPECT_EQ(m.OpenFile(c.path), -1);
+        EXPECT_EQ(errors_, std::vector<std::string>{c.path});
+        EXPECT_EQ(reasons_, std::vector<std::string>{c.why});
+    }
+    EXPECT_EQ(m.CountOpen(), 0);
 }
 
 TEST_F(Manager, SwapFilesKeepsThePanes) {

@@ -1,7 +1,10 @@
 // The main window's commands driven by clicks on its buttons and panes: zoom with the camera
 // select, panning by drag, zoom off; the speed buttons; the camera buttons; the position
 // slider; the exit question; a command for one camera with nothing open.
+#include <unistd.h>
+
 #include <QtCore/QCoreApplication>
+#include <QtGui/QCursor>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
@@ -55,8 +58,11 @@ TEST_F(ViewerWindowTest, ZoomOnTheChosenCameraPanAndOff) {
     QWidget* window = w.widget();
     const QPoint at(e.paneX + 100, e.paneY + 100);
     QTest::mousePress(window, Qt::LeftButton, {}, at);
+    // While the picture is dragged about, the pointer is the four-headed arrow.
+    EXPECT_EQ(window->cursor().shape(), Qt::SizeAllCursor);
     QTest::mouseMove(window, at + QPoint(-10, -5));
     QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(-10, -5));
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(ZoomOf(e), (Zoom{20, 10, 160, 120}));
     EXPECT_EQ(w.View().paneCount, 4) << "a click while zoomed is no pane gesture";
 
@@ -138,7 +144,44 @@ TEST_F(ViewerWindowTest, OpeningThroughTheDialogPutsTheSliderAtTheBeginTime) {
     for (int i = 0; i < 2; ++i) EXPECT_EQ(w.Manager().Entry(i).currentFrame, 11) << i;
 }
 
-// The browse button of the open-recordings dialog shows the library's folder icon alone.
+// The day's later file of a camera and a file named in lower case open through the dialog,
+// each from its own path, next to the camera's first file.
+TEST_F(ViewerWindowTest, EveryDayFileOfTheDayOpensThroughTheDialog) {
+    CZARViewerWnd& w = Start();
+    const std::vector<std::string> files = {dir_.file("20040906(CH1).QDR"), dir_.file("20040906(CH1)_2.QDR"),
+                                            dir_.file("20040906(CH2).qdr")};
+    for (const std::string& f : files) ASSERT_TRUE(MakeRecording(f, 12, 6));
+    OpenAllThroughDialog(w, dir_.path(), plat::SystemTimeToTime(TestTime(0)), 3);
+    ASSERT_EQ(w.Manager().CountOpen(), 3);
+    std::vector<std::string> opened;
+    for (int i = 0; i < 3; ++i) opened.push_back(w.Manager().Entry(i).reader->GetFileName());
+    EXPECT_EQ(opened, files);
+    EXPECT_EQ(w.Manager().Entry(1).channel, 1);
+    EXPECT_EQ(w.Manager().Entry(2).label, "CH2");
+}
+
+// A link named like a day file is listed (it leads to one) but not followed, and the message
+// says so; the other files open.
+TEST_F(ViewerWindowTest, ALinkedDayFileIsRefusedWithItsReason) {
+    CZARViewerWnd& w = Start();
+    TempDir elsewhere;
+    const std::string target = elsewhere.file("20040906(CH2).QDR");
+    ASSERT_TRUE(MakeRecording(target, 12, 6));
+    const std::string link = dir_.file("20040906(CH2).QDR");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    Recording(0);
+    const std::vector<plat::ModalRequest> shown = OpenAllThroughDialog(
+        w, dir_.path(), plat::SystemTimeToTime(TestTime(0)), 2,
+        [](plat::ModalScript& script) { script.MessageBox(0, plat::IDOK); });
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Open File error\n\n" + link +
+                                 " is a symbolic link, which the viewer does not follow: open the file it links to.");
+    EXPECT_EQ(w.Manager().CountOpen(), 1);
+    EXPECT_EQ(w.Manager().Entry(0).label, "CH1");
+}
+
+// The browse button of the open-recordings dialog shows the library's folder icon alone: a
+// folder in colour, not three grey dots that read as the text "...".
 TEST_F(ViewerWindowTest, TheBrowseButtonShowsItsIconAlone) {
     CZARViewerWnd& w = Start();
     plat::ModalScript script;
@@ -148,9 +191,35 @@ TEST_F(ViewerWindowTest, TheBrowseButtonShowsItsIconAlone) {
         EXPECT_FALSE(browse->icon().isNull());
         EXPECT_EQ(browse->text().toStdString(), "");
         EXPECT_LE(browse->iconSize().width(), browse->width());
+        const QImage shown = browse->grab().toImage();
+        int coloured = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() - c.blue() > 60) ++coloured;
+            }
+        EXPECT_GT(coloured, 60) << "no folder on the button";
         QTest::mouseClick(d.GetDlgItem(plat::IDCANCEL), Qt::LeftButton);
     });
-    w.OnCommand(CZARViewerWnd::kOpenRecordings);
+    ClickControl(w.Button(CZARViewerWnd::kOpenRecordings));
+    EXPECT_EQ(script.pending(), 0u);
+}
+
+// The time search opens over the middle of the viewer, wherever the viewer stands.
+TEST_F(ViewerWindowTest, TheTimeSearchOpensCentredOnTheViewer) {
+    CZARViewerWnd& w = Start();
+    OpenRecordings(1);
+    w.widget()->move(130, 70);
+    const QPoint middle = w.widget()->frameGeometry().center();
+    plat::ModalScript script;
+    AcceptCameraSelect(script);
+    script.Dialog(kovaviewer::IDD_TIME_SEARCH, [&](plat::Dialog& d) {
+        const QPoint at = d.widget()->geometry().center();
+        EXPECT_LE((at - middle).manhattanLength(), 4) << at.x() << "," << at.y() << " for " << middle.x() << ","
+                                                      << middle.y();
+        QTest::mouseClick(d.GetDlgItem(plat::IDCANCEL), Qt::LeftButton);
+    });
+    ClickControl(w.Button(CZARViewerWnd::kGoToTime));
     EXPECT_EQ(script.pending(), 0u);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,8 +92,11 @@ inline void AcceptCameraSelect(plat::ModalScript& script) {
 }
 
 // Every camera of `folder` opened through the open-recordings dialog, as a person opens them,
-// from `beginTime`; the dialog must list `cameras` of them.
-inline void OpenAllThroughDialog(CZARViewerWnd& w, const std::string& folder, int64_t beginTime, int cameras) {
+// from `beginTime`; the dialog must list `cameras` of them. `then` queues the answers to what
+// the opening shows after the dialog. Returns every modal shown.
+inline std::vector<plat::ModalRequest> OpenAllThroughDialog(CZARViewerWnd& w, const std::string& folder,
+                                                            int64_t beginTime, int cameras,
+                                                            const std::function<void(plat::ModalScript&)>& then = {}) {
     {
         plat::Profile profile(ViewerSettings::kProfileKey);
         profile.WriteString("", "RecordPath", folder);
@@ -104,8 +108,10 @@ inline void OpenAllThroughDialog(CZARViewerWnd& w, const std::string& folder, in
         QTest::mouseClick(d.GetDlgItem(kovaviewer::IDC_RECORD_SELECT_ALL), Qt::LeftButton);
         QTest::mouseClick(d.GetDlgItem(plat::IDOK), Qt::LeftButton);
     });
+    if (then) then(script);
     w.OnCommand(CZARViewerWnd::kOpenRecordings);
     EXPECT_EQ(script.pending(), 0u);
+    return script.shown();
 }
 
 class ViewerWindowTest : public ::testing::Test {

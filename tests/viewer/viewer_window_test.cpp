@@ -175,7 +175,9 @@ TEST_F(ViewerWindowTest, AFileThatCannotBeOpenedIsToldAndNothingOpens) {
     script.MessageBox(0, plat::IDOK);
     CZARViewerWnd& w = Start();
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text, "Open File error");
+    EXPECT_EQ(script.shown()[0].text,
+              "Open File error\n\n" + settings_.fileToOpen +
+                  " is no recording this viewer can read (damaged, or a file of another kind).");
     EXPECT_EQ(w.Manager().CountOpen(), 0);
     EXPECT_FALSE(w.PositionSlider().IsWindowEnabled());
 }
@@ -258,6 +260,68 @@ TEST_F(ViewerWindowTest, PanesLookAsTheyDidInEveryLayoutAndZoom) {
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// A pane whose file starts after the time shown is empty: not the picture it showed before,
+// no time, and the start of its file as its position.
+TEST_F(ViewerWindowTest, APaneBeforeItsFileStartsIsEmpty) {
+    CZARViewerWnd& w = Start();
+    ASSERT_EQ(w.Manager().OpenFile(Recording(0)), 0);  // 12:00:00 to 12:00:11
+    const std::string later = dir_.file("20040906(CH2).QDR");
+    ASSERT_TRUE(MakeRecording(later, 6, 6, [](int n) { return TestTime(6 + n); }));  // from 12:00:06
+    ASSERT_EQ(w.Manager().OpenFile(later), 1);
+    w.ShowOpenedFiles(w.Manager().RangeStart());
+    // The slider clicked at its end, where the second pane shows its last picture, then at
+    // its start.
+    Click(&w.PositionSlider(), QPoint(488, 5));
+    const PlaybackEntry& e = w.Manager().Entry(1);
+    ASSERT_EQ(e.currentFrame, 5);
+    Click(&w.PositionSlider(), QPoint(0, 5));
+    ASSERT_EQ(w.Clock().Clock(), w.Manager().RangeStart());
+    ASSERT_EQ(e.currentFrame, -1);
+    EXPECT_EQ(e.overlayText, "");
+
+    plat::Surface want(640, 480, plat::Rgb(0, 0, 0));
+    const int x = e.paneX - 14, y = e.paneY - 12, pw = e.paneWidth, ph = e.paneHeight;
+    {
+        plat::Dc dc(want);
+        dc.SelectFont(plat::Font{"Microsoft Sans Serif", 13, 5, 600});
+        dc.SetBkMode(plat::TRANSPARENT);
+        dc.SetClipRect({x, y, x + pw, y + ph});
+        dc.SetTextColor(plat::Rgb(0, 0, 255));
+        dc.DrawText("CH2", {x, y, x + 100, y + 31}, plat::DT_LEFT);
+        dc.SetTextColor(plat::Rgb(255, 0, 0));
+        dc.DrawText("0.000%", {x + pw - 50, y + ph - 18, x + pw, y + ph + 13}, plat::DT_CENTER);
+    }
+    int wrong = 0;
+    for (int py = y; py < y + ph; ++py)
+        for (int px = x; px < x + pw; ++px) {
+            const QRgb a = w.VideoSurface().image().pixel(px, py), b = want.image().pixel(px, py);
+            const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                       std::abs(qBlue(a) - qBlue(b))});
+            if (most > 1) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    // The first pane, at its first frame, shows it.
+    ExpectPaneShowsItsFrame(Grab(w), w.Manager().Entry(0));
+}
+
+// The date, time and speed stand on black boxes of their own size, inside the black status
+// box of the right-hand panel: nothing right of that box, on the panel's frame, is black.
+TEST_F(ViewerWindowTest, TheStatusTextsStayInsideThePanel) {
+    CZARViewerWnd& w = Start();
+    Click(w.Button(193));  // the widest speed label, "1/4X"
+    ASSERT_EQ(w.SpeedLabel(), "1/4X");
+    const QImage shot = Grab(w);
+    int black = 0, light = 0;
+    for (int y = 310; y < 345; ++y)
+        for (int x = 678; x < 800; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (x >= 792) black += (p & 0xFFFFFF) == 0;
+            light += qGreen(p) > 150;
+        }
+    EXPECT_EQ(black, 0) << "black past the panel's status box";
+    EXPECT_GT(light, 100) << "no status texts";
 }
 
 TEST_F(ViewerWindowTest, OnlyALogoOfItsOwnSizeIsDrawn) {

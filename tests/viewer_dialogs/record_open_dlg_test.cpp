@@ -1,6 +1,8 @@
 // The open-recordings dialog over a folder of day files: the day's cameras listed from the
-// folder itself, entries clicked and the paths they give, another day picked on the date
-// picker, select all, the folder and time kept in the profile, Cancel keeping them.
+// folder itself (a day's later files and lower-case names among them), entries clicked and
+// the paths they give, another day picked on the date picker, select all and clear drawn on
+// the list, a typed folder listed, the folder and time kept in the profile, Cancel keeping
+// them.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "dialog_shots.h"
 #include "platform/base/systime.h"
 #include "platform/profile/profile.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_viewer_dialogs.h"
 #include "temp_dir.h"
@@ -140,6 +143,68 @@ TEST_F(RecordOpenDialogTest, BrowsedFolderIsListed) {
         ClickItem(d, plat::IDOK);
     });
     script.Folder(other.path()).Folder("");
+    ASSERT_EQ(dialog.DoModal(), plat::IDOK);
+    EXPECT_EQ(dialog.m_paths, std::vector<std::string>{other.path() + "/20261215(Yard).QDR"});
+    EXPECT_EQ(profile_.GetString("", "RecordPath", ""), other.path());
+}
+
+// The recording a camera went on with after its day file was refused ("_2"), and a name in
+// lower case, are rows of their own, and each row opens its own file.
+TEST_F(RecordOpenDialogTest, EveryDayFileOfTheDayIsListedAndOpensItself) {
+    for (const char* name : {"20261215(CH1)_2.QDR", "20261215(Lane).qdr"})
+        ASSERT_TRUE(kova_test::WriteWholeFile(dir_.file(name), ""));
+    CRecordOpenDlg dialog(&profile_);
+    plat::ModalScript script;
+    script.Dialog(IDD_RECORD_OPEN, [&](plat::Dialog& d) {
+        EXPECT_EQ(ListedItems(d),
+                  (std::vector<std::string>{"Box1", "CH1", "CH1_2", "CH12", "CH17", "Gate", "Lane"}));
+        for (int row : {2, 6, 5, 1}) ASSERT_TRUE(kova_test::ClickListRow(d, IDC_RECORD_CAMERAS, row));
+        ClickItem(d, plat::IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), plat::IDOK);
+    const std::string f = dir_.path() + "/";
+    EXPECT_EQ(dialog.m_paths, (std::vector<std::string>{f + "20261215(CH1).QDR", f + "20261215(CH1)_2.QDR",
+                                                         f + "20261215(Gate).QDR", f + "20261215(Lane).qdr"}));
+    EXPECT_EQ(dialog.FilesFound(), 9);
+}
+
+// Select All and Clear show at once on the list what OK then opens.
+TEST_F(RecordOpenDialogTest, SelectAllAndClearAreDrawn) {
+    CRecordOpenDlg dialog(&profile_);
+    plat::ModalScript script;
+    script.Dialog(IDD_RECORD_OPEN, [&](plat::Dialog& d) {
+        const std::vector<int> all = {0, 1, 2, 3, 4};
+        // The buttons take the focus first: a list losing it draws itself again anyway.
+        ClickItem(d, IDC_RECORD_CLEAR);
+        EXPECT_TRUE(kova_test::ListPaintsRowsAfter(d, IDC_RECORD_CAMERAS, all,
+                                                   [&] { ClickItem(d, IDC_RECORD_SELECT_ALL); }));
+        EXPECT_EQ(plat::GetSelectedRows(d, IDC_RECORD_CAMERAS), all);
+        EXPECT_TRUE(kova_test::ListPaintsRowsAfter(d, IDC_RECORD_CAMERAS, all,
+                                                   [&] { ClickItem(d, IDC_RECORD_CLEAR); }));
+        EXPECT_TRUE(plat::GetSelectedRows(d, IDC_RECORD_CAMERAS).empty());
+        ClickItem(d, plat::IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), plat::IDOK);
+    EXPECT_TRUE(dialog.m_paths.empty());
+}
+
+// A folder typed into the box is listed when the typing pauses, and its rows open its files.
+TEST_F(RecordOpenDialogTest, TypedFolderIsListed) {
+    kova_test::TempDir other;
+    ASSERT_TRUE(kova_test::WriteWholeFile(other.file("20261215(Yard).QDR"), ""));
+    CRecordOpenDlg dialog(&profile_);
+    plat::ModalScript script;
+    script.Dialog(IDD_RECORD_OPEN, [&](plat::Dialog& d) {
+        QWidget* folder = d.GetDlgItem(IDC_RECORD_FOLDER);
+        QTest::mouseClick(folder, Qt::LeftButton);
+        QTest::keyClick(folder, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(folder, QString::fromStdString(other.path()));
+        EXPECT_TRUE(kova_test::ProcessEventsUntil([&] { return ListedItems(d) == std::vector<std::string>{"Yard"}; }))
+            << ListedItems(d).size();
+        EXPECT_EQ(d.GetDlgItemText(IDC_RECORD_FOLDER), other.path());
+        ClickItem(d, IDC_RECORD_SELECT_ALL);
+        ClickItem(d, plat::IDOK);
+    });
     ASSERT_EQ(dialog.DoModal(), plat::IDOK);
     EXPECT_EQ(dialog.m_paths, std::vector<std::string>{other.path() + "/20261215(Yard).QDR"});
     EXPECT_EQ(profile_.GetString("", "RecordPath", ""), other.path());

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "canvas.h"
-#include "language_pictures.h"
 #include "style.h"
 #include "viewer/playback/pane_layouts.h"
 #include "viewer/window/viewer_skin_layout.h"
@@ -242,6 +241,18 @@ Canvas Icon() {
     return c;
 }
 
+// The open dialog's browse button: a small folder, as the OPEN button shows it.
+Canvas BrowseIcon() {
+    Canvas c(16, 16, {240, 240, 240});
+    const Rgb paper{236, 200, 96}, edge{160, 124, 44};
+    c.FillRect(2, 2, 6, 3, paper);
+    c.FrameRect(2, 2, 6, 3, edge);
+    c.FillRoundRect(1, 4, 14, 10, 1.5, paper, {200, 160, 64});
+    c.FrameRect(1, 4, 14, 10, edge);
+    c.Line(1, 7.5, 15, 7.5, 1, edge);
+    return c;
+}
+
 }  // namespace
 
 void WriteViewerSkin(const std::string& folder) {
@@ -253,7 +264,7 @@ void WriteViewerSkin(const std::string& folder) {
         WriteFile(path(s->thumbImage), SliderThumb(s->thumbWidth, s->thumbHeight));
     }
     WritePpm(folder + "/viewer128.ppm", Icon());
-    WritePpm(folder + "/viewer246.ppm", ButtonIcon('.'));
+    WritePpm(folder + "/viewer246.ppm", BrowseIcon());
 }
 
 }  // namespace skingen

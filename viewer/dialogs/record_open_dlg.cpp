@@ -10,7 +10,6 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/ddx.h"
 #include "resources/ids/kova_viewer_dialogs.h"
-#include "viewer/listing/record_listing.h"
 
 using namespace kovaviewer;
 
@@ -50,7 +49,9 @@ bool CRecordOpenDlg::OnInitDialog() {
 }
 
 void CRecordOpenDlg::ListCameras() {
-    SetDlgItemText(IDC_RECORD_FOLDER, m_strFolder);
+    // Only a folder that is not shown yet: setting the same text would move the cursor of
+    // someone typing there.
+    if (GetDlgItemText(IDC_RECORD_FOLDER) != m_strFolder) SetDlgItemText(IDC_RECORD_FOLDER, m_strFolder);
     ResetItems(IDC_RECORD_CAMERAS);
     // The folder itself is read; the process's working directory stays where it is.
     const std::vector<std::string> names = m_strFolder.empty() ? std::vector<std::string>{}
@@ -60,8 +61,8 @@ void CRecordOpenDlg::ListCameras() {
     char text[16];
     std::snprintf(text, sizeof text, "%04d%02d%02d", day.wYear % 10000, day.wMonth % 100, day.wDay % 100);
     m_strDayText = text;
-    for (const std::string& label : DayFileLabels(names, dayfile::CivilDayNumber(day.wYear, day.wMonth, day.wDay)))
-        AddItemString(IDC_RECORD_CAMERAS, label);
+    items_ = DayFilesOf(names, dayfile::CivilDayNumber(day.wYear, day.wMonth, day.wDay));
+    for (const DayFileItem& item : items_) AddItemString(IDC_RECORD_CAMERAS, item.text);
 }
 
 bool CRecordOpenDlg::OnCommand(int id) {
@@ -87,12 +88,31 @@ void CRecordOpenDlg::OnDateTimeChange(int id) {
     ListCameras();
 }
 
+void CRecordOpenDlg::OnEditChange(int id) {
+    // Not at every key: each listing reads the folder.
+    if (id == IDC_RECORD_FOLDER) SetTimer(kTypedFolderTimer, kTypingPauseMs);
+}
+
+void CRecordOpenDlg::OnTimer(uint32_t id) {
+    if (id != kTypedFolderTimer) return;
+    KillTimer(kTypedFolderTimer);
+    const std::string typed = GetDlgItemText(IDC_RECORD_FOLDER);
+    if (typed == m_strFolder) return;
+    // What the list shows and what its rows open stay the same folder.
+    m_strFolder = typed;
+    ListCameras();
+}
+
 void CRecordOpenDlg::OnOK() {
-    std::vector<std::string> selected;
-    for (int row : plat::GetSelectedRows(*this, IDC_RECORD_CAMERAS))
-        selected.push_back(GetItemText(IDC_RECORD_CAMERAS, row));
+    // Each row stands for its own file (rows are unique), whatever order the list keeps.
+    std::vector<DayFileItem> selected;
+    for (int row : plat::GetSelectedRows(*this, IDC_RECORD_CAMERAS)) {
+        const std::string text = GetItemText(IDC_RECORD_CAMERAS, row);
+        for (const DayFileItem& item : items_)
+            if (item.text == text) selected.push_back(item);
+    }
     // The paths name the folder that was listed; a folder typed since is only remembered.
-    m_paths = DayFilePathsFor(m_strFolder, m_strDayText, selected);
+    m_paths = DayFilePathsFor(m_strFolder, selected);
     std::string typed = m_strFolder;
     if (!UpdateData(true)) return;
     std::swap(typed, m_strFolder);

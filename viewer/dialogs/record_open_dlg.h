@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "viewer/listing/record_listing.h"
 
 namespace plat {
 class Profile;
@@ -34,11 +35,18 @@ public:
     void OnOK() override;
     bool OnCommand(int id) override;
     void OnDateTimeChange(int id) override;
+    void OnEditChange(int id) override;
+    void OnTimer(uint32_t id) override;
     void DoDataExchange(plat::DataExchange& dx) override;
+
+    // A folder typed into the edit box is listed once the typing pauses this long.
+    static constexpr uint32_t kTypedFolderTimer = 1;
+    static constexpr uint32_t kTypingPauseMs = 400;
 
 private:
     plat::Profile* profile_;
     std::string m_strFolder;
     std::string m_strDayText;
     int m_nFilesFound = 0;
+    std::vector<DayFileItem> items_;  // the rows of the camera list, each its own file
 };

@@ -1,9 +1,13 @@
 #include "viewer/playback/playback_manager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
 #include "lib/dayfiles/day_file_head.h"
+#include "lib/dayfiles/day_file_io.h"
 #include "lib/dayfiles/day_file_name.h"
 #include "lib/dayfiles/qd10_reader.h"
 #include "lib/dayfiles/qd20_reader.h"
@@ -21,6 +25,17 @@ int64_t LocalFieldSeconds(const plat::SYSTEMTIME& t) {
         t.wSecond > 60)
         return -1;
     return dayfile::CivilDayNumber(t.wYear, t.wMonth, t.wDay) * 86400 + t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+}
+
+// Why a file the readers refused cannot be played: what stands at the name, else its bytes.
+std::string OpenRefusal(const std::string& path) {
+    // Only the recording itself is opened, never a name that leads elsewhere.
+    struct stat named {};
+    if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode))
+        return "is a symbolic link, which the viewer does not follow: open the file it links to";
+    dayfile::OpenResult opened = dayfile::OpenRegular(path, O_RDONLY);
+    if (!opened.fd) return opened.why;
+    return "is no recording this viewer can read (damaged, or a file of another kind)";
 }
 
 }  // namespace
@@ -74,7 +89,7 @@ int CPlaybackManager::OpenFile(const std::string& path) {
     if (!e.reader->Open(std::move(data), path)) {
         e.reader.reset();
         e.kind = 0;
-        if (m_onOpenError) m_onOpenError(path);
+        if (m_onOpenError) m_onOpenError(path, OpenRefusal(path));
         return -1;
     }
     PaneLabel label = LabelFromPath(path);

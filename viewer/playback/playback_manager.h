@@ -52,8 +52,9 @@ public:
     static constexpr uint32_t kShortestSpan = 5;
     static constexpr uint32_t kDaySpan = 86400;
 
-    // Called with the path of a file that could not be opened ("Open File error").
-    using OpenErrorHandler = std::function<void(const std::string& path)>;
+    // Called with the path of a file that could not be opened ("Open File error") and why,
+    // as the end of a sentence that begins with the file's name ("is a symbolic link").
+    using OpenErrorHandler = std::function<void(const std::string& path, const std::string& why)>;
 
     CPlaybackManager();
     ~CPlaybackManager();

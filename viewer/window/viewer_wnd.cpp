@@ -39,13 +39,22 @@ const plat::Rect kStatusRect{viewer_skin::kDateText.left, viewer_skin::kDateText
 
 plat::COLORREF KeyOf(uint32_t colorref) { return colorref; }
 
+// A status text on its black background, which is only as large as the text: its area
+// reaches past the panel's frame, the text does not.
+void DrawStatusText(plat::Dc& dc, const std::string& text, const Area& area) {
+    const plat::Size size = dc.GetTextExtent(text);
+    const plat::Rect box{area.left, area.top, std::min(area.left + size.cx, area.right),
+                         std::min(area.top + size.cy, area.bottom)};
+    dc.DrawText(text, box, plat::DT_LEFT | plat::DT_SINGLELINE);
+}
+
 }  // namespace
 
 CZARViewerWnd::CZARViewerWnd(ViewerSettings& settings, std::function<void()> onEnd)
     : m_settings(settings), m_onEnd(std::move(onEnd)) {
     m_manager.Reset();
-    m_manager.SetOpenErrorHandler([](const std::string&) {
-        plat::MessageBox(nullptr, "Open File error", "", plat::MB_OK);
+    m_manager.SetOpenErrorHandler([](const std::string& path, const std::string& why) {
+        plat::MessageBox(nullptr, "Open File error\n\n" + path + " " + why + ".", "", plat::MB_OK);
     });
     LoadLogo(plat::JoinPath(plat::ProgramFolder(), "logo.jpg"));
 }
@@ -231,8 +240,11 @@ void CZARViewerWnd::DrawPanes() {
 
 void CZARViewerWnd::DrawPane(plat::Dc& dc, int entry) {
     PlaybackEntry& e = m_manager.Entry(entry);
-    m_manager.ReadCurrentFrame(entry, true);  // a frame that cannot be read leaves the last picture
-    if (m_bAdjustRedraw) {
+    // Before its file's first frame a pane has nothing of that time to show: neither the
+    // picture it showed last nor the time of a frame that lies ahead.
+    const bool beforeFirst = e.currentFrame < 0;
+    if (!beforeFirst) m_manager.ReadCurrentFrame(entry, true);  // a frame that cannot be read leaves the last picture
+    if (m_bAdjustRedraw && !beforeFirst) {
         // Adjusted in the pane's own buffer: the reader's picture is what the next frame is
         // decoded onto.
         if (e.readerPicture) {
@@ -256,7 +268,10 @@ void CZARViewerWnd::DrawPane(plat::Dc& dc, int entry) {
     // those and the texts over the last frame are drawn again, the rest is left as it is.
     const PaneView view{m_videoClears, pane, zx, zy, zw, zh};
     PaneRepaint& repaint = m_repaint[static_cast<size_t>(entry)];
-    if (e.readerPicture && repaint.Plan(view, *e.reader, &m_dirty)) {
+    if (beforeFirst) {
+        dc.SetClipRect(pane);
+        dc.FillSolidRect(pane, plat::Rgb(0, 0, 0));
+    } else if (e.readerPicture && repaint.Plan(view, *e.reader, &m_dirty)) {
         for (const plat::Rect& r : m_dirty) {
             dc.SetClipRect(r);
             dc.StretchRgb(pane, zw, zh, window, kPanePictureWidth * 3);
@@ -269,13 +284,13 @@ void CZARViewerWnd::DrawPane(plat::Dc& dc, int entry) {
     std::array<plat::Rect, PaneRepaint::kTexts> texts;
     dc.SetTextColor(kLabelColour);
     texts[0] = dc.DrawFrameText(e.label, {x, y, x + 100, y + 31}, plat::DT_LEFT);
-    e.overlayText = FrameTimeText(e.header);
+    e.overlayText = beforeFirst ? std::string() : FrameTimeText(e.header);
     texts[1] = dc.DrawFrameText(e.overlayText, {x - 25, y + h - 18, x + 113, y + h + 13}, plat::DT_CENTER);
     dc.SetTextColor(kPositionColour);
-    texts[2] = dc.DrawFrameText(PositionText(e.currentFrame, e.frameCount), {x + w - 50, y + h - 18, x + w, y + h + 13},
-                                plat::DT_CENTER);
-    // An adjusted picture is no reader's: the next frame draws the whole pane.
-    repaint.Drawn(view, e.readerPicture ? e.reader->PictureRead() : 0, texts);
+    texts[2] = dc.DrawFrameText(PositionText(std::max(e.currentFrame, 0), e.frameCount),
+                                {x + w - 50, y + h - 18, x + w, y + h + 13}, plat::DT_CENTER);
+    // An adjusted or empty picture is no reader's: the next frame draws the whole pane.
+    repaint.Drawn(view, e.readerPicture && !beforeFirst ? e.reader->PictureRead() : 0, texts);
 }
 
 void CZARViewerWnd::DrawStatus() { InvalidateRect(kStatusRect); }
@@ -287,10 +302,10 @@ void CZARViewerWnd::OnPaint(plat::Dc& dc) {
     dc.SetBkColor(plat::Rgb(0, 0, 0));
     dc.SetBkMode(plat::OPAQUE);
     dc.SetTextColor(kStatusColour);
-    dc.DrawText(plat::FormatLocalTime("%m/%d", now), ToRect(viewer_skin::kDateText), plat::DT_LEFT);
-    dc.DrawText(plat::FormatLocalTime("%H:%M:%S", now), ToRect(viewer_skin::kTimeText), plat::DT_LEFT);
+    DrawStatusText(dc, plat::FormatLocalTime("%m/%d", now), viewer_skin::kDateText);
+    DrawStatusText(dc, plat::FormatLocalTime("%H:%M:%S", now), viewer_skin::kTimeText);
     dc.SetTextColor(kSpeedColour);
-    dc.DrawText(m_speedLabel, ToRect(viewer_skin::kSpeedText), plat::DT_LEFT);
+    DrawStatusText(dc, m_speedLabel, viewer_skin::kSpeedText);
     if (!m_logo.empty())
         dc.StretchDib({viewer_skin::kLogoX, viewer_skin::kLogoY, viewer_skin::kLogoX + viewer_skin::kLogoWidth,
                        viewer_skin::kLogoY + viewer_skin::kLogoHeight},
@@ -409,6 +424,7 @@ void CZARViewerWnd::OnLButtonDown(uint32_t, plat::Point p) {
         SetCapture();
         m_lastPoint = p;
         m_bPanning = true;
+        SetCursor(Cursor::kSizeAll);
     }
 }
 
@@ -429,6 +445,7 @@ void CZARViewerWnd::OnLButtonUp(uint32_t, plat::Point p) {
     if (m_bPanning) {
         ReleaseCapture();
         m_bPanning = false;
+        SetCursor(Cursor::kArrow);
     }
 }
 

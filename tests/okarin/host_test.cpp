@@ -18,6 +18,7 @@
 
 #include "control_fixture.h"
 #include "viewer_close.h"
+#include "peer_spawn.h"
 #include "lib/models/user_list.h"
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
@@ -200,7 +201,7 @@ TEST_F(HostTest, OneTerminationRequestEndsTheProgramWhileItAsksForCredentials) {
     char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>("127.0.0.1"), nullptr};
     for (int signal : {SIGTERM, SIGINT}) {
         pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
+        ASSERT_EQ(kova_test::SpawnPeer(&pid, program.c_str(), nullptr, args, environ), 0);
         // A signal before the host has installed its handlers would end it by the default
         // action: wait until the kernel shows it caught.
         const auto catches = [pid, signal] {

@@ -211,6 +211,7 @@ TEST_F(ConfigFileTest, DamageInsideCamerasCostsThoseCamerasOnly) {
     } cases[] = {
         {"40 bytes at the head of camera 6", {ends[4] + 4}, {5}, "camera 6"},
         {"40 bytes at the end of camera 6", {ends[5] - 40}, {5}, "camera 6"},
+        {"40 bytes in camera 6 and at the end of camera 7", {ends[4] + 4, ends[6] - 40}, {5, 6}, "cameras 6 and 7"},
         {"40 bytes in camera 1", {12 + 24 + 4}, {0}, "camera 1"},
         {"40 bytes in camera 16", {ends[14] + 4}, {15}, "camera 16"},
     };

@@ -94,7 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* cameras = display + kDisplayLayoutBytes;
     const size_t cameraBytes = parts.channelSetBytes - kDisplayLayoutBytes;
     CChannelBank& bank = Bank();
-    if (bank.LoadCameras(cameras, cameraBytes) != static_cast<int>(cameraBytes)) std::abort();
+    // A file damaged inside some cameras' blobs gives the others' blobs alone.
+    if (parts.damagedCameras.empty() ? bank.LoadCameras(cameras, cameraBytes) != static_cast<int>(cameraBytes)
+                                     : !bank.LoadCameraBlobs(parts.cameras))
+        std::abort();
 
     std::vector<uint8_t>& saved = Scratch();
     const int savedBytes = bank.SaveCameras(saved.data(), saved.size());

@@ -1,6 +1,8 @@
 #include "lib/dayfiles/clock_jump_guard.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "lib/dayfiles/day_file_io.h"
+#include "lib/dayfiles/day_file_name.h"
 #include "lib/persistence/log_writer.h"
 #include "platform/base/files.h"
 #include "platform/base/systime.h"
@@ -81,6 +84,29 @@ int64_t ReadKeptMs(const std::string& folder) {
     return end != text && ms > 0 ? ms : -1;
 }
 
+// The newest time the day files of `folder` hold (ms): each file's modification time, or the
+// start of the date its name bears when that is later; -1 when it holds none. Stands in for
+// the kept time of a folder that has none (the first start after an update, a folder brought
+// from another disk, hidden files cleaned away).
+int64_t NewestDayFileMs(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return -1;
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    int64_t newest = -1;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!DayFileDate(name, nullptr)) continue;
+        struct stat st {};
+        if (lstat((prefix + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const int64_t written = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        const int64_t dated = plat::MakeLocalTime(std::stoi(name.substr(0, 4)), std::stoi(name.substr(4, 2)),
+                                                  std::stoi(name.substr(6, 2)), 0, 0, 0) * 1000;
+        newest = std::max({newest, written, dated});
+    }
+    closedir(dir);
+    return newest;
+}
+
 // Kept at most once a minute: enough for a restart to know the day.
 constexpr int64_t kKeepEveryMs = 60 * 1000;
 
@@ -114,9 +140,10 @@ int64_t AgePurgeTime(const std::string& folder) {
     if (found == g_folders.end()) {
         FolderClock fresh;
         fresh.keptMs = ReadKeptMs(folder);
+        fresh.writtenMs = fresh.keptMs;
+        if (fresh.keptMs < 0) fresh.keptMs = NewestDayFileMs(folder);
         fresh.firstTick = tick;
         fresh.gap = fresh.keptMs >= 0 && wallMs - fresh.keptMs > ClockJumpGuard::kToleranceMs;
-        fresh.writtenMs = fresh.keptMs;
         found = g_folders.emplace(folder, fresh).first;
     }
     FolderClock& f = found->second;

@@ -9,6 +9,8 @@
 // otherwise start afresh and trust it. So the newest time it trusted is kept in each
 // recording folder (kNewestTimeFile), and a wall clock found past it at the first look after
 // a start counts as a jump too: files that only the new time makes old wait for its hour.
+// A folder without that file takes the newest time its day files hold (their modification
+// times and the dates of their names) instead.
 #include <cstdint>
 #include <mutex>
 #include <string>

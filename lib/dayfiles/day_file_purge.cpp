@@ -27,13 +27,22 @@ struct DayFile {
     std::string name;
 };
 
-// Oldest first: earlier day, then written earlier, then by name.
-bool Older(const DayFile& a, const DayFile& b) {
-    return std::tie(a.day, a.written, a.name) < std::tie(b.day, b.written, b.name);
-}
+// Which files a purge for room takes first: days before today, then days after it (a clock
+// set back: their recordings were made before today's), and today's, the current ones, last.
+int PurgeRank(const DayFile& f, int64_t today) { return f.day < today ? 0 : f.day > today ? 1 : 2; }
 
-// The dated day files of a folder that are not dated after `today`.
-std::vector<DayFile> ListDayFiles(const std::string& folder, int64_t today) {
+// Oldest first for a purge for room: by rank, then earlier day, then written earlier, then by
+// name.
+struct Older {
+    int64_t today;
+    bool operator()(const DayFile& a, const DayFile& b) const {
+        const int ra = PurgeRank(a, today), rb = PurgeRank(b, today);
+        return std::tie(ra, a.day, a.written, a.name) < std::tie(rb, b.day, b.written, b.name);
+    }
+};
+
+// The dated day files of a folder.
+std::vector<DayFile> ListDayFiles(const std::string& folder) {
     std::vector<DayFile> files;
     if (folder.empty()) return files;
     DIR* dir = opendir(folder.c_str());
@@ -42,7 +51,7 @@ std::vector<DayFile> ListDayFiles(const std::string& folder, int64_t today) {
     while (dirent* entry = readdir(dir)) {
         DayFile f;
         f.name = entry->d_name;
-        if (!dayfile::DayFileDate(f.name, &f.day) || f.day > today) continue;
+        if (!dayfile::DayFileDate(f.name, &f.day)) continue;
         f.path = prefix + f.name;
         struct stat st {};
         // Only regular files: a link or folder named like a day file is not a recording.
@@ -132,7 +141,8 @@ void PurgeOldDayFiles(const std::string& folder, const std::string&, int keepDay
     const int64_t today = dayfile::TodayDayNumber();
     const int64_t purgeDay = std::min(today, dayfile::LocalDayNumber(purgeTime));
     bool withheld = false;
-    for (const DayFile& f : ListDayFiles(folder, today)) {
+    // A file dated after today is never old by age, whatever the clock says.
+    for (const DayFile& f : ListDayFiles(folder)) {
         if (purgeDay - f.day >= keep)
             DeleteLogged(f.path, "older than the keep days");
         else if (today - f.day >= keep)
@@ -145,9 +155,9 @@ namespace dayfile {
 void PurgeOldestDayFileUnlessRoom(const std::string& folder, const std::function<bool()>& hasRoom) {
     std::lock_guard<std::mutex> hold(g_purgeLock);
     if (Room(hasRoom)) return;
-    std::vector<DayFile> files = ListDayFiles(folder, TodayDayNumber());
+    std::vector<DayFile> files = ListDayFiles(folder);
     if (files.empty()) return;
-    DeleteLogged(std::min_element(files.begin(), files.end(), Older)->path, "to make room");
+    DeleteLogged(std::min_element(files.begin(), files.end(), Older{TodayDayNumber()})->path, "to make room");
 }
 
 void PurgeOldestDayAllFoldersUnlessRoom(const std::vector<std::string>& folders,
@@ -157,13 +167,13 @@ void PurgeOldestDayAllFoldersUnlessRoom(const std::vector<std::string>& folders,
     const int64_t today = TodayDayNumber();
     std::vector<DayFile> files;
     for (const std::string& folder : folders) {
-        std::vector<DayFile> more = ListDayFiles(folder, today);
+        std::vector<DayFile> more = ListDayFiles(folder);
         files.insert(files.end(), std::make_move_iterator(more.begin()),
                      std::make_move_iterator(more.end()));
     }
     if (files.empty()) return;
-    const DayFile& oldest = *std::min_element(files.begin(), files.end(), Older);
-    if (oldest.day == today) {
+    const DayFile& oldest = *std::min_element(files.begin(), files.end(), Older{today});
+    if (oldest.day >= today) {
         DeleteLogged(oldest.path, "to make room");
         return;
     }

@@ -3,7 +3,10 @@
 // date comes only from its title ("YYYYMMDD..." with a valid date); other files are never
 // touched. Ages are whole calendar days between the file's date and today's local date, so a
 // change to or from summer time does not move them, and a file dated after today (a clock set
-// back) is never taken for old. Each deletion removes the index file first, then the data
+// back) is never taken for old. A purge for room takes the days before today first, oldest
+// first, then the files dated after today (with the clock set back they hold what was
+// recorded before today's files), and today's files, the ones being written, only when
+// nothing else is left. Each deletion removes the index file first, then the data
 // file, under the data file's lock, so it never cuts into an append; a file whose lock
 // another program keeps is left for a later purge (said once in the log), never waited for.
 // Purges run one at a time over all cameras, and only deletions that happened are logged.
@@ -17,13 +20,13 @@
 void PurgeOldDayFiles(const std::string& folder, const std::string& camera, int keepDays,
                       int enabled);
 
-// Deletes the one oldest day file of `folder` (today's files included; among files of the
-// same day the least recently written, then the first by name). Nothing when `enabled` is 0.
+// Deletes the one oldest day file of `folder` in the order above (among files of the same
+// day the least recently written, then the first by name). Nothing when `enabled` is 0.
 void PurgeOldestDayFile(const std::string& folder, const std::string& camera, int enabled);
 
-// Deletes every day file of the oldest day found over all `folders`; when that day is today,
-// only the single oldest file (as PurgeOldestDayFile chooses) goes, never a whole day of
-// recordings at once. Nothing when `enabled` is 0.
+// Deletes every day file of the oldest day before today found over all `folders`; when no
+// day before today is left, only the single oldest file (as PurgeOldestDayFile chooses) goes,
+// never a whole day of recordings at once. Nothing when `enabled` is 0.
 void PurgeOldestDayAllFolders(const std::vector<std::string>& folders, const std::string& camera,
                               int enabled);
 

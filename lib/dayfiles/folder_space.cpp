@@ -1,7 +1,9 @@
 #include "lib/dayfiles/folder_space.h"
 
+#include <cerrno>
 #include <mutex>
 
+#include "lib/dayfiles/day_file_io.h"
 #include "platform/base/drives.h"
 
 namespace dayfile {
@@ -10,16 +12,22 @@ std::mutex g_sourceLock;
 std::function<bool(const std::string&, uint64_t*)> g_source;  // guarded by g_sourceLock
 }  // namespace
 
-bool FolderFreeBytes(const std::string& folder, uint64_t* bytes) {
+bool FolderFreeBytes(const std::string& folder, uint64_t* bytes, std::string* why) {
     std::function<bool(const std::string&, uint64_t*)> source;
     {
         std::lock_guard<std::mutex> lock(g_sourceLock);
         source = g_source;
     }
     // Called without the lock: cameras ask at the same time, as they do of a real volume.
-    if (source) return source(folder, bytes);
+    if (source) {
+        if (source(folder, bytes)) return true;
+        if (why) *why = "its free space cannot be read";
+        return false;
+    }
     uint64_t total = 0;
-    return !folder.empty() && plat::DiskSpace(folder, *bytes, total);
+    if (!folder.empty() && plat::DiskSpace(folder, *bytes, total)) return true;
+    if (why) *why = folder.empty() ? "no folder is named" : ErrorText(errno);
+    return false;
 }
 
 void SetFolderFreeBytesForTest(std::function<bool(const std::string&, uint64_t*)> source) {

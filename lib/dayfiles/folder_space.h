@@ -7,8 +7,9 @@
 
 namespace dayfile {
 
-// False when the volume cannot be asked.
-bool FolderFreeBytes(const std::string& folder, uint64_t* bytes);
+// False when the volume cannot be asked; `why` (when given) then gets the system's reason
+// ("No such file or directory" for a folder that is gone).
+bool FolderFreeBytes(const std::string& folder, uint64_t* bytes, std::string* why = nullptr);
 
 // Test seam: replaces the free-space source for the whole process; an empty function
 // restores the real one.

@@ -183,6 +183,13 @@ bool NextRecordFrom(const ByteSource& dataFile, uint64_t from, uint64_t dataSize
     return false;
 }
 
+// Where a walk goes on after the record at `offset`: where it ends when it is whole and well
+// formed, else the next whole record found past it. False when there is neither.
+bool NextWalkOffset(const ByteSource& dataFile, uint64_t offset, uint64_t dataSize, std::vector<uint8_t>& search,
+                    uint64_t* next) {
+    return RecordEnd(dataFile, offset, dataSize, next) || NextRecordFrom(dataFile, offset + 1, dataSize, search, next);
+}
+
 // Walks the records from the head by their next-record offsets, at most `count` of them.
 // A record that is not whole and well formed keeps its number (its entry points at it and
 // does not read), and the walk goes on at the next whole record found past it, so one
@@ -197,12 +204,7 @@ std::vector<uint64_t> WalkRecords(const ByteSource& dataFile, uint32_t count, ui
     entries.reserve(static_cast<size_t>(std::min<uint64_t>(count, fit)));
     while (entries.size() < count) {
         uint64_t next;
-        if (RecordEnd(dataFile, offset, dataSize, &next)) {
-            entries.push_back(offset);
-            offset = next;
-            continue;
-        }
-        if (!NextRecordFrom(dataFile, offset + 1, dataSize, search, &next)) break;
+        if (!NextWalkOffset(dataFile, offset, dataSize, search, &next)) break;
         entries.push_back(offset);
         offset = next;
     }
@@ -243,11 +245,15 @@ const char* CheckCommitted(int dataFd, const std::string& indexPath, uint32_t co
 
 // Records past the committed ones that are whole and well formed were appended by an append
 // that synced its data and index but was cut off before it wrote the count: they are kept.
+// A damaged record among them keeps its number and the walk goes on past it, as the index
+// rebuild's does, so what is dropped after them is never more than an incomplete tail.
 // Returns their offsets; `*end` moves past them.
 std::vector<uint64_t> TailToAdopt(int dataFd, uint32_t count, uint64_t dataSize, uint64_t* end) {
     std::vector<uint64_t> adopted;
+    std::vector<uint8_t> search;
+    const FdSource dataFile(dataFd);
     uint64_t next;
-    while (uint64_t{count} + adopted.size() < UINT32_MAX && RecordEnd(FdSource(dataFd), *end, dataSize, &next)) {
+    while (uint64_t{count} + adopted.size() < UINT32_MAX && NextWalkOffset(dataFile, *end, dataSize, search, &next)) {
         adopted.push_back(*end);
         *end = next;
     }

@@ -6,8 +6,9 @@
 // trusts the count always finds complete records and their index entries. When any step
 // fails, the data and index files are cut back to their old lengths and the old count is
 // kept. Before appending, whole and well-formed records past the count (an append cut off
-// after its data was synced but before its count) are adopted, what is left past them (an
-// incomplete tail, index entries past the count) is dropped, and a missing or short index is
+// after its data was synced but before its count) are adopted, past a damaged record among
+// them too, what is left past them (an incomplete tail with no whole record in it, index
+// entries past the count) is dropped, and a missing or short index is
 // rebuilt by walking the records' next-record offsets (past a damaged record, from the next
 // whole record found after it). The index is found under either of its names
 // (day_file_name.h). Day and index files are only ever opened as regular files: a symbolic

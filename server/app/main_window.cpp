@@ -295,12 +295,16 @@ void CMainWindow::ShowSettingsNotice() {
 
 void CMainWindow::RetryConfigFile() {
     if (!m_pCore) return;
-    if (m_pCore->RetryAwaitedConfigFile()) {
-        ApplyLoadedLayout();
-        m_pSystem->RedrawVideoArea();
-        InvalidateVideo();
-    }
-    if (!m_pCore->IsConfigFileAwaited()) KillTimer(kConfigRetryTimer);
+    const bool awaited = m_pCore->IsConfigFileAwaited();
+    m_pCore->RetryAwaitedConfigFile();
+    if (m_pCore->IsConfigFileAwaited()) return;
+    KillTimer(kConfigRetryTimer);
+    if (!awaited) return;
+    // Something came at the path: loaded, or refused and replaced (then said, as at a start).
+    ApplyLoadedLayout();
+    m_pSystem->RedrawVideoArea();
+    InvalidateVideo();
+    ShowSettingsNotice();
 }
 
 void CMainWindow::TestRestart() {

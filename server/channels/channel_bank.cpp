@@ -56,22 +56,41 @@ int CChannelBank::StopCameras() {
 
 int CChannelBank::LoadCameras(const uint8_t* data, size_t size) {
     // Check the whole run first: one bad blob must not leave the set half loaded.
+    CameraBlobs blobs{};
     size_t offset = 0;
     for (int i = 0; i < kCameras; ++i) {
         CameraSettingsBlob blob;
         const int used = blob.Parse(data + offset, size - offset);
         if (used == 0) return 0;
+        blobs[static_cast<size_t>(i)] = std::span<const uint8_t>(data + offset, static_cast<size_t>(used));
         offset += static_cast<size_t>(used);
     }
-    offset = 0;
+    TakeCameraBlobs(blobs);
+    return static_cast<int>(offset);
+}
+
+bool CChannelBank::CameraBlobsParse(const CameraBlobs& blobs) {
+    for (const std::span<const uint8_t>& b : blobs) {
+        CameraSettingsBlob blob;
+        if (!b.empty() && blob.Parse(b.data(), b.size()) != static_cast<int>(b.size())) return false;
+    }
+    return true;
+}
+
+bool CChannelBank::LoadCameraBlobs(const CameraBlobs& blobs) {
+    if (!CameraBlobsParse(blobs)) return false;
+    TakeCameraBlobs(blobs);
+    return true;
+}
+
+void CChannelBank::TakeCameraBlobs(const CameraBlobs& blobs) {
     for (int i = 0; i < kCameras; ++i) {
+        const std::span<const uint8_t>& b = blobs[static_cast<size_t>(i)];
+        if (b.empty()) continue;
         CCamera* camera = GetCamera(i);
-        const int used = camera->Load(data + offset, size - offset);
-        if (used == 0) return 0;
-        offset += static_cast<size_t>(used);
+        camera->Load(b.data(), b.size());
         if (m_pCaptureSet) m_pCaptureSet->OnChannelEnable(i, camera->IsEnabled() != 0);
     }
-    return static_cast<int>(offset);
 }
 
 int CChannelBank::SaveCameras(uint8_t* data, size_t capacity) const {

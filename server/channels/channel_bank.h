@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     // The eighteen camera blobs in order. Every blob is checked before any camera takes its
     // own, so a damaged run changes nothing; returns the bytes read, 0 when refused.
     int LoadCameras(const uint8_t* data, size_t size);
+    // Camera i takes blob i, each a whole blob; a camera whose blob is empty keeps what it
+    // has. Checked before any camera takes its own as LoadCameras does; false when refused.
+    using CameraBlobs = std::array<std::span<const uint8_t>, kCameras>;
+    bool LoadCameraBlobs(const CameraBlobs& blobs);
     // Returns the bytes written, 0 when they do not fit.
     int SaveCameras(uint8_t* data, size_t capacity) const;
 
@@ -100,6 +105,10 @@ protected:
 
 private:
     std::vector<std::string> RecordingFolders(int cameras) const;
+    // Checks every blob that is not empty; true when each parses whole.
+    static bool CameraBlobsParse(const CameraBlobs& blobs);
+    // Cameras take their checked blobs.
+    void TakeCameraBlobs(const CameraBlobs& blobs);
 
     CCaptureCardSet* m_pCaptureSet;
     std::array<std::unique_ptr<CCamera>, kCameras> m_cameras;

@@ -1,7 +1,9 @@
 #include "server/core/core_settings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "lib/persistence/blob.h"
 #include "lib/persistence/persistent.h"
@@ -12,16 +14,97 @@
 
 using namespace core_settings;
 
-size_t ChannelSetBytes(const uint8_t* data, size_t size) {
-    if (size < kDisplayLayoutBytes) return 0;
-    size_t at = kDisplayLayoutBytes;
-    for (int i = 0; i < CChannelBank::kCameras; ++i) {
-        CameraSettingsBlob blob;
-        const int used = blob.Parse(data + at, size - at);
-        if (used <= 0) return 0;
-        at += static_cast<size_t>(used);
+static_assert(kCameraBlobs == CChannelBank::kCameras, "one blob per camera of the channel set");
+
+namespace {
+
+// Parses the blob of camera `slot` at `at`; its end, or 0 when it cannot be parsed. With
+// `exact`, only a blob that this program would write again byte for byte counts: a guess at
+// where a blob begins must not take the tail of another blob for one.
+size_t ParseCameraBlob(const uint8_t* data, size_t size, size_t at, int slot, CameraBlobSpans& cameras,
+                       bool exact = false) {
+    CameraSettingsBlob blob;
+    int written = -1;  // the bytes written again when they equal those read, else 0
+    const int used = exact ? blob.Parse(data + at, size - at,
+                                        [&](CameraMembers& members, const CameraBlobValues& values) {
+                                            std::vector<uint8_t> again(size - at);
+                                            const int n = CameraSettingsBlob::Write(again.data(), again.size(),
+                                                                                    values, members);
+                                            written = n > 0 && std::equal(again.begin(), again.begin() + n, data + at)
+                                                          ? n
+                                                          : 0;
+                                        })
+                           : blob.Parse(data + at, size - at);
+    // A disabled camera's blob is its flag alone, which reads back as it is.
+    if (used <= 0 || (exact && written >= 0 && written != used)) return 0;
+    cameras[static_cast<size_t>(slot)] = std::span<const uint8_t>(data + at, static_cast<size_t>(used));
+    return at + static_cast<size_t>(used);
+}
+
+// The blobs of cameras `first` to the last from `at`; where they end, or 0.
+size_t ParseCameraBlobs(const uint8_t* data, size_t size, size_t at, int first, CameraBlobSpans& cameras,
+                        int* failed) {
+    for (int i = first; i < kCameraBlobs; ++i) {
+        const size_t end = ParseCameraBlob(data, size, at, i, cameras);
+        if (end == 0) {
+            *failed = i;
+            return 0;
+        }
+        at = end;
     }
     return at;
+}
+
+// The core's fields parse at `at` and only zero bytes (an older writer's padding) follow them.
+bool CoreFieldsEndTheFile(const uint8_t* data, size_t size, size_t at, CoreFileValues& out, size_t* end) {
+    BlobReader core(data + at, size - at);
+    CoreFileValues v;
+    if (!ParseCoreFields(core, v)) return false;
+    for (size_t i = at + core.offset(); i < size; ++i)
+        if (data[i] != 0) return false;
+    *end = at + core.offset();
+    out = std::move(v);
+    return true;
+}
+
+// After the blob of camera `failed` at `from` could not be parsed: the first offset past it
+// from which the blobs of the cameras after the damage (the last j of them, as many as parse
+// there) and the core's fields fill the rest of the file. Every blob and the core's fields
+// begin with a flag of 0 or 1, so only such offsets are tried. False when there is none.
+bool FindPastDamage(const uint8_t* data, size_t size, size_t from, int failed, ConfigFileParts& out) {
+    for (size_t s = from + 1; s + 4 <= size; ++s) {
+        const uint8_t* at = data + s;
+        if ((at[0] != 0 && at[0] != 1) || at[1] != 0 || at[2] != 0 || at[3] != 0) continue;
+        std::vector<std::span<const uint8_t>> blobs;
+        size_t p = s;
+        for (;;) {
+            size_t end = 0;
+            if (CoreFieldsEndTheFile(data, size, p, out.core, &end)) {
+                const int first = kCameraBlobs - static_cast<int>(blobs.size());
+                for (int i = failed; i < first; ++i) out.damagedCameras.push_back(i);
+                for (size_t j = 0; j < blobs.size(); ++j) out.cameras[static_cast<size_t>(first) + j] = blobs[j];
+                out.used = end;
+                out.channelSetBytes = p - out.channelSetAt;
+                return true;
+            }
+            if (static_cast<int>(blobs.size()) == kCameraBlobs - 1 - failed) break;
+            CameraBlobSpans one{};
+            const size_t next = ParseCameraBlob(data, size, p, 0, one, blobs.empty());
+            if (next == 0) break;
+            blobs.push_back(one[0]);
+            p = next;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+size_t ChannelSetBytes(const uint8_t* data, size_t size) {
+    if (size < kDisplayLayoutBytes) return 0;
+    CameraBlobSpans cameras{};
+    int failed = 0;
+    return ParseCameraBlobs(data, size, kDisplayLayoutBytes, 0, cameras, &failed);
 }
 
 // Values outside the ranges the setup pages offer are brought into them: a file is refused
@@ -84,12 +167,23 @@ bool ParseConfigFile(const uint8_t* data, size_t size, ConfigFileParts& out, std
         reason = std::string("it does not begin with ") + kMagic;
         return false;
     }
-    const size_t systemBytes = ChannelSetBytes(in.position(), in.remaining());
-    if (systemBytes == 0) {
+    out.channelSetAt = in.offset();
+    int failed = 0;
+    const size_t camerasEnd = in.remaining() < kDisplayLayoutBytes
+                                  ? 0
+                                  : ParseCameraBlobs(data, size, out.channelSetAt + kDisplayLayoutBytes, 0,
+                                                     out.cameras, &failed);
+    if (camerasEnd == 0) {
+        const size_t from = failed == 0 ? out.channelSetAt + kDisplayLayoutBytes
+                                        : static_cast<size_t>(out.cameras[static_cast<size_t>(failed - 1)].data() +
+                                                              out.cameras[static_cast<size_t>(failed - 1)].size() - data);
+        if (in.remaining() >= kDisplayLayoutBytes && FindPastDamage(data, size, from, failed, out)) return true;
+        out.cameras = {};
         reason = "the display layout or a camera's settings cannot be read (damaged, or the file ends inside them; " +
                  std::to_string(size) + " bytes)";
         return false;
     }
+    const size_t systemBytes = camerasEnd - out.channelSetAt;
     BlobReader core(in.position() + systemBytes, in.remaining() - systemBytes);
     CoreFileValues v;
     if (!ParseCoreFields(core, v)) {
@@ -97,7 +191,6 @@ bool ParseConfigFile(const uint8_t* data, size_t size, ConfigFileParts& out, std
                                       : std::string("a text of the program settings is damaged");
         return false;
     }
-    out.channelSetAt = in.offset();
     out.channelSetBytes = systemBytes;
     out.used = in.offset() + systemBytes + core.offset();
     out.core = std::move(v);

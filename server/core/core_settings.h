@@ -6,7 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "server/mail/ip_announce_service.h"
 
@@ -23,6 +25,16 @@ constexpr int kAdminPasswordKey = 0x5A;
 constexpr int kProtectedOperations = 8;
 // The display layout at the head of the channel set's part: six integers.
 constexpr size_t kDisplayLayoutBytes = 24;
+// Camera blobs in the channel set's part: the sixteen capture cameras, the title and the
+// playback channel.
+constexpr int kCameraBlobs = 18;
+
+}  // namespace core_settings
+
+// Where each camera's blob lies in a file; empty for a camera whose blob is damaged.
+using CameraBlobSpans = std::array<std::span<const uint8_t>, core_settings::kCameraBlobs>;
+
+namespace core_settings {
 
 }  // namespace core_settings
 
@@ -49,6 +61,11 @@ struct ConfigFileParts {
     size_t channelSetAt = 0;     // offset of the channel set's part
     size_t channelSetBytes = 0;  // its length
     size_t used = 0;             // bytes of the whole settings
+    // Each camera's blob; those of `damagedCameras` are empty.
+    CameraBlobSpans cameras{};
+    // Cameras (slots, ascending) whose blobs cannot be parsed, in one damaged stretch: the
+    // blobs after it were found past it, and a camera named here keeps the settings it has.
+    std::vector<int> damagedCameras;
     CoreFileValues core;
 };
 
@@ -61,7 +78,10 @@ size_t ChannelSetBytes(const uint8_t* data, size_t size);
 bool ParseCoreFields(BlobReader& in, CoreFileValues& v);
 
 // The whole file, exactly `size` bytes of it. False with the refusal `reason` (a text that
-// completes "Configuration file refused: ...") when it cannot be parsed.
+// completes "Configuration file refused: ...") when it cannot be parsed. A stretch of damage
+// inside the cameras' blobs costs only the cameras it lies in: when the blobs after it and the
+// core's fields are found past it, ending the file (or followed by zero bytes only), the file
+// parses with those cameras in `damagedCameras`.
 bool ParseConfigFile(const uint8_t* data, size_t size, ConfigFileParts& out, std::string& reason);
 
 enum class CoreWrite { kWritten, kNoRoom, kAnnounceFailed };

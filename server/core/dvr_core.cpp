@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -51,6 +52,42 @@ bool FileExists(const std::string& path) {
 bool AnythingAt(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+// The newest configuration file ("*.zlc", a regular file) in `folder` by the time it was last
+// written; empty when there is none.
+std::string NewestConfigFile(const std::string& folder) {
+    std::error_code error;
+    std::string newest;
+    std::filesystem::file_time_type newestTime{};
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::filesystem::path& path = entry.path();
+        if (path.extension() != ".zlc" || !entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+        const std::filesystem::file_time_type written = entry.last_write_time(error);
+        if (error) continue;
+        if (newest.empty() || written > newestTime || (written == newestTime && path.string() > newest)) {
+            newest = path.string();
+            newestTime = written;
+        }
+    }
+    return newest;
+}
+
+// A copy of `path` that a refusal set aside ("<path>.refused-..."); empty when there is none.
+std::string RefusedCopyOf(const std::string& path) {
+    const std::filesystem::path p(path);
+    const std::string prefix = p.filename().string() + ".refused-";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(p.parent_path(), error))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) return entry.path().string();
+    return {};
+}
+
+// "camera 6", "cameras 6 and 7", "cameras 6 to 9" for slots in one run.
+std::string CameraNumbers(const std::vector<int>& slots) {
+    const std::string first = std::to_string(slots.front() + 1), last = std::to_string(slots.back() + 1);
+    if (slots.size() == 1) return "camera " + first;
+    return "cameras " + first + (slots.size() == 2 ? " and " : " to ") + last;
 }
 
 void LogConfigWrite(const std::string& path, plat::FileWrite result) {
@@ -191,6 +228,17 @@ void CDvrCore::LoadRegistrySettings() {
         Log(m_strSettingsNotice);
     } else if (!m_bConfigFile && AnythingAt(m_strConfigFilePath)) {
         m_bConfigFile = 1;  // not a file: the load refuses it and keeps it aside
+    } else if (const std::string aside = m_bConfigFile ? std::string() : RefusedCopyOf(m_strConfigFilePath);
+               !aside.empty()) {
+        // The file was refused and set aside on purpose, and no new one could take its place
+        // then: it is not awaited, a new one is made.
+        m_bConfigFile = 1;
+        ApplyFirstStartLayout();
+        RewriteConfigFile();
+        m_strSettingsNotice = "The configuration file " + m_strConfigFilePath + " was refused and kept as " + aside +
+                              ". A new one with default settings takes its place: KOVA records nothing until "
+                              "recording is set up again.";
+        Log(m_strSettingsNotice);
     } else if (!m_bConfigFile && !m_strConfigFilePath.empty()) {
         // A configured file that is not there may be on a disk not mounted yet: the profile
         // keeps naming it, nothing is written in its place, and it is looked for again.
@@ -203,17 +251,27 @@ void CDvrCore::LoadRegistrySettings() {
                               " seconds. Changed settings are not saved meanwhile.";
         Log(m_strSettingsNotice);
     } else if (!m_bConfigFile) {
-        // The profile names no file (first start, or its path was emptied), but a file of
-        // today's default name may well be there: settings in it are loaded, never replaced.
-        const std::string fallback = DefaultConfigPath();
-        if (AnythingAt(fallback)) {
-            m_strConfigFilePath = fallback;
+        // The profile names no file (first start, or a profile emptied, lost or damaged), but
+        // the data folder may well hold the one it named: the newest there is loaded, never
+        // replaced.
+        const std::string newest = NewestConfigFile(plat::DataFolder());
+        if (!newest.empty()) {
+            m_strConfigFilePath = newest;
             m_bConfigFile = 1;
             m_profile.WriteString("", "ConfigFilePath", m_strConfigFilePath);
             m_profile.WriteInt("", "ConfigFile", 1);
-            Log("Configuration file path missing from the profile; using the existing " + fallback + ".");
+            m_strSettingsNotice = "The profile names no configuration file; KOVA uses the newest one in its data "
+                                  "folder, " + newest + ".";
+            Log(m_strSettingsNotice);
         } else {
+            // Said in the window too unless this is a first start, with no profile yet.
+            const bool hadProfile = AnythingAt(m_profile.path());
             CreateDefaultConfig();
+            const std::string made = "The profile names no configuration file and there is none in KOVA's data "
+                                     "folder: a new one with default settings, " + m_strConfigFilePath +
+                                     ", is used. KOVA records nothing until recording is set up.";
+            Log(made);
+            if (hadProfile) m_strSettingsNotice = made;
         }
     }
 
@@ -415,20 +473,29 @@ void CDvrCore::ApplyFileValues(const CoreFileValues& v) {
 
 int CDvrCore::Load(const uint8_t* data, size_t size) {
     std::string reason;
-    const int used = LoadBlob(data, size, reason);
+    std::vector<int> damaged;
+    const int used = LoadBlob(data, size, reason, &damaged);
     if (used == 0) Log("Configuration file refused: " + reason + ".");
+    else if (!damaged.empty())
+        Log("Configuration settings: those of " + CameraNumbers(damaged) +
+            " cannot be read and stay as they were; the other cameras take theirs.");
     return used;
 }
 
-int CDvrCore::LoadBlob(const uint8_t* data, size_t size, std::string& reason) {
+int CDvrCore::LoadBlob(const uint8_t* data, size_t size, std::string& reason, std::vector<int>* damaged) {
     // Everything is parsed before anything changes: a camera loaded from a disabled blob
     // keeps its other settings, so loading the channel set and undoing it is not enough.
     ConfigFileParts parts;
     if (!ParseConfigFile(data, size, parts, reason)) return 0;
-    if (m_system.Load(data + parts.channelSetAt, parts.channelSetBytes) != static_cast<int>(parts.channelSetBytes)) {
+    const bool loaded =
+        parts.damagedCameras.empty()
+            ? m_system.Load(data + parts.channelSetAt, parts.channelSetBytes) == static_cast<int>(parts.channelSetBytes)
+            : m_system.LoadWithCameraBlobs(data + parts.channelSetAt, core_settings::kDisplayLayoutBytes, parts.cameras);
+    if (!loaded) {
         reason = "the display layout or a camera's settings cannot be read";
         return 0;
     }
+    if (damaged) *damaged = parts.damagedCameras;
     ApplyFileValues(parts.core);
     StartRemoteServers();
     if (m_bIpAnnounce && IsServer()) StartIpAnnounce(m_ipAnnounce);
@@ -498,16 +565,42 @@ bool CDvrCore::LoadConfigFile() {
     ConfigFileRead file = ReadConfigFile(m_strConfigFilePath, kMaxConfigBytes);
     if (file.missing) return false;
     std::string reason = file.error;
+    std::vector<int> damaged;
     // Exactly the file's bytes: what lies past its end is not part of the settings.
-    if (reason.empty() && LoadBlob(file.bytes.data(), file.bytes.size(), reason) > 0) return true;
+    if (reason.empty() && LoadBlob(file.bytes.data(), file.bytes.size(), reason, &damaged) > 0) {
+        if (damaged.empty()) return true;
+        const std::string which = CameraNumbers(damaged);
+        Log("Configuration file " + m_strConfigFilePath + ": the settings of " + which +
+            " cannot be read; the other cameras and the program keep theirs.");
+        ReplaceRefusedConfigFile("The settings of " + which + " in the configuration file " + m_strConfigFilePath +
+                                 " are damaged: " + (damaged.size() == 1 ? "it runs" : "they run") +
+                                 " on default settings and " + (damaged.size() == 1 ? "records" : "record") +
+                                 " nothing; the other cameras and the program keep their settings.");
+        return true;
+    }
     Log("Configuration file " + m_strConfigFilePath + " refused: " + reason + ".");
-    KeepRefusedConfigFile();
+    // What runs now is what a first start runs: every camera shown, nothing recorded.
+    ApplyFirstStartLayout();
+    ReplaceRefusedConfigFile("The configuration file " + m_strConfigFilePath + " was refused (" + reason +
+                             "). KOVA runs on default settings and records nothing until recording is set up again.");
     return false;
+}
+
+void CDvrCore::ReplaceRefusedConfigFile(const std::string& what) {
+    // Added to what the start has to say already (a file chosen in place of the profile's).
+    if (!m_strSettingsNotice.empty()) m_strSettingsNotice += " ";
+    if (const std::optional<std::string> aside = KeepRefusedConfigFile()) {
+        m_strSettingsNotice += what + " The file was kept as " + *aside + "; a new one takes its place.";
+        RewriteConfigFile();
+    } else {
+        m_strSettingsNotice += what + " The file cannot be kept aside, so it is not overwritten and changed settings "
+                                      "are not saved.";
+    }
 }
 
 // The settings in a refused file are the user's: the file is renamed aside before anything
 // may write a fresh one at its path.
-bool CDvrCore::KeepRefusedConfigFile() {
+std::optional<std::string> CDvrCore::KeepRefusedConfigFile() {
     std::string error;
     const std::optional<std::string> aside = KeepRefusedFile(m_strConfigFilePath, plat::TimeNow(), error);
     m_bRefusedFileHeld = !aside.has_value();
@@ -516,7 +609,7 @@ bool CDvrCore::KeepRefusedConfigFile() {
     else
         Log("Configuration file " + m_strConfigFilePath + " cannot be kept aside (" + error +
             "); it is not overwritten.");
-    return aside.has_value();
+    return aside;
 }
 
 bool CDvrCore::RewriteConfigFile() {

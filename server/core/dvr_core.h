@@ -105,9 +105,12 @@ public:
     void SaveUsers();
 
     // Reads the configuration file (at most 1 MB) and loads it; false when it is missing or
-    // refused. A refused file is renamed aside first (one line in the log names both), so
-    // that no rewrite can replace it. Temporary files of a save cut short by a kill are
-    // removed first.
+    // refused. A refused file is renamed aside (one line in the log names both), so that no
+    // rewrite can replace it, and a new one with what runs now (the defaults of a first start)
+    // is written in its place at once; the settings notice says so. A file damaged only inside
+    // some cameras' blobs loads (true) with those cameras left as they are, and is kept aside
+    // and replaced the same way. Temporary files of a save cut short by a kill are removed
+    // first.
     bool LoadConfigFile();
     // Saves into a bounded 1 MB buffer and replaces the file atomically, keeping its mode; a
     // failed save or write leaves the old file and logs why. Never writes over a refused file
@@ -128,13 +131,17 @@ public:
     // The configured file was missing at start (a disk mounted late?): the server runs on
     // defaults, never writes the file nor points the profile elsewhere, and the main window
     // calls RetryAwaitedConfigFile every kConfigRetrySeconds until it is there. Over once
-    // another path is set.
+    // another path is set. A file that a refusal kept aside ("<path>.refused-...") is not
+    // awaited: it was set aside on purpose, and a new one with default settings is made.
+    // A profile that names no file takes the newest configuration file in the data folder,
+    // and only when there is none a new default one; both are logged and said.
     static constexpr int kConfigRetrySeconds = 10;
     bool IsConfigFileAwaited() const;
     // Loads the awaited file once something is at its path; true when it was loaded now.
     bool RetryAwaitedConfigFile();
-    // What the start could not use (an unreadable profile, a missing configuration file),
-    // for the window to tell; empty when nothing.
+    // What the start could not use (an unreadable profile, a missing or refused
+    // configuration file, one chosen in place of the profile's), for the window to tell;
+    // empty when nothing.
     const std::string& GetSettingsNotice() const { return m_strSettingsNotice; }
 
     // True when the restart schedule says to restart now (`now` in seconds since 1970); never
@@ -230,8 +237,15 @@ public:
     std::string m_strPublicAddress;
 
 private:
-    int LoadBlob(const uint8_t* data, size_t size, std::string& reason);
-    bool KeepRefusedConfigFile();
+    // `damaged` (when given) gets the cameras whose settings could not be read and stay as
+    // they were (see ParseConfigFile).
+    int LoadBlob(const uint8_t* data, size_t size, std::string& reason, std::vector<int>* damaged = nullptr);
+    // The name the refused file was kept under; empty optional when it could not be moved.
+    std::optional<std::string> KeepRefusedConfigFile();
+    // Keeps the refused file aside and writes a new one with the settings that run now in
+    // its place, so the next start finds a file where the profile says; the window is told
+    // `what` and what became of the file.
+    void ReplaceRefusedConfigFile(const std::string& what);
     void ApplyFileValues(const CoreFileValues& v);
     void LoadUsers();
     void CreateDefaultConfig();

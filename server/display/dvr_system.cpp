@@ -47,7 +47,7 @@ CDvrSystem::~CDvrSystem() {
     m_pDisplay.reset();
 }
 
-int CDvrSystem::Load(const uint8_t* data, size_t size) {
+int CDvrSystem::LoadDisplayAnd(const uint8_t* data, size_t size, const std::function<int(size_t shown)>& loadCameras) {
     CLiveDisplay& display = *m_pDisplay;
     uint8_t before[CLiveDisplay::kBlobBytes];
     const int kept = display.Save(before, sizeof before);
@@ -57,10 +57,18 @@ int CDvrSystem::Load(const uint8_t* data, size_t size) {
         display.Start();
         return 0;
     }
-    const int cameras = LoadCameras(data + shown, size - static_cast<size_t>(shown));
+    const int cameras = loadCameras(static_cast<size_t>(shown));
     if (cameras == 0 && kept > 0) display.Load(before, static_cast<size_t>(kept));
     display.Start();
     return cameras == 0 ? 0 : shown + cameras;
+}
+
+int CDvrSystem::Load(const uint8_t* data, size_t size) {
+    return LoadDisplayAnd(data, size, [&](size_t shown) { return LoadCameras(data + shown, size - shown); });
+}
+
+bool CDvrSystem::LoadWithCameraBlobs(const uint8_t* display, size_t displayBytes, const CameraBlobs& blobs) {
+    return LoadDisplayAnd(display, displayBytes, [&](size_t) { return LoadCameraBlobs(blobs) ? 1 : 0; }) > 0;
 }
 
 int CDvrSystem::Save(uint8_t* data, size_t capacity) {

@@ -9,6 +9,7 @@
 // Threads: DeliverCameraFrame on the capture threads, Process on the core tick thread, the
 // rest on the user-interface thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,9 @@ public:
 
     // The display's blob, then the eighteen camera blobs. A damaged blob changes nothing.
     int Load(const uint8_t* data, size_t size) override;
+    // The display's blob (exactly `displayBytes`), then camera i from blob i; a camera whose
+    // blob is empty keeps its settings. A damaged blob changes nothing; false then.
+    bool LoadWithCameraBlobs(const uint8_t* display, size_t displayBytes, const CameraBlobs& blobs);
     int Save(uint8_t* data, size_t capacity) override;
     // One turn step per core tick (when capture exists).
     int Process(int tick) override;
@@ -86,6 +90,9 @@ public:
     bool SaveChannelSnapshot(int channel);
 
 private:
+    // Loads the display's blob from `data`, then the cameras through `loadCameras` (given
+    // the display blob's size; 0 when refused), putting the display back when they refuse.
+    int LoadDisplayAnd(const uint8_t* data, size_t size, const std::function<int(size_t shown)>& loadCameras);
     // The administrator password prompt; true when it ended with OK and the right entry.
     bool AdminPasswordGiven();
     void ToggleZoom(int cell);

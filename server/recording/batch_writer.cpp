@@ -134,15 +134,17 @@ void CBatchWriter::Write(Batch& batch) {
     const std::vector<std::string>& folders = batch.folders;
     std::string path;
     std::string folder;
+    // Why no folder was chosen: none with room, or the system's reason (a folder gone).
+    std::string why = "no folder with room";
     int ok = 0;
     if (folders.size() == 1) {
         ok = GetRecordFilePath(folders[0], batch.camera, path, static_cast<uint64_t>(batch.size),
-                               batch.keepDays, 1, batch.reserveMb);
+                               batch.keepDays, 1, batch.reserveMb, &why);
         folder = folders[0];
     } else if (folders.size() >= 2) {
         ok = GetRecordFilePathMulti(folders, batch.camera, currentFolder_, path,
                                     static_cast<uint64_t>(batch.size), batch.keepDays, 1,
-                                    batch.reserveMb);
+                                    batch.reserveMb, &why);
         if (currentFolder_ >= 0 && static_cast<size_t>(currentFolder_) < folders.size())
             folder = folders[static_cast<size_t>(currentFolder_)];
         else
@@ -150,7 +152,6 @@ void CBatchWriter::Write(Batch& batch) {
     }
     // The chosen folder's day file of the date the records bear, which differs from today's
     // when the batch is written just after midnight.
-    std::string why = "no folder with room";
     if (ok) {
         const std::string dayFile = dayfile::DayFilePath(folder, batch.camera, batch.firstTime);
         std::string written;

@@ -2,6 +2,7 @@
 // writer's output read back, and inputs that once made a parsed file unwritable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -184,6 +185,66 @@ TEST(CoreSettings, RefusedFilesSayWhy) {
     ConfigFileParts parts;
     std::string reason;
     EXPECT_TRUE(ParseConfigFile(good.data.data(), good.data.size(), parts, reason)) << reason;
+}
+
+// A stretch of damage inside the cameras' part costs the cameras it lies in: the blobs after
+// it are found where they and the core's fields fill the rest of the file (zero padding
+// allowed); where nothing after the damage adds up so, the file is refused.
+TEST(CoreSettings, DamageInsideTheCamerasCostsOnlyTheCamerasItLiesIn) {
+    const std::vector<uint8_t> cameras = CameraPart();
+    // Where each camera's blob begins in the cameras' part.
+    std::vector<size_t> starts;
+    {
+        Bytes file;
+        file.Text(core_settings::kMagic);
+        for (int v : {1, 10, 2, 0, 2, 0}) file.Int(v);
+        file.Append(cameras);
+        Switches(file.Int(0).Int(0), kPlainSwitches);
+        ConfigFileParts parts;
+        std::string reason;
+        ASSERT_TRUE(ParseConfigFile(file.data.data(), file.data.size(), parts, reason)) << reason;
+        EXPECT_TRUE(parts.damagedCameras.empty());
+        for (const auto& blob : parts.cameras) starts.push_back(static_cast<size_t>(blob.data() - file.data.data()));
+    }
+    const struct {
+        const char* what;
+        std::vector<size_t> spoilt;  // 40 bytes from each
+        std::vector<uint8_t> tail;   // after the settings
+        bool parses;
+        std::vector<int> damaged;
+    } cases[] = {
+        {"in camera 3", {starts[2] + 4}, {}, true, {2}},
+        {"in camera 1, zero padding after the settings", {starts[0] + 4}, std::vector<uint8_t>(64, 0), true, {0}},
+        // The tail of camera 4 is spoilt: no blob this program writes ends there.
+        {"in camera 3 and at the end of camera 4", {starts[2] + 4, starts[4] - 40}, {}, true, {2, 3}},
+        {"in camera 3, other bytes after the settings", {starts[2] + 4}, {0, 0, 7, 0}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file;
+        file.Text(core_settings::kMagic);
+        for (int v : {1, 10, 2, 0, 2, 0}) file.Int(v);
+        file.Append(cameras);
+        Switches(file.Int(0).Int(0), kPlainSwitches);
+        const std::vector<uint8_t> good = file.data;
+        file.Append(c.tail);
+        for (const size_t at : c.spoilt) std::fill_n(file.data.begin() + static_cast<std::ptrdiff_t>(at), 40, 0xFF);
+        ConfigFileParts parts;
+        std::string reason;
+        ASSERT_EQ(ParseConfigFile(file.data.data(), file.data.size(), parts, reason), c.parses) << reason;
+        if (!c.parses) continue;
+        EXPECT_EQ(parts.damagedCameras, c.damaged);
+        EXPECT_EQ(parts.used, good.size());
+        EXPECT_EQ(parts.core.ptzSpeed, 3);
+        for (int i = 0; i < CChannelBank::kCameras; ++i) {
+            const auto& blob = parts.cameras[static_cast<size_t>(i)];
+            const bool lost = std::find(c.damaged.begin(), c.damaged.end(), i) != c.damaged.end();
+            EXPECT_EQ(blob.empty(), lost) << i;
+            if (!lost) {
+                EXPECT_EQ(static_cast<size_t>(blob.data() - file.data.data()), starts[static_cast<size_t>(i)]) << i;
+            }
+        }
+    }
 }
 
 TEST(CoreSettings, WhatTheWriterWritesParsesBackTheSame) {

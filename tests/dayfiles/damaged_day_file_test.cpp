@@ -284,6 +284,58 @@ TEST_F(DamagedDayFileTest, CompleteRecordsPastTheCountAreAdopted) {
     }
 }
 
+// Past the count, a damaged record among the whole ones (a sector gone bad in an append cut
+// off before its count) is treated as the index rebuild treats one: it keeps its number and
+// the records after it are adopted; the file is never cut before a whole record.
+TEST_F(DamagedDayFileTest, WholeRecordsPastADamagedOneBeyondTheCountAreKept) {
+    const Layout twelve = Qd20Layout(12);
+    const size_t record = 192 + 300;
+    auto at = [&](int r) { return 9 + static_cast<size_t>(r) * record; };
+    const struct {
+        const char* what;
+        std::function<void(std::string& data)> damage;
+        std::vector<int> kept;
+    } cases[] = {
+        {"a date out of range", [&](std::string& d) { d[at(5) + 166] = 13; }, {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}},
+        {"a header overwritten", [&](std::string& d) { d.replace(at(5) + 150, 42, std::string(42, '\xAA')); },
+         {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}},
+        {"the first record past the count overwritten",
+         [&](std::string& d) { d.replace(at(3), 200, std::string(200, '\x55')); }, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"a damaged record, then a cut one",
+         [&](std::string& d) {
+             d[at(5) + 166] = 13;
+             d.resize(d.size() - 100);
+         },
+         {0, 1, 2, 3, 4, 6, 7, 8, 9, 10}},
+    };
+    for (const size_t indexEntries : {size_t{3}, size_t{12}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", " << indexEntries << " index entries");
+            for (const auto& name : Names(dir_.path())) std::filesystem::remove_all(dir_.file(name));
+            std::string data = twelve.data;
+            c.damage(data);
+            data.replace(5, 4, Le32(3));
+            ASSERT_TRUE(WriteWholeFile(Data(), data));
+            ASSERT_TRUE(WriteWholeFile(Hidden(), twelve.index.substr(0, 8 * indexEntries)));
+            BatchBuilder b;
+            b.AddFilled(0, 100, 0x77, kova_test::TestTime(40));
+            std::string written;
+            ASSERT_EQ(dayfile::AppendToDayFile(Data(), b.data(), b.records(), b.bytes(), &written),
+                      dayfile::AppendResult::kWritten);
+            EXPECT_EQ(written, Data());
+            std::vector<int> expected = c.kept;
+            expected.push_back(40);
+            CQd20Reader reader;
+            EXPECT_EQ(ReadableSeconds(reader, Data()), expected);
+            const std::string after = ReadWholeFile(Data());
+            const size_t whole = c.kept.back() == 11 ? data.size() : at(11);
+            EXPECT_EQ(after.substr(9, whole - 9), data.substr(9, whole - 9)) << "whole records were cut off";
+            std::filesystem::remove(Hidden());
+            EXPECT_EQ(ReadableSeconds(reader, Data()), expected) << "the index rebuilt from the records";
+        }
+    }
+}
+
 // An index rebuilt without its old index goes on past a damaged record at the next whole
 // record found after it: every intact record stays readable, through an index on disk or,
 // where none can be written, through one in memory.

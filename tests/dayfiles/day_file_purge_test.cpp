@@ -216,9 +216,10 @@ TEST_F(BerlinClock, OldestDayFilePurges) {
         EXPECT_EQ(0u, Names(dir.path()).count(".20040904(CH2).IDX"));
         PurgeOldestDayFile(dir.path(), "CH1", 1);
         PurgeOldestDayFile(dir.path(), "CH1", 1);
-        PurgeOldestDayFile(dir.path(), "CH1", 1);  // only the file dated ahead is left
         EXPECT_EQ((std::set<std::string>{"20040910(CH1).QDR", ".20040910(CH1).IDX"}),
                   Names(dir.path()));
+        PurgeOldestDayFile(dir.path(), "CH1", 1);  // the file dated ahead is the last one there
+        EXPECT_TRUE(Names(dir.path()).empty());
     }
     {
         SCOPED_TRACE("all folders: every file of the oldest day");
@@ -240,14 +241,51 @@ TEST_F(BerlinClock, OldestDayFilePurges) {
         MakeDayFile(a.path(), "20040906(CH1).QDR", now - 10);
         MakeDayFile(b.path(), "20040906(CH2).QDR", now - 300);
         MakeDayFile(b.path(), "20040906(CH3).QDR", now - 20);
-        MakeDayFile(b.path(), "20041001(CH3).QDR", now - 900);
         PurgeOldestDayAllFolders({a.path(), b.path()}, "CH1", 0);
-        EXPECT_EQ(6u, Names(b.path()).size());
+        EXPECT_EQ(4u, Names(b.path()).size());
         PurgeOldestDayAllFolders({a.path(), b.path()}, "CH1", 1);
         EXPECT_EQ(2u, Names(a.path()).size());
-        EXPECT_EQ((std::set<std::string>{"20040906(CH3).QDR", ".20040906(CH3).IDX", "20041001(CH3).QDR",
-                                         ".20041001(CH3).IDX"}),
-                  Names(b.path()));
+        EXPECT_EQ((std::set<std::string>{"20040906(CH3).QDR", ".20040906(CH3).IDX"}), Names(b.path()));
+    }
+}
+
+// With the clock set back, the day files of the real days lie "ahead" and today's are the
+// ones being written: a purge for room takes the oldest of those ahead, by date, then by time
+// written, before it takes any of today's, in one folder as over several.
+TEST_F(BerlinClock, RoomPurgesTakeFilesDatedAheadBeforeTodays) {
+    SetNow(2004, 9, 6);
+    const int64_t now = plat::TimeNow();
+    TempDir a, b;
+    MakeDayFile(a.path(), "20040906(CH1).QDR", now - 300);
+    MakeDayFile(a.path(), "20040912(CH1).QDR", now + 6 * 86400);
+    MakeDayFile(a.path(), "20040910(CH2).QDR", now + 4 * 86400 + 60);
+    MakeDayFile(a.path(), "20040910(CH1).QDR", now + 4 * 86400);
+    MakeDayFile(a.path(), "20040901(CH1).QDR", now - 5 * 86400);
+    MakeDayFile(b.path(), "20040906(CH3).QDR", now - 600);
+    MakeDayFile(b.path(), "20040911(CH3).QDR", now + 5 * 86400);
+    const char* one[] = {"20040901(CH1).QDR", "20040910(CH1).QDR", "20040910(CH2).QDR", "20040912(CH1).QDR",
+                         "20040906(CH1).QDR"};
+    for (const char* gone : one) {
+        SCOPED_TRACE(gone);
+        ASSERT_EQ(Names(a.path()).count(gone), 1u);
+        PurgeOldestDayFile(a.path(), "CH1", 1);
+        EXPECT_EQ(Names(a.path()).count(gone), 0u);
+    }
+
+    TempDir c, d;
+    MakeDayFile(c.path(), "20040906(CH1).QDR", now - 900);
+    MakeDayFile(c.path(), "20040913(CH1).QDR", now + 7 * 86400);
+    MakeDayFile(d.path(), "20040906(CH2).QDR", now - 100);
+    MakeDayFile(d.path(), "20040909(CH2).QDR", now + 3 * 86400);
+    MakeDayFile(d.path(), "20040909(CH3).QDR", now + 3 * 86400 + 5);
+    const char* all[] = {"20040909(CH2).QDR", "20040909(CH3).QDR", "20040913(CH1).QDR", "20040906(CH1).QDR",
+                         "20040906(CH2).QDR"};
+    for (size_t i = 0; i < std::size(all); ++i) {
+        SCOPED_TRACE(all[i]);
+        PurgeOldestDayAllFolders({c.path(), d.path()}, "CH1", 1);
+        EXPECT_EQ(Names(c.path()).count(all[i]) + Names(d.path()).count(all[i]), 0u);
+        EXPECT_EQ(Names(c.path()).size() + Names(d.path()).size(), 2 * (std::size(all) - i - 1))
+            << "one file per purge";
     }
 }
 
@@ -442,6 +480,51 @@ TEST_F(BerlinClock, ARestartAtAWrongDateDoesNotPurgeByIt) {
     PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"20040916(CH1).QDR", ".20040916(CH1).IDX"}));
     plat::SetTickSourceForTest(nullptr);
+}
+
+// A folder without the kept time (the first start after an update, a folder brought from
+// another disk, hidden files cleaned away) still knows its newest time: that of its day files,
+// by their modification times or, where those are older, their names. A start ten days ahead
+// then purges only what is old by that time until the new date has held for an hour.
+TEST_F(BerlinClock, AFolderWithoutItsKeptTimeTakesItFromItsDayFiles) {
+    const struct {
+        const char* what;
+        bool writtenOnTheirDays;  // else written long before their dates (copied with old times)
+    } cases[] = {{"modification times", true}, {"names", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::atomic<plat::Tick> tick{5};
+        plat::SetTickSourceForTest([&] { return tick.load(); });
+        for (int day = 10; day <= 16; ++day) {
+            const int64_t written = c.writtenOnTheirDays ? plat::MakeLocalTime(2004, 9, day, 11, 59, 0)
+                                                         : plat::MakeLocalTime(2003, 1, 1, 12, 0, 0);
+            for (const char* camera : {"CH1", "CH2"})
+                MakeDayFile(dir.path(), "200409" + std::to_string(day) + "(" + camera + ").QDR", written);
+        }
+        SetNow(2004, 9, 26, 12, 0);
+        std::atomic<int64_t> wall{plat::TimeNow()};
+        plat::SetClockForTest([&] { return plat::WallTime{wall.load(), 0}; });
+        PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+        std::set<std::string> kept;
+        for (int day = 14; day <= 16; ++day)
+            for (const char* camera : {"CH1", "CH2"}) {
+                const std::string name = "200409" + std::to_string(day) + "(" + camera + ").QDR";
+                kept.insert(name);
+                kept.insert(dayfile::IndexFilePath(name));
+            }
+        EXPECT_EQ(Names(dir.path()), kept) << "only what is old by the files' own newest time goes";
+        EXPECT_EQ(LogCount("past the newest time seen in " + dir.path()), 1u);
+        tick += 59 * 60000;
+        wall += 59 * 60;
+        PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+        EXPECT_EQ(Names(dir.path()), kept);
+        tick += 60000;
+        wall += 60;
+        PurgeOldDayFiles(dir.path(), "CH1", 3, 1);
+        EXPECT_TRUE(Names(dir.path()).empty()) << "the new date has held for an hour";
+        plat::SetTickSourceForTest(nullptr);
+    }
 }
 
 // Cameras that all find no room at once purge one at a time: the first makes the room, the

@@ -492,6 +492,37 @@ TEST_F(RecorderTest, WhatStopsADayFileIsNamedAndRecordingGoesOn) {
               std::string::npos) << log();
 }
 
+// A recording folder that is gone (deleted, a disk not mounted) is named with the system's
+// reason, not taken for a full one; a folder that is only full is said to be so.
+TEST_F(RecorderTest, AFolderThatIsGoneIsNamedWithTheSystemsReason) {
+    const std::string gone = dir_.path() + "/gone", lost = dir_.path() + "/lost";
+    const struct {
+        const char* what;
+        std::vector<std::string> folders;
+        std::string reason;
+    } cases[] = {
+        {"one folder", {gone}, "(" + gone + ": No such file or directory)"},
+        {"two folders", {gone, lost}, "(" + gone + ": No such file or directory; " + lost + ": No such file or directory)"},
+    };
+    const char* data = std::getenv("KOVA_DATA_DIR");
+    ASSERT_NE(data, nullptr) << "run through tests/isolate.sh";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(std::string(data) + "/Control.log");
+        auto r = Make(true);
+        RecorderSettings s = r->GetSettings();
+        s.folders = c.folders;
+        ASSERT_TRUE(r->SetSettings(s));
+        for (int tick = 500; tick <= 2000; tick += 500) Step(*r, tick);
+        r->Stop();
+        r->WaitForWrites();
+        const std::string log = kova_test::ReadWholeFile(std::string(data) + "/Control.log");
+        EXPECT_NE(log.find("Recording of camera CH1: a batch could not be written " + c.reason + " and was dropped"),
+                  std::string::npos) << log;
+        EXPECT_EQ(log.find("no folder with room"), std::string::npos) << log;
+    }
+}
+
 TEST_F(RecorderTest, NoFolderGathersNothingAndSaysSoOnce) {
     auto r = Make(true);
     RecorderSettings s = r->GetSettings();

@@ -3,6 +3,8 @@
 // the setup ranges, and the settings of a service this build does not run.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -103,16 +105,18 @@ TEST_F(ConfigFileTest, AFileCutAnywhereIsRefusedWholeAndKeptAside) {
 
         auto core = CoreOnFile(path);
         EXPECT_FALSE(core->LoadConfigFile());
+        // Nothing of the file is taken; what runs is what a first start runs.
         for (int i = 0; i < CChannelBank::kCaptureCameras; ++i) {
             EXPECT_EQ(core->GetDvrSystem().GetCamera(i)->GetName(), "CH" + std::to_string(i + 1)) << i;
-            EXPECT_EQ(core->GetDvrSystem().GetCamera(i)->IsEnabled(), 0) << i;
+            EXPECT_EQ(core->GetDvrSystem().GetCamera(i)->IsEnabled(), 1) << i;
+            EXPECT_EQ(core->GetDvrSystem().GetCamera(i)->GetAlarmInterval(), 1) << i;
         }
         EXPECT_EQ(core->m_nPtzSpeed, 3);
         EXPECT_NE(Log().find("refused"), std::string::npos);
         const std::vector<std::string> copies = RefusedCopies(path);
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(ReadWholeFile(copies[0]), cut) << "the refused bytes are kept as they were";
-        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(ReadWholeFile(path), Saved(*core)) << "a new file with what runs now takes its place";
     }
     // The whole file, and the same with padding after it, load.
     for (const std::string& bytes : {good, good + std::string(100, '\0')}) {
@@ -121,6 +125,118 @@ TEST_F(ConfigFileTest, AFileCutAnywhereIsRefusedWholeAndKeptAside) {
         EXPECT_TRUE(core->LoadConfigFile());
         EXPECT_EQ(core->GetDvrSystem().GetCamera(15)->GetName(), "Door 16");
         EXPECT_EQ(core->m_nPtzSpeed, 5);
+    }
+}
+
+// A refused file is said in the window with what runs instead, a new file is written where
+// the log says one takes its place, and the next start loads that file instead of waiting for
+// the one set aside; it waits neither when the new file could not be written then.
+TEST_F(ConfigFileTest, ARefusedFileIsSaidReplacedAndNotAwaitedAtTheNextStart) {
+    kova_test::SetChannelCount(4);
+    std::string good;
+    {
+        auto source = MakeCore();
+        source->m_nPtzSpeed = 7;
+        good = Saved(*source);
+    }
+    const std::string path = DataFile("site.zlc");
+    std::string magic = good;
+    magic[6] = 'X';
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* reason;
+    } cases[] = {
+        {"a changed magic byte", [&] { ASSERT_TRUE(WriteWholeFile(path, magic)); }, "does not begin with ZELT2INF"},
+        {"cut in half", [&] { ASSERT_TRUE(WriteWholeFile(path, good.substr(0, good.size() / 2))); }, "cannot be read"},
+        {"empty", [&] { ASSERT_TRUE(WriteWholeFile(path, "")); }, "it is empty"},
+        {"a folder at its name", [&] { ASSERT_TRUE(std::filesystem::create_directory(path)); }, "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& old : RefusedCopies(path)) std::filesystem::remove_all(old);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove(DataFile("Control.log"));
+        plat::Profile(ServerProfileKey()).WriteString("", "ConfigFilePath", path);
+        c.plant();
+        {
+            auto core = MakeCore();
+            core->LoadRegistrySettings();
+            EXPECT_FALSE(core->LoadConfigFile());
+            const std::vector<std::string> copies = RefusedCopies(path);
+            ASSERT_EQ(copies.size(), 1u);
+            const std::string notice = core->GetSettingsNotice();
+            for (const std::string& part : {"The configuration file " + path + " was refused", std::string(c.reason),
+                                            std::string("records nothing"), "kept as " + copies[0]})
+                EXPECT_NE(notice.find(part), std::string::npos) << part << "\n" << notice;
+            EXPECT_EQ(ReadWholeFile(path), Saved(*core));
+            EXPECT_EQ(core->GetDvrSystem().GetCamera(3)->IsEnabled(), 1);
+        }
+        auto next = MakeCore();
+        next->LoadRegistrySettings();
+        EXPECT_FALSE(next->IsConfigFileAwaited());
+        EXPECT_TRUE(next->LoadConfigFile());
+        EXPECT_TRUE(next->GetSettingsNotice().empty()) << next->GetSettingsNotice();
+        next->m_nPtzSpeed = 6;
+        EXPECT_TRUE(next->RewriteConfigFile());
+        EXPECT_EQ(RefusedCopies(path).size(), 1u);
+    }
+
+    // The new file could not be written at the refusal: the next start knows that the file
+    // was set aside, makes a new one and says so.
+    std::filesystem::remove(path);
+    auto core = MakeCore();
+    core->LoadRegistrySettings();
+    EXPECT_FALSE(core->IsConfigFileAwaited());
+    EXPECT_NE(core->GetSettingsNotice().find("kept as " + RefusedCopies(path)[0]), std::string::npos)
+        << core->GetSettingsNotice();
+    EXPECT_TRUE(core->LoadConfigFile());
+    EXPECT_EQ(core->GetDvrSystem().GetCamera(3)->IsEnabled(), 1);
+    core->m_nPtzSpeed = 6;
+    EXPECT_TRUE(core->RewriteConfigFile());
+    EXPECT_EQ(ReadWholeFile(path), Saved(*core));
+}
+
+// Damage inside cameras' blobs costs those cameras only: the others and the program's own
+// settings load, the window names the damaged cameras, and the file is kept aside and
+// replaced by one holding what runs now.
+TEST_F(ConfigFileTest, DamageInsideCamerasCostsThoseCamerasOnly) {
+    const std::string good = SixteenCameraFile();
+    const std::vector<size_t> ends = CameraEnds(good);
+    const struct {
+        const char* what;
+        std::vector<size_t> at;  // where 40 bytes are spoilt
+        std::vector<int> damaged;
+        const char* named;
+    } cases[] = {
+        {"40 bytes at the head of camera 6", {ends[4] + 4}, {5}, "camera 6"},
+        {"40 bytes at the end of camera 6", {ends[5] - 40}, {5}, "camera 6"},
+        {"40 bytes in camera 6 and at the end of camera 7", {ends[4] + 4, ends[6] - 40}, {5, 6}, "cameras 6 and 7"},
+        {"40 bytes in camera 1", {12 + 24 + 4}, {0}, "camera 1"},
+        {"40 bytes in camera 16", {ends[14] + 4}, {15}, "camera 16"},
+    };
+    const std::string path = DataFile("site.zlc");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& old : RefusedCopies(path)) std::filesystem::remove(old);
+        std::string damaged = good;
+        for (const size_t at : c.at) damaged.replace(at, 40, std::string(40, '\xFF'));
+        ASSERT_TRUE(WriteWholeFile(path, damaged));
+        auto core = CoreOnFile(path);
+        EXPECT_TRUE(core->LoadConfigFile());
+        for (int i = 0; i < CChannelBank::kCaptureCameras; ++i) {
+            const bool lost = std::find(c.damaged.begin(), c.damaged.end(), i) != c.damaged.end();
+            CCamera* camera = core->GetDvrSystem().GetCamera(i);
+            EXPECT_EQ(camera->GetName(), lost ? "CH" + std::to_string(i + 1) : "Door " + std::to_string(i + 1)) << i;
+            EXPECT_EQ(camera->GetAlarmInterval(), lost ? 1 : i + 2) << i;
+        }
+        EXPECT_EQ(core->m_nPtzSpeed, 5);
+        EXPECT_NE(core->GetSettingsNotice().find(std::string("The settings of ") + c.named + " in the configuration file"),
+                  std::string::npos) << core->GetSettingsNotice();
+        const std::vector<std::string> copies = RefusedCopies(path);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadWholeFile(copies[0]), damaged);
+        EXPECT_EQ(ReadWholeFile(path), Saved(*core));
     }
 }
 
@@ -192,6 +308,14 @@ TEST_F(ConfigFileTest, ARefusedFileThatCannotBeKeptAsideIsNeverOverwritten) {
     plat::SetClockForTest({});
 }
 
+// The names of the configuration files in the data folder.
+std::vector<std::string> ConfigFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".zlc") names.push_back(e.path().filename().string());
+    return names;
+}
+
 TEST_F(ConfigFileTest, ALostProfilePathLoadsTheExistingFileInsteadOfReplacingIt) {
     kova_test::SetChannelCount(4);
     const std::string dated = CDvrCore::DefaultConfigPath();
@@ -212,16 +336,80 @@ TEST_F(ConfigFileTest, ALostProfilePathLoadsTheExistingFileInsteadOfReplacingIt)
     EXPECT_TRUE(core->LoadConfigFile());
     EXPECT_EQ(core->m_nPtzSpeed, 8);
     EXPECT_EQ(plat::Profile(ServerProfileKey()).GetString("", "ConfigFilePath"), dated);
-    EXPECT_TRUE(core->GetSettingsNotice().empty());
+    EXPECT_NE(core->GetSettingsNotice().find("uses the newest one in its data folder, " + dated),
+              std::string::npos) << core->GetSettingsNotice();
+    EXPECT_NE(Log().find(core->GetSettingsNotice()), std::string::npos) << Log();
     ::chmod(dated.c_str(), 0644);
 }
 
-// The names of the configuration files in the data folder.
-std::vector<std::string> ConfigFilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().extension() == ".zlc") names.push_back(e.path().filename().string());
-    return names;
+// A profile that names no configuration file on a later day than the file's (random bytes,
+// emptied, deleted, values without their type tags) takes the newest file of the data folder,
+// not a new default one, and says so; a new default is made only where there is none.
+TEST_F(ConfigFileTest, AProfileWithoutThePathTakesTheNewestFileOfTheDataFolder) {
+    kova_test::SetChannelCount(4);
+    const int64_t made = plat::TimeNow() - 5 * 86400;
+    const std::string older = DataFile(plat::FormatLocalTime("%Y%m%d", made - 30 * 86400) + ".zlc");
+    const std::string newest = DataFile(plat::FormatLocalTime("%Y%m%d", made) + ".zlc");
+    std::string newestBytes;
+    {
+        auto source = MakeCore();
+        source->m_nPtzSpeed = 4;
+        ASSERT_TRUE(WriteWholeFile(older, Saved(*source)));
+        source->m_nPtzSpeed = 8;
+        newestBytes = Saved(*source);
+    }
+    ASSERT_TRUE(WriteWholeFile(newest, newestBytes));
+    // The newer file was written last.
+    std::filesystem::last_write_time(older, std::filesystem::last_write_time(newest) - std::chrono::hours(24));
+    const struct {
+        const char* what;
+        std::function<void(const std::string& profile)> spoil;
+    } cases[] = {
+        {"random bytes", [](const std::string& p) { ASSERT_TRUE(WriteWholeFile(p, "\x93\x07zq\xFF\x01=\x80[\n\x11")); }},
+        {"emptied", [](const std::string& p) { ASSERT_TRUE(WriteWholeFile(p, "")); }},
+        {"deleted", [](const std::string& p) { std::filesystem::remove(p); }},
+        {"values without their type tags",
+         [&](const std::string& p) { ASSERT_TRUE(WriteWholeFile(p, "ConfigFilePath=" + newest + "\nConfigFile=1\n")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string profile = ProfilePath();
+        std::filesystem::create_directories(std::filesystem::path(profile).parent_path());
+        c.spoil(profile);
+        std::filesystem::remove(DataFile("Control.log"));
+        auto core = MakeCore();
+        core->LoadRegistrySettings();
+        EXPECT_EQ(core->m_strConfigFilePath, newest);
+        EXPECT_TRUE(core->LoadConfigFile());
+        EXPECT_EQ(core->m_nPtzSpeed, 8);
+        EXPECT_NE(core->GetSettingsNotice().find(newest), std::string::npos) << core->GetSettingsNotice();
+        EXPECT_NE(Log().find(newest), std::string::npos) << Log();
+        EXPECT_EQ(ConfigFilesIn(data_.path()).size(), 2u) << "no default file is made beside it";
+        EXPECT_EQ(ReadWholeFile(newest), newestBytes);
+        std::filesystem::remove(profile);
+    }
+
+    // No file at all: a new default one, logged; the window is told unless there was no
+    // profile either (a first start).
+    std::filesystem::remove(older);
+    std::filesystem::remove(newest);
+    for (const bool profileThere : {true, false}) {
+        SCOPED_TRACE(profileThere ? "an emptied profile" : "a first start");
+        for (const std::string& name : ConfigFilesIn(data_.path())) std::filesystem::remove(DataFile(name));
+        std::filesystem::remove(DataFile("Control.log"));
+        const std::string profile = ProfilePath();
+        std::filesystem::remove(profile);
+        if (profileThere) {
+            std::filesystem::create_directories(std::filesystem::path(profile).parent_path());
+            ASSERT_TRUE(WriteWholeFile(profile, ""));
+        }
+        auto core = MakeCore();
+        core->LoadRegistrySettings();
+        EXPECT_EQ(core->m_strConfigFilePath, CDvrCore::DefaultConfigPath());
+        EXPECT_NE(Log().find("a new one with default settings, " + CDvrCore::DefaultConfigPath()), std::string::npos)
+            << Log();
+        EXPECT_EQ(core->GetSettingsNotice().empty(), !profileThere) << core->GetSettingsNotice();
+    }
 }
 
 // A profile the server cannot read names a configuration file nobody knows: the server says

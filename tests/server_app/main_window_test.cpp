@@ -441,6 +441,41 @@ TEST_F(MainWindowTest, TheWindowSaysWhatTheStartCouldNotUse) {
     std::filesystem::remove(profile);
 }
 
+// A configuration file that is refused, at the start or when an awaited one comes, is said in
+// the window with what runs now; a new file takes its place.
+TEST_F(MainWindowTest, TheWindowSaysWhenTheConfigurationFileIsRefused) {
+    const std::string path = DataFile("site.zlc");
+    ASSERT_TRUE(kova_test::WriteWholeFile(path, "not a configuration file"));
+    plat::Profile(ServerProfileKey()).WriteString("", "ConfigFilePath", path);
+    {
+        plat::ModalScript script;
+        script.MessageBox(0, plat::IDOK);
+        ASSERT_NE(Start(), nullptr);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return script.pending() == 0; }));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_NE(script.shown()[0].text.find(path + " was refused"), std::string::npos) << script.shown()[0].text;
+        EXPECT_NE(script.shown()[0].text.find("records nothing"), std::string::npos) << script.shown()[0].text;
+        EXPECT_NE(ConfigText(path).find("ZELT2INF"), std::string::npos) << "a new file takes its place";
+        app_.reset();
+    }
+
+    const std::string late = DataFile("late-disk/site.zlc");
+    plat::Profile(ServerProfileKey()).WriteString("", "ConfigFilePath", late);
+    plat::ModalScript script;
+    script.MessageBox(0, plat::IDOK).MessageBox(0, plat::IDOK);
+    CMainWindow* w = Start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return script.pending() == 1; }));
+    std::filesystem::create_directory(DataFile("late-disk"));
+    ASSERT_TRUE(kova_test::WriteWholeFile(late, "damaged too"));
+    w->OnTimer(CMainWindow::kConfigRetryTimer);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return script.pending() == 0; }));
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_NE(script.shown()[1].text.find(late + " was refused"), std::string::npos) << script.shown()[1].text;
+    EXPECT_FALSE(Core().IsConfigFileAwaited());
+    EXPECT_NE(ConfigText(late).find("ZELT2INF"), std::string::npos);
+}
+
 TEST_F(MainWindowTest, StartAndEndAreLoggedWithTheHeartbeat) {
     CMainWindow* w = Start();
     ASSERT_NE(w, nullptr);

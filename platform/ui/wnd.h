@@ -160,6 +160,9 @@ public:
     std::string GetWindowText() const;
     void SetFocus();
     void BringToFront();
+    // Marks the window as wanting the user's attention (a taskbar highlights it), until the
+    // user activates it; nothing when it is the active window. May be asked again.
+    void RequestAttention();
 
     // Shape of the window (null: its whole rectangle). The region is copied.
     void SetWindowRgn(const Region* region);

@@ -3,7 +3,9 @@
 # `make run-noticedesk` the alarm notice receiver, `make test` runs the test suite in both
 # sanitizer trees (and the monitoring client's tests in a third, ThreadSanitizer with Qt),
 # `make bench` runs the benchmarks (BENCH_ARGS go to each benchmark program), `make fuzz`
-# runs every fuzz target for FUZZ_SECONDS each.
+# runs every fuzz target for FUZZ_SECONDS each. `make deps` installs what the programs need to build
+# and run; `make test-deps` adds what the tests, the fuzz tree and the benchmarks need (test
+# libraries, clang, the peers the tests talk to).
 BUILD   ?= build
 WERROR  := $(if $(CI),ON,OFF)
 JOBS    ?= $(shell nproc)
@@ -23,13 +25,17 @@ FUZZ_TREE := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
              -DKOVA_DEBUG_INFO=-g1 -DKOVA_SANITIZE=address -DKOVA_FUZZ=ON -DKOVA_WITH_QT=OFF \
              -DKOVA_TESTS=OFF -DKOVA_BENCH=OFF $(UNITY)
 
-.PHONY: run run-noticedesk run-okarin run-zeltremote test bench deps release asan tsan tsan-qt fuzz-tree fuzz clean
+.PHONY: run run-noticedesk run-okarin run-zeltremote test bench deps test-deps release asan tsan tsan-qt fuzz-tree fuzz clean
 
 deps:
 	@bash scripts/install-deps
 
+test-deps:
+	@bash scripts/install-deps --tests
+
+# The benchmarks are built only by `make bench`, which installs their library first.
 release: deps
-	cmake -S . -B $(BUILD)/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DKOVA_TESTS=OFF
+	cmake -S . -B $(BUILD)/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DKOVA_TESTS=OFF -DKOVA_BENCH=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 run: release
@@ -52,22 +58,22 @@ run-okarin: release
 run-zeltremote: release
 	@bash scripts/run-zeltremote $(BUILD)
 
-asan: deps
+asan: test-deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=address $(UNITY)
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
-tsan: deps
+tsan: test-deps
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=thread -DKOVA_WITH_QT=OFF -DKOVA_BENCH=OFF $(UNITY)
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 
 # The monitoring client's Qt side (sockets, window, its tick and writer threads, started and
 # stopped against the real remote servers) and the window layer under it (calls posted to the
 # UI thread from workers) under ThreadSanitizer: Qt, test_monitor and test_ui only.
-tsan-qt: deps
+tsan-qt: test-deps
 	cmake -S . -B $(BUILD)/tsanqt $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=thread -DKOVA_WITH_QT=ON -DKOVA_BENCH=OFF $(UNITY)
 	cmake --build $(BUILD)/tsanqt -j $(JOBS) --target test_monitor test_ui
 
-fuzz-tree: deps
+fuzz-tree: test-deps
 	cmake -S . -B $(BUILD)/fuzz $(CMAKE_COMMON) $(FUZZ_TREE)
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzzers
 
@@ -84,6 +90,7 @@ test: asan tsan tsan-qt fuzz-tree
 	bash scripts/run-fuzz $(BUILD)/fuzz 10 2
 
 bench: release
+	@bash scripts/install-deps --tests
 	cmake -S . -B $(BUILD)/release -DKOVA_BENCH=ON
 	cmake --build $(BUILD)/release -j $(JOBS)
 	@bash scripts/run-benchmarks $(BUILD)/release $(BENCH_ARGS)

@@ -44,7 +44,8 @@ std::string AlarmLogFolder(const std::string& programFolder, bool programFolderW
 
 bool AppendAlarmLog(const std::string& path, const AlarmNotice& notice) {
     if (path.empty()) return false;
-    return plat::AppendToFile(path, FormatAlarmLogLine(notice));
+    // Owner-only, as the recorders' logs: the notices tell who watches which camera when.
+    return plat::AppendToFile(path, FormatAlarmLogLine(notice), true);
 }
 
 AlarmLogWriter::AlarmLogWriter(std::string path) : path_(std::move(path)), thread_([this] { Run(); }) {}

@@ -20,8 +20,8 @@ bool IsWritableFolder(const std::string& folder);
 // missing. Empty when that cannot be had either.
 std::string AlarmLogFolder(const std::string& programFolder, bool programFolderWritable);
 
-// Appends the notice's line to the file at `path` in one write, creating the file when
-// missing. False when the file cannot be opened or written: the notice is then only listed.
+// Appends the notice's line to the file at `path` in one write, creating the file (readable
+// by its owner alone) when missing. False when the file cannot be opened or written: the notice is then only listed.
 bool AppendAlarmLog(const std::string& path, const AlarmNotice& notice);
 
 // Appends the notices' lines on a thread of its own, in the order given, so the window never

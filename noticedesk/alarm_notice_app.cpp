@@ -10,8 +10,8 @@
 #include "platform/base/ports.h"
 #include "platform/base/single_instance.h"
 #include "platform/resources/language_loader.h"
+#include "platform/resources/resource_module.h"
 #include "platform/ui/desktop_windows.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/program_start.h"
 #include "resources/ids/noticedesk.h"
 
@@ -69,7 +69,9 @@ bool CAlarmNoticeApp::InitInstance(const std::string& languageFolder, const Opti
         return false;
     }
     if (guarded == plat::ProgramStart::Guard::kSecond) {
-        plat::MessageBoxById(nullptr, noticedesk::IDS_ALREADY_RUNNING, 0, plat::MB_OK | plat::MB_ICONSTOP);
+        // The first receiver was asked to show its window, which is the answer the user
+        // wanted; a box of this one's would only wait in front of it.
+        std::fprintf(stderr, "%s\n", plat::LoadResString(noticedesk::IDS_ALREADY_RUNNING).c_str());
         return false;
     }
 

@@ -35,8 +35,8 @@ public:
 
     // The whole start-up, the language library taken from `languageFolder`. False ends the
     // process: no language library or a warning window on the desktop (silently), another
-    // receiver running (string 107, after
-    // asking it to show its window), no window, or the port cannot be listened on (one line
+    // receiver running (asked to show its
+    // window; string 107 on the error stream), no window, or the port cannot be listened on (one line
     // on the error stream, no message).
     bool InitInstance(const std::string& languageFolder, const Options& options);
     // Closes the listener and lets go of what InitInstance set up. Returns 0.

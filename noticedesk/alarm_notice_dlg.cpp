@@ -33,8 +33,14 @@ void CAlarmNoticeDlg::AddAlarm(AlarmNotice notice) {
     if (row < 0) return;
     SetCellText(IDC_NOTICE_LIST, row, 1, FormatNoticeTime(notice.time));
     SetCellText(IDC_NOTICE_LIST, row, 2, notice.text);
+    for (int rows = GetItemCount(IDC_NOTICE_LIST); rows > kMaxListedNotices; --rows)
+        DeleteRow(IDC_NOTICE_LIST, rows - 1);
     if (m_pLog) m_pLog->Append(notice);
-    if (IsAwayFromUser()) m_bBlinking = true;
+    if (!IsAwayFromUser()) return;
+    m_bBlinking = true;
+    // Without a tray icon to blink, the minimised window is marked where the desktop lists
+    // its windows, besides its own icon blinking.
+    if (!m_tray.IsInTray()) RequestAttention();
 }
 
 bool CAlarmNoticeDlg::IsAwayFromUser() const { return !IsWindowVisible() || IsIconic(); }
@@ -103,6 +109,9 @@ void CAlarmNoticeDlg::OnTimer(uint32_t id) {
     // tick comes a little early or late across a second's edge.
     m_alarmIconShown = !m_alarmIconShown;
     ShowIcon(m_alarmIconShown ? IDI_ALARM : IDI_MAINFRAME);
+    // Again on every tick: a window manager may refuse the first request while it still
+    // takes the window just minimised for the focused one.
+    if (!inTray) RequestAttention();
 }
 
 void CAlarmNoticeDlg::OnRButtonUp(uint32_t, plat::Point point) {

@@ -18,13 +18,16 @@ public:
     static constexpr uint32_t kBlinkPeriodMs = 1000;
     static constexpr int kAboutCommand = 16;
     static constexpr const char* kTrayTip = "Alarm Notice";
+    // The list keeps the newest notices only, so a flood (anyone may send them) cannot eat
+    // the memory; the log keeps every one.
+    static constexpr int kMaxListedNotices = 5000;
 
     // `logPath`: the log file (empty: notices are listed only). `onEnded` runs once the
     // window has ended, after which the object is gone.
     CAlarmNoticeDlg(std::string logPath, std::function<void()> onEnded);
 
-    // Lists the notice at the top and logs it; starts the blinking when the user cannot see
-    // the window.
+    // Lists the notice at the top (the oldest beyond kMaxListedNotices leave the list) and
+    // logs it; starts the blinking when the user cannot see the window.
     void AddAlarm(AlarmNotice notice);
 
     // Shows the window from the tray: restored, on top, the quiet icon, no more blinking.

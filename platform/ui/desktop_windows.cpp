@@ -5,8 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
+#include "platform/ui/x11_window.h"
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -18,18 +17,10 @@ namespace {
 std::function<std::vector<std::string>()> g_titlesForTest;
 
 #if QT_CONFIG(xcb)
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
-}
-
 std::vector<std::string> WindowManagerTitles(xcb_connection_t* c) {
     std::vector<std::string> titles;
-    const xcb_atom_t clients = Atom(c, "_NET_CLIENT_LIST"), name = Atom(c, "_NET_WM_NAME"),
-                     utf8 = Atom(c, "UTF8_STRING");
+    const xcb_atom_t clients = XAtom(c, "_NET_CLIENT_LIST"), name = XAtom(c, "_NET_WM_NAME"),
+                     utf8 = XAtom(c, "UTF8_STRING");
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen || clients == XCB_ATOM_NONE || name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return titles;
     // At most 4096 windows, more than any desktop has.
@@ -59,8 +50,7 @@ std::vector<std::string> WindowManagerTitles(xcb_connection_t* c) {
 std::vector<std::string> DesktopTitles() {
     if (g_titlesForTest) return g_titlesForTest();
 #if QT_CONFIG(xcb)
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-        if (xcb_connection_t* c = x11->connection()) return WindowManagerTitles(c);
+    if (xcb_connection_t* c = QtXcbConnection()) return WindowManagerTitles(c);
 #endif
     return {};
 }

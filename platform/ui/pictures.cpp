@@ -8,6 +8,7 @@
 #include "platform/resources/resource_module.h"
 #include "platform/ui/pictures_qt.h"
 #include "platform/ui/wnd.h"
+#include "platform/ui/x11_window.h"
 
 namespace plat {
 namespace {
@@ -46,6 +47,7 @@ bool SetWindowIcon(Wnd& window, uint32_t id) {
     QIcon icon = LoadQIconResource(id);
     if (icon.isNull()) return false;
     window.widget()->setWindowIcon(icon);
+    FlushToDisplay();
     return true;
 }
 

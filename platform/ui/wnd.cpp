@@ -20,6 +20,7 @@
 #include "platform/ui/paint_count.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/wnd_widget.h"
+#include "platform/ui/x11_window.h"
 
 namespace plat {
 
@@ -331,6 +332,15 @@ void Wnd::BringToFront() {
     if (!widget_) return;
     widget_->qwidget()->raise();
     widget_->qwidget()->activateWindow();
+}
+
+void Wnd::RequestAttention() {
+    if (!widget_) return;
+    QWidget* w = widget_->qwidget();
+    if (w->isActiveWindow() && !w->isMinimized()) return;
+    // On X11 the request goes to the window manager each time: Qt sends it once and then
+    // takes the window as marked even when the window manager refused.
+    if (!MarkWindowForAttention(*w)) QApplication::alert(w);
 }
 
 void Wnd::SetWindowRgn(const Region* region) {

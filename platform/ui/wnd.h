@@ -160,6 +160,9 @@ public:
     std::string GetWindowText() const;
     void SetFocus();
     void BringToFront();
+    // Marks the window as wanting the user's attention (a taskbar highlights it), until the
+    // user activates it; nothing when it is the active window. May be asked again.
+    void RequestAttention();
 
     // The pointer's look over this window (and wherever it goes while the window holds the
     // capture): the arrow, or the four-headed arrow of moving something about.

@@ -112,6 +112,9 @@ int CMainWindow::OnCreate() {
 
     m_pCore = std::make_unique<CDvrCore>(&m_captureSet, m_buffer, m_profileKey);
     m_pSystem = &m_pCore->GetDvrSystem();
+    // Before anything the start reports (a port another program holds, a missing
+    // configuration file), so those lines read as this run's.
+    AppendLogLine(kLog, "Start program");
     // The window never waits for the disk: the configuration file is written behind it, and
     // a write that fails there is shown here once the window's turn comes.
     m_pCore->WriteConfigFileBehind([poster = m_savePoster, this] { poster.Post([this] { ShowSaveFailure(); }); });
@@ -147,7 +150,6 @@ int CMainWindow::OnCreate() {
     SetTimer(kHeartbeatTimer, 150000);
     SetTimer(kRestartTimer, 1000);
     plat::SetWindowIcon(*this, IDI_MAINFRAME);
-    AppendLogLine(kLog, "Start program");
 
     ApplyPictureDefaults();
     m_captureSet.SetVideoStandard(signal);

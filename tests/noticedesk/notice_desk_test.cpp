@@ -1,6 +1,9 @@
 // The whole receiver in this process: notices over loopback into the list and the log, the
 // tray icon's blinking, the buttons, the start in the tray, a second start and a port that
 // cannot be had.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +97,7 @@ protected:
 };
 
 TEST_F(NoticeDeskTest, NoticesAreListedNewestFirstAndLoggedOldestFirstWithTheSendersTime) {
+    const mode_t umaskBefore = umask(022);
     CAlarmNoticeDlg& dlg = Start();
     ASSERT_TRUE(dlg.IsWindowVisible());
     EXPECT_EQ(dlg.GetWindowText(), "Alarm Notice");
@@ -111,6 +115,27 @@ TEST_F(NoticeDeskTest, NoticesAreListedNewestFirstAndLoggedOldestFirstWithTheSen
               "11-04-2019 23:59:58 - Alarm : Gate\r\n"
               "11-05-2019 00:00:01 - Alarm : Yard??11-05-2019 00:00:02 - Alarm : forged\r\n");
     EXPECT_FALSE(dlg.IsBlinking()) << "the window was in sight";
+    // Readable by its owner alone, as the recorders' logs, whatever the umask.
+    EXPECT_EQ(std::filesystem::status(logDir_.file(kAlarmLogName)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    umask(umaskBefore);
+}
+
+// Anyone may send notices: a flood keeps the newest in the list and every one in the log.
+TEST_F(NoticeDeskTest, AFloodKeepsTheNewestNoticesListedAndEveryOneLogged) {
+    CAlarmNoticeDlg& dlg = Start();
+    constexpr int kLimit = CAlarmNoticeDlg::kMaxListedNotices;
+    constexpr int kSent = kLimit + 3;
+    for (int i = 0; i < kSent; ++i) dlg.AddAlarm({{2026, 1, 0, 4, 8, 0, 0, 0}, "Alarm : " + std::to_string(i)});
+    ASSERT_EQ(Rows(), static_cast<size_t>(kLimit));
+    EXPECT_EQ(Cell(0, 2), "Alarm : " + std::to_string(kSent - 1));
+    EXPECT_EQ(Cell(kLimit - 1, 2), "Alarm : 3") << "the three oldest left the list";
+    const std::string log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), kSent);
+    EXPECT_EQ(log.rfind("01-04-2026 08:00:00 - Alarm : 0\r\n", 0), 0u) << "the log keeps the oldest too";
+    SendNotice(app_->ListenPort(), NoticeRecordBytes({2026, 1, 4, 1, 8, 0, 1, 0}, "Alarm : over the wire"));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Cell(0, 2) == "Alarm : over the wire"; }));
+    EXPECT_EQ(Rows(), static_cast<size_t>(kLimit));
 }
 
 TEST_F(NoticeDeskTest, HiddenWindowBlinksTheTrayIconUntilItIsClicked) {
@@ -277,16 +302,20 @@ TEST_F(NoticeDeskTest, AProgramFolderWhoseLockFailsLeavesTheLogToTheStateFolder)
     EXPECT_TRUE(std::filesystem::exists(plat::JoinPath(stateFolder, std::string(".") + CAlarmNoticeApp::kInstanceName + ".lock")));
 }
 
+// The second start shows the first and ends at once, saying so on the error stream: no box
+// of its own waits in front of the window it brought back (an unanswered one fails here).
 TEST_F(NoticeDeskTest, ASecondStartIsRefusedAndShowsTheFirst) {
     CAlarmNoticeDlg& dlg = Start();
     dlg.ClickDlgButton(plat::IDCANCEL);
     ASSERT_FALSE(dlg.IsWindowVisible());
 
     plat::ModalScript script;
-    script.MessageBox(IDS_ALREADY_RUNNING, plat::IDOK);
     CAlarmNoticeApp second;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(second.InitInstance(KOVA_PROGRAM_DIR, Options()));
-    EXPECT_EQ(script.pending(), 0u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_NE(err.find("NoticeDesk is already running."), std::string::npos) << err;
     EXPECT_EQ(second.GetMainDialog(), nullptr);
     EXPECT_TRUE(ProcessEventsUntil([&] { return dlg.IsWindowVisible(); }));
 }

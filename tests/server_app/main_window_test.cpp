@@ -55,6 +55,7 @@
 #include "pty_head.h"
 #include "resources/ids/kova_server.h"
 #include "file_size_limit.h"
+#include "loopback_listener.h"
 #include "server_fixture.h"
 #include "ui_support.h"
 
@@ -474,6 +475,28 @@ TEST_F(MainWindowTest, TheWindowSaysWhenTheConfigurationFileIsRefused) {
     EXPECT_NE(script.shown()[1].text.find(late + " was refused"), std::string::npos) << script.shown()[1].text;
     EXPECT_FALSE(Core().IsConfigFileAwaited());
     EXPECT_NE(ConfigText(late).find("ZELT2INF"), std::string::npos);
+}
+
+// What the start reports comes after this run's "Start program", not as if the run before had
+// said it: a port that a notice receiver on this PC holds (written behind by the remote
+// servers) and a configured file that is missing (written at once).
+TEST_F(MainWindowTest, WhatTheStartReportsIsLoggedAfterStartProgram) {
+    kova_test::LoopbackListener receiver([](int) {}, "127.0.0.1", plat::PortNumber(914));
+    ASSERT_EQ(receiver.port(), plat::PortNumber(914));
+    const std::string configured = DataFile("late-disk") + "/site.zlc";
+    plat::Profile(ServerProfileKey()).WriteString("", "ConfigFilePath", configured);
+    plat::ModalScript script;
+    script.MessageBox(0, plat::IDOK);  // the window says that the file is missing
+    ASSERT_NE(Start(), nullptr);
+    const std::string taken = "Remote audio server: cannot listen on TCP port " + std::to_string(plat::PortNumber(914));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Log().find(taken) != std::string::npos && script.pending() == 0; }))
+        << Log();
+    const std::string log = Log();
+    ASSERT_NE(log.find("Start program"), std::string::npos) << log;
+    for (const std::string& report : {taken, "The configuration file " + configured + " is missing"}) {
+        ASSERT_NE(log.find(report), std::string::npos) << report << "\n" << log;
+        EXPECT_LT(log.find("Start program"), log.find(report)) << report << "\n" << log;
+    }
 }
 
 TEST_F(MainWindowTest, StartAndEndAreLoggedWithTheHeartbeat) {

@@ -1,5 +1,5 @@
 // The server's windows on a real X display with a window manager (Xvfb and openbox, started
-// by this program's main before the application): what the screen shows, read back from it.
+// by the desktop tests' main before the application): what the screen shows, read back from it.
 #include <gtest/gtest.h>
 
 #include <QtGui/QColor>
@@ -34,14 +34,13 @@
 
 namespace {
 
-kova_test::XDesktop* g_desktop = nullptr;
-
-bool WindowManagerRunning() { return g_desktop->WindowManagerRunning(); }
+bool WindowManagerRunning() { return kova_test::TestDesktop()->WindowManagerRunning(); }
 
 class WindowManagerTest : public kova_test::ServerTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(g_desktop && g_desktop->ok()) << (g_desktop ? g_desktop->error() : "no desktop");
+        const kova_test::XDesktop* desktop = kova_test::TestDesktop();
+        ASSERT_TRUE(desktop && desktop->ok()) << (desktop ? desktop->error() : "no desktop");
         ServerTest::SetUp();
         kova_test::UseEnglishLibrary();
         plat::SetProgramResources(&KovaServerResources());
@@ -102,26 +101,3 @@ TEST_F(WindowManagerTest, TheFullScreenClockShowsAboveThePicture) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);
-    bool listing = false;
-    for (int i = 1; i < argc; ++i) listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
-    int result = 1;
-    {
-        std::unique_ptr<kova_test::XDesktop> desktop;
-        if (!listing) desktop = std::make_unique<kova_test::XDesktop>();
-        g_desktop = desktop.get();
-        if (desktop && desktop->ok()) setenv("DISPLAY", desktop->display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", desktop && desktop->ok() ? "xcb" : "offscreen", 1);
-        {
-            QApplication app(argc, argv);
-            ::testing::InitGoogleTest(&argc, argv);
-            plat::SetUnansweredModalHandler([](const std::string& what) { ADD_FAILURE() << what; });
-            plat::ModalScript::SetFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
-            result = RUN_ALL_TESTS();
-        }
-        g_desktop = nullptr;
-    }
-    return result;
-}

@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 extern char** environ;
@@ -70,24 +71,44 @@ XDesktop::~XDesktop() {
     }
 }
 
-bool XDesktop::WindowManagerRunning() const {
+bool XDesktop::WindowManagerRunning() const { return !Property(0, "_NET_SUPPORTING_WM_CHECK").empty(); }
+
+namespace {
+
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+}
+
+}  // namespace
+
+uint32_t XDesktop::Atom(const char* name) const {
     xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
-    bool running = false;
-    if (!xcb_connection_has_error(c)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            xcb_get_property_reply_t* p = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            running = p && xcb_get_property_value_length(p) > 0;
-            std::free(p);
+    const uint32_t atom = xcb_connection_has_error(c) ? 0 : InternAtom(c, name);
+    xcb_disconnect(c);
+    return atom;
+}
+
+std::vector<uint32_t> XDesktop::Property(uint32_t window, const char* name) const {
+    std::vector<uint32_t> values;
+    xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+    const xcb_atom_t atom = xcb_connection_has_error(c) ? xcb_atom_t{XCB_ATOM_NONE} : InternAtom(c, name);
+    if (atom != XCB_ATOM_NONE) {
+        if (window == 0) window = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        // Any type; at most 1 MB, more than any icon a program sets.
+        xcb_get_property_reply_t* p =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 18), nullptr);
+        if (p && p->format == 32) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
+            values.assign(v, v + xcb_get_property_value_length(p) / 4);
         }
-        std::free(atom);
+        std::free(p);
     }
     xcb_disconnect(c);
-    return running;
+    return values;
 }
 
 }  // namespace kova_test

@@ -4,7 +4,9 @@
 // object.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kova_test {
 
@@ -24,6 +26,11 @@ public:
     // True once a window manager manages the display (the root window names its check window).
     bool WindowManagerRunning() const;
 
+    // What the X server holds now: the 32-bit values of property `name` of `window` (0: the
+    // root window), empty when it has none; and the atom of `name` (0 when there is none).
+    std::vector<uint32_t> Property(uint32_t window, const char* name) const;
+    uint32_t Atom(const char* name) const;
+
 private:
     void Fail(const char* what) { error_ = what; }
 
@@ -33,5 +40,9 @@ private:
     bool ok_ = false;
     std::string error_;
 };
+
+// The desktop that main() of kova_desktop_test_main started for the program; null while the
+// tests are only listed.
+XDesktop* TestDesktop();
 
 }  // namespace kova_test

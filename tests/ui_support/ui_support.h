@@ -17,6 +17,11 @@ struct StringEntry;
 
 namespace kova_test {
 
+// What main() of a window test program does: the Qt application (offscreen unless
+// QT_QPA_PLATFORM says otherwise), unanswered modals failing the running test, and every test
+// run. Returns the programs' exit status.
+int RunWindowTests(int argc, char** argv);
+
 // Loads the English language library of the build as the current resource module.
 void UseEnglishLibrary();
 

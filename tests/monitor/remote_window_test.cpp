@@ -44,6 +44,17 @@ using kova_test::ProcessEventsUntil;
 
 namespace {
 
+// Saves the site the client starts with: the administrator's account over the LAN at
+// 127.0.0.1 (the real servers' ports, shifted for tests).
+bool SaveLanSite(const std::string& password) {
+    plat::Profile profile(SiteSettings::kProfileKey);
+    SiteSettings s;
+    s.name = "admin";
+    s.password = password;
+    s.address = "127.0.0.1";
+    return s.Save(profile);
+}
+
 TEST_F(RemoteWindowTest, WithoutALanguageLibraryNothingStarts) {
     kova_test::TempDir empty;
     EXPECT_FALSE(Start(empty.path()));
@@ -166,14 +177,7 @@ public:
 };
 
 TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
-    {
-        plat::Profile profile(SiteSettings::kProfileKey);
-        SiteSettings s;
-        s.name = "admin";
-        s.password = "secret";
-        s.address = "127.0.0.1";
-        ASSERT_TRUE(s.Save(profile));
-    }
+    ASSERT_TRUE(SaveLanSite("secret"));
     ASSERT_TRUE(Start());
     WindowTestSite site;
     ASSERT_TRUE(site.started_);
@@ -236,14 +240,7 @@ TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
 // login. The clients' per-tick step tells the user once, and "Connecting to the site..."
 // ends with it instead of waiting for good.
 TEST_F(RemoteWindowTest, AWrongPasswordEndsTheConnectionDialog) {
-    {
-        plat::Profile profile(SiteSettings::kProfileKey);
-        SiteSettings s;
-        s.name = "admin";
-        s.password = "wrong";
-        s.address = "127.0.0.1";
-        ASSERT_TRUE(s.Save(profile));
-    }
+    ASSERT_TRUE(SaveLanSite("wrong"));
     ASSERT_TRUE(Start());
     WindowTestSite site;
     ASSERT_TRUE(site.started_);
@@ -263,14 +260,7 @@ TEST_F(RemoteWindowTest, AWrongPasswordEndsTheConnectionDialog) {
 // A site whose first reply carries a frame that does not decode: the client ends the
 // connection, and the user is told so instead of facing a black screen.
 TEST_F(RemoteWindowTest, AFrameThatDoesNotDecodeIsTold) {
-    {
-        plat::Profile profile(SiteSettings::kProfileKey);
-        SiteSettings s;
-        s.name = "admin";
-        s.password = "secret";
-        s.address = "127.0.0.1";
-        ASSERT_TRUE(s.Save(profile));
-    }
+    ASSERT_TRUE(SaveLanSite("secret"));
     ASSERT_TRUE(Start());
     kova_test::LoopbackListener site(
         [](int fd) {
@@ -306,14 +296,7 @@ namespace {
 TEST_F(RemoteWindowTest, StartAndStopWhileFramesArriveConcurrency) {
     for (const char* password : {"secret", "wrong", "secret"}) {
         SCOPED_TRACE(password);
-        {
-            plat::Profile profile(SiteSettings::kProfileKey);
-            SiteSettings s;
-            s.name = "admin";
-            s.password = password;
-            s.address = "127.0.0.1";
-            ASSERT_TRUE(s.Save(profile));
-        }
+        ASSERT_TRUE(SaveLanSite(password));
         ASSERT_TRUE(Start());
         WindowTestSite site;
         ASSERT_TRUE(site.started_);

@@ -5,8 +5,9 @@
 #include "platform/base/tick.h"
 #include "server/display/dvr_system.h"
 
-CModemFrameShow::CModemFrameShow(CDvrSystem& system, const monitor::CModemRemoteLink& link)
-    : m_system(system), m_link(link) {}
+CModemFrameShow::CModemFrameShow(CDvrSystem& system, const monitor::CModemRemoteLink& link,
+                                 std::function<void()> lost)
+    : m_system(system), m_link(link), m_onLost(std::move(lost)) {}
 
 void CModemFrameShow::OnModemFrame(int index, const uint8_t* picture, const std::string& name, bool alarm,
                                    const plat::SYSTEMTIME&) {
@@ -26,4 +27,9 @@ void CModemFrameShow::OnModemNoFrame(int index) {
     if (!camera) return;
     m_system.EnableChannel(index, 0);
     camera->SetAlarmActive(false);
+}
+
+void CModemFrameShow::OnModemCallEnded(bool lost) {
+    m_recorder.Flush();
+    if (lost && m_onLost) m_onLost();
 }

@@ -11,6 +11,12 @@
 
 namespace {
 constexpr int kRecordHeaderBytes = static_cast<int>(sizeof(Qd20FrameHeader));
+
+bool NoBlockSet(const uint8_t* map) {
+    for (int i = 0; i < kBlockMapBytes; ++i)
+        if (map[i] != 0) return false;
+    return true;
+}
 }
 
 CReceivedFrameRecorder::CReceivedFrameRecorder()
@@ -23,7 +29,7 @@ CReceivedFrameRecorder::~CReceivedFrameRecorder() {
     m_pWriter->Stop();
 }
 
-void CReceivedFrameRecorder::Hand(Camera& c) {
+void CReceivedFrameRecorder::Hand(Camera& c, bool keep) {
     if (c.records > 0) {
         CBatchWriter::Batch batch;
         batch.bytes = std::exchange(c.batch, nullptr);
@@ -35,7 +41,10 @@ void CReceivedFrameRecorder::Hand(Camera& c) {
         batch.keepDays = kKeepDays;
         batch.reserveMb = 0;
         m_lastFile = dayfile::DayFilePath(c.folder, c.name, c.firstTime);
-        m_pWriter->Hand(std::move(batch));
+        if (keep)
+            m_pWriter->Keep(std::move(batch));
+        else
+            m_pWriter->Hand(std::move(batch));
     }
     c.bytes = 0;
     c.records = 0;
@@ -59,6 +68,11 @@ bool CReceivedFrameRecorder::Record(const std::string& folder, int channel, cons
     if (folder.empty() || dib == nullptr) {
         c.current = false;  // the next frame's changes would not be this frame's
         return false;
+    }
+    if (!m_bKeepUnchanged && changedBlocks && c.current && c.name == camera && c.folder == folder && now == c.lastRecord &&
+        NoBlockSet(changedBlocks)) {
+        ++c.leftOut;
+        return true;
     }
     // A batch holds one camera name, one folder and one day, and is never kept long.
     if (c.records > 0 && (c.name != camera || c.folder != folder ||
@@ -91,6 +105,8 @@ bool CReceivedFrameRecorder::Record(const std::string& folder, int channel, cons
             std::memcpy(c.batch.get() + c.bytes, &header, sizeof header);
             c.bytes += kRecordHeaderBytes + bytes;
             ++c.records;
+            ++c.taken;
+            c.lastRecord = now;
             return true;
         }
         // The batch is full: it goes, and the frame starts the next one as a key frame.
@@ -105,10 +121,20 @@ bool CReceivedFrameRecorder::Record(const std::string& folder, int channel, cons
 }
 
 void CReceivedFrameRecorder::Flush() {
-    for (Camera& c : m_cameras) Hand(c);
+    for (Camera& c : m_cameras) Hand(c, true);
+}
+
+uint64_t CReceivedFrameRecorder::RecordsTaken(int channel) const {
+    return channel >= 0 && channel < kCameras ? m_cameras[static_cast<size_t>(channel)].taken.load() : 0;
+}
+
+uint64_t CReceivedFrameRecorder::UnchangedLeftOut(int channel) const {
+    return channel >= 0 && channel < kCameras ? m_cameras[static_cast<size_t>(channel)].leftOut.load() : 0;
 }
 
 void CReceivedFrameRecorder::FlushAndWait() {
     Flush();
-    m_pWriter->WaitIdle();
+    WaitWritten();
 }
+
+void CReceivedFrameRecorder::WaitWritten() { m_pWriter->WaitIdle(); }

@@ -16,6 +16,11 @@ int CRemoteClients::ConnectToSite(const std::string& address, const std::string&
     Stop();
     auto video = std::make_unique<CRemoteVideoClient>(m_system, userName, password, folder);
     video->SetRefusedHandler([this] { m_bRefused.store(1); });
+    CRemoteVideoClient* client = video.get();
+    video->SetEndHandler([this, client] {
+        ++m_nOver;
+        if (!client->LastError().empty() && m_onBadReply) m_poster.Post(m_onBadReply);
+    });
     auto settings =
         std::make_unique<CRemoteSettingClient>(m_system, userName, password, plat::PortNumber(kSettingsPort));
     if (!video->ConnectTo(address, plat::PortNumber(kVideoPort))) return 0;
@@ -45,5 +50,6 @@ void CRemoteClients::TakeDownRefused(unsigned generation) {
     m_pVideo.reset();
     m_bRefused.store(0);
     m_bRefusalPosted.store(false);
+    ++m_nOver;
     if (m_onRefused) m_onRefused();
 }

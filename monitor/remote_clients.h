@@ -38,6 +38,13 @@ public:
     CRemoteVideoClient* GetVideoClient() const { return m_pVideo.get(); }
     CRemoteSettingClient* GetSettingClient() const { return m_pSettings.get(); }
     const std::string& GetAddress() const { return m_strAddress; }
+    // Connections over so far: refused logins taken down and told, and video connections
+    // that ended (user-interface thread).
+    unsigned ConnectionsOver() const { return m_nOver; }
+
+    // Runs on the user-interface thread when the video client ended the connection over a
+    // reply it could not use (the reason is in the log).
+    void SetRefusedFrameHandler(std::function<void()> handler) { m_onBadReply = std::move(handler); }
 
     // The per-tick step (core tick thread): a refused login is taken down on the
     // user-interface thread, once.
@@ -48,6 +55,7 @@ private:
 
     CDvrSystem& m_system;
     std::function<void()> m_onRefused;
+    std::function<void()> m_onBadReply;
     std::unique_ptr<CRemoteVideoClient> m_pVideo;
     std::unique_ptr<CRemoteSettingClient> m_pSettings;
     std::string m_strAddress;
@@ -55,5 +63,6 @@ private:
     std::atomic<bool> m_bRefusalPosted{false};
     // Counts the clients built, so a refusal posted for clients already stopped is dropped.
     std::atomic<unsigned> m_nGeneration{0};
+    unsigned m_nOver = 0;
     plat::UiPoster m_poster;
 };

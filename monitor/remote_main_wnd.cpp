@@ -94,8 +94,10 @@ int CRemoteMainWnd::OnCreate() {
     m_pSystem->SetDisplayOrigin(kVideoX, kVideoY);
     m_pSystem->SetHost(this);
     m_pClients = std::make_unique<CRemoteClients>(*m_pSystem, [this] { OnLoginRefused(); });
+    m_pClients->SetRefusedFrameHandler([this] { OnSiteLost(IDS_FRAME_REFUSED); });
     m_pModem = std::make_unique<monitor::CModemRemoteLink>();
-    m_pModemShow = std::make_unique<CModemFrameShow>(*m_pSystem, *m_pModem);
+    m_pModemShow = std::make_unique<CModemFrameShow>(*m_pSystem, *m_pModem,
+                                                     [poster = m_poster, this] { poster.Post([this] { OnSiteLost(IDS_SITE_LOST); }); });
     m_pModem->SetFrameSink(m_pModemShow.get());
 
     m_site = SiteSettings::Load(m_pCore->GetProfile());
@@ -130,6 +132,7 @@ bool CRemoteMainWnd::StartCoreTimer() {
 void CRemoteMainWnd::OnDestroy() {
     // The tick uses the core and the clients: it ends before either goes.
     m_coreTimer.Stop();
+    m_poster.Close();
     KillTimer(kClockTimer);
     AttachBackBuffer(nullptr, {});
     CSkinWindow::OnDestroy();
@@ -170,6 +173,10 @@ bool CRemoteMainWnd::OnCommand(int id) {
     if (!m_pCore) return false;
     if (id >= 175 && id <= 190) {
         OnChannelButton(id - 175);
+        // A button released without a move over it keeps its pressed picture; a channel
+        // button shows no state of its own, so it goes back to normal.
+        for (const auto& button : m_buttons)
+            if (button->GetDlgCtrlID() == id) button->ResetState();
         return true;
     }
     switch (id) {
@@ -281,6 +288,15 @@ void CRemoteMainWnd::OnLoginRefused() {
     plat::MessageBoxById(this, IDS_LOGIN_REFUSED, IDS_LOGIN_REFUSED_CAPTION, plat::MB_OK | plat::MB_ICONSTOP);
 }
 
+void CRemoteMainWnd::OnSiteLost(int message) {
+    if (!m_pSystem) return;
+    // The cells show the site gone rather than its last pictures as if live.
+    for (int i = 0; i < kChannels; ++i) m_pSystem->EnableChannel(i, 0);
+    m_pSystem->RedrawVideoArea();
+    Invalidate();
+    plat::MessageBoxById(this, static_cast<uint32_t>(message), IDS_REMOTE_TITLE, plat::MB_OK | plat::MB_ICONSTOP);
+}
+
 void CRemoteMainWnd::ShowAbout() {
     plat::Dialog dlg(IDD_ABOUTBOX, this);
     dlg.DoModal();
@@ -302,19 +318,29 @@ std::vector<uint8_t> CRemoteMainWnd::FetchCameraSettings(int channel) {
         if (!client || !client->GetSettings(m_pClients->GetAddress(), channel)) return {};
         LanSettingsWatch watch(*client);
         CSettingsWaitDlg wait(watch, this);
-        if (wait.DoModal() != plat::IDOK) return {};
+        if (wait.DoModal() != plat::IDOK) {
+            if (watch.HasFailed()) TellSettingsRefused();
+            return {};
+        }
         reply.resize(static_cast<size_t>(client->GetReplyLength()));
         if (reply.size() < settings_protocol::kGetRequestBytes || !client->CopyReply(reply.data())) return {};
         return reply;
     }
     if (m_pModem->RequestSiteSettings(channel) == 0) return {};
     CSettingsWaitDlg wait(*m_pModem, this);
-    if (wait.DoModal() != plat::IDOK) return {};
+    if (wait.DoModal() != plat::IDOK) {
+        if (m_pModem->HasFailed()) TellSettingsRefused();
+        return {};
+    }
     // The link stored only a reply that answers this camera and holds the N bytes it announces.
     reply.resize(m_pModem->GetSettingsReplyLength());
     if (reply.size() < settings_protocol::kGetRequestBytes || !m_pModem->CopySettingsReply(reply.data(), reply.size()))
         return {};
     return reply;
+}
+
+void CRemoteMainWnd::TellSettingsRefused() {
+    plat::MessageBoxById(this, IDS_SETTINGS_REPLY_REFUSED, IDS_REMOTE_TITLE, plat::MB_OK | plat::MB_ICONSTOP);
 }
 
 void CRemoteMainWnd::SendCameraSettings(int channel) {
@@ -344,6 +370,7 @@ bool CRemoteMainWnd::EditCamera(int id, int channel) {
     const int used = camera ? camera->Load(blob, static_cast<size_t>(n)) : 0;
     if (used <= 0) {
         AppendLogLine("Remote.log", ("The settings of camera " + std::to_string(channel + 1) + " were refused.").c_str());
+        TellSettingsRefused();
         return false;
     }
     if (!camera->IsEnabled()) return false;

@@ -15,6 +15,7 @@
 #include "monitor/site_settings.h"
 #include "platform/base/periodic_timer.h"
 #include "platform/draw/back_buffer.h"
+#include "platform/loop/ui_poster.h"
 #include "server/display/dvr_system_host.h"
 
 class CDvrCore;
@@ -47,6 +48,7 @@ public:
     CDvrCore* GetCore() const { return m_pCore.get(); }
     CRemoteClients* GetClients() const { return m_pClients.get(); }
     monitor::CModemRemoteLink* GetModemLink() const { return m_pModem.get(); }
+    const CModemFrameShow* GetModemShow() const { return m_pModemShow.get(); }
     const SiteSettings& GetSite() const { return m_site; }
     SiteSettings& Site() { return m_site; }
     plat::BackBuffer& GetBackBuffer() { return m_buffer; }
@@ -92,6 +94,8 @@ private:
     void ShowLayout(int mode);
     void ApplySwitches();
     void OnLoginRefused();
+    // The connection or the call ended without the user: string `message` says why.
+    void OnSiteLost(int message);
     void ShowAbout();
     void InvalidateVideo();
     // Runs the rename dialog (2000) or the camera sheet (2001) on camera `channel`, whose
@@ -100,6 +104,8 @@ private:
     // Asks the site for camera `channel`'s settings and waits for the reply as the user
     // does; the whole reply, or empty when none came or the user gave up.
     std::vector<uint8_t> FetchCameraSettings(int channel);
+    // The site's settings reply could not be used (the reason is in the log).
+    void TellSettingsRefused();
     // Sends camera `channel`'s settings back to the site.
     void SendCameraSettings(int channel);
     bool IsLan() const { return m_site.type == SiteSettings::kLan; }
@@ -114,6 +120,7 @@ private:
     std::unique_ptr<CModemFrameShow> m_pModemShow;
     std::unique_ptr<monitor::CModemRemoteLink> m_pModem;
     plat::PeriodicTimer m_coreTimer;
+    plat::UiPoster m_poster;  // the modem tick's news for the user-interface thread
     std::atomic<bool> m_bLanStep{true};
     std::vector<std::unique_ptr<CSkinButton>> m_buttons;
     SiteSettings m_site;

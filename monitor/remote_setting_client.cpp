@@ -84,8 +84,11 @@ void CRemoteSettingClient::Refuse(const std::string& why) {
 void CRemoteSettingClient::OnClose() {
     Close();
     // A set counts as done once the site has closed the connection; a get that ended
-    // before its reply was whole leaves no reply.
-    if (m_nMode == kSet) m_nReplyLength = 1;
+    // before its reply was whole leaves no reply, and says so.
+    if (m_nMode == kSet)
+        m_nReplyLength = 1;
+    else if (m_nReplyLength == 0 && m_strError.empty())
+        Refuse("the connection ended before the reply was whole");
 }
 
 int CRemoteSettingClient::CopyReply(uint8_t* destination) const {

@@ -11,6 +11,7 @@ namespace vp = video_protocol;
 namespace {
 constexpr const char* kLog = "Remote.log";
 constexpr size_t kPictureBytes = static_cast<size_t>(kFrameBytes);
+constexpr uint32_t kPaceTimer = 1;
 }  // namespace
 
 CRemoteVideoClient::CRemoteVideoClient(CDvrSystem& system, std::string userName, std::string password,
@@ -19,7 +20,11 @@ CRemoteVideoClient::CRemoteVideoClient(CDvrSystem& system, std::string userName,
       m_strUserName(std::move(userName)),
       m_strPassword(std::move(password)),
       m_strFolder(std::move(folder)),
-      m_read(kReadBytes) {}
+      m_read(kReadBytes),
+      m_pace([this](uint32_t id) {
+          m_pace.KillTimer(id);
+          if (IsOpen() && m_bConnected && !m_pReply) SendNextRequest();
+      }) {}
 
 CRemoteVideoClient::~CRemoteVideoClient() = default;
 
@@ -42,6 +47,15 @@ void CRemoteVideoClient::SendRequest(int channel) {
 
 void CRemoteVideoClient::SendNextRequest() {
     const int channel = m_nNextCamera;
+    const size_t at = static_cast<size_t>(channel);
+    const plat::Tick now = plat::TickCount();
+    const int32_t since = plat::TickDiff(now, m_lastAsked[at]);
+    if (m_everAsked[at] && since >= 0 && since < m_nMinAskMs) {
+        m_pace.SetTimer(kPaceTimer, static_cast<uint32_t>(m_nMinAskMs - since));
+        return;
+    }
+    m_lastAsked[at] = now;
+    m_everAsked[at] = true;
     m_nNextCamera = (m_nNextCamera + 1) % kChannels;
     SendRequest(channel);
 }
@@ -150,6 +164,7 @@ void CRemoteVideoClient::End(const std::string& why) {
 
 void CRemoteVideoClient::OnClose() {
     Close();
+    m_pace.KillAll();
     m_recorder.Flush();
     m_bConnected = 0;
     m_pReply.reset();

@@ -2,7 +2,9 @@
 // The monitoring client's video connection to a site's TCP 912: asks for the frames of the
 // sixteen cameras in turn, draws each reply into the live display and, with a recording
 // folder, keeps it in the local day file of its camera. Every reply is checked before use
-// (video_protocol::ReplyGatherer); one that cannot be used ends the connection.
+// (video_protocol::ReplyGatherer); one that cannot be used ends the connection. A camera is
+// asked again no sooner than kMinAskMs after its last request: the site's cameras bring a
+// new picture no faster, and asking sooner only brings replies in which nothing changed.
 //
 // Threads: everything on the user-interface thread, except IsLoginRefused, which any
 // thread may read.
@@ -19,6 +21,7 @@
 #include "monitor/client_socket.h"
 #include "monitor/received_frame_recorder.h"
 #include "platform/base/tick.h"
+#include "platform/loop/timer_set.h"
 
 class CCamera;
 class CDvrSystem;
@@ -29,6 +32,7 @@ public:
     static constexpr int kDecodeQuality = 50;
     static constexpr int kRepeatAfterMs = 60000;
     static constexpr size_t kReadBytes = 65536;
+    static constexpr int kMinAskMs = 100;
 
     // `system` is the channel set the frames go to; an empty `folder` records nothing.
     CRemoteVideoClient(CDvrSystem& system, std::string userName, std::string password, std::string folder);
@@ -52,6 +56,10 @@ public:
     // Called when the connection ended (by the site, a bad reply or a refusal).
     void SetEndHandler(std::function<void()> handler) { m_onEnd = std::move(handler); }
 
+    // How soon a camera may be asked again (kMinAskMs unless set; 0 asks as soon as the last
+    // reply is in: the bench's baseline).
+    void SetMinAskMs(int ms) { m_nMinAskMs = ms; }
+
     // Test seam: the tick count used for the repeat of a request.
     void SetClockForTest(std::function<plat::Tick()> clock) { m_clock = std::move(clock); }
 
@@ -62,6 +70,8 @@ protected:
 
 private:
     void SendRequest(int channel);
+    // Asks for the next camera, or, when it was asked less than kMinAskMs ago, once that
+    // time is up.
     void SendNextRequest();
     // Takes bytes of one read; false when the connection was ended.
     bool Take(const uint8_t* data, size_t size);
@@ -85,6 +95,10 @@ private:
     std::unique_ptr<video_protocol::ReplyGatherer> m_pReply;
     std::vector<uint8_t> m_read;
     int m_nNextCamera = 0;
+    std::array<plat::Tick, kChannels> m_lastAsked{};
+    std::array<bool, kChannels> m_everAsked{};
+    plat::TimerSet m_pace;
+    int m_nMinAskMs = kMinAskMs;
     int m_nAsked = 0;
     plat::Tick m_nLastRequest = 0;
     int m_bConnected = 0;

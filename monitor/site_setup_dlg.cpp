@@ -14,7 +14,8 @@ CSiteSetupDlg::CSiteSetupDlg(plat::Profile& profile, plat::Wnd* parent)
     : plat::Dialog(IDD_SITE_SETUP, parent), m_profile(profile) {}
 
 bool CSiteSetupDlg::OnInitDialog() {
-    plat::SetButtonIcon(*this, IDC_SITE_BROWSE, IDI_BROWSE);
+    // The icon stands for the button's text.
+    if (plat::SetButtonIcon(*this, IDC_SITE_BROWSE, IDI_BROWSE)) SetDlgItemText(IDC_SITE_BROWSE, "");
     if (!m_bModemsGiven) EnumTapiDevices(m_modems, 0);
     for (const std::string& m : m_modems) AddItemString(IDC_SITE_MODEM, m);
     if (!m_modems.empty()) SetCurSel(IDC_SITE_MODEM, 0);
@@ -46,6 +47,7 @@ void CSiteSetupDlg::SetMode(int type) {
     m_site.type = type;
     const bool modem = type == SiteSettings::kModem;
     EnableDlgItem(IDC_SITE_ADDRESS, !modem);
+    EnableDlgItem(IDC_SITE_BY_MAIL, !modem);  // it finds a LAN address
     EnableDlgItem(IDC_SITE_MODEM, modem);
     EnableDlgItem(IDC_SITE_PHONE, modem);
 }

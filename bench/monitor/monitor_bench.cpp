@@ -16,7 +16,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
@@ -28,6 +31,7 @@
 #include "server/channels/channel_bank.h"
 #include "server/display/dvr_system.h"
 #include "server/net/remote_server.h"
+#include "server/recording/recorder.h"
 #include "server/net/remote_video_source.h"
 #include "server/net/video_reply_coder.h"
 
@@ -189,6 +193,8 @@ void ClientFrames(benchmark::State& state, bool recording) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     CRemoteVideoClient client(system, "admin", "secret", recording ? folder.string() : std::string());
+    // The cost of a frame, not the pace: each round asks at once, as new pictures are there.
+    client.SetMinAskMs(0);
     if (!client.ConnectTo("127.0.0.1", site.server->VideoPort())) {
         state.SkipWithError("no connection");
         return;
@@ -231,6 +237,125 @@ void BM_ClientFrameRecording(benchmark::State& state) { ClientFrames(state, true
 BENCHMARK(BM_ClientFrame)->Name("client frame")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClientFrameRecording)->Name("client frame, recording")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// ---- the cost of sixteen live cameras ----
+//
+// "live, paced" and "live, every reply": the client against sixteen cameras of the real server
+// for kLiveSeconds of wall time, cameras 0-7 moving at 30 frames a second and 8-15 still,
+// recording. The first asks each camera no sooner than kMinAskMs after its last request and
+// leaves out the records of replies in which nothing changed; the second (the baseline) asks
+// without pause and records every reply, as the client did before. An iteration's time is
+// the client thread's CPU over the window (after a second of start-up); the counters are
+// replies per camera-second (all cameras), records per camera-second of the still cameras,
+// the day files' bytes per camera-minute (start-up included), and the client's CPU in
+// percent of a core.
+// "server recording": what the server's own recorder writes for the same cameras recording
+// continuously at its highest rate (8 a second), per camera-minute, moving and still.
+constexpr double kLiveSeconds = 3;
+constexpr int kMoving = 8;
+constexpr int kCameraFps = 30;
+
+uint64_t FolderBytes(const std::filesystem::path& folder) {
+    uint64_t bytes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file(error)) bytes += entry.file_size(error);
+    return bytes;
+}
+
+void LiveCameras(benchmark::State& state, bool paced) {
+    Site site;
+    std::atomic<bool> stop{false};
+    // The moving cameras' capture, at their frame rate.
+    std::thread capture([&] {
+        for (int n = 1; !stop; ++n) {
+            for (int c = 0; c < kMoving; ++c) site.bank.StoreCapturedFrame(c, AllPictures().Get(c, n).data());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kCameraFps));
+        }
+    });
+    plat::BackBuffer buffer;
+    CDvrSystem system(nullptr, buffer);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kova-monitor-bench-live";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        CRemoteVideoClient client(system, "admin", "secret", folder.string());
+        if (!paced) {
+            client.SetMinAskMs(0);
+            client.Recorder().SetKeepUnchanged(true);
+        }
+        QTimer wake;
+        wake.start(50);
+        if (!client.ConnectTo("127.0.0.1", site.server->VideoPort())) state.SkipWithError("no connection");
+        // The first rounds (the connection, the key frames) are left out of the window.
+        const auto connected = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - connected < std::chrono::seconds(1))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        for (auto _ : state) {
+            const uint64_t frames = client.FramesReceived();
+            uint64_t still = 0;
+            for (int c = kMoving; c < kChannels; ++c) still += client.Recorder().RecordsTaken(c);
+            const double cpu = ThreadCpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            double wall = 0;
+            while ((wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) < kLiveSeconds)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const double spent = ThreadCpuSeconds() - cpu;
+            state.SetIterationTime(spent);
+            uint64_t stillAfter = 0;
+            for (int c = kMoving; c < kChannels; ++c) stillAfter += client.Recorder().RecordsTaken(c);
+            still = stillAfter - still;
+            state.counters["replies/camera-s"] = static_cast<double>(client.FramesReceived() - frames) / (kChannels * wall);
+            state.counters["still records/camera-s"] = static_cast<double>(still) / ((kChannels - kMoving) * wall);
+            state.counters["client CPU %"] = 100 * spent / wall;
+        }
+        client.Close();
+        client.Recorder().FlushAndWait();
+        const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - connected).count() / 60;
+        state.counters["bytes/camera-minute"] = static_cast<double>(FolderBytes(folder)) / (kChannels * minutes);
+    }
+    stop = true;
+    capture.join();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+void BM_LivePaced(benchmark::State& state) { LiveCameras(state, true); }
+void BM_LiveEveryReply(benchmark::State& state) { LiveCameras(state, false); }
+BENCHMARK(BM_LivePaced)->Name("live, paced")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveEveryReply)->Name("live, every reply")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ServerRecording(benchmark::State& state) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kova-monitor-bench-server";
+    for (auto _ : state) {
+        for (const bool moving : {true, false}) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            {
+                CRecorder recorder;
+                RecorderSettings s;
+                s.enabled = 1;
+                s.continuous = 1;
+                s.frameRate = RecorderSettings::kMaxFrameRate;
+                s.reserveMb = 0;
+                s.folders = {folder.string()};
+                recorder.SetSettings(s);
+                recorder.SetCameraName([] { return std::string("CH1"); });
+                // One minute of the camera at its frame rate; the recorder takes what its rate asks.
+                for (int n = 0, tick = 0; n < 60 * kCameraFps; ++n, tick += 1000 / kCameraFps) {
+                    recorder.SetFrameSource(AllPictures().Get(0, moving ? n : 0).data());
+                    recorder.Process(tick);
+                }
+                recorder.Stop();
+                recorder.WaitForWrites();
+            }
+            state.counters[moving ? "moving bytes/camera-minute" : "still bytes/camera-minute"] =
+                static_cast<double>(FolderBytes(folder));
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_ServerRecording)->Name("server recording")->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,5 +366,7 @@ int main(int argc, char** argv) {
                                       {"client CPU per displayed and recorded frame against its decode alone",
                                        "client frame, recording/manual_time", "decode/manual_time"},
                                       {"the recorder's CPU per frame alone against the decode",
-                                       "record alone/manual_time", "decode/manual_time"}});
+                                       "record alone/manual_time", "decode/manual_time"},
+                                      {"client CPU for sixteen live cameras, paced against asking without pause",
+                                       "live, paced/iterations:1/manual_time", "live, every reply/iterations:1/manual_time"}});
 }

@@ -18,6 +18,10 @@ public:
                               const plat::SYSTEMTIME& time) = 0;
     // Camera `index` is not served (disabled, or not viewable over the web).
     virtual void OnModemNoFrame(int index) = 0;
+    // The call that brought frames is over: `lost` when this side did not end it (the site
+    // hung up or the line broke), false after a hang-up of its own (disconnect, a refused
+    // login, a damaged reply).
+    virtual void OnModemCallEnded(bool lost) = 0;
 };
 
 }  // namespace monitor

@@ -1,6 +1,7 @@
 #include "modem_site_link.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "lib/persistence/log_writer.h"
 #include "lib/protocol/settings_protocol.h"
@@ -90,6 +91,7 @@ int CModemRemoteLink::RequestSiteSettings(int camera) {
         settingsLength_ = 0;
         settingsAsked_ = camera;
     }
+    settingsFailed_ = !line_.IsConnected();
     return line_.SendLinkMessage(request.data(), request.size(), kSettingsChannel, 1, plat::kPacketDataAck);
 }
 
@@ -124,12 +126,22 @@ void CModemRemoteLink::Tick() {
 }
 
 void CModemRemoteLink::TickLocked() {
-    if (!active_) return;
-    if (newCall_.exchange(false)) firstRequest_ = true;
-    if (!line_.IsConnected()) {
-        firstRequest_ = true;
+    const bool active = active_.load();
+    if (!active || !line_.IsConnected()) {
+        // The end of a call that brought frames is told once, whoever ended it.
+        if (std::exchange(inCall_, false)) {
+            if (active) Log("Remote call lost - the site hung up or the line broke");
+            if (sink_) sink_->OnModemCallEnded(active);
+        }
+        if (active) firstRequest_ = true;
+        settingsFailed_ = true;  // no reply comes without a call
         return;
     }
+    if (newCall_.exchange(false)) {
+        if (std::exchange(inCall_, false) && sink_) sink_->OnModemCallEnded(false);
+        firstRequest_ = true;
+    }
+    inCall_ = true;
     const plat::Tick now = clock_ ? clock_() : plat::TickCount();
     if (firstRequest_) {
         firstRequest_ = false;
@@ -174,6 +186,7 @@ void CModemRemoteLink::TakeSettingsReply() {
         case SettingsReplyCheck::Damaged:
             Log("Remote Setting reply refused - " + why);
             ++damaged_;
+            settingsFailed_ = true;
             EndCall();
             break;
     }

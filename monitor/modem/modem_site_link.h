@@ -73,6 +73,8 @@ public:
     bool IsLoginRefused() const override { return loginRefused_.load(); }
     void PollForReply() override { Tick(); }
     bool HasSettingsReply() const override { return GetSettingsReplyLength() != 0; }
+    // The settings reply was damaged (the call is ended), or the call ended before it came.
+    bool HasFailed() const override { return settingsFailed_.load(); }
 
     std::string RecordingFolder() const;
     // The frame time of the last picture received (the client's clock shows it).
@@ -101,6 +103,7 @@ private:
     std::atomic<bool> newCall_{false};
     std::atomic<bool> loginRefused_{false};
     std::atomic<int> damaged_{0};
+    std::atomic<bool> settingsFailed_{false};
     ModemFrameSink* sink_ = nullptr;
     std::function<plat::Tick()> clock_;
 
@@ -113,6 +116,7 @@ private:
     // Tick state: only the thread inside the tick touches it.
     std::mutex tickLock_;
     bool firstRequest_ = true;
+    bool inCall_ = false;      // a tick found the call up since the sink last heard of an end
     int camera_ = 0;           // the next camera to ask for
     int asked_ = -1;           // the camera of the outstanding request
     plat::Tick lastRequest_ = 0;

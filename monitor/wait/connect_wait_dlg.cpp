@@ -25,6 +25,8 @@ void CConnectWaitDlg::OnTimer(uint32_t id) {
         plat::MessageBoxById(this, zeltremote::IDS_LOGIN_REFUSED, 0, plat::MB_OK);
         busy_ = false;
         EndDialog(plat::IDCANCEL);
+    } else if (watch_.IsOver()) {
+        EndDialog(plat::IDCANCEL);
     }
 }
 

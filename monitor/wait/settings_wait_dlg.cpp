@@ -16,7 +16,10 @@ bool CSettingsWaitDlg::OnInitDialog() {
 void CSettingsWaitDlg::OnTimer(uint32_t id) {
     if (id != kPollTimer || IsEnded()) return;
     watch_.PollForReply();
-    if (watch_.HasSettingsReply()) EndDialog(plat::IDOK);
+    if (watch_.HasSettingsReply())
+        EndDialog(plat::IDOK);
+    else if (watch_.HasFailed())
+        EndDialog(plat::IDCANCEL);
 }
 
 void CSettingsWaitDlg::OnDestroy() {

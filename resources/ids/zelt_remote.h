@@ -22,6 +22,9 @@ constexpr int IDS_ADDRESS_FOUND_CAPTION = 167;
 constexpr int IDS_REMOTE_TITLE = 205;
 constexpr int IDS_DISPLAY_TITLE = 206;
 constexpr int IDS_CANNOT_CONNECT = 207;
+constexpr int IDS_SETTINGS_REPLY_REFUSED = 260;
+constexpr int IDS_SITE_LOST = 261;
+constexpr int IDS_FRAME_REFUSED = 262;
 
 // Dialogs and their controls
 constexpr int IDD_ABOUTBOX = 100;

@@ -142,6 +142,9 @@ void CModemRemoteLink::ServeVideo(int tick) {
         // written: anything else typed there could be a password.
         firstRequest_ = false;
         if (services_.users && services_.users->CanView(r.name)) Log("Remote connect - Name :" + r.name);
+        // A new caller has none of the pictures an earlier call's delta frames build on:
+        // every camera starts again with a key frame, as on a new LAN connection.
+        coder_ = std::make_unique<CVideoReplyCoder>();
     }
     uint8_t small[kNoFrameReplyBytes];
     if (!accepted) {

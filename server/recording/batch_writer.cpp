@@ -22,15 +22,25 @@ CBatchWriter::CBatchWriter(size_t bufferBytes, std::function<void()> due)
 
 CBatchWriter::~CBatchWriter() { Stop(); }
 
-bool CBatchWriter::Hand(Batch batch) {
-    std::unique_lock<std::mutex> hold(lock_);
+void CBatchWriter::Queue(std::unique_lock<std::mutex>& hold, Batch& batch) {
     if (stopping_) {
         // The thread is gone: the last batches of a stopped recorder are written here.
         hold.unlock();
         Write(batch);
-        return true;
+        return;
     }
-    if (queue_.size() >= kMaxQueued) {
+    queue_.push_back(std::move(batch));
+    wake_.notify_all();
+}
+
+void CBatchWriter::Keep(Batch batch) {
+    std::unique_lock<std::mutex> hold(lock_);
+    Queue(hold, batch);
+}
+
+bool CBatchWriter::Hand(Batch batch) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (!stopping_ && queue_.size() >= kMaxQueued) {
         const bool log = !fullLogged_;
         fullLogged_ = true;
         spare_.push_back(std::move(batch.bytes));
@@ -43,8 +53,7 @@ bool CBatchWriter::Hand(Batch batch) {
         return false;
     }
     fullLogged_ = false;
-    queue_.push_back(std::move(batch));
-    wake_.notify_all();
+    Queue(hold, batch);
     return true;
 }
 

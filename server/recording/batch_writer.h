@@ -7,7 +7,9 @@
 // Batches are written in the order they were handed over. Stop writes every batch still
 // queued before it joins the thread, so a batch handed over is never lost on a clean stop.
 // While the disk cannot keep up, at most kMaxQueued batches wait; one more is dropped (and
-// logged) rather than letting memory grow without bound.
+// logged) rather than letting memory grow without bound. A recorder that stops hands its
+// last batches with Keep, which queues them whatever the queue holds: a stop hands at most
+// one batch per camera, and what was received is never dropped for want of room.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -46,6 +48,8 @@ public:
 
     // Queues a batch; false when the queue is full and the batch was dropped.
     bool Hand(Batch batch);
+    // Queues a batch however many wait (the last batches of a stop).
+    void Keep(Batch batch);
     // A buffer for the next batch: one that a finished append gave back, or a new one.
     std::unique_ptr<uint8_t[]> TakeBuffer();
     // Calls `due` once the steady clock reaches `when`; a later call replaces the deadline.
@@ -64,6 +68,8 @@ public:
 private:
     void Run();
     void Write(Batch& batch);
+    // Queues under the lock held by `hold`; once stopped, writes on the caller instead.
+    void Queue(std::unique_lock<std::mutex>& hold, Batch& batch);
 
     std::function<void()> due_;
     const size_t bufferBytes_;

@@ -4,6 +4,7 @@
 // readers open, and a reply that cannot be used ends the connection.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "lib/protocol/settings_protocol.h"
 #include "lib/protocol/video_protocol.h"
 #include "monitor/remote_clients.h"
+#include "recorded_frames.h"
 #include "monitor/remote_setting_client.h"
 #include "monitor/remote_video_client.h"
 #include "platform/base/ports.h"
@@ -166,7 +168,15 @@ TEST_F(LanClientsTest, ReceivedFramesAreKeptInDayFilesTheReadersOpen) {
     site.bank().GetCamera(0)->SetName("Front door");
     CRemoteClients clients(*system_, [] {});
     ASSERT_EQ(clients.ConnectToSite("127.0.0.1", "admin", "secret", folder_.path()), 1);
-    ASSERT_TRUE(PumpUntil([&] { return clients.GetVideoClient()->FramesReceived() >= 4; }, 20000));
+    // The camera moves, so each of its frames is a record of its own.
+    int n = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const Bytes p = Picture(++n % 4);
+            site.bank().StoreCapturedFrame(0, p.data());
+            return clients.GetVideoClient()->Recorder().RecordsTaken(0) >= 3;
+        },
+        20000));
     clients.Stop();
 
     int files = 0;
@@ -189,6 +199,69 @@ TEST_F(LanClientsTest, ReceivedFramesAreKeptInDayFilesTheReadersOpen) {
         }
     }
     EXPECT_EQ(files, 1);
+}
+
+// Sixteen cameras' batches reach the writer at once when the client stops: each way of
+// stopping keeps every record taken, up to the last frame received.
+TEST_F(LanClientsTest, EveryWayOfStoppingWritesEveryCamerasLastFrame) {
+    enum class Stop { Disconnect, SiteCloses, Exit };
+    for (const Stop way : {Stop::Disconnect, Stop::SiteCloses, Stop::Exit}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        kova_test::TempDir folder;
+        auto site = std::make_unique<Site>(16);
+        ASSERT_TRUE(site->started());
+        for (int i = 0; i < 16; ++i) site->bank().GetCamera(i)->SetName("Cam" + std::to_string(i + 1));
+        auto clients = std::make_unique<CRemoteClients>(*system_, [] {});
+        ASSERT_EQ(clients->ConnectToSite("127.0.0.1", "admin", "secret", folder.path()), 1);
+        CRemoteVideoClient* video = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (video = clients->GetVideoClient()) && video->FramesReceived() >= 48; }, 20000));
+        std::vector<uint64_t> taken;
+        for (int i = 0; i < 16; ++i) taken.push_back(video->Recorder().RecordsTaken(i));
+        switch (way) {
+            case Stop::Disconnect: clients->Stop(); break;
+            case Stop::SiteCloses:
+                site.reset();
+                ASSERT_TRUE(PumpUntil([&] { return !video->IsConnected(); }));
+                for (int i = 0; i < 16; ++i) taken[static_cast<size_t>(i)] = video->Recorder().RecordsTaken(i);
+                video->Recorder().WaitWritten();
+                break;
+            case Stop::Exit: clients.reset(); break;
+        }
+        for (int i = 0; i < 16; ++i) {
+            ASSERT_GT(taken[static_cast<size_t>(i)], 0u) << i;
+            EXPECT_EQ(kova_test::RecordedFrames(folder.path(), "Cam" + std::to_string(i + 1)),
+                      static_cast<int>(taken[static_cast<size_t>(i)]))
+                << "camera " << i + 1;
+        }
+    }
+}
+
+// Sixteen still cameras of the real server: each is asked no more often than every 100 ms,
+// and the replies in which nothing changed leave one record a second per camera.
+TEST_F(LanClientsTest, ACameraIsAskedNoSoonerThanItCanChangeAndStillOnesAreRecordedOnceASecond) {
+    Site site(16);
+    ASSERT_TRUE(site.started());
+    CRemoteClients clients(*system_, [] {});
+    ASSERT_EQ(clients.ConnectToSite("127.0.0.1", "admin", "secret", folder_.path()), 1);
+    CRemoteVideoClient* video = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (video = clients.GetVideoClient()) && video->FramesReceived() >= 16; }, 20000));
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t frames = video->FramesReceived();
+    std::vector<uint64_t> records;
+    for (int i = 0; i < 16; ++i) records.push_back(video->Recorder().RecordsTaken(i));
+    PumpFor(1000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const uint64_t replies = video->FramesReceived() - frames;
+    EXPECT_GT(replies, 0u);
+    EXPECT_LE(static_cast<double>(replies), 16 * (seconds * 10 + 2)) << seconds << " s";
+    uint64_t leftOut = 0;
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_LE(static_cast<double>(video->Recorder().RecordsTaken(i) - records[static_cast<size_t>(i)]), seconds + 2)
+            << "camera " << i;
+        leftOut += video->Recorder().UnchangedLeftOut(i);
+    }
+    EXPECT_GT(leftOut, 0u);
+    EXPECT_TRUE(video->LastError().empty()) << video->LastError();
 }
 
 TEST_F(LanClientsTest, WithoutAFolderNothingIsRecorded) {
@@ -385,14 +458,20 @@ TEST_F(LanClientsTest, HostileSettingsRepliesLeaveNoReply) {
         {"negative N", reply(1, 3, -1, 0)},
         {"N past the buffer", reply(1, 3, 102400, 0)},
         {"settings with status 0", reply(0, 3, 8, 8)},
+        {"cut short", [&] {
+             Bytes whole = reply(1, 3, 8, 8);
+             whole.resize(100);
+             return whole;
+         }()},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
-        std::atomic<bool> sawEnd{false};
+        const bool cut = std::string(what) == "cut short";
+        std::atomic<bool> sawEnd{cut};
         auto listener = std::make_unique<kova_test::LoopbackListener>([&](int fd) {
             kova_test::ReadFor(fd, settings_protocol::kGetRequestBytes, 5000);
             kova_test::WriteText(fd, std::string(bytes.begin(), bytes.end()));
-            sawEnd = kova_test::ReadToEnd(fd, 5000).empty();
+            if (!cut) sawEnd = kova_test::ReadToEnd(fd, 5000).empty();
         });
         CRemoteSettingClient client(*system_, "admin", "secret", listener->port());
         ASSERT_TRUE(client.GetSettings("127.0.0.1", 3));

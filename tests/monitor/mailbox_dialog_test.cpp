@@ -111,6 +111,32 @@ TEST_F(MailboxDialogTest, AFoundAddressGoesIntoTheSiteDialog) {
     EXPECT_EQ(plat::Profile(SiteSettings::kProfileKey).GetInt("", "ModemControl", -1), 0);
 }
 
+// The site dialog as it opens and changes mode: the folder button shows its icon alone, and
+// "By mail..." (which finds a LAN address) goes with the LAN fields.
+TEST_F(MailboxDialogTest, TheSiteDialogsButtonsFollowTheMode) {
+    plat::ModalScript script;
+    CSiteSetupDlg site(profile_, nullptr);
+    site.m_bModemsGiven = true;
+    site.m_modems = {"Line B"};
+    script.Dialog(IDD_SITE_SETUP, [&](plat::Dialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_SITE_BROWSE), "");
+        const struct {
+            int radio;
+            bool lan;
+        } modes[] = {{IDC_SITE_MODEM_TYPE, false}, {IDC_SITE_LAN_TYPE, true}, {IDC_SITE_MODEM_TYPE, false}};
+        for (const auto& m : modes) {
+            SCOPED_TRACE(m.radio);
+            d.ClickDlgButton(m.radio);
+            EXPECT_EQ(d.IsDlgItemEnabled(IDC_SITE_BY_MAIL), m.lan);
+            EXPECT_EQ(d.IsDlgItemEnabled(IDC_SITE_ADDRESS), m.lan);
+            EXPECT_EQ(d.IsDlgItemEnabled(IDC_SITE_PHONE), !m.lan);
+        }
+        d.ClickDlgButton(plat::IDCANCEL);
+    });
+    EXPECT_EQ(site.DoModal(), plat::IDCANCEL);
+    EXPECT_EQ(script.pending(), 0u);
+}
+
 // A mailbox that takes logins over TLS only, with a certificate of its own making: the
 // dialog finds nothing until the certificate is pinned in the profile, and the pin stays
 // there across the dialog's saves.

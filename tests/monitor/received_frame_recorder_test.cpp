@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "lib/dayfiles/frame_info.h"
@@ -162,4 +165,53 @@ TEST(ReceivedFrameRecorder, AFrameWithoutItsChangesStartsAgainFromTheWholePictur
     FrameInfo info{};
     ASSERT_GT(reader.ReadFrame(1, &info, picture.data()), 0);
     EXPECT_LT(MeanDifference(TopDownRgb(dib), picture.data()), 3.0);
+}
+
+// Replies in which nothing changed: a still camera keeps one record a second and no copies;
+// a change, another second, another name or a frame without its changes is always kept.
+TEST(ReceivedFrameRecorder, UnchangedFramesKeepOneRecordASecond) {
+    kova_test::TempDir folder;
+    CReceivedFrameRecorder recorder;
+    const int64_t t = time(nullptr);  // today's files: older ones are purged as the files are written
+    Bytes dib = Dib();
+    const Bytes none(kBlockMapBytes, 0);
+    Bytes changed(kBlockMapBytes, 0);
+    Paint(dib, changed, 77, 0, 0, 255);
+    const struct {
+        int64_t second;
+        const Bytes* map;  // null: the changes are not known
+        const char* name;
+        bool kept;
+    } frames[] = {
+        {t, &none, "Gate", true},        // the camera's first frame
+        {t, &none, "Gate", false},       {t, &none, "Gate", false},
+        {t, &changed, "Gate", true},     {t, &none, "Gate", false},
+        {t, nullptr, "Gate", true},      {t + 1, &none, "Gate", true},
+        {t + 1, &none, "Gate", false},   {t + 1, &none, "Gate 2", true},
+        {t + 3, &none, "Gate 2", true},  {t + 3, &none, "Gate 2", false},
+    };
+    uint64_t kept = 0, leftOut = 0;
+    for (size_t f = 0; f < std::size(frames); ++f) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(recorder.Record(folder.path(), 5, frames[f].name, dib.data(), frames[f].second,
+                                    frames[f].map ? frames[f].map->data() : nullptr));
+        (frames[f].kept ? kept : leftOut)++;
+        EXPECT_EQ(recorder.RecordsTaken(5), kept);
+        EXPECT_EQ(recorder.UnchangedLeftOut(5), leftOut);
+    }
+    recorder.FlushAndWait();
+    // The files hold what was kept, and every record reads back as the picture.
+    int framesRead = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        if (entry.path().extension() != ".QDR") continue;
+        CQd20Reader reader;
+        ASSERT_EQ(reader.Open(entry.path().string()), 1) << entry.path();
+        Bytes picture(kFrameBytes);
+        for (int f = 0; f < reader.GetFrameCount(); ++f, ++framesRead) {
+            FrameInfo info{};
+            ASSERT_GT(reader.ReadFrame(f, &info, picture.data()), 0);
+            EXPECT_LT(MeanDifference(TopDownRgb(dib), picture.data()), 3.0);
+        }
+    }
+    EXPECT_EQ(framesRead, static_cast<int>(kept));
 }

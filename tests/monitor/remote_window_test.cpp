@@ -13,6 +13,10 @@
 #include <memory>
 
 #include "lib/models/user_list.h"
+#include "platform/base/ports.h"
+#include "lib/protocol/video_protocol.h"
+#include "tests/support/loopback_listener.h"
+#include "lib/skin/skin_button.h"
 #include "monitor/remote_clients.h"
 #include "monitor/remote_main_wnd.h"
 #include "monitor/remote_skin_layout.h"
@@ -39,6 +43,17 @@
 using kova_test::ProcessEventsUntil;
 
 namespace {
+
+// Saves the site the client starts with: the administrator's account over the LAN at
+// 127.0.0.1 (the real servers' ports, shifted for tests).
+bool SaveLanSite(const std::string& password) {
+    plat::Profile profile(SiteSettings::kProfileKey);
+    SiteSettings s;
+    s.name = "admin";
+    s.password = password;
+    s.address = "127.0.0.1";
+    return s.Save(profile);
+}
 
 TEST_F(RemoteWindowTest, WithoutALanguageLibraryNothingStarts) {
     kova_test::TempDir empty;
@@ -89,6 +104,11 @@ TEST_F(RemoteWindowTest, ChannelAndLayoutButtons) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.button);
         Click(s.button);
+        if (s.button >= 175 && s.button <= 190) {
+            auto* button = dynamic_cast<CSkinButton*>(Window()->ChildById(s.button));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->GetState(), CSkinButton::kNormal) << "no highlight is left";
+        }
         EXPECT_EQ(Display().GetMode(), s.mode);
         EXPECT_EQ(Window()->IsSingleView(), s.single);
         EXPECT_EQ(Display().GetCellChannel(0), s.firstCell);
@@ -157,14 +177,7 @@ public:
 };
 
 TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
-    {
-        plat::Profile profile(SiteSettings::kProfileKey);
-        SiteSettings s;
-        s.name = "admin";
-        s.password = "secret";
-        s.address = "127.0.0.1";
-        ASSERT_TRUE(s.Save(profile));
-    }
+    ASSERT_TRUE(SaveLanSite("secret"));
     ASSERT_TRUE(Start());
     WindowTestSite site;
     ASSERT_TRUE(site.started_);
@@ -223,6 +236,58 @@ TEST_F(RemoteWindowTest, ConnectsToASiteAndChangesItsCameraThroughTheMenu) {
 
 }  // namespace
 
+// A wrong password over the LAN: the connection comes up and the first reply refuses the
+// login. The clients' per-tick step tells the user once, and "Connecting to the site..."
+// ends with it instead of waiting for good.
+TEST_F(RemoteWindowTest, AWrongPasswordEndsTheConnectionDialog) {
+    ASSERT_TRUE(SaveLanSite("wrong"));
+    ASSERT_TRUE(Start());
+    WindowTestSite site;
+    ASSERT_TRUE(site.started_);
+    plat::ModalScript script;
+    script.Dialog(zeltremote::IDD_CONNECT_WAIT, [](plat::Dialog& d) {
+        if (kova_test::ProcessEventsUntil([&] { return d.IsEnded(); }, std::chrono::seconds(10))) return;
+        ADD_FAILURE() << "the connection dialog is still open";
+        d.EndDialog(plat::IDCANCEL);
+    });
+    script.MessageBox(zeltremote::IDS_LOGIN_REFUSED, plat::IDOK);
+    Click(135);
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(Window()->GetClients()->GetVideoClient(), nullptr);
+    EXPECT_FALSE(Window()->GetClients()->HasConnections());
+}
+
+// A site whose first reply carries a frame that does not decode: the client ends the
+// connection, and the user is told so instead of facing a black screen.
+TEST_F(RemoteWindowTest, AFrameThatDoesNotDecodeIsTold) {
+    ASSERT_TRUE(SaveLanSite("secret"));
+    ASSERT_TRUE(Start());
+    kova_test::LoopbackListener site(
+        [](int fd) {
+            const std::string request = kova_test::ReadFor(fd, video_protocol::kRequestBytes, 5000);
+            if (request.size() < video_protocol::kRequestBytes) return;
+            video_protocol::ReplyHead head;
+            head.imageFlag = 1;
+            head.name = "Gate";
+            head.length = 64;
+            head.header.keyFrame = 1;
+            head.header.dataBytes = 64;
+            head.header.codedHeight = 240;
+            std::fill(std::begin(head.header.blockMap), std::end(head.header.blockMap), 0xFF);
+            std::vector<uint8_t> reply(video_protocol::kReplyBufferBytes, 0x11);
+            reply.resize(video_protocol::WriteReply(reply.data(), reply.size(), head));
+            kova_test::WriteText(fd, std::string(reply.begin(), reply.end()));
+            kova_test::ReadToEnd(fd, 5000);
+        },
+        "127.0.0.1", plat::PortNumber(CRemoteClients::kVideoPort));
+    plat::ModalScript script;
+    script.Dialog(zeltremote::IDD_CONNECT_WAIT, WaitIn());
+    script.MessageBox(zeltremote::IDS_FRAME_REFUSED, plat::IDOK);
+    Click(135);
+    EXPECT_TRUE(kova_test::ProcessEventsUntil([&] { return script.pending() == 0; }));
+    EXPECT_FALSE(Window()->GetClients()->HasConnections());
+}
+
 namespace {
 
 // The core tick runs on its own thread from the start to the end of the window, stepping the
@@ -231,14 +296,7 @@ namespace {
 TEST_F(RemoteWindowTest, StartAndStopWhileFramesArriveConcurrency) {
     for (const char* password : {"secret", "wrong", "secret"}) {
         SCOPED_TRACE(password);
-        {
-            plat::Profile profile(SiteSettings::kProfileKey);
-            SiteSettings s;
-            s.name = "admin";
-            s.password = password;
-            s.address = "127.0.0.1";
-            ASSERT_TRUE(s.Save(profile));
-        }
+        ASSERT_TRUE(SaveLanSite(password));
         ASSERT_TRUE(Start());
         WindowTestSite site;
         ASSERT_TRUE(site.started_);

@@ -15,6 +15,7 @@
 
 #include "dial_in_site.h"
 #include "line_timings.h"
+#include "monitor/modem_frame_show.h"
 #include "monitor/modem/modem_site_link.h"
 #include "monitor/site_settings.h"
 #include "near_colour.h"
@@ -23,6 +24,7 @@
 #include "platform/profile/profile.h"
 #include "platform/ui/modal_hook.h"
 #include "platform/ui/modal_script.h"
+#include "recorded_frames.h"
 #include "remote_window_fixture.h"
 #include "resources/ids/kova_server.h"
 #include "resources/ids/zelt_remote.h"
@@ -204,5 +206,74 @@ TEST_F(ModemWindowTest, CancellingTheConnectionDialogClosesTheModem) {
     EXPECT_FALSE(link->Line().IsOpen());
     EXPECT_FALSE(link->IsConnected());
 }
+
+// The site's two cameras recorded over a fast line, and the three ways a call stops: the
+// disconnect button, the site hanging up, and the end of the program. Each keeps every
+// record taken, up to the last frame received, in the cameras' day files.
+enum class CallStop { Disconnect, SiteHangsUp, Exit };
+
+class ModemRecordingTest : public RemoteWindowTest, public ::testing::WithParamInterface<CallStop> {
+protected:
+    void SetUp() override {
+        RemoteWindowTest::SetUp();
+        ASSERT_TRUE(line.ok());
+        ASSERT_TRUE(site.opened);
+        site.bank.EnableChannel(1, 1);
+        const std::vector<uint8_t> frame = TwoColourFrame();
+        site.bank.DeliverCameraFrame(1, frame.data());
+        site.bank.GetCamera(1)->SetName("YARD");
+    }
+    uint64_t Taken(int channel) const { return Window()->GetModemShow()->Recorder().RecordsTaken(channel); }
+    bool AllWritten() const {
+        for (int i = 0; i < 2; ++i)
+            if (kova_test::RecordedFrames(dir.path(), kNames[i]) != static_cast<int>(Taken(i))) return false;
+        return true;
+    }
+    static constexpr const char* kNames[2] = {"GATE", "YARD"};
+
+    kova_test::TempDir dir;
+    kova_test::PhoneLineProcess line{PHONE_LINE_PROGRAM, FastLineArgs()};
+    kova_test::ServedSite site;
+};
+
+TEST_P(ModemRecordingTest, EveryCamerasLastFrameIsWritten) {
+    SiteSettings saved = kova_test::DialInSite("admin", "set", "100");
+    saved.folder = dir.path();
+    {
+        plat::Profile profile(SiteSettings::kProfileKey);
+        ASSERT_TRUE(saved.Save(profile));
+    }
+    ASSERT_TRUE(Start());
+    plat::ModalScript script;
+    script.Dialog(zeltremote::IDD_CONNECT_WAIT, WaitIn());
+    Click(135);
+    ASSERT_EQ(script.pending(), 0u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Taken(0) >= 2 && Taken(1) >= 2; }, std::chrono::seconds(60)));
+    monitor::CModemRemoteLink* link = Window()->GetModemLink();
+    switch (GetParam()) {
+        case CallStop::Disconnect: Click(133); break;
+        case CallStop::SiteHangsUp:
+            // The user is told, and the cells no longer show the last pictures as live.
+            script.MessageBox(zeltremote::IDS_SITE_LOST, plat::IDOK);
+            site.link.Close();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return script.pending() == 0; }, std::chrono::seconds(30)));
+            for (int i = 0; i < 2; ++i) EXPECT_FALSE(Window()->GetCore()->GetDvrSystem().GetCamera(i)->IsEnabled()) << i;
+            break;
+        case CallStop::Exit: {
+            const uint64_t taken[2] = {Taken(0), Taken(1)};
+            app_.reset();
+            for (int i = 0; i < 2; ++i)
+                EXPECT_GE(kova_test::RecordedFrames(dir.path(), kNames[i]), static_cast<int>(taken[i])) << kNames[i];
+            return;
+        }
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !link->IsConnected(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return AllWritten(); }, std::chrono::seconds(10)))
+        << kova_test::RecordedFrames(dir.path(), "GATE") << " of " << Taken(0) << ", "
+        << kova_test::RecordedFrames(dir.path(), "YARD") << " of " << Taken(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ModemRecordingTest,
+                         ::testing::Values(CallStop::Disconnect, CallStop::SiteHangsUp, CallStop::Exit));
 
 }  // namespace

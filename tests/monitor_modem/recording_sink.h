@@ -26,6 +26,7 @@ public:
         events_.push_back("none " + std::to_string(index));
         Leave();
     }
+    void OnModemCallEnded(bool lost) override { ++(lost ? lostCalls : endedCalls); }
     std::vector<std::string> Events() const {
         std::lock_guard<std::mutex> hold(lock_);
         return events_;
@@ -39,6 +40,9 @@ public:
         return lastPicture_;
     }
     bool Overlapped() const { return overlapped_.load(); }
+    // Ends of calls told: lost (by the site or the line) and ended by the link itself.
+    std::atomic<int> lostCalls{0};
+    std::atomic<int> endedCalls{0};
 
 private:
     void Enter() {

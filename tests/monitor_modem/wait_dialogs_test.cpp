@@ -77,6 +77,16 @@ TEST_F(WaitDialogsTest, TheConnectionDialogWaitsUntilTheUserCancels) {
     EXPECT_EQ(result, plat::IDCANCEL);
 }
 
+// A settings reply that cannot be used ends the wait at once: no other reply will come.
+TEST_F(WaitDialogsTest, AFailedSettingsReplyEndsTheWait) {
+    struct FailedReply : monitor::SettingsReplyWatch {
+        bool HasSettingsReply() const override { return false; }
+        bool HasFailed() const override { return true; }
+    } watch;
+    CSettingsWaitDlg dialog(watch);
+    EXPECT_EQ(Run(dialog), plat::IDCANCEL);
+}
+
 TEST_F(WaitDialogsTest, ARefusalWhileTheConnectionDialogIsOpenIsShownOnce) {
     FakeConnection connection;
     CConnectWaitDlg dialog(connection);

@@ -3,9 +3,11 @@
 // a refused login ends the call, a broken call is noticed, and the next call is answered.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "lib/codec/block_frame_codec.h"
 #include "lib/protocol/video_protocol.h"
 #include "line_timings.h"
 #include "phone_line_process.h"
@@ -97,6 +99,45 @@ TEST_F(LinkOverLineTest, ACallBrokenMidReplyIsNoticedAndTheNextCallIsServed) {
     ExpectFrame(Ask("viewer", "see", 0));
     ExpectFrame(Ask("viewer", "see", 0));
     EXPECT_EQ(site.link.Line().AnswersSent(), 2);
+}
+
+// Each call starts every camera with a key frame: a caller holds none of the pictures an
+// earlier call's delta frames build on, and a fresh decoder rebuilds the site's picture.
+TEST_F(LinkOverLineTest, EveryCallStartsWithAKeyFrame) {
+    // The camera moves between requests, so later frames of a call are delta frames.
+    std::vector<uint8_t> delivered(CCamera::kFrameBytes, 80), picture(CCamera::kFrameBytes);
+    int moves = 0;
+    auto move = [&] {
+        const size_t at = static_cast<size_t>(40 + (moves++ % 8) * 20) * 960;
+        for (size_t i = at; i < at + 960 * 16; ++i) delivered[i] = static_cast<uint8_t>(255 - delivered[i]);
+        site.bank.DeliverCameraFrame(0, delivered.data());
+        site.bank.GetCamera(0)->CopyFrame(picture.data());  // what the site holds
+    };
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        Dial();
+        // The coder follows its first key frame with a second one; the third is a delta frame.
+        for (int nth = 0; nth < 3; ++nth) {
+            move();
+            const std::vector<uint8_t> reply = Ask("viewer", "see", 0);
+            ExpectFrame(reply);
+            video_protocol::ReplyHead head;
+            ASSERT_TRUE(video_protocol::ReadReplyHead(reply.data(), reply.size(), &head));
+            if (nth != 1) {
+                EXPECT_EQ(head.header.keyFrame, nth == 0 ? 1 : 0) << "frame " << nth;
+            }
+            if (nth > 0) continue;
+            CBlockFrameCodec decoder;
+            std::vector<uint8_t> got(CCamera::kFrameBytes, 0);
+            ASSERT_TRUE(decoder.Decode(&head.header, 50, got.data(), reply.data() + video_protocol::kHeadBytes,
+                                       head.length, got.data()));
+            long diff = 0;
+            for (size_t i = 0; i < got.size(); ++i) diff += std::abs(int(got[i]) - int(picture[i]));
+            EXPECT_LT(diff / static_cast<long>(got.size()), 8);
+        }
+        ASSERT_EQ(caller.HangUp(), 1);
+        ASSERT_TRUE(WaitUntil([&] { return !site.link.IsConnected(); }));
+    }
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The running server's setup-and-tick path: the core tick runs on its timer thread while the
-// user page switches the remote servers and the answering modem on the UI thread. The tick
-// reads both switches at every run, so every switch the page writes must reach it without a
-// data race, and the switches the page wrote hold afterwards.
+// setup pages change on the UI thread what it reads at every run: the user page the remote
+// servers and the answering modem, the camera page the channels and the cycling. Every change
+// must reach the tick without a data race, and what the pages wrote holds afterwards.
 #include <chrono>
 
 #include "fake_user_services.h"
 #include "platform/base/periodic_timer.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/modal_script.h"
 #include "resources/ids/kova_server.h"
+#include "server/display/live_display.h"
 #include "server/program_setup/program_setup_sheet.h"
 #include "setup_core_fixture.h"
 #include "ui_support.h"
@@ -23,6 +25,12 @@ protected:
         SetupCoreTest::TearDown();
     }
 
+    // A core of four cameras whose tick runs on a 1 ms timer thread, as in the program.
+    void StartTicking() {
+        StartCore(4);
+        ASSERT_TRUE(timer.Start(std::chrono::milliseconds(1), [this] { core->TimerTick(timer); }));
+        ASSERT_TRUE(TickRunsOn());
+    }
     // Opens the sheet on the user page, clicks each switch that differs from the one wanted,
     // and presses OK.
     void SetSwitches(int servers, int modem) {
@@ -53,10 +61,7 @@ protected:
 };
 
 TEST_F(CoreTickConcurrency, TheUserPageSwitchesServersAndModemWhileTheTickRuns) {
-    StartCore(4);
-    core->m_bRemoteControl = 1;
-    ASSERT_TRUE(timer.Start(std::chrono::milliseconds(1), [this] { core->TimerTick(timer); }));
-    ASSERT_TRUE(TickRunsOn());
+    ASSERT_NO_FATAL_FAILURE(StartTicking());
     const struct {
         int servers, modem;
     } steps[] = {{0, 1}, {1, 0}, {0, 0}, {1, 1}};
@@ -71,6 +76,26 @@ TEST_F(CoreTickConcurrency, TheUserPageSwitchesServersAndModemWhileTheTickRuns) 
     EXPECT_EQ(core->GetProfile().GetInt("", "RemoteControl", -1), 1);
     EXPECT_EQ(core->GetProfile().GetInt("", "ModemControl", -1), 1);
     EXPECT_EQ(core->m_strModemName, "Modem A");
+}
+
+TEST_F(CoreTickConcurrency, TheCameraPageSwitchesChannelsAndCyclingWhileTheTickRuns) {
+    ASSERT_NO_FATAL_FAILURE(StartTicking());
+    CDvrSystem& system = core->GetDvrSystem();
+    for (int on : {0, 1, 0}) {
+        CVISKSetup sheet(kCaption, nullptr, core.get(), nullptr);
+        script.Sheet(kCaption, [&](plat::PropertySheet& s) {
+            EXPECT_TRUE(s.SetActivePage(1));
+            CCameraSetupPage& p = sheet.CameraPage();
+            plat::SetItemChecked(p, IDC_CAMERA_LIST, 2, on != 0);
+            p.ClickDlgButton(on ? IDC_CAM_CYCLE_ON : IDC_CAM_CYCLE_OFF);
+            if (on) p.SetDlgItemText(IDC_CAM_DWELL, "2");
+            s.PressButton(plat::IDOK);
+        });
+        sheet.DoModal();
+        EXPECT_EQ(system.GetCamera(2)->IsEnabled(), on);
+        EXPECT_EQ(system.GetLiveDisplay().GetAutoCycle(), on);
+        ASSERT_TRUE(TickRunsOn());
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # Thin front end over CMake + Ninja. `make run` starts the server, `make run-viewer` the viewer,
 # `make run-okarin` the browser control, `make run-zeltremote` the monitoring client and
 # `make run-noticedesk` the alarm notice receiver, `make test` runs the test suite in both
-# sanitizer trees (and the monitoring client's tests in a third, ThreadSanitizer with Qt),
+# sanitizer trees (and the Qt-side thread tests in a third, ThreadSanitizer with Qt),
 # `make bench` runs the benchmarks (BENCH_ARGS go to each benchmark program), `make fuzz`
 # runs every fuzz target for FUZZ_SECONDS each. `make deps` installs what the programs need to build
 # and run; `make test-deps` adds what the tests, the fuzz tree and the benchmarks need (test
@@ -67,11 +67,12 @@ tsan: test-deps
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 
 # The monitoring client's Qt side (sockets, window, its tick and writer threads, started and
-# stopped against the real remote servers) and the window layer under it (calls posted to the
-# UI thread from workers) under ThreadSanitizer: Qt, test_monitor and test_ui only.
+# stopped against the real remote servers), the window layer under it (calls posted to the
+# UI thread from workers) and the server core's tick beside its setup pages under
+# ThreadSanitizer: Qt, test_monitor, test_ui and test_setup_tick only.
 tsan-qt: test-deps
 	cmake -S . -B $(BUILD)/tsanqt $(CMAKE_COMMON) $(SANITIZER_TREE) -DKOVA_SANITIZE=thread -DKOVA_WITH_QT=ON -DKOVA_BENCH=OFF $(UNITY)
-	cmake --build $(BUILD)/tsanqt -j $(JOBS) --target test_monitor test_ui
+	cmake --build $(BUILD)/tsanqt -j $(JOBS) --target test_monitor test_ui test_setup_tick
 
 fuzz-tree: test-deps
 	cmake -S . -B $(BUILD)/fuzz $(CMAKE_COMMON) $(FUZZ_TREE)
@@ -86,7 +87,7 @@ fuzz: fuzz-tree
 test: asan tsan tsan-qt fuzz-tree
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(TEST_JOBS)
 	cd $(BUILD)/tsan && KOVA_TEST_NO_ASLR=1 ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD)/tsanqt && KOVA_TEST_NO_ASLR=1 ctest -L '^(test_monitor|test_ui)$$' --output-on-failure -j $(JOBS)
+	cd $(BUILD)/tsanqt && KOVA_TEST_NO_ASLR=1 ctest -L '^(test_monitor|test_ui|test_setup_tick)$$' --output-on-failure -j $(JOBS)
 	bash scripts/run-fuzz $(BUILD)/fuzz 10 2
 
 bench: release

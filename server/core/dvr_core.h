@@ -4,7 +4,8 @@
 // "*.zlc"), the core tick that the 1 ms timer thread drives, and the restart schedule.
 //
 // Threads: Process runs on the core tick thread; everything else on the user-interface
-// thread. The core holds no lock of its own: the parts it calls guard what they share.
+// thread. The core holds no lock of its own: the parts it calls guard what they share, and
+// the two switches the tick reads (remote control, modem answering) are atomic.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -213,8 +214,8 @@ public:
     CWebViewFlags m_bWebCamera;
     int m_bAutorun = 1;
     int m_bWatchDog = 0;
-    int m_bRemoteControl = 1;
-    int m_bModemControl = 0;
+    std::atomic<int> m_bRemoteControl{1};  // read by every core tick
+    std::atomic<int> m_bModemControl{0};   // likewise
     std::string m_strModemName;
     int m_bAdminPassword = 0;
     std::array<int, kProtectedOperations> m_bProtected{};

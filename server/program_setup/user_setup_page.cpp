@@ -62,7 +62,7 @@ bool CUserSetupPage::OnInitDialog() {
     else
         EnableDlgItem(IDC_USER_MODEM_ANSWER, false);
     servers_ = c.m_bRemoteControl;
-    modemAnswer_ = modems ? c.m_bModemControl : 0;
+    modemAnswer_ = modems ? c.m_bModemControl.load() : 0;
     if (modemAnswer_) {
         const int found = FindItemPrefix(*this, IDC_USER_MODEM, c.m_strModemName);
         if (found >= 0) SetCurSel(IDC_USER_MODEM, found);

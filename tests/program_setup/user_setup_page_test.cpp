@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "fake_user_services.h"
 #include "setup_core_fixture.h"
 #include "platform/profile/protect.h"
 #include "platform/ui/common_controls.h"
@@ -18,28 +19,7 @@ namespace {
 
 constexpr const char* kUserPageCaption = "Program Setup";
 
-struct FakeServices : IUserPageServices {
-    bool connections = false;
-    bool call = false;
-    bool remoteRunning = true;
-    std::vector<std::string> modems{"Modem A", "Modem B"};
-    std::vector<std::string> calls;  // what the page asked for, in order
-    bool RemoteHasConnections() override { return connections; }
-    void StartRemote() override {
-        remoteRunning = true;
-        calls.push_back("start remote");
-    }
-    void StopRemote() override {
-        remoteRunning = false;
-        calls.push_back("stop remote");
-    }
-    void StopWebPage() override { calls.push_back("stop web page"); }
-    bool ModemCarriesCall() override { return call; }
-    void OpenModem(const std::string& name) override { calls.push_back("open " + name); }
-    void CloseModem() override { calls.push_back("close modem"); }
-    std::vector<std::string> ModemNames() override { return modems; }
-    std::string OwnAddress() override { return "10.1.2.3"; }
-};
+using FakeServices = kova_test::FakeUserServices;
 
 class UserPage : public kova_test::SetupCoreTest {
 protected:

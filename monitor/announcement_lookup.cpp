@@ -6,6 +6,7 @@
 
 #include "lib/mail/pop3_client.h"
 #include "lib/mail/simple_mail_message.h"
+#include "platform/base/event.h"
 #include "server/mail/ip_announce_service.h"
 
 namespace {
@@ -56,11 +57,13 @@ AnnouncementLookup::Result AnnouncementLookup::Run(std::string* address, int* de
     CPop3Client pop(server, port, userId, password);
     pop.SetTimeouts(timeouts);
     pop.SetTlsCheck(tls);
+    pop.SetStopEvent(stop);
     if (!pop.Connect()) return Result::kNoLogin;
     const int count = pop.GetMessageCount();
     if (count < 0) return Result::kNoLogin;
     std::string found;
     for (int n = count; n >= 1; --n) {
+        if (stop && stop->IsSet()) return Result::kNotFound;  // stopped: not one more fetch
         CSimpleMailMessage message;
         if (!pop.Retrieve(n, message)) continue;  // one that cannot be read is passed over
         const std::optional<std::string> announced = AnnouncedAddressOf(message, sender);

@@ -4,7 +4,8 @@
 // announcement subject and a dotted IPv4 address as the first line of its body. Older mails
 // that pass the same checks are deleted; nothing else in the mailbox is touched, so a mail
 // from anyone else can neither give the address nor make a genuine one go. Qt-free; it
-// blocks on the mail server, with time-outs on every step.
+// blocks on the mail server, with time-outs on every step, and ends at once when its stop
+// event is set.
 #include <optional>
 #include <string>
 
@@ -23,6 +24,7 @@ struct AnnouncementLookup {
     std::string sender;  // the announcement address
     plat::SocketTimeouts timeouts;
     plat::TlsPeerCheck tls;  // the mail server's certificate, when it offers STLS
+    plat::Event* stop = nullptr;  // ends every wait on the mail server when set (null: none)
 
     // Runs the lookup; `address` gets the address when found; `deleted` (when given) counts
     // the older announcements deleted.

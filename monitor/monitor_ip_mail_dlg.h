@@ -1,13 +1,15 @@
 #pragma once
 // The mailbox dialog: the mail server, the mailbox's user id and password and the address
 // the site's announcements come from. OK stores them and looks for the newest announcement;
-// the address found is kept for the caller.
+// the address found is kept for the caller. Cancel during a lookup stops it at once (every
+// wait on the mail server ends) and the dialog closes as soon as the lookup has returned.
 #include <functional>
 #include <future>
 #include <string>
 
 #include "monitor/announcement_lookup.h"
 #include "monitor/site_settings.h"
+#include "platform/base/event.h"
 #include "platform/ui/dialog.h"
 
 namespace plat {
@@ -24,7 +26,7 @@ public:
 
     static constexpr uint32_t kLookupTimer = 0x2001;
 
-    // Waits for a lookup still under way (its steps time out).
+    // Stops a lookup still under way and waits for it to return.
     ~CMonitorIPMailDlg() override;
     bool OnInitDialog() override;
     void OnOK() override;
@@ -44,5 +46,7 @@ private:
 
     plat::Profile& m_profile;
     MailboxSettings m_mail;
+    plat::Event m_stop{true, false};  // set by Cancel: the lookup's waits end at once
+    bool m_cancelled = false;         // the dialog ends, without a result, when the lookup returns
     std::future<Outcome> m_lookup;
 };

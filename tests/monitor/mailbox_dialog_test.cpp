@@ -1,7 +1,10 @@
 // The mailbox dialog as a person fills it: missing fields (string 164), a mailbox that gives
 // no address (string 165), and a found address that ends the dialog and goes into the site's
-// address field; its values are kept in the profile across runs, the password protected.
+// address field; its values are kept in the profile across runs, the password protected; Cancel
+// stops a lookup under way.
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
@@ -15,6 +18,7 @@
 #include "platform/resources/language_loader.h"
 #include "platform/ui/modal_script.h"
 #include "pop3_peer.h"
+#include "tests/support/loopback_listener.h"
 #include "resources/ids/zelt_remote.h"
 #include "ui_support.h"
 
@@ -34,13 +38,22 @@ protected:
     // and the dialog's timer takes its result.
     static void Find(plat::Dialog& d, const std::string& server, const std::string& id, const std::string& password,
                      const std::string& sender) {
+        Fill(d, server, id, password, sender);
+        d.ClickDlgButton(plat::IDOK);
+        kova_test::ProcessEventsUntil([&] { return !static_cast<CMonitorIPMailDlg&>(d).IsLookingUp(); });
+    }
+    static void Fill(plat::Dialog& d, const std::string& server, const std::string& id, const std::string& password,
+                     const std::string& sender) {
         for (auto [control, text] : {std::pair{IDC_MAILBOX_SERVER, server}, {IDC_MAIL_ID, id},
                                      {IDC_MAIL_PASSWORD, password}, {IDC_MAILBOX_SENDER, sender}}) {
             d.SetDlgItemText(control, "");
             d.TypeDlgItemText(control, text);
         }
-        d.ClickDlgButton(plat::IDOK);
-        kova_test::ProcessEventsUntil([&] { return !static_cast<CMonitorIPMailDlg&>(d).IsLookingUp(); });
+    }
+    // A left click of the mouse in the middle of `w`.
+    static void Click(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
     }
     plat::Profile profile_{SiteSettings::kProfileKey};
 };
@@ -176,10 +189,6 @@ TEST_F(MailboxDialogTest, TheAnnouncementAddressTypedInIsKeptAndOnlyItsMailIsTru
                 "Subject: IP of Vorezoz Idoduz Changed - 01/12/2026\r\n\r\n198.51.100.20\r\n");
     pop.Deliver("Date: Tue, 01 Dec 2026 11:00:00 +0000\r\nFrom: intruder@example.net\r\nTo: watch@example.org\r\n"
                 "Subject: IP of Vorezoz Idoduz Changed - 01/12/2026\r\n\r\n203.0.113.9\r\n");
-    const auto click = [](QWidget* w) {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-    };
     {
         plat::ModalScript script;
         CMonitorIPMailDlg dlg(profile_, nullptr);
@@ -188,12 +197,12 @@ TEST_F(MailboxDialogTest, TheAnnouncementAddressTypedInIsKeptAndOnlyItsMailIsTru
             for (auto [control, text] : {std::pair{IDC_MAILBOX_SERVER, "127.0.0.1"}, {IDC_MAIL_ID, "watch"},
                                          {IDC_MAIL_PASSWORD, "s3cret"}, {IDC_MAILBOX_SENDER, "site@example.org"}}) {
                 // Click into the field, select what it holds and type over it.
-                click(d.GetDlgItem(control));
+                Click(d.GetDlgItem(control));
                 QTest::keyClick(d.GetDlgItem(control), Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(d.GetDlgItem(control), text);
             }
             script.MessageBox(0, plat::IDOK);  // string 166 with the address in it
-            click(d.GetDlgItem(plat::IDOK));
+            Click(d.GetDlgItem(plat::IDOK));
             kova_test::ProcessEventsUntil([&] { return !static_cast<CMonitorIPMailDlg&>(d).IsLookingUp(); });
             EXPECT_TRUE(d.IsEnded());
         });
@@ -210,9 +219,33 @@ TEST_F(MailboxDialogTest, TheAnnouncementAddressTypedInIsKeptAndOnlyItsMailIsTru
     script.Dialog(IDD_MONITOR_IP_MAIL, [&](plat::Dialog& d) {
         EXPECT_EQ(d.GetDlgItemText(IDC_MAILBOX_SENDER), "site@example.org");
         EXPECT_EQ(d.GetDlgItemText(IDC_MAILBOX_SERVER), "127.0.0.1");
-        click(d.GetDlgItem(plat::IDCANCEL));
+        Click(d.GetDlgItem(plat::IDCANCEL));
     });
     EXPECT_EQ(again.DoModal(), plat::IDCANCEL);
+}
+
+// Cancel while the mailbox is read stops the lookup: a mail server that takes the connection
+// and never answers (each reply may take 30 s) no longer holds the dialog open.
+TEST_F(MailboxDialogTest, CancelStopsALookupThatASilentMailServerHolds) {
+    kova_test::LoopbackListener silent([](int fd) { kova_test::ReadToEnd(fd, 60000); });
+    plat::ModalScript script;
+    CMonitorIPMailDlg dlg(profile_, nullptr);
+    dlg.m_nPort = silent.port();
+    script.Dialog(IDD_MONITOR_IP_MAIL, [&](plat::Dialog& d) {
+        Fill(d, "127.0.0.1", "watch", "s3cret", "site@example.org");
+        Click(d.GetDlgItem(plat::IDOK));
+        ASSERT_TRUE(kova_test::ProcessEventsUntil([&] { return silent.accepted() == 1; }));
+        EXPECT_TRUE(dlg.IsLookingUp());
+        EXPECT_FALSE(d.IsDlgItemEnabled(plat::IDOK));
+        Click(d.GetDlgItem(plat::IDCANCEL));
+        // Well inside the server's 30 s reply time-out; no message box about the mailbox.
+        EXPECT_TRUE(kova_test::ProcessEventsUntil([&] { return d.IsEnded(); }, std::chrono::seconds(10)));
+    });
+    EXPECT_EQ(dlg.DoModal(), plat::IDCANCEL);
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(script.shown().size(), 1u);  // the dialog alone
+    EXPECT_FALSE(dlg.IsLookingUp());
+    EXPECT_TRUE(dlg.m_strFoundAddress.empty());
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ public:
     Listener(CRemoteServer& server, CRemoteSession::Kind kind) : server_(server), kind_(kind) {}
 
 protected:
-    void OnAccept() override { server_.AcceptFrom(*this, server_.MakeSession(kind_)); }
+    void OnAccept() override {
+        server_.AcceptPending(*this, [this] { return server_.MakeSession(kind_); });
+    }
 
 private:
     CRemoteServer& server_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "lib/persistence/log_writer.h"
 #include "platform/base/ports.h"
@@ -33,7 +34,8 @@ CRemoteServer::CRemoteServer(const RemoteServerOptions& options)
       settingsListener_(std::make_unique<Listener>(*this, CRemoteSession::Kind::Settings)),
       audio_(options.audioInput),
       throttle_(options.throttle),
-      logLimit_(options.logIntervalMs),
+      logLimits_{CLogRateLimit(options.logIntervalMs), CLogRateLimit(options.logIntervalMs),
+                 CLogRateLimit(options.logIntervalMs)},
       pool_(1),
       connectionThreads_(options.codingThreads) {}
 
@@ -178,51 +180,65 @@ bool CRemoteServer::ProcessPendingSettings() {
 bool CRemoteServer::AdmitLogin(const std::string& peer, const std::string& name,
                                const std::function<LoginCheck()>& check) {
     const plat::Tick now = plat::TickCount();
-    {
-        std::lock_guard<std::mutex> hold(throttleLock_);
-        if (throttle_.IsBlocked(peer, name, now)) return false;
-    }
-    // Checked outside the lock: the check reads the user list, which has its own.
-    const LoginCheck result = check();
-    if (result == LoginCheck::Accepted) {
-        std::lock_guard<std::mutex> hold(throttleLock_);
-        throttle_.RecordSuccess(peer, name);
-        return true;
-    }
-    if (result == LoginCheck::UnknownName) {
-        LogBeforeLogin(peer, "Remote login refused - Name :(unknown), IP Address: " + peer);
-        return false;
-    }
-    Log(kRemoteLog, "Remote login refused - Name :" + LogText(name) + ", IP Address: " + peer);
-    if (result == LoginCheck::NoRight) return false;
+    LoginCheck result = LoginCheck::UnknownName;
     bool blocked = false;
     {
+        // The block check, the password check and the count are one step: parallel
+        // connections of one address that each passed the block check before any counted
+        // their failure got a password more checked than the throttle allows. The check
+        // reads the user list under its own lock, which never waits for this one.
         std::lock_guard<std::mutex> hold(throttleLock_);
-        blocked = throttle_.RecordFailure(peer, name, now);
+        if (throttle_.IsBlocked(peer, name, now)) return false;
+        result = check();
+        if (result == LoginCheck::Accepted) throttle_.RecordSuccess(peer, name);
+        if (result == LoginCheck::WrongPassword) blocked = throttle_.RecordFailure(peer, name, now);
     }
+    switch (result) {
+        case LoginCheck::Accepted:
+            return true;
+        case LoginCheck::UnknownName:
+            LogBeforeLogin(peer, "Remote login refused - Name :(unknown), IP Address: " + peer);
+            return false;
+        case LoginCheck::NoRight:
+            // Not a guess, so the throttle never slows it: an account holder, or anyone as
+            // the guest, could have it logged without end.
+            LogLimited(Repeated::Refused, peer, RefusalLine(name, peer));
+            return false;
+        case LoginCheck::WrongPassword:
+            break;
+    }
+    Log(kRemoteLog, RefusalLine(name, peer));
     if (blocked)
         Log(kRemoteLog, "Remote logins refused for a while - Name :" + LogText(name) + ", IP Address: " + peer);
     return false;
 }
 
-void CRemoteServer::LogBeforeLogin(const std::string& peer, std::string line) {
+void CRemoteServer::LogLimited(Repeated kind, const std::string& peer, std::string line) {
     bool write = false;
     {
         std::lock_guard<std::mutex> hold(logLimitLock_);
-        write = logLimit_.Allow(peer, plat::TickCount());
+        write = logLimits_[static_cast<size_t>(kind)].Allow(peer, plat::TickCount());
     }
     if (write) Log(kRemoteLog, std::move(line));
 }
 
 void CRemoteServer::LogLeftOutLines() {
-    std::vector<std::pair<std::string, int>> leftOut;
+    static constexpr const char* kWhat[] = {"Remote requests without a login", "Remote logins refused for a right",
+                                            "Remote guest logins"};
+    static_assert(std::size(kWhat) == static_cast<size_t>(Repeated::kCount));
+    std::vector<std::pair<std::string, int>> leftOut[std::size(kWhat)];
     {
         std::lock_guard<std::mutex> hold(logLimitLock_);
-        leftOut = logLimit_.TakeLeftOut(plat::TickCount());
+        for (size_t i = 0; i < std::size(kWhat); ++i) leftOut[i] = logLimits_[i].TakeLeftOut(plat::TickCount());
     }
-    for (const auto& [peer, count] : leftOut)
-        Log(kRemoteLog, "Remote requests without a login - IP Address: " + peer + ", " + std::to_string(count) +
-                            " more lines left out");
+    for (size_t i = 0; i < std::size(kWhat); ++i)
+        for (const auto& [peer, count] : leftOut[i])
+            Log(kRemoteLog, std::string(kWhat[i]) + " - IP Address: " + peer + ", " + std::to_string(count) +
+                                " more lines left out");
+}
+
+std::string CRemoteServer::RefusalLine(const std::string& name, const std::string& peer) {
+    return "Remote login refused - Name :" + LogText(name) + ", IP Address: " + peer;
 }
 
 std::string CRemoteServer::LogText(const std::string& text) { return plat::ReplaceControlBytes(text, '?'); }
@@ -232,7 +248,10 @@ bool CRemoteServer::AdmitViewer(const std::string& peer, const std::string& name
 }
 
 void CRemoteServer::ViewerLoggedIn(const std::string& peer, const std::string& name) {
-    Log(kRemoteLog, "Remote connection - Name :" + LogText(name) + ", IP Address: " + peer);
+    std::string line = "Remote connection - Name :" + LogText(name) + ", IP Address: " + peer;
+    // The guest takes any password, so anyone can log in as the guest on new connections.
+    if (source_->IsGuest(name)) LogLimited(Repeated::GuestLogin, peer, std::move(line));
+    else Log(kRemoteLog, std::move(line));
     peers_.Add(peer);
 }
 

@@ -14,8 +14,10 @@
 // accept (or of its previous request) before a login, or is idle for 120 s after it, or
 // leaves a settings request incomplete 10 s after its first byte, is closed. Password
 // guesses of every port are throttled per address and account; lines about requests that
-// never logged in are held to one per address and minute. The browser viewer opens one
-// video connection per channel, so 32 lets two of them share an address behind one router.
+// never logged in, refused rights and guest logins are held to one per address and minute.
+// The browser viewer opens one video connection per channel, so 32 lets two of them share an
+// address behind one router.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -119,9 +121,20 @@ public:
     CViewerPeers& ViewerPeers() { return peers_; }
     // Appends a line to a log on the log thread, so no caller waits for the disk. Any thread.
     void Log(const char* file, std::string line);
-    // A "Remote.log" line about a request from `peer` that never logged in: held to one per
-    // address and interval, the rest counted. Any thread.
-    void LogBeforeLogin(const std::string& peer, std::string line);
+    // "Remote.log" lines that anyone can make the server write again and again, none of them
+    // a guess the throttle slows down: each kind is held to one line per address and
+    // interval, the rest counted.
+    enum class Repeated {
+        BeforeLogin,  // a request that never logged in (an unknown name, a damaged request)
+        Refused,      // a login refused for a right the account lacks (no guess)
+        GuestLogin,   // a login as the guest, which takes any password
+        kCount
+    };
+    // Any thread.
+    void LogLimited(Repeated kind, const std::string& peer, std::string line);
+    void LogBeforeLogin(const std::string& peer, std::string line) {
+        LogLimited(Repeated::BeforeLogin, peer, std::move(line));
+    }
     // Closes and deletes a session; the caller returns at once (it may be that session).
     void RemoveSession(CRemoteSession* session) { Remove(session); }
 
@@ -148,6 +161,7 @@ private:
     bool AdmitViewer(const std::string& peer, const std::string& name, const std::string& password) override;
     void ViewerLoggedIn(const std::string& peer, const std::string& name) override;
     void ViewerGone(const std::string& peer) override;
+    static std::string RefusalLine(const std::string& name, const std::string& peer);
     void ConnectionEnded(uint64_t id) override;
 
     RemoteServerOptions options_;
@@ -162,7 +176,7 @@ private:
     std::mutex throttleLock_;  // the connection threads and the UI thread check logins
     CLoginThrottle throttle_;
     std::mutex logLimitLock_;
-    CLogRateLimit logLimit_;
+    std::array<CLogRateLimit, static_cast<size_t>(Repeated::kCount)> logLimits_;
     CViewerPeers peers_;
     plat::UiPoster poster_;
     uint64_t nextConnectionId_ = 1;

@@ -386,6 +386,32 @@ TEST_F(RemoteServerTest, GuessesAreThrottledPerAddressAndAccountAndNeverCutOffAV
     EXPECT_EQ(log.find("topsecret"), std::string::npos) << log;
 }
 
+// Guesses sent in parallel, many connections of each address at once, get no more passwords
+// checked than guesses sent one after another: five per address and account.
+TEST_F(RemoteServerTest, ParallelGuessesOfAnAddressGetFivePasswordsChecked) {
+    StartServer();
+    const std::vector<std::string> peers = {"127.0.0.2", "127.0.0.3"};
+    constexpr int kParallel = 32;
+    std::vector<std::atomic<int>> checks(peers.size());
+    std::atomic<int> ready{0};
+    std::vector<std::thread> guessers;
+    for (size_t p = 0; p < peers.size(); ++p)
+        for (int i = 0; i < kParallel; ++i)
+            guessers.emplace_back([&, p] {
+                ++ready;
+                while (ready.load() < static_cast<int>(peers.size()) * kParallel) std::this_thread::yield();
+                const bool admitted = remote_->AdmitLogin(peers[p], "alice", [&] {
+                    ++checks[p];
+                    // A check that takes a while, as a stored password's does.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    return LoginCheck::WrongPassword;
+                });
+                EXPECT_FALSE(admitted);
+            });
+    for (auto& g : guessers) g.join();
+    for (size_t p = 0; p < peers.size(); ++p) EXPECT_EQ(checks[p].load(), 5) << peers[p];
+}
+
 TEST_F(RemoteServerTest, ConnectionsThatNeverLogInCannotShutOutViewersOfOtherAddresses) {
     RemoteServerOptions options;
     // Long enough that no crowd connection ends while the 128 are still being opened on a

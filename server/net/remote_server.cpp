@@ -46,6 +46,7 @@ CRemoteServer::~CRemoteServer() {
     connectionThreads_.Stop();
     pool_.Stop();
     peers_.Clear();
+    accounts_.Clear();
 }
 
 bool CRemoteServer::ListenOn(plat::AsyncSocket& socket, int option, int wellKnown, const char* what) {
@@ -147,8 +148,11 @@ CRemoteServer::Verdict CRemoteServer::Admit(const CRemoteSession& newcomer) {
         all, address, static_cast<int>(kind), {options_.maxSessions, options_.maxSessionsPerPeer});
     connection_limits::Verdict audioVerdict{true, nullptr};
     if (kind == CRemoteSession::Kind::Audio)
+        // Sound has no login of its own: the address's viewer vouches for it. One address's
+        // listeners must not keep the few sound slots from the viewers of another.
         audioVerdict = connection_limits::Admit(audio, address, static_cast<int>(kind),
-                                                {options_.maxAudioSessions, options_.maxSessionsPerPeer});
+                                                {options_.maxAudioSessions, options_.maxSessionsPerPeer, true},
+                                                newcomer.LoggedIn());
     if (!verdict.admit || !audioVerdict.admit) return {};
     const auto session = [](const void* id) { return static_cast<CRemoteSession*>(const_cast<void*>(id)); };
     // Room on the audio port may take another session than room in all.
@@ -223,7 +227,7 @@ void CRemoteServer::LogLimited(Repeated kind, const std::string& peer, std::stri
 }
 
 void CRemoteServer::LogLeftOutLines() {
-    static constexpr const char* kWhat[] = {"Remote requests without a login", "Remote logins refused for a right",
+    static constexpr const char* kWhat[] = {"Remote requests without a login", "Remote logins refused for a right or a share",
                                             "Remote guest logins"};
     static_assert(std::size(kWhat) == static_cast<size_t>(Repeated::kCount));
     std::vector<std::pair<std::string, int>> leftOut[std::size(kWhat)];
@@ -247,15 +251,26 @@ bool CRemoteServer::AdmitViewer(const std::string& peer, const std::string& name
     return AdmitLogin(peer, name, [&] { return source_->CheckView(name, password); });
 }
 
-void CRemoteServer::ViewerLoggedIn(const std::string& peer, const std::string& name) {
+bool CRemoteServer::ViewerLoggedIn(const std::string& peer, const std::string& name, std::string* account) {
+    const bool guest = source_->IsGuest(name);
+    // The guest's name in any case is one account; no name from the wire holds a NUL.
+    *account = guest ? std::string(1, '\0') : name;
+    if (!accounts_.AddWithin(*account, options_.maxSessionsPerAccount)) {
+        LogLimited(Repeated::Refused, peer, RefusalLine(name, peer) + ", the account holds its share of the connections");
+        return false;
+    }
     std::string line = "Remote connection - Name :" + LogText(name) + ", IP Address: " + peer;
     // The guest takes any password, so anyone can log in as the guest on new connections.
-    if (source_->IsGuest(name)) LogLimited(Repeated::GuestLogin, peer, std::move(line));
+    if (guest) LogLimited(Repeated::GuestLogin, peer, std::move(line));
     else Log(kRemoteLog, std::move(line));
     peers_.Add(peer);
+    return true;
 }
 
-void CRemoteServer::ViewerGone(const std::string& peer) { peers_.Remove(peer); }
+void CRemoteServer::ViewerGone(const std::string& peer, const std::string& account) {
+    peers_.Remove(peer);
+    accounts_.Remove(account);
+}
 
 void CRemoteServer::ConnectionEnded(uint64_t id) {
     // The session is looked up on the UI thread, so it is never destroyed elsewhere.

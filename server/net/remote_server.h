@@ -15,7 +15,8 @@
 // leaves a settings request incomplete 10 s after its first byte, is closed. Password
 // guesses of every port are throttled per address and account; lines about requests that
 // never logged in, refused rights and guest logins are held to one per address and minute.
-// The browser viewer opens one video connection per channel, so 32 lets two of them share an
+// One account holds at most 96 logged-in video connections, so others always find room. The
+// browser viewer opens one video connection per channel, so 32 lets two of them share an
 // address behind one router.
 #include <array>
 #include <cstdint>
@@ -49,6 +50,9 @@ struct RemoteServerOptions {
     int maxSessions = 128;
     int maxSessionsPerPeer = 32;
     int maxAudioSessions = 8;
+    // Logged-in video connections of one account (the guest is one), so that one account,
+    // logged in from several addresses, cannot hold every slot: the rest stay for others.
+    int maxSessionsPerAccount = 96;
     uint32_t idleMs = 120000;
     uint32_t idleCheckMs = 1000;
     uint32_t requestDeadlineMs = 10000;
@@ -126,7 +130,7 @@ public:
     // interval, the rest counted.
     enum class Repeated {
         BeforeLogin,  // a request that never logged in (an unknown name, a damaged request)
-        Refused,      // a login refused for a right the account lacks (no guess)
+        Refused,      // a login refused that is no guess: a right it lacks, the account's share
         GuestLogin,   // a login as the guest, which takes any password
         kCount
     };
@@ -159,8 +163,8 @@ private:
     // What the video connections ask, on their threads.
     const CRemoteVideoSource& VideoSource() const override { return *source_; }
     bool AdmitViewer(const std::string& peer, const std::string& name, const std::string& password) override;
-    void ViewerLoggedIn(const std::string& peer, const std::string& name) override;
-    void ViewerGone(const std::string& peer) override;
+    bool ViewerLoggedIn(const std::string& peer, const std::string& name, std::string* account) override;
+    void ViewerGone(const std::string& peer, const std::string& account) override;
     static std::string RefusalLine(const std::string& name, const std::string& peer);
     void ConnectionEnded(uint64_t id) override;
 
@@ -178,6 +182,7 @@ private:
     std::mutex logLimitLock_;
     std::array<CLogRateLimit, static_cast<size_t>(Repeated::kCount)> logLimits_;
     CViewerPeers peers_;
+    CViewerPeers accounts_;  // logged-in video connections by account
     plat::UiPoster poster_;
     uint64_t nextConnectionId_ = 1;
     // The log thread, and, last, the connection threads, which log: threads end before

@@ -19,7 +19,10 @@ CVideoRequestHandler::Reply CVideoRequestHandler::Answer(const VideoRequest& req
             LoseLogin();
             return {small_, WriteNoFrameReply(small_, sizeof small_, kRefused)};
         }
-        if (!LoggedIn()) host_.ViewerLoggedIn(peer_, request.name);
+        // Another account gives the first one's connection back to it.
+        if (LoggedIn() && request.name != name_) LoseLogin();
+        if (!LoggedIn() && !host_.ViewerLoggedIn(peer_, request.name, &account_))
+            return {small_, WriteNoFrameReply(small_, sizeof small_, kRefused)};
         name_ = request.name;
         password_ = request.password;
         loggedIn_.store(true, std::memory_order_relaxed);
@@ -34,7 +37,7 @@ CVideoRequestHandler::Reply CVideoRequestHandler::Answer(const VideoRequest& req
 void CVideoRequestHandler::LoseLogin() {
     if (!LoggedIn()) return;
     loggedIn_.store(false, std::memory_order_relaxed);
+    host_.ViewerGone(peer_, account_);
     name_.clear();
     password_.clear();
-    host_.ViewerGone(peer_);
 }

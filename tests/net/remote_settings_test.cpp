@@ -314,7 +314,7 @@ TEST_F(RemoteSettingsTest, RefusedRightsAndGuestLoginsWriteALineAndACountPerAddr
     } kinds[] = {
         {{"Remote login refused - Name :viewer, IP Address: 127.0.0.2",
           "Remote login refused - Name :lookonly, IP Address: 127.0.0.2"},
-         "Remote logins refused for a right - IP Address: 127.0.0.2, ", kRefusals},
+         "Remote logins refused for a right or a share - IP Address: 127.0.0.2, ", kRefusals},
         {{"Remote connection - Name :LOOKONLY, IP Address: 127.0.0.2"}, "Remote guest logins - IP Address: 127.0.0.2, ",
          kGuests},
     };

@@ -1,6 +1,5 @@
 #include "server/net/video_request_handler.h"
 
-#include "platform/base/tick.h"
 #include "server/net/remote_video_source.h"
 #include "server/net/video_reply_coder.h"
 
@@ -11,7 +10,7 @@ CVideoRequestHandler::CVideoRequestHandler(CVideoHost& host, std::string peer)
 
 CVideoRequestHandler::~CVideoRequestHandler() = default;
 
-CVideoRequestHandler::Reply CVideoRequestHandler::Answer(const VideoRequest& request) {
+CVideoRequestHandler::Reply CVideoRequestHandler::Answer(const VideoRequest& request, plat::Tick now) {
     const CRemoteVideoSource& source = host_.VideoSource();
     const bool sameLogin = LoggedIn() && request.name == name_ && request.password == password_;
     if (!sameLogin) {
@@ -29,7 +28,7 @@ CVideoRequestHandler::Reply CVideoRequestHandler::Answer(const VideoRequest& req
     }
     if (!source.IsServed(request.channel)) return {small_, WriteNoFrameReply(small_, sizeof small_, request.channel)};
     if (!coder_) coder_ = std::make_unique<CVideoReplyCoder>();
-    const size_t size = coder_->CodeReply(source, request.channel, static_cast<int>(plat::TickCount()));
+    const size_t size = coder_->CodeReply(source, request.channel, static_cast<int>(now));
     coders_.store(coder_->CoderCount(), std::memory_order_relaxed);
     return {coder_->Reply(), size};
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lib/protocol/video_protocol.h"
+#include "platform/base/tick.h"
 
 class CRemoteVideoSource;
 class CVideoReplyCoder;
@@ -48,7 +49,8 @@ public:
     CVideoRequestHandler(const CVideoRequestHandler&) = delete;
     CVideoRequestHandler& operator=(const CVideoRequestHandler&) = delete;
 
-    Reply Answer(const video_protocol::VideoRequest& request);
+    // `now` is the tick the request came at.
+    Reply Answer(const video_protocol::VideoRequest& request, plat::Tick now);
     // What the login granted ends (a refusal, or the end of the connection).
     void LoseLogin();
     bool LoggedIn() const { return loggedIn_.load(std::memory_order_relaxed); }

@@ -143,7 +143,8 @@ struct Rig {
         source = std::make_unique<CRemoteVideoSource>(bank, users, web);
         RemoteServerOptions options;
         options.videoPort = 0;
-        options.maxSessions = 1024;  // the measurement goes past the guard's limit
+        options.maxSessions = 1024;  // the measurement goes past the guard's limits
+        options.maxSessionsPerAccount = 1024;  // every viewer logs in as one account
         // The server's threads start where the thread that starts it runs.
         PinThisThread(ThePlacement().serverCpu);
         server = std::make_unique<CRemoteServer>(options);

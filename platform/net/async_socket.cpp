@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,6 +57,12 @@ bool AsyncSocket::Accept(AsyncSocket& into) {
     into.Attach(fd, false);
     into.peer_ = DottedAddress(addr);
     return true;
+}
+
+bool AsyncSocket::HasPendingConnection() const {
+    if (fd_ < 0 || !listener_) return false;
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 bool AsyncSocket::Connect(const std::string& address, int port, int timeoutMs) {

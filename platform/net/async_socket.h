@@ -30,6 +30,8 @@ public:
     // is pending or accepting failed (LastError); when descriptors run out, accepting
     // pauses for a second so the loop does not spin on a connection it cannot take.
     bool Accept(AsyncSocket& into);
+    // True when a listener has a connection waiting to be accepted now.
+    bool HasPendingConnection() const;
 
     // Starts connecting to `address` (dotted IPv4, never a name: a lookup would block the
     // loop) on `port`. False, with the reason in LastError, when no attempt could start (a bad

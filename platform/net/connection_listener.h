@@ -7,7 +7,7 @@
 // connections that Expired says are over.
 //
 // Several ports may share one set of connections (and so one set of limits): another
-// listening socket hands its pending connections in through AcceptFrom.
+// listening socket hands its pending connections in through AcceptPending.
 //
 // `Connection` derives from AsyncSocket. The owner's destructor calls CloseAll, so no
 // connection outlives what it refers to.
@@ -62,15 +62,28 @@ public:
     }
 
     // Takes one pending connection of `listener` (this object or another port of the same
-    // set) into `connection` and keeps it when Admit lets it.
-    void AcceptFrom(AsyncSocket& listener, std::shared_ptr<Connection> connection) {
-        if (!connection || !listener.Accept(*connection)) return;
+    // set) into `connection` and keeps it when Admit lets it. False when none was taken
+    // (none was pending, or accepting failed).
+    bool AcceptFrom(AsyncSocket& listener, std::shared_ptr<Connection> connection) {
+        if (!connection || !listener.Accept(*connection)) return false;
         const Verdict verdict = Admit(*connection);
-        if (!verdict.admit) return;  // closed as `connection` goes
+        if (!verdict.admit) return true;  // closed as `connection` goes
         if (verdict.evict) Evict(*verdict.evict);
         held_.push_back(connection);
         Admitted(*connection);
+        return true;
     }
+    // Takes every connection pending on `listener`, each into a connection `make` gives. The
+    // backlog is short: a listener that took one per wake left the rest of a burst (a
+    // browser viewer opens sixteen at once) waiting, and a connect that found it full waited
+    // a second for the client's retry. At most kAcceptsPerWake, so a flood cannot hold the
+    // loop.
+    template <class Make>
+    void AcceptPending(AsyncSocket& listener, Make make) {
+        for (int i = 0; i < kAcceptsPerWake && listener.HasPendingConnection(); ++i)
+            if (!AcceptFrom(listener, make())) return;
+    }
+    static constexpr int kAcceptsPerWake = 64;
 
 protected:
     // A new connection, not open yet, for this object's own port.
@@ -95,7 +108,9 @@ protected:
         }
     }
 
-    void OnAccept() override { AcceptFrom(*this, MakeConnection()); }
+    void OnAccept() override {
+        AcceptPending(*this, [this] { return MakeConnection(); });
+    }
 
 private:
     static constexpr uint32_t kSweepTimer = 1;

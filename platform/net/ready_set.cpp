@@ -10,8 +10,6 @@ namespace plat {
 
 namespace {
 
-constexpr int kEvents = 64;
-
 uint32_t EventsFor(ReadySet::Want want) { return want == ReadySet::Want::Write ? EPOLLOUT : EPOLLIN; }
 
 }  // namespace
@@ -60,24 +58,22 @@ void ReadySet::Wake() {
     (void)!::write(wake_, &one, sizeof one);
 }
 
-bool ReadySet::Wait(const std::function<void(const Ready&)>& ready) {
-    if (!IsOpen()) return false;
+int ReadySet::WaitReady(Ready* found) {
+    if (!IsOpen()) return -1;
     epoll_event events[kEvents];
     int n;
     do n = ::epoll_wait(epoll_, events, kEvents, -1);
     while (n < 0 && errno == EINTR);
-    if (n < 0) return false;
+    if (n < 0) return -1;
     // A wake-up ends the waiting before anything else in the round is served.
     for (int i = 0; i < n; ++i)
-        if (events[i].data.ptr == nullptr) return false;
+        if (events[i].data.ptr == nullptr) return -1;
     for (int i = 0; i < n; ++i) {
-        Ready r;
-        r.key = events[i].data.ptr;
-        r.readable = (events[i].events & EPOLLIN) != 0;
-        r.writable = (events[i].events & EPOLLOUT) != 0;
-        ready(r);
+        found[i].key = events[i].data.ptr;
+        found[i].readable = (events[i].events & EPOLLIN) != 0;
+        found[i].writable = (events[i].events & EPOLLOUT) != 0;
     }
-    return true;
+    return n;
 }
 
 }  // namespace plat

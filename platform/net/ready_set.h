@@ -4,7 +4,6 @@
 // descriptor is watched for reading or for writing and reported with the key it was added
 // with; watching is level-triggered, so what a handler leaves unread is reported again.
 #include <cstdint>
-#include <functional>
 
 namespace plat {
 
@@ -41,10 +40,21 @@ public:
     // Any thread: the waiting thread's Wait returns false, now and every time after.
     void Wake();
     // Waits until descriptors are ready and calls `ready` for each; false once woken (or when
-    // the set failed), true after a round of calls.
-    bool Wait(const std::function<void(const Ready&)>& ready);
+    // the set failed), true after a round of calls. A template, so a serving thread's round
+    // makes no callable object and each descriptor costs no indirect call.
+    template <class Handler>
+    bool Wait(Handler&& ready) {
+        Ready found[kEvents];
+        const int n = WaitReady(found);
+        for (int i = 0; i < n; ++i) ready(static_cast<const Ready&>(found[i]));
+        return n >= 0;
+    }
 
 private:
+    static constexpr int kEvents = 64;
+    // Waits and fills `found` (kEvents at most); the number found, or -1 once woken (or when
+    // the set failed).
+    int WaitReady(Ready* found);
     bool Control(int op, int fd, void* key, Want want);
 
     int epoll_ = -1;

@@ -23,6 +23,12 @@ namespace connection_limits {
 struct Limits {
     int total = 128;
     int perAddress = 32;
+    // When full and no connection without a login is there to give way, a newcomer that is
+    // logged in already (its address holds a logged-in viewer) takes the slot of the oldest
+    // connection of the busiest address, logged in or not, while that address holds at
+    // least two more than the newcomer's: the slots are shared out between the addresses
+    // instead of staying with the first one that took them all.
+    bool shareLoggedIn = false;
 };
 
 // One connection a port holds.
@@ -40,8 +46,10 @@ struct Verdict {
     const void* evict = nullptr;
 };
 
-// Whether a new connection of `kind` from `address` may be kept beside `held`.
-Verdict Admit(const std::vector<Held>& held, const std::string& address, int kind, const Limits& limits);
+// Whether a new connection of `kind` from `address` may be kept beside `held`;
+// `newcomerLoggedIn` tells whether it holds a login already (see Limits::shareLoggedIn).
+Verdict Admit(const std::vector<Held>& held, const std::string& address, int kind, const Limits& limits,
+              bool newcomerLoggedIn = false);
 
 // Admit for a port whose connections are of one kind: `held` holds smart pointers to
 // connections with PeerAddress() and Accepted(), `loggedIn(connection)` says whether one has

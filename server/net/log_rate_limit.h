@@ -1,8 +1,9 @@
 #pragma once
-// Holds log lines about requests that never logged in to one line per address and interval,
-// so a peer cannot fill the disk with them: the first line of an interval is written, the
-// others of that address are only counted, and the count is reported once the interval is
-// over. Lines about logins are not passed through here; they are always written. Ticks are
+// Holds log lines of one kind that a peer can repeat at will (requests that never logged in,
+// refused rights, guest logins) to one line per address and interval, so a peer cannot fill
+// the disk with them: the first line of an interval is written, the others of that address
+// are only counted, and the count is reported once the interval is over. Wrong passwords are
+// not passed through here: the login throttle bounds them, and each is written. Ticks are
 // the caller's (milliseconds, wrap-safe). Not thread-safe: the owner locks.
 #include <cstdint>
 #include <map>

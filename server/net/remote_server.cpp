@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "lib/persistence/log_writer.h"
 #include "platform/base/ports.h"
@@ -18,7 +19,9 @@ public:
     Listener(CRemoteServer& server, CRemoteSession::Kind kind) : server_(server), kind_(kind) {}
 
 protected:
-    void OnAccept() override { server_.AcceptFrom(*this, server_.MakeSession(kind_)); }
+    void OnAccept() override {
+        server_.AcceptPending(*this, [this] { return server_.MakeSession(kind_); });
+    }
 
 private:
     CRemoteServer& server_;
@@ -31,7 +34,8 @@ CRemoteServer::CRemoteServer(const RemoteServerOptions& options)
       settingsListener_(std::make_unique<Listener>(*this, CRemoteSession::Kind::Settings)),
       audio_(options.audioInput),
       throttle_(options.throttle),
-      logLimit_(options.logIntervalMs),
+      logLimits_{CLogRateLimit(options.logIntervalMs), CLogRateLimit(options.logIntervalMs),
+                 CLogRateLimit(options.logIntervalMs)},
       pool_(1),
       connectionThreads_(options.codingThreads) {}
 
@@ -42,6 +46,7 @@ CRemoteServer::~CRemoteServer() {
     connectionThreads_.Stop();
     pool_.Stop();
     peers_.Clear();
+    accounts_.Clear();
 }
 
 bool CRemoteServer::ListenOn(plat::AsyncSocket& socket, int option, int wellKnown, const char* what) {
@@ -143,8 +148,11 @@ CRemoteServer::Verdict CRemoteServer::Admit(const CRemoteSession& newcomer) {
         all, address, static_cast<int>(kind), {options_.maxSessions, options_.maxSessionsPerPeer});
     connection_limits::Verdict audioVerdict{true, nullptr};
     if (kind == CRemoteSession::Kind::Audio)
+        // Sound has no login of its own: the address's viewer vouches for it. One address's
+        // listeners must not keep the few sound slots from the viewers of another.
         audioVerdict = connection_limits::Admit(audio, address, static_cast<int>(kind),
-                                                {options_.maxAudioSessions, options_.maxSessionsPerPeer});
+                                                {options_.maxAudioSessions, options_.maxSessionsPerPeer, true},
+                                                newcomer.LoggedIn());
     if (!verdict.admit || !audioVerdict.admit) return {};
     const auto session = [](const void* id) { return static_cast<CRemoteSession*>(const_cast<void*>(id)); };
     // Room on the audio port may take another session than room in all.
@@ -176,51 +184,65 @@ bool CRemoteServer::ProcessPendingSettings() {
 bool CRemoteServer::AdmitLogin(const std::string& peer, const std::string& name,
                                const std::function<LoginCheck()>& check) {
     const plat::Tick now = plat::TickCount();
-    {
-        std::lock_guard<std::mutex> hold(throttleLock_);
-        if (throttle_.IsBlocked(peer, name, now)) return false;
-    }
-    // Checked outside the lock: the check reads the user list, which has its own.
-    const LoginCheck result = check();
-    if (result == LoginCheck::Accepted) {
-        std::lock_guard<std::mutex> hold(throttleLock_);
-        throttle_.RecordSuccess(peer, name);
-        return true;
-    }
-    if (result == LoginCheck::UnknownName) {
-        LogBeforeLogin(peer, "Remote login refused - Name :(unknown), IP Address: " + peer);
-        return false;
-    }
-    Log(kRemoteLog, "Remote login refused - Name :" + LogText(name) + ", IP Address: " + peer);
-    if (result == LoginCheck::NoRight) return false;
+    LoginCheck result = LoginCheck::UnknownName;
     bool blocked = false;
     {
+        // The block check, the password check and the count are one step: parallel
+        // connections of one address that each passed the block check before any counted
+        // their failure got a password more checked than the throttle allows. The check
+        // reads the user list under its own lock, which never waits for this one.
         std::lock_guard<std::mutex> hold(throttleLock_);
-        blocked = throttle_.RecordFailure(peer, name, now);
+        if (throttle_.IsBlocked(peer, name, now)) return false;
+        result = check();
+        if (result == LoginCheck::Accepted) throttle_.RecordSuccess(peer, name);
+        if (result == LoginCheck::WrongPassword) blocked = throttle_.RecordFailure(peer, name, now);
     }
+    switch (result) {
+        case LoginCheck::Accepted:
+            return true;
+        case LoginCheck::UnknownName:
+            LogBeforeLogin(peer, "Remote login refused - Name :(unknown), IP Address: " + peer);
+            return false;
+        case LoginCheck::NoRight:
+            // Not a guess, so the throttle never slows it: an account holder, or anyone as
+            // the guest, could have it logged without end.
+            LogLimited(Repeated::Refused, peer, RefusalLine(name, peer));
+            return false;
+        case LoginCheck::WrongPassword:
+            break;
+    }
+    Log(kRemoteLog, RefusalLine(name, peer));
     if (blocked)
         Log(kRemoteLog, "Remote logins refused for a while - Name :" + LogText(name) + ", IP Address: " + peer);
     return false;
 }
 
-void CRemoteServer::LogBeforeLogin(const std::string& peer, std::string line) {
+void CRemoteServer::LogLimited(Repeated kind, const std::string& peer, std::string line) {
     bool write = false;
     {
         std::lock_guard<std::mutex> hold(logLimitLock_);
-        write = logLimit_.Allow(peer, plat::TickCount());
+        write = logLimits_[static_cast<size_t>(kind)].Allow(peer, plat::TickCount());
     }
     if (write) Log(kRemoteLog, std::move(line));
 }
 
 void CRemoteServer::LogLeftOutLines() {
-    std::vector<std::pair<std::string, int>> leftOut;
+    static constexpr const char* kWhat[] = {"Remote requests without a login", "Remote logins refused for a right or a share",
+                                            "Remote guest logins"};
+    static_assert(std::size(kWhat) == static_cast<size_t>(Repeated::kCount));
+    std::vector<std::pair<std::string, int>> leftOut[std::size(kWhat)];
     {
         std::lock_guard<std::mutex> hold(logLimitLock_);
-        leftOut = logLimit_.TakeLeftOut(plat::TickCount());
+        for (size_t i = 0; i < std::size(kWhat); ++i) leftOut[i] = logLimits_[i].TakeLeftOut(plat::TickCount());
     }
-    for (const auto& [peer, count] : leftOut)
-        Log(kRemoteLog, "Remote requests without a login - IP Address: " + peer + ", " + std::to_string(count) +
-                            " more lines left out");
+    for (size_t i = 0; i < std::size(kWhat); ++i)
+        for (const auto& [peer, count] : leftOut[i])
+            Log(kRemoteLog, std::string(kWhat[i]) + " - IP Address: " + peer + ", " + std::to_string(count) +
+                                " more lines left out");
+}
+
+std::string CRemoteServer::RefusalLine(const std::string& name, const std::string& peer) {
+    return "Remote login refused - Name :" + LogText(name) + ", IP Address: " + peer;
 }
 
 std::string CRemoteServer::LogText(const std::string& text) { return plat::ReplaceControlBytes(text, '?'); }
@@ -229,12 +251,26 @@ bool CRemoteServer::AdmitViewer(const std::string& peer, const std::string& name
     return AdmitLogin(peer, name, [&] { return source_->CheckView(name, password); });
 }
 
-void CRemoteServer::ViewerLoggedIn(const std::string& peer, const std::string& name) {
-    Log(kRemoteLog, "Remote connection - Name :" + LogText(name) + ", IP Address: " + peer);
+bool CRemoteServer::ViewerLoggedIn(const std::string& peer, const std::string& name, std::string* account) {
+    const bool guest = source_->IsGuest(name);
+    // The guest's name in any case is one account; no name from the wire holds a NUL.
+    *account = guest ? std::string(1, '\0') : name;
+    if (!accounts_.AddWithin(*account, options_.maxSessionsPerAccount)) {
+        LogLimited(Repeated::Refused, peer, RefusalLine(name, peer) + ", the account holds its share of the connections");
+        return false;
+    }
+    std::string line = "Remote connection - Name :" + LogText(name) + ", IP Address: " + peer;
+    // The guest takes any password, so anyone can log in as the guest on new connections.
+    if (guest) LogLimited(Repeated::GuestLogin, peer, std::move(line));
+    else Log(kRemoteLog, std::move(line));
     peers_.Add(peer);
+    return true;
 }
 
-void CRemoteServer::ViewerGone(const std::string& peer) { peers_.Remove(peer); }
+void CRemoteServer::ViewerGone(const std::string& peer, const std::string& account) {
+    peers_.Remove(peer);
+    accounts_.Remove(account);
+}
 
 void CRemoteServer::ConnectionEnded(uint64_t id) {
     // The session is looked up on the UI thread, so it is never destroyed elsewhere.

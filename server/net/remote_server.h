@@ -14,8 +14,11 @@
 // accept (or of its previous request) before a login, or is idle for 120 s after it, or
 // leaves a settings request incomplete 10 s after its first byte, is closed. Password
 // guesses of every port are throttled per address and account; lines about requests that
-// never logged in are held to one per address and minute. The browser viewer opens one
-// video connection per channel, so 32 lets two of them share an address behind one router.
+// never logged in, refused rights and guest logins are held to one per address and minute.
+// One account holds at most 96 logged-in video connections, so others always find room. The
+// browser viewer opens one video connection per channel, so 32 lets two of them share an
+// address behind one router.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -47,6 +50,9 @@ struct RemoteServerOptions {
     int maxSessions = 128;
     int maxSessionsPerPeer = 32;
     int maxAudioSessions = 8;
+    // Logged-in video connections of one account (the guest is one), so that one account,
+    // logged in from several addresses, cannot hold every slot: the rest stay for others.
+    int maxSessionsPerAccount = 96;
     uint32_t idleMs = 120000;
     uint32_t idleCheckMs = 1000;
     uint32_t requestDeadlineMs = 10000;
@@ -119,9 +125,20 @@ public:
     CViewerPeers& ViewerPeers() { return peers_; }
     // Appends a line to a log on the log thread, so no caller waits for the disk. Any thread.
     void Log(const char* file, std::string line);
-    // A "Remote.log" line about a request from `peer` that never logged in: held to one per
-    // address and interval, the rest counted. Any thread.
-    void LogBeforeLogin(const std::string& peer, std::string line);
+    // "Remote.log" lines that anyone can make the server write again and again, none of them
+    // a guess the throttle slows down: each kind is held to one line per address and
+    // interval, the rest counted.
+    enum class Repeated {
+        BeforeLogin,  // a request that never logged in (an unknown name, a damaged request)
+        Refused,      // a login refused that is no guess: a right it lacks, the account's share
+        GuestLogin,   // a login as the guest, which takes any password
+        kCount
+    };
+    // Any thread.
+    void LogLimited(Repeated kind, const std::string& peer, std::string line);
+    void LogBeforeLogin(const std::string& peer, std::string line) {
+        LogLimited(Repeated::BeforeLogin, peer, std::move(line));
+    }
     // Closes and deletes a session; the caller returns at once (it may be that session).
     void RemoveSession(CRemoteSession* session) { Remove(session); }
 
@@ -146,8 +163,9 @@ private:
     // What the video connections ask, on their threads.
     const CRemoteVideoSource& VideoSource() const override { return *source_; }
     bool AdmitViewer(const std::string& peer, const std::string& name, const std::string& password) override;
-    void ViewerLoggedIn(const std::string& peer, const std::string& name) override;
-    void ViewerGone(const std::string& peer) override;
+    bool ViewerLoggedIn(const std::string& peer, const std::string& name, std::string* account) override;
+    void ViewerGone(const std::string& peer, const std::string& account) override;
+    static std::string RefusalLine(const std::string& name, const std::string& peer);
     void ConnectionEnded(uint64_t id) override;
 
     RemoteServerOptions options_;
@@ -162,8 +180,9 @@ private:
     std::mutex throttleLock_;  // the connection threads and the UI thread check logins
     CLoginThrottle throttle_;
     std::mutex logLimitLock_;
-    CLogRateLimit logLimit_;
+    std::array<CLogRateLimit, static_cast<size_t>(Repeated::kCount)> logLimits_;
     CViewerPeers peers_;
+    CViewerPeers accounts_;  // logged-in video connections by account
     plat::UiPoster poster_;
     uint64_t nextConnectionId_ = 1;
     // The log thread, and, last, the connection threads, which log: threads end before

@@ -13,6 +13,11 @@ bool CRemoteVideoSource::MayView(const std::string& name, const std::string& pas
     return users_.CheckLogin(name, password) != 0 && users_.CanView(name) != 0;
 }
 
+bool CRemoteVideoSource::IsGuest(const std::string& name) const {
+    // An account never matches an empty password; the guest matches any.
+    return users_.CheckLogin(name, std::string()) != 0;
+}
+
 LoginCheck CRemoteVideoSource::CheckView(const std::string& name, const std::string& password) const {
     return CheckAccountLogin(users_, name, password, users_.CanView(name) != 0);
 }

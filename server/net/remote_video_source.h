@@ -21,6 +21,8 @@ public:
 
     CRemoteVideoSource(const CChannelBank& bank, const CUserList& users, const CWebViewFlags& webCamera);
 
+    // True when `name` logs in as the guest (no account of that name, the guest login on).
+    bool IsGuest(const std::string& name) const;
     // A login that may watch: the password matches and the account has the view right.
     bool MayView(const std::string& name, const std::string& password) const;
     // The same check, saying why a login is refused.

@@ -31,7 +31,10 @@ bool CVideoConnection::IsIdle(plat::Tick now, uint32_t idleMs, uint32_t deadline
 
 CVideoConnection::Wait CVideoConnection::OnReady() {
     if (shut_) return Wait::End;
-    return pending_ ? SendRest() : Read();
+    if (!pending_) return Read();
+    // Send space came: the peer read, so the connection moved.
+    Touch();
+    return SendRest();
 }
 
 CVideoConnection::Wait CVideoConnection::Read() {
@@ -40,10 +43,13 @@ CVideoConnection::Wait CVideoConnection::Read() {
     const long n = socket_.Receive(buffer, gatherer_.Wanted());
     if (n == 0) return Wait::Read;
     if (n < 0) return Ended();
-    Touch();
+    // One clock read serves the whole request: its activity, its deadline and its reply's
+    // alarm flag (the reply goes out within the same moment).
+    const plat::Tick now = plat::TickCount();
+    lastActivity_.store(now, std::memory_order_relaxed);
     if (gatherer_.Add(buffer, static_cast<size_t>(n)) != RequestGatherer::State::Complete) return Wait::Read;
-    requestClock_.store(plat::TickCount(), std::memory_order_relaxed);
-    const CVideoRequestHandler::Reply reply = handler_.Answer(gatherer_.Request());
+    requestClock_.store(now, std::memory_order_relaxed);
+    const CVideoRequestHandler::Reply reply = handler_.Answer(gatherer_.Request(), now);
     return Send(reply.data, reply.size);
 }
 
@@ -57,7 +63,6 @@ CVideoConnection::Wait CVideoConnection::SendRest() {
     while (left_ > 0) {
         const long n = socket_.Send(pending_, left_);
         if (n > 0) {
-            Touch();
             pending_ += n;
             left_ -= static_cast<size_t>(n);
             continue;

@@ -1,6 +1,5 @@
 #include "server/net/video_request_handler.h"
 
-#include "platform/base/tick.h"
 #include "server/net/remote_video_source.h"
 #include "server/net/video_reply_coder.h"
 
@@ -11,7 +10,7 @@ CVideoRequestHandler::CVideoRequestHandler(CVideoHost& host, std::string peer)
 
 CVideoRequestHandler::~CVideoRequestHandler() = default;
 
-CVideoRequestHandler::Reply CVideoRequestHandler::Answer(const VideoRequest& request) {
+CVideoRequestHandler::Reply CVideoRequestHandler::Answer(const VideoRequest& request, plat::Tick now) {
     const CRemoteVideoSource& source = host_.VideoSource();
     const bool sameLogin = LoggedIn() && request.name == name_ && request.password == password_;
     if (!sameLogin) {
@@ -19,14 +18,17 @@ CVideoRequestHandler::Reply CVideoRequestHandler::Answer(const VideoRequest& req
             LoseLogin();
             return {small_, WriteNoFrameReply(small_, sizeof small_, kRefused)};
         }
-        if (!LoggedIn()) host_.ViewerLoggedIn(peer_, request.name);
+        // Another account gives the first one's connection back to it.
+        if (LoggedIn() && request.name != name_) LoseLogin();
+        if (!LoggedIn() && !host_.ViewerLoggedIn(peer_, request.name, &account_))
+            return {small_, WriteNoFrameReply(small_, sizeof small_, kRefused)};
         name_ = request.name;
         password_ = request.password;
         loggedIn_.store(true, std::memory_order_relaxed);
     }
     if (!source.IsServed(request.channel)) return {small_, WriteNoFrameReply(small_, sizeof small_, request.channel)};
     if (!coder_) coder_ = std::make_unique<CVideoReplyCoder>();
-    const size_t size = coder_->CodeReply(source, request.channel, static_cast<int>(plat::TickCount()));
+    const size_t size = coder_->CodeReply(source, request.channel, static_cast<int>(now));
     coders_.store(coder_->CoderCount(), std::memory_order_relaxed);
     return {coder_->Reply(), size};
 }
@@ -34,7 +36,7 @@ CVideoRequestHandler::Reply CVideoRequestHandler::Answer(const VideoRequest& req
 void CVideoRequestHandler::LoseLogin() {
     if (!LoggedIn()) return;
     loggedIn_.store(false, std::memory_order_relaxed);
+    host_.ViewerGone(peer_, account_);
     name_.clear();
     password_.clear();
-    host_.ViewerGone(peer_);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lib/protocol/video_protocol.h"
+#include "platform/base/tick.h"
 
 class CRemoteVideoSource;
 class CVideoReplyCoder;
@@ -25,10 +26,12 @@ public:
     virtual const CRemoteVideoSource& VideoSource() const = 0;
     // Checks a login from `peer` (throttled; a refusal is logged). True when accepted.
     virtual bool AdmitViewer(const std::string& peer, const std::string& name, const std::string& password) = 0;
-    // The connection's first accepted login (its log line, the viewer addresses).
-    virtual void ViewerLoggedIn(const std::string& peer, const std::string& name) = 0;
-    // A connection that had logged in is gone.
-    virtual void ViewerGone(const std::string& peer) = 0;
+    // The connection's accepted login of an account (its log line, the viewer addresses, the
+    // account's share of the connections), with what names the account in `account`. False,
+    // with nothing taken, when the account holds its share already: the login is refused.
+    virtual bool ViewerLoggedIn(const std::string& peer, const std::string& name, std::string* account) = 0;
+    // A connection that had logged in as `account` is gone, or logs in as another account.
+    virtual void ViewerGone(const std::string& peer, const std::string& account) = 0;
     // The connection ended by itself (the peer closed it, or it failed): the session with
     // `id` is to be closed. Not called for a connection that was shut.
     virtual void ConnectionEnded(uint64_t id) = 0;
@@ -46,7 +49,8 @@ public:
     CVideoRequestHandler(const CVideoRequestHandler&) = delete;
     CVideoRequestHandler& operator=(const CVideoRequestHandler&) = delete;
 
-    Reply Answer(const video_protocol::VideoRequest& request);
+    // `now` is the tick the request came at.
+    Reply Answer(const video_protocol::VideoRequest& request, plat::Tick now);
     // What the login granted ends (a refusal, or the end of the connection).
     void LoseLogin();
     bool LoggedIn() const { return loggedIn_.load(std::memory_order_relaxed); }
@@ -64,4 +68,5 @@ private:
     // so guesses of others at this address never cut off a viewer who proved itself.
     std::string name_;
     std::string password_;
+    std::string account_;  // as the host counts it
 };

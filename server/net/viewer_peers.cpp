@@ -5,6 +5,15 @@ void CViewerPeers::Add(const std::string& address) {
     ++sessions_[address];
 }
 
+bool CViewerPeers::AddWithin(const std::string& address, int most) {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = sessions_.find(address);
+    const int now = it == sessions_.end() ? 0 : it->second;
+    if (now >= most) return false;
+    ++sessions_[address];
+    return true;
+}
+
 void CViewerPeers::Remove(const std::string& address) {
     std::lock_guard<std::mutex> hold(lock_);
     auto it = sessions_.find(address);

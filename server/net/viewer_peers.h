@@ -1,7 +1,7 @@
 #pragma once
 // The addresses that hold a logged-in video session with the remote-view right. The command
 // and audio servers let only these addresses in. An address stays listed while any of its
-// sessions lasts. Any thread.
+// sessions lasts. The server counts each account's logged-in sessions in one too. Any thread.
 #include <map>
 #include <mutex>
 #include <string>
@@ -9,6 +9,8 @@
 class CViewerPeers {
 public:
     void Add(const std::string& address);
+    // Adds unless `address` is counted `most` times already; true when added.
+    bool AddWithin(const std::string& address, int most);
     // Undoes one Add.
     void Remove(const std::string& address);
     bool Contains(const std::string& address) const;

@@ -5,7 +5,12 @@
 // every peer and the listening.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <QtCore/QCoreApplication>
 
 #include <map>
 #include <memory>
@@ -89,11 +94,27 @@ public:
     explicit SidePort(TestListener& set) : set_(set) {}
 
 protected:
-    void OnAccept() override { set_.AcceptFrom(*this, std::make_shared<HeldSocket>(set_, 100 + set_.nextSerial++)); }
+    void OnAccept() override {
+        set_.AcceptPending(*this, [this] { return std::make_shared<HeldSocket>(set_, 100 + set_.nextSerial++); });
+    }
 
 private:
     TestListener& set_;
 };
+
+// Connections waiting in the accept queue of the listening socket `fd` (-1 when unknown).
+int Pending(int fd) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return -1;
+    return static_cast<int>(info.tcpi_unacked);  // a listener's queue length
+}
+
+// Waits, without running the loop, until `count` connections wait on `fd`.
+bool WaitPending(int fd, int count) {
+    for (int i = 0; i < 5000 && Pending(fd) < count; ++i) ::usleep(1000);
+    return Pending(fd) == count;
+}
 
 bool StaysOpen(LoopbackClient& client) {
     std::vector<uint8_t> ignored;
@@ -140,6 +161,27 @@ TEST(ConnectionListenerTest, ASecondPortSharesTheSetAndItsLimits) {
     ::shutdown(sideClient.fd(), SHUT_WR);
     ASSERT_TRUE(PumpUntil([&] { return listener.ConnectionCount() == 1; }));
     EXPECT_TRUE(StaysOpen(main));
+}
+
+// A hundred connects, as fast as the backlog of five lets them in: each burst that fills the
+// backlog is taken whole on the loop's next wake, on the listener's own port and on a second
+// port of its set alike, so no connect waits in a full backlog for the client's retry.
+TEST(ConnectionListenerTest, OneWakeTakesEveryPendingConnection) {
+    TestListener listener;
+    SidePort side(listener);
+    listener.perAddress = listener.total = 200;
+    ASSERT_TRUE(listener.Listen(0, 5));
+    ASSERT_TRUE(side.Listen(0, 5));
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (int burst = 0; burst < 20; ++burst) {
+        plat::AsyncSocket& port = burst % 2 == 0 ? static_cast<plat::AsyncSocket&>(listener) : side;
+        for (int i = 0; i < 5; ++i)
+            clients.push_back(std::make_unique<LoopbackClient>(port.LocalPort(), "127.0.0." + std::to_string(2 + i)));
+        ASSERT_TRUE(WaitPending(port.fd(), 5)) << burst;
+        QCoreApplication::processEvents();
+        ASSERT_EQ(listener.ConnectionCount(), static_cast<size_t>(5 * (burst + 1))) << burst;
+    }
+    for (const auto& c : clients) EXPECT_TRUE(StaysOpen(*c));
 }
 
 TEST(ConnectionListenerTest, ASweepEndsEachExpiredConnectionOnce) {

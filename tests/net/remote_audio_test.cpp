@@ -149,6 +149,32 @@ TEST_F(RemoteAudioTest, ListenersShareOneInputAndEachHearsEverything) {
     EXPECT_EQ(mic_->closed, 1);
 }
 
+// One address's listeners cannot keep every sound slot from the viewer of another: a
+// newcomer of an address with a viewer takes the oldest slot of the busiest address, until the
+// two hold as many; an address without a viewer pushes out nobody.
+TEST_F(RemoteAudioTest, TheSoundSlotsAreSharedBetweenTheViewersAddresses) {
+    remote_->ViewerPeers().Add("127.0.0.2");
+    remote_->ViewerPeers().Add("127.0.0.3");
+    std::vector<std::unique_ptr<LoopbackClient>> first;
+    for (int i = 0; i < 8; ++i) {
+        first.push_back(std::make_unique<LoopbackClient>(port_, "127.0.0.2"));
+        ASSERT_TRUE(PumpUntil([&] { return remote_->ConnectionCount(CRemoteSession::Kind::Audio) == first.size(); }));
+    }
+    LoopbackClient stranger(port_, "127.0.0.4");
+    EXPECT_TRUE(stranger.SeesEnd());
+    std::vector<std::unique_ptr<LoopbackClient>> second;
+    for (size_t i = 0; i < 4; ++i) {
+        second.push_back(std::make_unique<LoopbackClient>(port_, "127.0.0.3"));
+        ASSERT_TRUE(first[i]->SeesEnd()) << i;          // the oldest of the busiest gave way
+        EXPECT_TRUE(Ask(*second.back()).empty()) << i;  // served (nothing recorded yet)
+    }
+    // Four each: the next one of either address finds no room.
+    LoopbackClient fifth(port_, "127.0.0.3");
+    EXPECT_TRUE(fifth.SeesEnd());
+    EXPECT_EQ(remote_->ConnectionCount(CRemoteSession::Kind::Audio), 8u);
+    for (size_t i = 4; i < first.size(); ++i) EXPECT_TRUE(Ask(*first[i]).empty()) << i;
+}
+
 TEST_F(RemoteAudioTest, APeerTurnedAwayByALimitNeverOpensTheMicrophone) {
     struct Case {
         const char* limit;

@@ -386,6 +386,62 @@ TEST_F(RemoteServerTest, GuessesAreThrottledPerAddressAndAccountAndNeverCutOffAV
     EXPECT_EQ(log.find("topsecret"), std::string::npos) << log;
 }
 
+// Guesses sent in parallel, many connections of each address at once, get no more passwords
+// checked than guesses sent one after another: five per address and account.
+TEST_F(RemoteServerTest, ParallelGuessesOfAnAddressGetFivePasswordsChecked) {
+    StartServer();
+    const std::vector<std::string> peers = {"127.0.0.2", "127.0.0.3"};
+    constexpr int kParallel = 32;
+    std::vector<std::atomic<int>> checks(peers.size());
+    std::atomic<int> ready{0};
+    std::vector<std::thread> guessers;
+    for (size_t p = 0; p < peers.size(); ++p)
+        for (int i = 0; i < kParallel; ++i)
+            guessers.emplace_back([&, p] {
+                ++ready;
+                while (ready.load() < static_cast<int>(peers.size()) * kParallel) std::this_thread::yield();
+                const bool admitted = remote_->AdmitLogin(peers[p], "alice", [&] {
+                    ++checks[p];
+                    // A check that takes a while, as a stored password's does.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    return LoginCheck::WrongPassword;
+                });
+                EXPECT_FALSE(admitted);
+            });
+    for (auto& g : guessers) g.join();
+    for (size_t p = 0; p < peers.size(); ++p) EXPECT_EQ(checks[p].load(), 5) << peers[p];
+}
+
+// One account logged in from four addresses, as many times as each may connect, holds its
+// share of the slots and no more: the administrator from a fifth address still gets in, and a
+// share given back is taken again.
+TEST_F(RemoteServerTest, OneAccountCannotHoldEverySlot) {
+    users_.AddUser("admin", "topsecret", UserAccount::kRemoteView);
+    StartServer();
+    const RemoteServerOptions limits;
+    std::vector<std::unique_ptr<LoopbackClient>> logged, refused;
+    for (int a = 0; a < 4; ++a)
+        for (int i = 0; i < limits.maxSessionsPerPeer; ++i) {
+            auto c = std::make_unique<LoopbackClient>(port_, "127.0.0." + std::to_string(2 + a));
+            const ReplyHead head = LoopbackClient::Head(Ask(*c, "alice", "secret", 0));
+            (head.channel == 0 ? logged : refused).push_back(std::move(c));
+        }
+    LoopbackClient admin(port_, "127.0.0.6");
+    EXPECT_EQ(LoopbackClient::Head(Ask(admin, "admin", "topsecret", 0)).imageFlag, 1);
+    EXPECT_EQ(logged.size() + refused.size(), static_cast<size_t>(limits.maxSessions));
+    ASSERT_EQ(logged.size(), static_cast<size_t>(limits.maxSessionsPerAccount));
+    // The account's connections that logged in are all still served.
+    for (size_t i = 0; i < logged.size(); i += 19)
+        EXPECT_EQ(LoopbackClient::Head(Ask(*logged[i], "alice", "secret", 1)).channel, 1) << i;
+    // One of them ends: its slot in the share goes to the next login of the account.
+    logged.front().reset();
+    LoopbackClient& again = *refused.back();
+    EXPECT_TRUE(PumpUntil([&] { return LoopbackClient::Head(Ask(again, "alice", "secret", 0)).channel == 0; }));
+    const std::string log = RemoteLog();
+    EXPECT_NE(log.find("Remote login refused - Name :alice, IP Address: 127.0.0.5, the account holds its share"),
+              std::string::npos) << log;
+}
+
 TEST_F(RemoteServerTest, ConnectionsThatNeverLogInCannotShutOutViewersOfOtherAddresses) {
     RemoteServerOptions options;
     // Long enough that no crowd connection ends while the 128 are still being opened on a

@@ -282,6 +282,70 @@ TEST_F(RemoteSettingsTest, AFloodOfDamagedRequestsWritesOneLineWithACountWhileLo
     EXPECT_EQ(count("Remote login refused - Name :admin, IP Address: 127.0.0.2"), 3) << log;
 }
 
+// Refused rights and guest logins are no guesses, so nothing slows them down: a flood of them
+// from one address writes a line of each kind and counts the rest, and another address's
+// first lines are still written.
+TEST_F(RemoteSettingsTest, RefusedRightsAndGuestLoginsWriteALineAndACountPerAddress) {
+    RemoteServerOptions options = Options();
+    options.logIntervalMs = 1000;
+    StartServer(options);
+    constexpr int kRefusals = 40, kGuests = 12;
+    LoopbackClient settings(port_, "127.0.0.2");
+    for (int i = 0; i < kRefusals / 2; ++i) {
+        EXPECT_EQ(Field(Get(settings, 1, "viewer", "pw"), 252), -1);   // a view-only account's get
+        EXPECT_EQ(Field(Get(settings, 1, "lookonly", "x"), 252), -1);  // the guest's, with any password
+    }
+    // The guest on new video connections, one after another.
+    auto guestWatches = [&](const std::string& from) {
+        LoopbackClient video(remote_->VideoPort(), from);
+        video.SendRequest("LOOKONLY", "anything", 0);
+        Bytes frame;
+        return video.ReadReply(&frame) && LoopbackClient::Head(frame).channel == 0;
+    };
+    for (int i = 0; i < kGuests; ++i) EXPECT_TRUE(guestWatches("127.0.0.2")) << i;
+    LoopbackClient other(port_, "127.0.0.3");
+    EXPECT_EQ(Field(Get(other, 1, "viewer", "pw"), 252), -1);
+    EXPECT_TRUE(guestWatches("127.0.0.3"));
+
+    struct Kind {
+        std::vector<std::string> lines;
+        std::string leftOut;
+        int sent;
+    } kinds[] = {
+        {{"Remote login refused - Name :viewer, IP Address: 127.0.0.2",
+          "Remote login refused - Name :lookonly, IP Address: 127.0.0.2"},
+         "Remote logins refused for a right or a share - IP Address: 127.0.0.2, ", kRefusals},
+        {{"Remote connection - Name :LOOKONLY, IP Address: 127.0.0.2"}, "Remote guest logins - IP Address: 127.0.0.2, ",
+         kGuests},
+    };
+    std::string log;
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    auto counted = [&](const std::string& leftOut) {
+        int n = 0;
+        for (size_t at = log.find(leftOut); at != std::string::npos; at = log.find(leftOut, at + 1))
+            n += std::atoi(log.c_str() + at + leftOut.size());
+        return n;
+    };
+    for (const Kind& k : kinds) {
+        int written = 0;
+        // Every one is in the log: as its own line, or counted once its interval was over.
+        EXPECT_TRUE(PumpUntil([&] {
+            log = SettingsRemoteLog();
+            written = 0;
+            for (const std::string& line : k.lines) written += count(line);
+            return written + counted(k.leftOut) == k.sent;
+        })) << log;
+        EXPECT_GE(written, 1) << k.leftOut;
+        EXPECT_LT(written, k.sent / 2) << log;
+    }
+    EXPECT_EQ(count("Remote login refused - Name :viewer, IP Address: 127.0.0.3"), 1) << log;
+    EXPECT_EQ(count("Remote connection - Name :LOOKONLY, IP Address: 127.0.0.3"), 1) << log;
+}
+
 TEST_F(RemoteSettingsTest, RefusedRightsAndUnknownNamesAreNotGuessesButWrongPasswordsAre) {
     StartServer(Options());  // the throttle as it stands: five guesses
     LoopbackClient c(port_, "127.0.0.5");

@@ -66,11 +66,13 @@ public:
         ++checks_;
         return !refuseAll_ && source_->MayView(name, password);
     }
-    void ViewerLoggedIn(const std::string& peer, const std::string&) override {
+    bool ViewerLoggedIn(const std::string& peer, const std::string& name, std::string* account) override {
         std::lock_guard<std::mutex> hold(lock_);
+        *account = name;
         ++viewers_[peer];
+        return true;
     }
-    void ViewerGone(const std::string& peer) override {
+    void ViewerGone(const std::string& peer, const std::string&) override {
         std::lock_guard<std::mutex> hold(lock_);
         --viewers_[peer];
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include <QtGui/qtguiglobal.h>
+
 #include "platform/ui/x11_window.h"
 
 #if QT_CONFIG(xcb)

@@ -1,7 +1,5 @@
 #include "x_desktop.h"
 
-#include "peer_spawn.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,7 +25,7 @@ XDesktop::XDesktop() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     const char* xvfb[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-    const int spawned = SpawnPeer(&xvfb_, "Xvfb", &actions, const_cast<char**>(xvfb), environ);
+    const int spawned = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(xvfb), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (spawned != 0) {
@@ -55,7 +53,7 @@ XDesktop::XDesktop() {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     const char* wm[] = {"openbox", "--sm-disable", nullptr};
-    if (SpawnPeer(&openbox_, "openbox", nullptr, const_cast<char**>(wm), envp.data()) != 0) {
+    if (posix_spawnp(&openbox_, "openbox", nullptr, nullptr, const_cast<char**>(wm), envp.data()) != 0) {
         openbox_ = 0;
         Fail("openbox cannot be started (scripts/install-deps installs it)");
         return;

@@ -1,5 +1,6 @@
 #include "x_desktop.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,43 +8,90 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
 
 namespace kova_test {
 
+namespace {
+
+// The displays the test desktops take: clear of a person's own (:0 and the next few), each
+// desktop starting its search at its own place so that parallel tests rarely try one number.
+constexpr int kFirstDisplay = 20;
+constexpr int kDisplays = 400;
+
+std::string LockFile(int display) { return "/tmp/.X" + std::to_string(display) + "-lock"; }
+
+// The process that holds the display's lock file (0: none, or not readable).
+pid_t LockHolder(int display) {
+    const int fd = ::open(LockFile(display).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return 0;
+    char text[32] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    return n > 0 ? static_cast<pid_t>(std::atol(text)) : 0;
+}
+
+bool Reachable(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    const bool reached = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return reached;
+}
+
+}  // namespace
+
+// A display number is taken through the X server's lock file in /tmp, not by the server
+// finding a free socket (-displayfd): the socket search looks only at this network's
+// sockets, so a test in a network of its own and one outside it would both take the same
+// number, and the second would take over the socket file that programs of a third network
+// (a second host) reach the first one's display by. The lock file is one for every network.
 XDesktop::XDesktop() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        Fail("pipe");
+    const int first = static_cast<int>(::getpid() % kDisplays);
+    for (int i = 0; i < kDisplays && xvfb_ <= 0; ++i) {
+        const int number = kFirstDisplay + (first + i) % kDisplays;
+        // A live holder keeps its number; the lock of one that was killed, Xvfb clears itself.
+        const pid_t holder = LockHolder(number);
+        if (holder > 0 && (::kill(holder, 0) == 0 || errno != ESRCH)) continue;
+        const std::string display = ":" + std::to_string(number);
+        const char* xvfb[] = {"Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(xvfb), environ) != 0) {
+            Fail("Xvfb cannot be started (scripts/install-deps installs it)");
+            return;
+        }
+        // Up when its lock names it and it takes connections; an Xvfb that ends meanwhile
+        // found the number taken (its lock file came after the look above).
+        const auto last = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < last) {
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = 0;
+                break;
+            }
+            if (LockHolder(number) == pid && Reachable(display)) {
+                xvfb_ = pid;
+                display_ = display;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (pid > 0 && xvfb_ != pid) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            Fail("Xvfb did not take its display in 60 s");
+            return;
+        }
+    }
+    if (xvfb_ <= 0) {
+        Fail("every display the tests use is taken");
         return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    const char* xvfb[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-    const int spawned = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(xvfb), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (spawned != 0) {
-        ::close(fds[0]);
-        xvfb_ = 0;
-        Fail("Xvfb cannot be started (scripts/install-deps installs it)");
-        return;
-    }
-    // Xvfb writes its display number once it takes connections.
-    std::string number;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) {
-        Fail("Xvfb gave no display");
-        return;
-    }
-    display_ = ":" + number;
     // openbox finds the display in its environment.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)

@@ -1,7 +1,7 @@
 #pragma once
-// An X server of the test's own (Xvfb on the first free display) with openbox managing it,
-// for programs whose windows a test looks at or drives as a person does. Ended with the
-// object.
+// An X server of the test's own (Xvfb on a display no other test holds, whatever network it
+// runs in) with openbox managing it, for programs whose windows a test looks at or drives as
+// a person does. Ended with the object.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -22,6 +22,8 @@ public:
     const std::string& error() const { return error_; }
     // ":N"
     const std::string& display() const { return display_; }
+    // The X server's process.
+    pid_t ServerPid() const { return xvfb_; }
 
     // True once a window manager manages the display (the root window names its check window).
     bool WindowManagerRunning() const;

@@ -4,9 +4,10 @@
 // seconds at the moment of the kill is on disk. The same holds while another program keeps a
 // shared lock on an old day file that every camera's purge would delete.
 //
-// The child runs on its own clock, at most five times faster than real time (slower when
-// the machine is busy, which only leaves the writes more time), so the ten rounds take
-// seconds; the random moments come from a fixed seed.
+// The child runs on its own clock, at most five times faster than real time, so the ten
+// rounds take seconds; a frame waits for the writes of the frames before it, so a machine too
+// busy for the writer threads slows the clock instead of losing the writes' two seconds. The
+// random moments come from a fixed seed.
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -88,6 +89,10 @@ std::string CameraName(int c) { return "CH" + std::to_string(c + 1); }
     for (int64_t n = 1;; ++n) {
         const int64_t t = startMs + n * kFramePeriodMs;
         std::this_thread::sleep_until(realStart + std::chrono::milliseconds(n * kFramePeriodMs / kSpeed));
+        // A disk that keeps up lands a batch within the second after it was handed over: the
+        // clock waits for that here, where a machine too busy for the writers would otherwise
+        // let it run on (the kill still falls while the writes of the last frame run).
+        for (auto& r : recorders) r->WaitForWrites();
         shared->presenting = t;  // published first: the kill never comes after an unpublished frame
         now = t;
         std::memset(frame.data() + (n % 200) * 960, static_cast<int>(n), 48);

@@ -28,14 +28,20 @@ struct Table {
     std::array<size_t, kLayouts + 1> start{};  // layout k holds rects[start[k] .. start[k + 1])
 };
 
+// Lays the layouts out one after another: panes and grids of panes, each layout ended by End.
 class TableBuilder {
 public:
-    constexpr void Pane(int x, int y, int width, int height) { table_.rects[next_++] = {x, y, width, height}; }
-    constexpr void Grid(int columns, int rows, int width, int height, int x0 = kVideoX, int y0 = kVideoY) {
+    constexpr TableBuilder& Pane(int x, int y, int width, int height) {
+        table_.rects[next_++] = {x, y, width, height};
+        return *this;
+    }
+    constexpr TableBuilder& Grid(int columns, int rows, int width, int height, int x0 = kVideoX,
+                                 int y0 = kVideoY) {
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) Pane(x0 + c * width, y0 + r * height, width, height);
+        return *this;
     }
-    constexpr void EndLayout() { table_.start[++layout_] = next_; }
+    constexpr void End() { table_.start[++layout_] = next_; }
     constexpr Table Done() const { return table_; }
 
 private:
@@ -46,30 +52,14 @@ private:
 
 constexpr Table MakeTable() {
     TableBuilder b;
-    b.Pane(14, 12, 640, 480);
-    b.EndLayout();
-    b.Grid(2, 2, 320, 240);
-    b.EndLayout();
-    b.Pane(14, 12, 428, 320);
-    b.Pane(442, 12, 214, 160);
-    b.Pane(442, 172, 214, 160);
-    b.Grid(3, 1, 214, 160, kVideoX, 332);
-    b.EndLayout();
-    b.Pane(14, 12, 480, 360);
-    b.Grid(1, 3, 160, 120, 494, kVideoY);
-    b.Grid(4, 1, 160, 120, kVideoX, 372);
-    b.EndLayout();
-    b.Grid(3, 3, 214, 160);
-    b.EndLayout();
-    b.Grid(2, 1, 320, 240);
-    b.Grid(4, 2, 160, 120, kVideoX, 252);
-    b.EndLayout();
-    b.Pane(14, 12, 320, 240);
-    b.Grid(2, 2, 160, 120, 334, kVideoY);
-    b.Grid(4, 2, 160, 120, kVideoX, 252);
-    b.EndLayout();
-    b.Grid(4, 4, 160, 120);
-    b.EndLayout();
+    b.Pane(14, 12, 640, 480).End();
+    b.Grid(2, 2, 320, 240).End();
+    b.Pane(14, 12, 428, 320).Pane(442, 12, 214, 160).Pane(442, 172, 214, 160).Grid(3, 1, 214, 160, kVideoX, 332).End();
+    b.Pane(14, 12, 480, 360).Grid(1, 3, 160, 120, 494, kVideoY).Grid(4, 1, 160, 120, kVideoX, 372).End();
+    b.Grid(3, 3, 214, 160).End();
+    b.Grid(2, 1, 320, 240).Grid(4, 2, 160, 120, kVideoX, 252).End();
+    b.Pane(14, 12, 320, 240).Grid(2, 2, 160, 120, 334, kVideoY).Grid(4, 2, 160, 120, kVideoX, 252).End();
+    b.Grid(4, 4, 160, 120).End();
     return b.Done();
 }
 

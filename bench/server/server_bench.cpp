@@ -28,8 +28,8 @@
 #include "server/app/dvr_app.h"
 #include "server/core/dvr_core.h"
 #include "server/app/main_window.h"
-#include "server/capture/camera_frame_sink.h"
 #include "server/capture/capture_card_set.h"
+#include "server/channels/camera_frame_sink.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/ui/dialog.h"
-#include "site_watches.h"
+#include "monitor/modem/site_watches.h"
 
 class CSettingsWaitDlg : public plat::Dialog {
 public:

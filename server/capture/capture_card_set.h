@@ -38,8 +38,6 @@ public:
     void SetContrast(int level, int channel);
     void SetHue(int level, int channel);
     void SetSaturation(int level, int channel);
-    // Called by the channel set when a channel is enabled or disabled; nothing to do.
-    void OnChannelEnable(int /*channel*/, bool /*enable*/) {}
 
     // Graph of slot k (the k-th opened device), null when none.
     CCaptureGraph* GetGraph(int slot) const;

@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "platform/capture/video_standard.h"
-#include "server/capture/camera_frame_sink.h"
 #include "server/capture/video_standard_names.h"
+#include "server/channels/camera_frame_sink.h"
 
 CCaptureGraph::CCaptureGraph(int width, int height) : m_nWidth(width), m_nHeight(height) {}
 

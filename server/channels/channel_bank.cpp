@@ -3,7 +3,6 @@
 #include "platform/base/drives.h"
 #include "platform/base/folders.h"
 #include "lib/persistence/blob.h"
-#include "server/capture/capture_card_set.h"
 #include "lib/pictures/jpeg_picture_file.h"
 #include "lib/pictures/image_helpers.h"
 
@@ -21,7 +20,6 @@ CCamera* CChannelBank::GetCamera(int i) const {
 int CChannelBank::EnableChannel(int i, int flag) {
     CCamera* camera = GetCamera(i);
     if (!camera) return 0;
-    if (m_pCaptureSet) m_pCaptureSet->OnChannelEnable(i, flag != 0);
     return camera->SetEnabled(flag);
 }
 
@@ -89,7 +87,6 @@ void CChannelBank::TakeCameraBlobs(const CameraBlobs& blobs) {
         if (b.empty()) continue;
         CCamera* camera = GetCamera(i);
         camera->Load(b.data(), b.size());
-        if (m_pCaptureSet) m_pCaptureSet->OnChannelEnable(i, camera->IsEnabled() != 0);
     }
 }
 

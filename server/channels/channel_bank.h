@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "server/capture/camera_frame_sink.h"
 #include "server/channels/camera.h"
+#include "server/channels/camera_frame_sink.h"
 #include "server/channels/channel_count.h"
 #include "server/channels/playback_state.h"
 #include "server/channels/recording_catalogue.h"
@@ -39,8 +39,7 @@ public:
 
     // Camera i (0-17); null outside.
     CCamera* GetCamera(int i) const;
-    // The capture set's enable notification, then the camera's flag; the old flag (0 for an
-    // index outside 0-17).
+    // Sets the camera's flag; the old flag (0 for an index outside 0-17).
     int EnableChannel(int i, int flag);
     int SetChannelShown(int i, int flag);
     int CountEnabledChannels() const;

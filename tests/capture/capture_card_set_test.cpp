@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "fake_capture_device.h"
-#include "server/capture/camera_frame_sink.h"
 #include "server/capture/capture_card_set.h"
+#include "server/channels/camera_frame_sink.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tests/okarin/shifted_link.h"
 #include "tests/server_app/server_fixture.h"
 #include "ui_support.h"
-#include "webcontrol/control/okarin_ids.h"
+#include "resources/ids/okarin_settings.h"
 #include "webcontrol/settings/change_server_dlg.h"
 #include "webcontrol/viewer/async_link.h"
 #include "webcontrol/viewer/session/viewer_session.h"

@@ -27,7 +27,7 @@
 #include "platform/ui/modal_script.h"
 #include "temp_dir.h"
 #include "tests/okarin/fake_session_host.h"
-#include "webcontrol/control/okarin_ids.h"
+#include "resources/ids/okarin_settings.h"
 #include "webcontrol/settings/alarm_audio_dlg.h"
 #include "webcontrol/settings/change_server_dlg.h"
 #include "webcontrol/record/avi_file_name.h"

@@ -16,7 +16,7 @@
 #include "tests/dayfiles/batch_builder.h"
 #include "tests/dayfiles/recording_maker.h"
 #include "viewer/playback/pane_label.h"
-#include "viewer/playback/pane_layouts.h"
+#include "lib/layouts/pane_layouts.h"
 #include "viewer/playback/playback_manager.h"
 #include "temp_dir.h"
 #include "viewer_day_files.h"

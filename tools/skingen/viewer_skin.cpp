@@ -8,7 +8,7 @@
 
 #include "canvas.h"
 #include "style.h"
-#include "viewer/playback/pane_layouts.h"
+#include "lib/layouts/pane_layouts.h"
 #include "viewer/window/viewer_skin_layout.h"
 
 namespace skingen {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "lib/dayfiles/frame_info.h"
-#include "viewer/playback/pane_layouts.h"
+#include "lib/layouts/pane_layouts.h"
 
 class CQd10Reader;
 

@@ -1,7 +1,7 @@
 #include "alarm_audio_dlg.h"
 
 #include "platform/ui/ddx.h"
-#include "webcontrol/control/okarin_ids.h"
+#include "resources/ids/okarin_settings.h"
 #include "webcontrol/viewer/session/viewer_session.h"
 
 namespace okarin {

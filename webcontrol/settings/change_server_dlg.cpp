@@ -4,7 +4,7 @@
 
 #include "platform/profile/profile.h"
 #include "platform/ui/ddx.h"
-#include "webcontrol/control/okarin_ids.h"
+#include "resources/ids/okarin_settings.h"
 #include "webcontrol/viewer/session/viewer_session.h"
 
 namespace okarin {

@@ -1,6 +1,6 @@
 #include "ptz_camera_dlg.h"
 
-#include "webcontrol/control/okarin_ids.h"
+#include "resources/ids/okarin_settings.h"
 
 namespace okarin {
 

@@ -3,7 +3,7 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/ddx.h"
-#include "webcontrol/control/okarin_ids.h"
+#include "resources/ids/okarin_settings.h"
 #include "webcontrol/record/avi_file_name.h"
 #include "webcontrol/viewer/session/viewer_session.h"
 

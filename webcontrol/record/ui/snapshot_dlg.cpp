@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "lib/pictures/image_helpers.h"
+#include "lib/print/picture_print.h"
 #include "platform/base/files.h"
 #include "platform/draw/dc.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/print/print_job.h"
 #include "resources/ids/okarin_record.h"
-#include "viewer/commands/pane_print.h"
 #include "webcontrol/record/avi_frame_writer.h"
 #include "webcontrol/record/ui/snapshot_files.h"
 #include "webcontrol/viewer/session/camera_channel.h"

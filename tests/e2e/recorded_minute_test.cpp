@@ -606,13 +606,15 @@ TEST_F(RecordedMinuteTest, TheBrowserControlsHostShowsEveryCameraLiveAndPlaysThe
 TEST_F(RecordedMinuteTest, TheBrowserControlsHostRecordsTwoChannelsIntoAviFiles) {
     const BrowserHostRun& run = g_minute->browserHost;
     ASSERT_EQ(run.failure, "") << run.host.output;
-    std::vector<std::string> files = run.aviFiles;
-    std::sort(files.begin(), files.end());
-    ASSERT_EQ(files.size(), static_cast<size_t>(kHostRecordedChannels));
+    ASSERT_EQ(run.aviFiles.size(), static_cast<size_t>(kHostRecordedChannels));
     for (int c = 0; c < kHostRecordedChannels; ++c) {
-        const std::string& name = files[static_cast<size_t>(c)];
+        // Each channel's file starts with its own first picture, in its own second.
+        const auto named = std::find_if(run.aviFiles.begin(), run.aviFiles.end(), [&](const std::string& file) {
+            return file.ends_with("(" + CameraName(c) + ").avi");
+        });
+        ASSERT_NE(named, run.aviFiles.end()) << "no file of " << CameraName(c);
+        const std::string& name = *named;
         SCOPED_TRACE(name);
-        EXPECT_TRUE(name.ends_with("(" + CameraName(c) + ").avi"));
         const video_test::ProbedStream probed = video_test::Probe(run.recordFolder + "/" + name);
         ASSERT_TRUE(probed.read);
         std::printf("The host's %s: %ld pictures\n", name.c_str(), probed.frames);

@@ -1,6 +1,7 @@
 // The client's gathering of TCP 913 replies: bytes from a hostile server, in pieces of any
 // size, for a slot the second byte picks; the settings bytes of a reply it takes are read as
-// the voice modem list too. A reply the gatherer takes must keep what it checked.
+// the voice modem list too, and the whole input as a reply that came whole. A reply the
+// gatherer takes must keep what it checked.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -31,6 +32,10 @@ std::vector<FuzzSeed> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The same bytes as a reply that came whole (the modem link's), for the slot they name.
+    if (const auto whole = settings_protocol::ReadWholeReply(data, size, 4, nullptr))
+        if (whole->body.size() > settings_protocol::kMaxReplyBlobBytes || whole->hasSettings == whole->body.empty())
+            std::abort();
     return GatherAskedReply<ReplyGatherer>(data, size, [](const ReplyGatherer& gatherer, int32_t asked) {
         const std::vector<uint8_t>& settings = gatherer.Settings();
         if (gatherer.Slot() != asked || asked < 0 || asked >= settings_protocol::kClientSlots ||

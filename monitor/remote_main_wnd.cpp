@@ -17,7 +17,6 @@
 #include "monitor/wait/connect_wait_dlg.h"
 #include "monitor/wait/settings_wait_dlg.h"
 #include "platform/base/folders.h"
-#include "platform/base/little_endian.h"
 #include "platform/base/systime.h"
 #include "platform/draw/dc.h"
 #include "platform/resources/resource_module.h"
@@ -196,8 +195,8 @@ bool CRemoteMainWnd::OnCommand(int id) {
         case 241: ShowLayout(4); return true;
         case 242: ShowLayout(1); return true;
         case 243: ShowLayout(0); return true;
-        case 2000:
-        case 2001: OnCameraCommand(id); return true;
+        case static_cast<int>(CameraEdit::kRename):
+        case static_cast<int>(CameraEdit::kSetupSheet): OnCameraCommand(static_cast<CameraEdit>(id)); return true;
         default: break;
     }
     if (id >= CDvrSystem::kFirstMenuCommand && id <= CDvrSystem::kLastMenuCommand)
@@ -304,15 +303,14 @@ void CRemoteMainWnd::ShowAbout() {
 
 // ---- camera commands ----
 
-void CRemoteMainWnd::OnCameraCommand(int id) {
+void CRemoteMainWnd::OnCameraCommand(CameraEdit edit) {
     const int cell = m_pSystem->GetLiveDisplay().GetSelectedCell();
     const int channel = cell >= 0 ? m_pSystem->GetLiveDisplay().GetCellChannel(cell) : -1;
     if (channel < 0 || channel >= kChannels) return;
-    EditCamera(id, channel);
+    EditCamera(edit, channel);
 }
 
-std::vector<uint8_t> CRemoteMainWnd::FetchCameraSettings(int channel) {
-    std::vector<uint8_t> reply;
+std::optional<settings_protocol::SettingsReply> CRemoteMainWnd::FetchCameraSettings(int channel) {
     if (IsLan()) {
         CRemoteSettingClient* client = m_pClients->GetSettingClient();
         if (!client || !client->GetSettings(m_pClients->GetAddress(), channel)) return {};
@@ -322,9 +320,8 @@ std::vector<uint8_t> CRemoteMainWnd::FetchCameraSettings(int channel) {
             if (watch.HasFailed()) TellSettingsRefused();
             return {};
         }
-        reply.resize(static_cast<size_t>(client->GetReplyLength()));
-        if (reply.size() < settings_protocol::kGetRequestBytes || !client->CopyReply(reply.data())) return {};
-        return reply;
+        if (!client->Reply()) return {};
+        return *client->Reply();
     }
     if (m_pModem->RequestSiteSettings(channel) == 0) return {};
     CSettingsWaitDlg wait(*m_pModem, this);
@@ -332,10 +329,17 @@ std::vector<uint8_t> CRemoteMainWnd::FetchCameraSettings(int channel) {
         if (m_pModem->HasFailed()) TellSettingsRefused();
         return {};
     }
-    // The link stored only a reply that answers this camera and holds the N bytes it announces.
-    reply.resize(m_pModem->GetSettingsReplyLength());
-    if (reply.size() < settings_protocol::kGetRequestBytes || !m_pModem->CopySettingsReply(reply.data(), reply.size()))
-        return {};
+    // The link stored only a reply that answers this camera and holds the N bytes it
+    // announces; the wire-format library checks the rest of it as over the LAN.
+    std::vector<uint8_t> bytes(m_pModem->GetSettingsReplyLength());
+    if (bytes.empty() || !m_pModem->CopySettingsReply(bytes.data(), bytes.size())) return {};
+    std::string why;
+    std::optional<settings_protocol::SettingsReply> reply =
+        settings_protocol::ReadWholeReply(bytes.data(), bytes.size(), channel, &why);
+    if (!reply) {
+        AppendLogLine("Remote.log", ("Remote Setting reply refused - " + why).c_str());
+        TellSettingsRefused();
+    }
     return reply;
 }
 
@@ -355,19 +359,17 @@ void CRemoteMainWnd::SendCameraSettings(int channel) {
     if (size > 0) m_pModem->SendSiteSettings(channel, blob.data(), static_cast<size_t>(size));
 }
 
-bool CRemoteMainWnd::EditCamera(int id, int channel) {
-    const std::vector<uint8_t> reply = FetchCameraSettings(channel);
-    if (reply.empty()) return false;
-    const int32_t status = static_cast<int32_t>(plat::LoadLe32(reply.data()));
-    if (status == 0) {
+bool CRemoteMainWnd::EditCamera(CameraEdit edit, int channel) {
+    const std::optional<settings_protocol::SettingsReply> reply = FetchCameraSettings(channel);
+    if (!reply) return false;
+    if (!reply->hasSettings) {
         plat::MessageBox(this, plat::LoadResString(IDS_NO_SITE_SETTINGS), "Error", plat::MB_OK | plat::MB_ICONSTOP);
         return false;
     }
-    // The blob and the device list lie within the N bytes the reply announced.
-    const int32_t n = static_cast<int32_t>(plat::LoadLe32(reply.data() + settings_protocol::kLengthOffset));
-    const uint8_t* blob = reply.data() + settings_protocol::kHeadBytes;
+    // The N bytes hold the blob, then the device list.
+    const std::vector<uint8_t>& body = reply->body;
     CCamera* camera = m_pSystem->GetCamera(channel);
-    const int used = camera ? camera->Load(blob, static_cast<size_t>(n)) : 0;
+    const int used = camera ? camera->Load(body.data(), body.size()) : 0;
     if (used <= 0) {
         AppendLogLine("Remote.log", ("The settings of camera " + std::to_string(channel + 1) + " were refused.").c_str());
         TellSettingsRefused();
@@ -375,10 +377,9 @@ bool CRemoteMainWnd::EditCamera(int id, int channel) {
     }
     if (!camera->IsEnabled()) return false;
     // What follows the blob is the site's list of voice modem lines; a damaged list is none.
-    settings_protocol::ReadVoiceDevices(blob + used, static_cast<size_t>(n) - static_cast<size_t>(used),
-                                        &m_replyDevices);
+    settings_protocol::ReadVoiceDevices(body.data() + used, body.size() - static_cast<size_t>(used), &m_replyDevices);
     bool ok = false;
-    if (id == 2000) {
+    if (edit == CameraEdit::kRename) {
         CRenameDlg dlg(this);
         dlg.m_strOldName = dlg.m_strNewName = camera->GetName();
         dlg.m_nColor = camera->GetColor();
@@ -395,12 +396,12 @@ bool CRemoteMainWnd::EditCamera(int id, int channel) {
 
 bool CRemoteMainWnd::RunRenameDialog(int channel, std::string&, plat::COLORREF&) {
     // The name lives on the site: it is changed there, and the next frame brings it back.
-    EditCamera(2000, channel);
+    EditCamera(CameraEdit::kRename, channel);
     return false;
 }
 
 bool CRemoteMainWnd::RunCameraSetupSheet(int channel, const std::string&) {
-    EditCamera(2001, channel);
+    EditCamera(CameraEdit::kSetupSheet, channel);
     return false;
 }
 

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lib/protocol/settings_reply_gatherer.h"
 #include "lib/skin/skin_window.h"
 #include "monitor/site_settings.h"
 #include "platform/base/periodic_timer.h"
@@ -73,8 +75,10 @@ public:
     void OnRButtonDown(uint32_t flags, plat::Point p) override;
     void OnRButtonUp(uint32_t flags, plat::Point p) override;
 
-    // The camera commands of the selected cell: 2000 rename, 2001 settings.
-    void OnCameraCommand(int id);
+    // The camera commands of the selected cell, by their command ids: the rename dialog or
+    // the camera setup sheet.
+    enum class CameraEdit { kRename = 2000, kSetupSheet = 2001 };
+    void OnCameraCommand(CameraEdit edit);
 
 protected:
     int OnCreate() override;
@@ -98,12 +102,13 @@ private:
     void OnSiteLost(int message);
     void ShowAbout();
     void InvalidateVideo();
-    // Runs the rename dialog (2000) or the camera sheet (2001) on camera `channel`, whose
-    // settings are loaded from the site's reply; true on OK.
-    bool EditCamera(int id, int channel);
+    // Runs the rename dialog or the camera sheet on camera `channel`, whose settings are
+    // loaded from the site's reply; true on OK.
+    bool EditCamera(CameraEdit edit, int channel);
     // Asks the site for camera `channel`'s settings and waits for the reply as the user
-    // does; the whole reply, or empty when none came or the user gave up.
-    std::vector<uint8_t> FetchCameraSettings(int channel);
+    // does; the checked reply, or none when none came, it could not be used or the user
+    // gave up.
+    std::optional<settings_protocol::SettingsReply> FetchCameraSettings(int channel);
     // The site's settings reply could not be used (the reason is in the log).
     void TellSettingsRefused();
     // Sends camera `channel`'s settings back to the site.

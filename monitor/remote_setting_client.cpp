@@ -1,6 +1,5 @@
 #include "monitor/remote_setting_client.h"
 
-#include <cstring>
 
 #include "lib/persistence/log_writer.h"
 #include "lib/protocol/settings_protocol.h"
@@ -24,7 +23,8 @@ bool CRemoteSettingClient::SendSettings(const std::string& address, int camera) 
 bool CRemoteSettingClient::Start(const std::string& address, int camera, int mode) {
     Close();
     m_nReplyLength = 0;
-    m_reply.clear();
+    m_gathered = 0;
+    m_parsed.reset();
     m_pGatherer = std::make_unique<sp::ReplyGatherer>(camera);
     m_strError.clear();
     m_nMode = mode;
@@ -64,20 +64,21 @@ void CRemoteSettingClient::OnReceive() {
     if (n <= 0) return;
     size_t used = 0;
     const auto state = m_pGatherer->Add(chunk, static_cast<size_t>(n), &used);
-    m_reply.insert(m_reply.end(), chunk, chunk + used);
+    m_gathered += used;
     switch (state) {
         case sp::ReplyGatherer::State::NeedMore: return;
         case sp::ReplyGatherer::State::Bad: Refuse(m_pGatherer->Error()); return;
         default: break;  // settings, none, or a refused login: the reply says which
     }
-    m_nReplyLength = static_cast<int>(m_reply.size());
+    m_parsed = m_pGatherer->Reply();
+    m_nReplyLength = static_cast<int>(m_gathered);
     Close();
 }
 
 void CRemoteSettingClient::Refuse(const std::string& why) {
     m_strError = why;
     AppendLogLine("Remote.log", ("Settings reply from " + PeerAddress() + " refused: " + why).c_str());
-    m_reply.clear();
+    m_parsed.reset();
     Close();
 }
 
@@ -89,10 +90,4 @@ void CRemoteSettingClient::OnClose() {
         m_nReplyLength = 1;
     else if (m_nReplyLength == 0 && m_strError.empty())
         Refuse("the connection ended before the reply was whole");
-}
-
-int CRemoteSettingClient::CopyReply(uint8_t* destination) const {
-    if (m_nReplyLength <= 0 || m_nMode != kGet) return 0;
-    std::memcpy(destination, m_reply.data(), static_cast<size_t>(m_nReplyLength));
-    return 1;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,8 @@ public:
     // 0 while no reply; for a get the reply's size, for a set 1 once the site closed.
     int GetReplyLength() const { return m_nReplyLength; }
     bool HasReply() const { return m_nReplyLength != 0; }
-    // Copies the reply into `destination` (at least GetReplyLength bytes); 1 when copied.
-    int CopyReply(uint8_t* destination) const;
-    const std::vector<uint8_t>& Reply() const { return m_reply; }
+    // A get's reply as the gatherer checked and read it; null while there is none.
+    const settings_protocol::SettingsReply* Reply() const { return m_parsed ? &*m_parsed : nullptr; }
     int GetMode() const { return m_nMode; }
     int GetCamera() const { return m_nCamera; }
     const std::string& LastError() const { return m_strError; }
@@ -58,7 +58,8 @@ private:
     int m_nCamera = 0;
     std::vector<uint8_t> m_request;  // what the connection sends once made
     std::unique_ptr<settings_protocol::ReplyGatherer> m_pGatherer;
-    std::vector<uint8_t> m_reply;   // the bytes of the reply gathered so far
+    size_t m_gathered = 0;  // the bytes of the reply gathered so far
+    std::optional<settings_protocol::SettingsReply> m_parsed;
     int m_nReplyLength = 0;
     std::string m_strError;
 };

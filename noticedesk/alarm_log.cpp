@@ -10,19 +10,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
-
-namespace {
-
-// Makes every missing folder of `path` (0700); true when it is a folder at the end.
-bool MakeFolders(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    const std::string parent = plat::ParentFolder(path);
-    if (parent != path && !MakeFolders(parent)) return false;
-    return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-}  // namespace
+#include "platform/base/user_folders.h"
 
 bool IsWritableFolder(const std::string& folder) {
     return !folder.empty() && access(folder.c_str(), W_OK | X_OK) == 0;
@@ -30,16 +18,10 @@ bool IsWritableFolder(const std::string& folder) {
 
 std::string AlarmLogFolder(const std::string& programFolder, bool programFolderWritable) {
     if (programFolderWritable) return programFolder;
-    std::string state;
-    if (const char* s = std::getenv("XDG_STATE_HOME"); s && s[0] == '/') {
-        state = s;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        state = plat::JoinPath(plat::JoinPath(home, ".local"), "state");
-    } else {
-        return {};
-    }
+    const std::string state = plat::UserStateFolder();
+    if (state.empty()) return {};
     const std::string folder = plat::JoinPath(state, "NoticeDesk");
-    return MakeFolders(folder) ? folder : std::string();
+    return plat::MakePrivateFolders(folder) ? folder : std::string();
 }
 
 bool AppendAlarmLog(const std::string& path, const AlarmNotice& notice) {

@@ -25,6 +25,20 @@ ReplyGatherer::State ReplyGatherer::CheckHead(const uint8_t* bytes, size_t* body
     return State::NeedMore;
 }
 
+std::optional<SettingsReply> ReadWholeReply(const uint8_t* data, size_t size, int32_t askedSlot, std::string* why) {
+    ReplyGatherer gatherer(askedSlot);
+    size_t used = 0;
+    // No bytes may come with no buffer at all: they are a reply cut short.
+    const ReplyGatherer::State state = size > 0 ? gatherer.Add(data, size, &used) : ReplyGatherer::State::NeedMore;
+    std::string problem;
+    if (state == ReplyGatherer::State::Bad) problem = gatherer.Error();
+    else if (state == ReplyGatherer::State::NeedMore) problem = "the reply is cut short";
+    else if (used != size) problem = "bytes follow the reply";
+    if (problem.empty()) return gatherer.Reply();
+    if (why) *why = problem;
+    return std::nullopt;
+}
+
 bool ReadVoiceDevices(const uint8_t* data, size_t size, std::vector<std::string>* names) {
     names->clear();
     BlobReader in(data, size);

@@ -9,6 +9,7 @@
 // settings code knows where the blob ends; it hands the bytes after it to ReadVoiceDevices.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,15 @@ inline constexpr int32_t kStatusSettings = 1;
 // A modem line's name is shown in a list; a longer one is not a name.
 inline constexpr size_t kMaxVoiceDeviceName = 255;
 
+// A checked reply to a get.
+struct SettingsReply {
+    // The camera's settings came (status 1); else the camera is disabled or missing, or the
+    // login was refused, and `body` is empty.
+    bool hasSettings = false;
+    // The N bytes after the head: the settings blob, then the voice modem lines.
+    std::vector<uint8_t> body;
+};
+
 class ReplyGatherer : public protocol_framing::FramedReply {
 public:
     // `askedSlot`: the camera slot of the get this reply answers (0 to 15).
@@ -37,6 +47,8 @@ public:
     int32_t Slot() const { return slot_; }
     // The N bytes after the head: the settings blob and the voice modem lines.
     const std::vector<uint8_t>& Settings() const { return Body(); }
+    // After Complete or Refused: the reply as its user needs it.
+    SettingsReply Reply() const { return {HasSettings(), Body()}; }
 
 private:
     State CheckHead(const uint8_t* bytes, size_t* bodyBytes) override;
@@ -45,6 +57,11 @@ private:
     int32_t status_ = kStatusNoSettings;
     int32_t slot_ = 0;
 };
+
+// Checks `size` bytes that hold one whole reply to a get for `askedSlot` and nothing more (a
+// reply that came whole, as over the modem link). The reply, or nothing when it is refused
+// or not one whole reply; `why` (may be null) then says why.
+std::optional<SettingsReply> ReadWholeReply(const uint8_t* data, size_t size, int32_t askedSlot, std::string* why);
 
 // Reads the list that follows the settings blob: an int32 count, then as many strings (each
 // an int32 length and that many bytes), ending exactly at `size`. False, leaving `names`

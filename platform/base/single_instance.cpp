@@ -12,14 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/folders.h"
+#include "platform/base/user_folders.h"
+
 namespace plat {
 namespace {
-
-bool PrivateFolderOfUser(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-           (st.st_mode & 077) == 0;
-}
 
 // The socket file name must fit sockaddr_un; false when it does not.
 bool SocketAddress(const std::string& path, sockaddr_un& addr) {
@@ -53,16 +50,14 @@ int TakeLock(const std::string& path, bool* held, std::string* error) {
 }  // namespace
 
 std::string SingleInstance::GuardFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
+    const std::string runtime = UserRuntimeFolder();
+    if (!runtime.empty()) {
         struct stat st {};
-        if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
+        if (stat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
     }
-    // /tmp is shared: make our folder, or accept an existing one only when it is ours and
-    // private (a folder or link planted by someone else is refused).
+    // /tmp is shared: only a folder that is ours and private is used.
     std::string folder = "/tmp/kova-" + std::to_string(getuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
-    return PrivateFolderOfUser(folder) ? folder : std::string();
+    return MakeOwnPrivateFolder(folder) ? folder : std::string();
 }
 
 

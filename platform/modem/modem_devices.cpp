@@ -7,6 +7,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/base/user_folders.h"
+
 namespace plat {
 namespace {
 
@@ -23,9 +25,8 @@ std::string Trim(const std::string& s) {
 
 std::string ModemListPath() {
     if (const char* p = std::getenv("KOVA_MODEM_LIST"); p && *p) return p;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/kova/modems.conf";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.config/kova/modems.conf";
+    const std::string config = plat::UserConfigFolder();
+    return config.empty() ? std::string() : config + "/kova/modems.conf";
 }
 
 std::vector<ModemDevice> ParseModemList(const std::string& text, std::vector<std::string>* problems) {

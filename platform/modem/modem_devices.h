@@ -8,7 +8,7 @@
 //
 // "data" and "voice" are the media modes; "nosignals" says the cable carries no modem
 // signals (the carrier is then watched in band). The list lives in $KOVA_MODEM_LIST, else in
-// $XDG_CONFIG_HOME/kova/modems.conf (~/.config when unset).
+// $XDG_CONFIG_HOME/kova/modems.conf (~/.config when it is unset or not an absolute path).
 #include <string>
 #include <vector>
 

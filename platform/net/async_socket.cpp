@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/loop/fd_watch.h"
+#include "platform/net/send_what_fits.h"
 #include "platform/net/socket_address.h"
 
 namespace plat {
@@ -172,6 +173,16 @@ long AsyncSocket::Send(const void* data, size_t size) {
     }
     error_ = std::strerror(errno);
     return -1;
+}
+
+long AsyncSocket::SendWhatFits(const void* data, size_t size) {
+    const long sent = plat::SendWhatFits(data, size, [this](const uint8_t* bytes, size_t count) -> long {
+        const long n = Send(bytes, count);
+        if (n > 0) return n;
+        return n < 0 && WouldBlock() ? 0 : -1;
+    });
+    if (sent < 0) Close();
+    return sent;
 }
 
 void AsyncSocket::WantSend(bool on) {

@@ -50,6 +50,10 @@ public:
     // full, or -1 on an error.
     long Send(const void* data, size_t size);
     bool WouldBlock() const { return wouldBlock_; }
+    // Sends until all `size` bytes are gone or the send space is full: the bytes sent (the
+    // write notification tells when more fits). Any other failure closes the socket and
+    // gives -1.
+    long SendWhatFits(const void* data, size_t size);
 
     // Turns the write notification on or off.
     void WantSend(bool on);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/net/send_what_fits.h"
+
 namespace plat {
 
 namespace {
@@ -36,6 +38,10 @@ long StreamFd::Send(const void* data, size_t size) {
     while (n < 0 && errno == EINTR);
     if (n < 0 && WouldBlock()) return 0;
     return n > 0 ? static_cast<long>(n) : -1;
+}
+
+long StreamFd::SendWhatFits(const void* data, size_t size) {
+    return plat::SendWhatFits(data, size, [this](const uint8_t* bytes, size_t count) { return Send(bytes, count); });
 }
 
 void StreamFd::Shutdown() {

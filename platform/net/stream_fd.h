@@ -23,6 +23,9 @@ public:
     // Bytes sent (> 0, maybe fewer than asked); 0 when the send space is full; -1 when the
     // connection failed.
     long Send(const void* data, size_t size);
+    // Sends until all `size` bytes are gone or the send space is full: the bytes sent, or -1
+    // when the connection failed.
+    long SendWhatFits(const void* data, size_t size);
     // Ends both directions of the socket (every descriptor of it): the peer sees the end now,
     // and a thread waiting on it wakes to a readable end.
     void Shutdown();

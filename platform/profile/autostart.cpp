@@ -6,7 +6,6 @@
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/profile/profile.h"
-#include "platform/profile/user_files.h"
 
 namespace plat {
 

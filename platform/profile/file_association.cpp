@@ -9,8 +9,8 @@
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/process.h"
+#include "platform/base/user_folders.h"
 #include "platform/profile/autostart.h"
-#include "platform/profile/user_files.h"
 
 namespace plat {
 
@@ -81,14 +81,6 @@ void RunIfInstalled(const char* tool, const std::string& folder) {
 }
 
 }  // namespace
-
-std::string UserDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/share";
-    return {};
-}
 
 std::string MimePackagePath(const FileAssociation& a) {
     return JoinPath(JoinPath(UserDataFolder(), "mime/packages"), a.entryName + ".xml");

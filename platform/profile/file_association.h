@@ -16,9 +16,6 @@ struct FileAssociation {
     std::string program;      // absolute path of the program
 };
 
-// The user's data folder; empty when there is no home folder.
-std::string UserDataFolder();
-
 enum class AssociationWrite { kUnchanged, kWritten, kFailed };
 
 // Writes the package and the desktop entry when either is missing or differs from what

@@ -23,8 +23,9 @@
 #include <unordered_map>
 
 #include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/user_folders.h"
 #include "platform/profile/store_log.h"
-#include "platform/profile/user_files.h"
 
 namespace plat {
 
@@ -569,10 +570,8 @@ bool WriteText(const std::string& folder, const std::string& path, std::string_v
 }  // namespace
 
 std::string Profile::ConfigRoot() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.config";
+    if (std::string folder = UserConfigFolder(); !folder.empty()) return folder;
+    // A service started without a home in its environment still has the account's.
     struct passwd pw{};
     struct passwd* found = nullptr;
     char buf[4096];

@@ -13,7 +13,6 @@
 #include "platform/base/single_instance.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/store_log.h"
-#include "platform/profile/user_files.h"
 #include "platform/resources/language_loader.h"
 #include "platform/ui/program_start.h"
 #include "platform/resources/resource_module.h"

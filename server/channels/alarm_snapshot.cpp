@@ -10,6 +10,8 @@
 
 #include "lib/pictures/image_helpers.h"
 #include "lib/pictures/jpeg_file_encode.h"
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
 
 namespace {
 
@@ -17,19 +19,6 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kRowBytes = kWidth * 3;
 constexpr int kQuality = 65;
-
-bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::string TempFolder() {
     const char* tmp = std::getenv("TMPDIR");
@@ -40,14 +29,8 @@ std::string TempFolder() {
 // missing. A folder of that name that is not a folder, belongs to another user or lets
 // others in is not used: the pictures show what the cameras see.
 std::string PrivateFolder() {
-    std::string folder = TempFolder();
-    if (folder.back() != '/') folder += '/';
-    folder += "kova-alarm-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat st{};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
-        return {};
-    return folder;
+    const std::string folder = plat::JoinPath(TempFolder(), "kova-alarm-" + std::to_string(geteuid()));
+    return plat::MakeOwnPrivateFolder(folder) ? folder : std::string();
 }
 
 }  // namespace
@@ -64,7 +47,7 @@ std::string WriteAlarmSnapshot(const uint8_t* frame) {
     path += "/alarmXXXXXX.jpg";
     const int fd = mkostemps(path.data(), 4, O_CLOEXEC);  // mode 0600
     if (fd < 0) return {};
-    const bool written = WriteAll(fd, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    const bool written = plat::WriteAll(fd, jpeg);
     const bool closed = close(fd) == 0;
     if (!written || !closed) {
         unlink(path.c_str());

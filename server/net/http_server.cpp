@@ -58,7 +58,7 @@ private:
     }
 
     void SendRest() {
-        const long n = SendAll(reinterpret_cast<const uint8_t*>(reply_.data()) + sent_, reply_.size() - sent_);
+        const long n = SendWhatFits(reply_.data() + sent_, reply_.size() - sent_);
         if (n < 0) {
             server_.Remove(this);
             return;

@@ -65,7 +65,7 @@ private:
     void SendQueued() {
         while (!outgoing_.empty()) {
             const std::vector<uint8_t>& block = outgoing_.front();
-            const long n = SendAll(block.data() + sent_, block.size() - sent_);
+            const long n = SendWhatFits(block.data() + sent_, block.size() - sent_);
             if (n < 0) {
                 // The socket is closed; the end reaches OnClose through the read side.
                 outgoing_.clear();

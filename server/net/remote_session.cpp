@@ -26,7 +26,7 @@ bool CRemoteSession::StartSend(const uint8_t* data, size_t size) {
 }
 
 bool CRemoteSession::SendRest() {
-    const long n = SendAll(sending_ + sent_, toSend_ - sent_);
+    const long n = SendWhatFits(sending_ + sent_, toSend_ - sent_);
     if (n < 0) {
         End();
         return false;

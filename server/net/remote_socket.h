@@ -1,6 +1,6 @@
 #pragma once
-// The base of the remote servers' sockets: an asynchronous socket with a send that pushes
-// out as much of a buffer as the socket takes now.
+// The base of the remote servers' sockets: an asynchronous socket whose sending side can be
+// ended on its own.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,10 +9,6 @@
 
 class CRemoteSocket : public plat::AsyncSocket {
 public:
-    // Sends until all `length` bytes are gone or the send space is full; returns the bytes
-    // sent (the write notification finishes the rest). Any other failure closes the socket
-    // and returns -1.
-    long SendAll(const uint8_t* buffer, size_t length);
     // Ends the sending side: the peer reads the end of the stream after what was sent. The
     // socket stays open for reading, so bytes the peer still sends do not reset the
     // connection before the peer has read the answer.

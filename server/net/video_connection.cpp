@@ -60,20 +60,15 @@ CVideoConnection::Wait CVideoConnection::Send(const uint8_t* data, size_t size) 
 }
 
 CVideoConnection::Wait CVideoConnection::SendRest() {
-    while (left_ > 0) {
-        const long n = socket_.Send(pending_, left_);
-        if (n > 0) {
-            pending_ += n;
-            left_ -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n == 0) {
-            // The peer is slow to read: wait for send space instead of spinning, and leave
-            // its next request in the socket meanwhile.
-            sending_.store(true, std::memory_order_relaxed);
-            return Wait::Write;
-        }
-        return Ended();
+    const long n = socket_.SendWhatFits(pending_, left_);
+    if (n < 0) return Ended();
+    pending_ += n;
+    left_ -= static_cast<size_t>(n);
+    if (left_ > 0) {
+        // The peer is slow to read: wait for send space instead of spinning, and leave its
+        // next request in the socket meanwhile.
+        sending_.store(true, std::memory_order_relaxed);
+        return Wait::Write;
     }
     pending_ = nullptr;
     sending_.store(false, std::memory_order_relaxed);

@@ -3,6 +3,7 @@
 #include "platform/modem/dial_string.h"
 #include "platform/modem/modem_devices.h"
 #include "platform/modem/result_codes.h"
+#include "scoped_env.h"
 
 using namespace plat;
 
@@ -95,4 +96,24 @@ TEST(ModemList, EnumeratesByMediaMask) {
     EXPECT_EQ(all, (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(voice, (std::vector<std::string>{"B", "C"}));
     EXPECT_EQ(data, (std::vector<std::string>{"A", "B"}));
+}
+
+// Without KOVA_MODEM_LIST the list lies in the user's configuration folder; a relative
+// XDG_CONFIG_HOME names no folder and the one in the home folder is taken.
+TEST(ModemList, DefaultPathIsInTheUsersConfigFolder) {
+    ScopedEnv list("KOVA_MODEM_LIST", nullptr);
+    ScopedEnv home("HOME", "/home/u");
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
+        EXPECT_EQ(ModemListPath(), "/cfg/kova/modems.conf");
+    }
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "relative");
+        EXPECT_EQ(ModemListPath(), "/home/u/.config/kova/modems.conf");
+    }
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+        ScopedEnv noHome("HOME", nullptr);
+        EXPECT_EQ(ModemListPath(), "") << "no folder is no list, not one under the root";
+    }
 }

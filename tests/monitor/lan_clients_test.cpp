@@ -280,14 +280,13 @@ TEST_F(LanClientsTest, SettingsGoThereAndBackAndChangeTheSitesCamera) {
     CRemoteSettingClient client(*system_, "admin", "secret", plat::PortNumber(913));
     ASSERT_TRUE(client.GetSettings("127.0.0.1", 3));
     ASSERT_TRUE(PumpUntil([&] { return client.HasReply(); }));
-    Bytes reply(static_cast<size_t>(client.GetReplyLength()));
-    ASSERT_EQ(client.CopyReply(reply.data()), 1);
-    ASSERT_GE(reply.size(), settings_protocol::kGetRequestBytes);
-    EXPECT_EQ(reply[0], 1);
+    EXPECT_GT(client.GetReplyLength(), static_cast<int>(settings_protocol::kGetRequestBytes));
+    const settings_protocol::SettingsReply* reply = client.Reply();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_TRUE(reply->hasSettings);
 
     CCamera* local = system_->GetCamera(3);
-    const int32_t n = static_cast<int32_t>(reply[256] | reply[257] << 8 | reply[258] << 16 | reply[259] << 24);
-    ASSERT_GT(local->Load(reply.data() + 260, static_cast<size_t>(n)), 0);
+    ASSERT_GT(local->Load(reply->body.data(), reply->body.size()), 0);
     EXPECT_EQ(local->GetName(), "Yard");
     ASSERT_TRUE(local->SetName("Back yard"));
 
@@ -305,7 +304,8 @@ TEST_F(LanClientsTest, AGetForADisabledCameraComesBackWithStatusZero) {
     ASSERT_TRUE(client.GetSettings("127.0.0.1", 9));
     ASSERT_TRUE(PumpUntil([&] { return client.HasReply(); }));
     ASSERT_EQ(client.GetReplyLength(), 263);
-    EXPECT_EQ(client.Reply()[0], 0);
+    ASSERT_NE(client.Reply(), nullptr);
+    EXPECT_FALSE(client.Reply()->hasSettings);
 }
 
 // ---- against a scripted site ----

@@ -8,8 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "platform/net/send_what_fits.h"
 #include "platform/net/stream_fd.h"
 #include "tests/net/socket_pair.h"
 
@@ -63,6 +66,48 @@ TEST(StreamFdTest, SendStopsWhenFullAndFailsWithoutASignalWhenThePeerIsGone) {
     p.b = -1;
     // A SIGPIPE would end the test program here.
     EXPECT_EQ(-1, own.Send(chunk.data(), 1));
+}
+
+// The one loop behind every sender that keeps what is left: it goes on after short sends,
+// stops when the socket takes nothing more now, and tells a failure from a full socket.
+TEST(SendWhatFits, GoesOnAfterShortSendsUntilFullOrFailed) {
+    struct Case {
+        const char* what;
+        std::vector<long> answers;  // what each send returns, capped at what is left
+        long result;
+    } cases[] = {
+        {"taken at once", {10}, 10},
+        {"short sends", {3, 3, 3, 3}, 10},
+        {"full after some", {4, 0}, 4},
+        {"full at once", {0}, 0},
+        {"failed after some", {4, -1}, -1},
+        {"failed at once", {-1}, -1},
+    };
+    const char bytes[10] = {};
+    for (const Case& c : cases) {
+        size_t call = 0;
+        size_t offered = 0;
+        const long got = plat::SendWhatFits(bytes, sizeof bytes, [&](const uint8_t* at, size_t left) -> long {
+            EXPECT_EQ(at, reinterpret_cast<const uint8_t*>(bytes) + offered) << c.what;
+            EXPECT_LT(call, c.answers.size()) << c.what << ": asked again after the end";
+            const long n = call < c.answers.size() ? std::min<long>(c.answers[call++], static_cast<long>(left)) : -1;
+            if (n > 0) offered += static_cast<size_t>(n);
+            return n;
+        });
+        EXPECT_EQ(got, c.result) << c.what;
+    }
+    EXPECT_EQ(plat::SendWhatFits(bytes, 0, [](const uint8_t*, size_t) -> long { return -1; }), 0) << "nothing to send";
+
+    StreamPair p;
+    StreamFd own(p.a);
+    const std::vector<char> big(8 << 20, 'x');
+    const long sent = own.SendWhatFits(big.data(), big.size());
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, static_cast<long>(big.size())) << "a socket that is not read fills up";
+    EXPECT_EQ(own.SendWhatFits(big.data(), 1), 0);
+    ::close(p.b);
+    p.b = -1;
+    EXPECT_EQ(own.SendWhatFits(big.data(), 1), -1);
 }
 
 TEST(StreamFdTest, ShutdownEndsTheSocketForEveryDescriptor) {

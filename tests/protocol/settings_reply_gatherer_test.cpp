@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,44 @@ TEST(SettingsReplyGatherer, RefusesDamagedHeadsBeforeTheirBody) {
         EXPECT_EQ(taken, 260u) << "nothing past the head is taken from a bad reply";
         EXPECT_FALSE(g.Error().empty());
         EXPECT_TRUE(g.Settings().empty());
+    }
+}
+
+// A reply that came whole (over the modem link) is read by the same checks, and must be one
+// reply exactly.
+TEST(SettingsReplyGatherer, AWholeReplyIsOneReplyAndNothingMore) {
+    const std::vector<uint8_t> bytes = Reply{}.Bytes();
+    const std::optional<settings_protocol::SettingsReply> taken =
+        settings_protocol::ReadWholeReply(bytes.data(), bytes.size(), 5, nullptr);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(taken->hasSettings);
+    EXPECT_EQ(taken->body, std::vector<uint8_t>(bytes.begin() + 260, bytes.begin() + 272));
+
+    const std::vector<uint8_t> none = Without(0, 5).Bytes();
+    const auto disabled = settings_protocol::ReadWholeReply(none.data(), none.size(), 5, nullptr);
+    ASSERT_TRUE(disabled);
+    EXPECT_FALSE(disabled->hasSettings);
+    EXPECT_TRUE(disabled->body.empty());
+
+    std::vector<uint8_t> longer = bytes;
+    longer.push_back(0);
+    Reply twoStatus;
+    twoStatus.status = 2;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t asked;
+    } refused[] = {
+        {"a byte after the reply", longer, 5},
+        {"cut short", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), 5},
+        {"another slot", bytes, 4},
+        {"status neither 0 nor 1", twoStatus.Bytes(), 5},
+        {"nothing", {}, 5},
+    };
+    for (const auto& c : refused) {
+        std::string why;
+        EXPECT_FALSE(settings_protocol::ReadWholeReply(c.bytes.data(), c.bytes.size(), c.asked, &why)) << c.what;
+        EXPECT_FALSE(why.empty()) << c.what;
     }
 }
 

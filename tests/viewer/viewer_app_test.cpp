@@ -17,6 +17,7 @@
 
 #include "platform/base/folders.h"
 #include "platform/base/signals.h"
+#include "platform/base/user_folders.h"
 #include "platform/profile/file_association.h"
 #include "platform/ui/modal_script.h"
 #include "platform/ui/virtual_keys.h"

@@ -2,26 +2,18 @@
 #include <string>
 #include <vector>
 
-#include <QtWidgets/QApplication>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
 
 #include "platform/base/folders.h"
-#include "platform/base/signals.h"
+#include "platform/ui/program_start.h"
 #include "viewer/app/viewer_app.h"
 
 int main(int argc, char** argv) {
-    plat::InitProcessSignals();
-    QApplication app(argc, argv);
+    plat::ProgramMain program(argc, argv);
     std::vector<std::string> args;
     const QStringList qargs = QCoreApplication::arguments();
     for (qsizetype i = 1; i < qargs.size(); ++i) args.push_back(qargs[i].toStdString());
-    int status = 1;
-    {
-        CViewerApp viewer;
-        const std::string program = plat::JoinPath(plat::ProgramFolder(), "KOVAViewer");
-        if (viewer.InitInstance(plat::ProgramFolder(), program, args)) {
-            status = QApplication::exec();
-            viewer.ExitInstance();
-        }
-    }
-    return status;
+    CViewerApp viewer;
+    return program.Run(viewer, plat::JoinPath(plat::ProgramFolder(), "KOVAViewer"), args);
 }

@@ -4,11 +4,11 @@
 
 #include <QtCore/QCoreApplication>
 
+#include "platform/base/folders.h"
 #include "platform/base/single_instance.h"
 #include "platform/loop/fd_watch.h"
 #include "platform/profile/file_association.h"
 #include "platform/profile/profile.h"
-#include "platform/profile/user_files.h"
 #include "platform/resources/language_loader.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/key_filter.h"

@@ -6,14 +6,14 @@
 //   OkarinHost --page <file>       a saved page
 //   OkarinHost --properties        the control's property page
 //   OkarinHost --about             the control's About box
-#include <QtWidgets/QApplication>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "platform/base/ports.h"
-#include "platform/base/signals.h"
 #include "platform/com/guid.h"
 #include "platform/profile/registration_store.h"
 #include "platform/ui/program_start.h"
@@ -53,8 +53,7 @@ std::optional<std::string> ReadPageFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plat::InitProcessSignals();
-    QApplication app(argc, argv);
+    plat::ProgramMain program(argc, argv);
     // Ctrl-C and SIGTERM close the open windows as their own closes do, so the control ends
     // its connections and files and the host exits as after the close button; a request
     // before any window opens ends the host at the first step it reaches.

@@ -7,6 +7,7 @@
 
 #include "platform/base/folders.h"
 #include "platform/base/text.h"
+#include "platform/base/user_folders.h"
 
 namespace okarin {
 
@@ -44,10 +45,10 @@ std::string AviFilePath(const std::string& folder, const std::string& name) {
 std::string DefaultRecordFolder() {
     const char* homeEnv = std::getenv("HOME");
     const std::string home = homeEnv && *homeEnv ? homeEnv : "/tmp";
-    const char* configEnv = std::getenv("XDG_CONFIG_HOME");
-    const std::string config = configEnv && *configEnv ? configEnv : home + "/.config";
+    const std::string config = plat::UserConfigFolder();
     // The user's folder settings: lines such as XDG_VIDEOS_DIR="$HOME/Videos".
-    std::ifstream in(config + "/user-dirs.dirs");
+    std::ifstream in;
+    if (!config.empty()) in.open(config + "/user-dirs.dirs");
     std::string line;
     const std::string key = "XDG_VIDEOS_DIR=\"";
     while (std::getline(in, line)) {

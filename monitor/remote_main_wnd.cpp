@@ -88,7 +88,9 @@ int CRemoteMainWnd::OnCreate() {
     if (!CreateButtons()) return -1;
     // The client shows sixteen cameras whatever the site has; the site's replies say which.
     g_nChannels = kChannels;
-    m_pCore = std::make_unique<CDvrCore>(nullptr, m_buffer, m_profileKey, CDvrCore::Role::kMonitor);
+    // The core alone: the client installs none of the server's services, so it listens on
+    // no port and answers no modem.
+    m_pCore = std::make_unique<CDvrCore>(nullptr, m_buffer, m_profileKey);
     m_pSystem = &m_pCore->GetDvrSystem();
     m_pSystem->SetDisplayOrigin(kVideoX, kVideoY);
     m_pSystem->SetHost(this);
@@ -113,9 +115,7 @@ int CRemoteMainWnd::OnCreate() {
 
 void CRemoteMainWnd::ApplySwitches() {
     // LAN: the remote clients' per-tick step; modem: the link's.
-    const bool lan = IsLan();
-    m_bLanStep.store(lan);
-    if (m_pCore) m_pCore->m_bModemControl = lan ? 0 : 1;
+    m_bLanStep.store(IsLan());
 }
 
 bool CRemoteMainWnd::StartCoreTimer() {

@@ -1,9 +1,9 @@
 #pragma once
 // The monitoring client's main window: the 800x600 skinned window with the video area at
 // (12, 11), from which the operator connects to one site, watches its cameras in the live
-// layouts, renames them and edits their settings. The core in its monitor role holds the
-// channel set; the LAN clients or the modem link feed it. No listener, capture device or
-// configuration file.
+// layouts, renames them and edits their settings. The core, with none of the server's
+// services installed, holds the channel set; the LAN clients or the modem link feed it. No
+// listener, capture device or configuration file.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -19,6 +19,8 @@
 #include "resources/server/server_resources.h"
 #include "server/app/clock_overlay_dlg.h"
 #include "server/core/dvr_core.h"
+#include "server/services/server_services.h"
+#include "server/services/server_user_services.h"
 #include "server/app/free_space.h"
 #include "server/app/picture_defaults.h"
 #include "lib/pictures/jpeg_picture_file.h"
@@ -28,7 +30,7 @@
 #include "server/app/server_skin_layout.h"
 #include "server/setup/camera_setup_sheet.h"
 #include "server/setup/checked_format.h"
-#include "server/program_setup/capture_set_controls.h"
+#include "server/app/capture_set_controls.h"
 #include "server/setup/com_port_dlg.h"
 #include "server/program_setup/display_setup_sheet.h"
 #include "server/setup/picture_adjust_dlg.h"
@@ -110,7 +112,7 @@ int CMainWindow::OnCreate() {
     }
     if (!CreateButtons()) return -1;
 
-    m_pCore = std::make_unique<CDvrCore>(&m_captureSet, m_buffer, m_profileKey);
+    m_pCore = MakeServerCore(&m_captureSet, m_buffer, m_profileKey);
     m_pSystem = &m_pCore->GetDvrSystem();
     // Before anything the start reports (a port another program holds, a missing
     // configuration file), so those lines read as this run's.
@@ -728,7 +730,8 @@ bool CMainWindow::RunPictureDialog(int channel) {
 void CMainWindow::RunProgramSetup() {
     if (m_pCore->m_bAdminPassword && !VerifyAdminPassword()) return;
     CCaptureSetControls capture(m_captureSet);
-    CVISKSetup sheet(plat::LoadResString(IDS_PROGRAM_SETUP_CAPTION), this, m_pCore.get(), &capture);
+    CServerUserServices services(ServerServicesOf(*m_pCore));
+    CVISKSetup sheet(plat::LoadResString(IDS_PROGRAM_SETUP_CAPTION), this, m_pCore.get(), &capture, 0, &services);
     if (sheet.DoModal() == plat::IDOK) SaveConfigFile();
 }
 

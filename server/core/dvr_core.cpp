@@ -12,10 +12,8 @@
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/systime.h"
-#include "platform/modem/modem_probe.h"
 #include "platform/profile/protect.h"
 #include "lib/persistence/blob.h"
-#include "server/capture/capture_card_set.h"
 #include "lib/persistence/log_writer.h"
 #include "server/core/config_file.h"
 #include "server/core/core_settings.h"
@@ -36,12 +34,6 @@ std::string Indexed(const char* format, int i) {
 }
 
 void Log(const std::string& line) { AppendLogLine(kLog, line.c_str()); }
-
-void StartIpAnnounce(CIpAnnounceService& service) {
-    if (!service.Start())
-        Log("IP announcement not started: its mailbox server, SMTP server or address is empty, or its interval is "
-            "below 10 seconds.");
-}
 
 bool FileExists(const std::string& path) {
     struct stat st {};
@@ -113,19 +105,16 @@ std::string ServerProfileKey() {
     return name.empty() ? "KOVA" : name;
 }
 
-CDvrCore::CDvrCore(CCaptureCardSet* captureSet, plat::BackBuffer& buffer, const std::string& profileKey, Role role)
-    : m_role(role),
-      m_profile(profileKey),
-      m_nCreatedAt(plat::TimeNow()),
-      m_system(role == Role::kServer ? captureSet : nullptr, buffer) {
+CDvrCore::CDvrCore(CCaptureCardSet* captureSet, plat::BackBuffer& buffer, const std::string& profileKey)
+    : m_profile(profileKey), m_nCreatedAt(plat::TimeNow()), m_system(captureSet, buffer) {
     m_bWebCamera.fill(1);
     m_dwMixStartTime = static_cast<int>(plat::TimeNow());
     // Lost or unreadable password keys are the operator's business: they go where the
     // operator looks, not to a terminal nobody watches.
     plat::SetProtectLogger([](const std::string& line) { Log(line); });
-    m_settingsSource.SetConfigRoom([this](const std::map<int, size_t>& sizes) { return ConfigFitsWith(sizes); });
-    if (IsServer()) m_savePoster.emplace();
 }
+
+void CDvrCore::InstallServices(std::unique_ptr<ICoreServices> services) { m_pServices = std::move(services); }
 
 bool CDvrCore::ConfigFitsWith(const std::map<int, size_t>& blobSizes) {
     // Room to see how far over the bound the settings are now, so a set that shrinks them
@@ -144,44 +133,13 @@ bool CDvrCore::ConfigFitsWith(const std::map<int, size_t>& blobSizes) {
 }
 
 CDvrCore::~CDvrCore() {
-    if (m_savePoster) m_savePoster->Close();
-    m_pHttpServer.reset();
-    m_pCommandServer.reset();
-    m_remoteServer.Stop();
-    m_modemLink.Close();
+    if (m_pServices) m_pServices->Stop();
+    m_pServices.reset();
     m_ipAnnounce.Stop();
-    plat::JoinModemProbe();
     // The cameras' alarm threads post to the job queue: both end before either goes.
     m_jobQueue.Stop();
     m_system.Stop();
 }
-
-CModemRemoteLink::Services CDvrCore::ModemServices() {
-    return CModemRemoteLink::Services{&m_system, &m_userList, &m_remoteSource, &m_settingsSource, g_nChannels};
-}
-
-void CDvrCore::StartRemoteServers() {
-    if (!IsServer() || !m_bRemoteControl) return;
-    m_settingsSource.SetVoiceDevices(&CModemRemoteLink::VoiceModemNames);
-    m_remoteServer.Start(&m_remoteSource, &m_settingsSource);
-    if (!m_pHttpServer) {
-        m_pHttpServer = std::make_unique<CHttpServer>(m_remoteServer, m_remoteSource, [this] {
-            return m_bPublicAddress ? m_strPublicAddress : std::string();
-        });
-        m_pHttpServer->Start();
-    }
-}
-
-void CDvrCore::StartCommandServer() {
-    if (!IsServer() || !m_bRemoteControl || m_pCommandServer) return;
-    m_pCommandServer = std::make_unique<CRemoteControlServer>(
-        m_system, m_remoteServer.GetViewerPeers(),
-        [this](const PtzRequest& c) { SendPtzCommand(c.protocol, c.port, c.code, c.speed); },
-        [this] { return PtzSettings{m_bPtzEnable != 0, m_nPtzProtocol, m_nPtzPort}; }, m_commandOptions);
-    m_pCommandServer->Start();
-}
-
-void CDvrCore::StopHttpServer() { m_pHttpServer.reset(); }
 
 CDvrCore::IpAnnounceSettings CDvrCore::GetIpAnnounceSettings() const {
     IpAnnounceSettings s;
@@ -195,7 +153,7 @@ void CDvrCore::SetIpAnnounceSettings(const IpAnnounceSettings& s) {
     m_ipAnnounce.Stop();
     m_ipAnnounce.SetSettings(s.mailboxServer, s.smtpServer, s.mailAddress, s.mailboxUser, s.mailboxPassword,
                              s.interval);
-    if (m_bIpAnnounce && IsServer()) StartIpAnnounce(m_ipAnnounce);
+    if (m_pServices) m_pServices->OnAnnounceChanged();
 }
 
 int CDvrCore::StartCore() {
@@ -207,10 +165,6 @@ int CDvrCore::StartCore() {
 // ---- profile ----
 
 void CDvrCore::LoadRegistrySettings() {
-    if (!IsServer()) {
-        LoadMonitorSettings();
-        return;
-    }
     m_bWatchDog = m_profile.GetInt("", "WatchDog", 0);
     m_strConfigFilePath = m_profile.GetString("", "ConfigFilePath", "");
     m_bConfigFile = FileExists(m_strConfigFilePath) ? 1 : 0;
@@ -275,29 +229,13 @@ void CDvrCore::LoadRegistrySettings() {
         }
     }
 
-    // Modems listed without what they can carry are asked once, off this thread; the modem
-    // link opens its line after that.
-    plat::StartModemProbe();
     m_bModemControl = m_profile.GetInt("", "ModemControl", 0);
     if (m_bModemControl) {
         m_strModemName = m_profile.GetString("", "ModemName", "");
-        // Without a line name the link stays off. A modem that cannot be opened is logged
-        // by the link and reported nowhere else.
+        // Without a line name the link stays off.
         if (m_strModemName.empty()) m_bModemControl = 0;
-        else if (!m_modemLink.StartOpen(m_strModemName, ModemServices()))
-            Log("Modem " + m_strModemName + " is not in the modem list; modem calls are not taken.");
     }
-    LoadSharedSettings();
-}
-
-// The monitoring client keeps no configuration file and answers no modem: those switches stay
-// off whatever its profile says, so nothing later can write a file or open a line.
-void CDvrCore::LoadMonitorSettings() {
-    m_bWatchDog = 0;
-    m_bConfigFile = 0;
-    m_strConfigFilePath.clear();
-    m_bModemControl = 0;
-    m_strModemName.clear();
+    if (m_pServices) m_pServices->OnProfileLoaded();
     LoadSharedSettings();
 }
 
@@ -402,16 +340,12 @@ void CDvrCore::SaveUsers() {
 void CDvrCore::LoadServerSettings() {
     m_bAutorun = m_profile.GetInt("", "Autorun", 0);
     m_bRemoteControl = m_profile.GetInt("", "RemoteControl", 1);
-    StartRemoteServers();
-    // Only the profile's switch starts the command port; the configuration file's does not.
-    StartCommandServer();
+    if (m_pServices) m_pServices->OnRemoteSwitchLoaded();
     m_bAutoReBoot = m_profile.GetInt("", "AutoReBoot", 0);
     m_bPerHour = m_profile.GetInt("", "bPerHour", 1);
     m_bPerDay = m_profile.GetInt("", "bPerDay", 0);
     m_bPerWeek = m_profile.GetInt("", "bPerWeek", 0);
     m_nPerHour = m_profile.GetInt("", "nPerHour", 6);
-    // The client never restarts the PC it runs on.
-    if (!IsServer()) m_bAutoReBoot = 0;
 }
 
 void CDvrCore::SaveRegistrySettings() {
@@ -497,8 +431,7 @@ int CDvrCore::LoadBlob(const uint8_t* data, size_t size, std::string& reason, st
     }
     if (damaged) *damaged = parts.damagedCameras;
     ApplyFileValues(parts.core);
-    StartRemoteServers();
-    if (m_bIpAnnounce && IsServer()) StartIpAnnounce(m_ipAnnounce);
+    if (m_pServices) m_pServices->OnFileLoaded();
     return static_cast<int>(parts.used);
 }
 
@@ -556,7 +489,7 @@ int CDvrCore::Save(uint8_t* data, size_t capacity) {
 }
 
 bool CDvrCore::LoadConfigFile() {
-    if (!IsServer() || !m_bConfigFile || m_strConfigFilePath.empty()) return false;
+    if (!m_bConfigFile || m_strConfigFilePath.empty()) return false;
     // Only this server writes its configuration file (the single-server guard covers the
     // profile that names it): temporary files beside it are from a save cut short by a kill.
     if (const int leftovers = plat::RemoveLeftoverTemporaries(m_strConfigFilePath))
@@ -613,7 +546,7 @@ std::optional<std::string> CDvrCore::KeepRefusedConfigFile() {
 }
 
 bool CDvrCore::RewriteConfigFile() {
-    if (!IsServer() || m_strConfigFilePath.empty()) return false;
+    if (m_strConfigFilePath.empty()) return false;
     if (IsConfigFileAwaited()) {
         Log("Configuration file " + m_strConfigFilePath + " is not written: it is missing and awaited.");
         return false;
@@ -645,16 +578,6 @@ void CDvrCore::WriteConfigFileBehind(std::function<void()> failed) {
         });
 }
 
-void CDvrCore::SaveAfterRemoteSet() {
-    // The save reads the whole core, which is the UI thread's; and a burst of sets needs only
-    // the file of the last one.
-    if (!m_savePoster || m_bRemoteSavePosted.exchange(true)) return;
-    m_savePoster->Post([this] {
-        m_bRemoteSavePosted = false;
-        RewriteConfigFile();
-    });
-}
-
 bool CDvrCore::FlushConfigFile() { return !m_pConfigWriter || m_pConfigWriter->Flush(); }
 
 // ---- tick, restart, password ----
@@ -671,8 +594,7 @@ int CDvrCore::Process(int tick) {
     m_system.Process(tick);
     // Remote settings and the modem link change cameras here, on the thread that runs the
     // channel set.
-    if (m_bRemoteControl && m_remoteServer.ProcessPendingSettings()) SaveAfterRemoteSet();
-    if (m_bModemControl && m_modemLink.Tick(tick)) SaveAfterRemoteSet();
+    if (m_pServices) m_pServices->Tick(tick);
     m_nLastRun = now;
     ++m_nTickRuns;
     return 1;
@@ -696,7 +618,7 @@ void CDvrCore::TimerTick(plat::PeriodicTimer& timer) {
 }
 
 bool CDvrCore::IsRestartDue(int64_t now) const {
-    if (!IsServer() || !m_bAutoReBoot || m_nPerHour < 1) return false;
+    if (!m_bAutoReBoot || m_nPerHour < 1) return false;
     if (now - m_nCreatedAt < kRestartWindowSeconds) return false;
     const int64_t d = now - static_cast<int64_t>(m_dwMixStartTime);
     if (d < kRestartWindowSeconds) return false;

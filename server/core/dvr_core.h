@@ -19,20 +19,15 @@
 #include "platform/base/latest_file_writer.h"
 #include "platform/base/periodic_timer.h"
 #include "platform/base/tick.h"
-#include "platform/loop/ui_poster.h"
 #include "platform/profile/profile.h"
 #include "server/display/dvr_system.h"
 #include "lib/persistence/persistent.h"
 #include "lib/models/user_list.h"
 #include "lib/alerts/alert_job_queue.h"
-#include "server/net/http_server.h"
-#include "server/net/remote_control_server.h"
-#include "server/net/remote_server.h"
-#include "server/net/remote_settings_source.h"
-#include "server/net/remote_video_source.h"
+#include "server/net/web_view_flags.h"
 #include "server/serial/ptz_controller.h"
-#include "server/modem/modem_remote_link.h"
 #include "server/mail/ip_announce_service.h"
+#include "server/core/core_services.h"
 #include "server/core/core_settings.h"
 
 class CCaptureCardSet;
@@ -60,20 +55,19 @@ public:
         kProtectViewer = 7,
     };
 
-    // What the program around the core is. The server captures, listens, answers the modem,
-    // keeps the configuration file, announces its address and may restart the PC. The
-    // monitoring client shows a server's cameras with the same core: it has no capture set,
-    // no listeners, no configuration file, no answering modem, no announcement service and
-    // never restarts the PC (its program runs no watchdog or heartbeat either).
-    enum class Role { kServer, kMonitor };
-
     // `buffer` is the back buffer the channel set draws into (the display lock); `captureSet`
-    // may be null and is ignored in the monitor role. The profile is the program's (the
+    // may be null (the monitoring client's core has none). The profile is the program's (the
     // server's key: the program's file name, see ServerProfileKey).
-    CDvrCore(CCaptureCardSet* captureSet, plat::BackBuffer& buffer, const std::string& profileKey,
-             Role role = Role::kServer);
-    // Stops the job queue before the channel set and its cameras go.
+    CDvrCore(CCaptureCardSet* captureSet, plat::BackBuffer& buffer, const std::string& profileKey);
+    // Stops the installed services, then the job queue before the channel set and its
+    // cameras go.
     ~CDvrCore() override;
+
+    // What the program adds (see ICoreServices); installed once, before the core tick
+    // starts and before the settings are loaded. The core owns them and stops them first.
+    // A core without services listens on no port, answers no modem and announces nothing.
+    void InstallServices(std::unique_ptr<ICoreServices> services);
+    ICoreServices* Services() const { return m_pServices.get(); }
     CDvrCore(const CDvrCore&) = delete;
     CDvrCore& operator=(const CDvrCore&) = delete;
 
@@ -145,35 +139,17 @@ public:
     // empty when nothing.
     const std::string& GetSettingsNotice() const { return m_strSettingsNotice; }
 
-    // True when the restart schedule says to restart now (`now` in seconds since 1970); never
-    // in the monitor role. Restarting is the server program's business, not the core's.
+    // True when the restart schedule says to restart now (`now` in seconds since 1970).
+    // Restarting is the server program's business, not the core's: only it asks.
     bool IsRestartDue(int64_t now) const;
 
     void OnMouseEvent(int event, int x, int y) { m_system.OnMouseEvent(event, x, y); }
     CDvrSystem& GetDvrSystem() { return m_system; }
     CUserList& GetUserList() { return m_userList; }
     CAlertJobQueue& GetJobQueue() { return m_jobQueue; }
-    CRemoteServer& GetRemoteServer() { return m_remoteServer; }
-    // The command server on TCP 81; null until the profile's RemoteControl starts it.
-    CRemoteControlServer* GetCommandServer() const { return m_pCommandServer.get(); }
-    // The command server's limits (tests shorten its idle time); used when it next starts.
-    void SetCommandServerOptions(const RemoteControlOptions& options) { m_commandOptions = options; }
-    // The web page server on TCP 80; null until a RemoteControl switch starts it.
-    CHttpServer* GetHttpServer() const { return m_pHttpServer.get(); }
-    CModemRemoteLink& GetModemLink() { return m_modemLink; }
-    // Runs while the configuration file's announcement flag is set.
+    // Runs while the configuration file's announcement flag is set, started by the
+    // installed services.
     CIpAnnounceService& GetIpAnnounceService() { return m_ipAnnounce; }
-    // What the modem link serves: the channel set, the accounts, the video and the settings of the core.
-    CModemRemoteLink::Services ModemServices();
-    // Starts the remote servers of TCP 912, 913, 914 and 80 when RemoteControl is on (a second
-    // start is harmless).
-    void StartRemoteServers();
-    // Starts the command server of TCP 81 when RemoteControl is on and it is not running.
-    void StartCommandServer();
-    // Ends the web page server on TCP 80 (its connections end with it); the viewing servers
-    // and the command port are stopped or kept by their own owners.
-    void StopHttpServer();
-
     // The announcement service's settings as the configuration file keeps them (the mailbox
     // password in the clear here, protected in the file).
     struct IpAnnounceSettings {
@@ -190,8 +166,6 @@ public:
         return m_ptz.SendCommand(protocol, portIndex, code, speed);
     }
     CPtzController& GetPtzController() { return m_ptz; }
-    Role GetRole() const { return m_role; }
-    bool IsServer() const { return m_role == Role::kServer; }
     // Core tick runs so far (not the calls the throttle skipped).
     int GetTickRuns() const { return m_nTickRuns.load(); }
 
@@ -250,13 +224,11 @@ private:
     void ApplyFileValues(const CoreFileValues& v);
     void LoadUsers();
     void CreateDefaultConfig();
-    void LoadMonitorSettings();
-    // What both roles read from the profile: positions, web cameras, restart base, accounts.
+    // What every program reads from the profile: positions, web cameras, restart base, accounts.
     void LoadSharedSettings();
     // Every channel on and shown, the layout by the channel count, as on a first start.
     void ApplyFirstStartLayout();
 
-    const Role m_role;
     plat::Profile m_profile;
     std::string m_strAdminPassword;   // in clear in memory
     bool m_bAdminPasswordLost = false;  // stored form could not be turned back: matches nothing
@@ -279,27 +251,13 @@ private:
     CDvrSystem m_system;
     CAlertJobQueue m_jobQueue;
     CUserList m_userList;
-    // Goes first: its coding threads read the channel set and the user list.
-    CRemoteVideoSource m_remoteSource{m_system, m_userList, m_bWebCamera};
-    CRemoteSettingsSource m_settingsSource{m_system, m_userList};
-    CRemoteServer m_remoteServer;
-    // Goes before the channel set, the user list and the video source it serves.
-    CModemRemoteLink m_modemLink;
-    // After the channel set, the remote server and the pan/tilt/zoom sender, which it uses;
-    // ended first by the destructor.
-    std::unique_ptr<CRemoteControlServer> m_pCommandServer;
-    RemoteControlOptions m_commandOptions;
-    std::unique_ptr<CHttpServer> m_pHttpServer;
     // Uses nothing else of the core; stopped by the destructor before anything goes.
     CIpAnnounceService m_ipAnnounce;
     // Null: the configuration file is written where RewriteConfigFile is called. Goes first,
     // writing what is queued.
     std::unique_ptr<plat::LatestFileWriter> m_pConfigWriter;
-    // A set from a remote client changes a camera on the core tick thread; the file is then
-    // rewritten on the UI thread, as after the setup screens, once for sets that come together.
-    std::optional<plat::UiPoster> m_savePoster;  // server role; closed first by the destructor
-    std::atomic<bool> m_bRemoteSavePosted{false};
-    void SaveAfterRemoteSet();
+    // Stopped and destroyed first: they serve the channel set, the accounts and the settings.
+    std::unique_ptr<ICoreServices> m_pServices;
 };
 
 // Layout mode of a first start for `channels` capture channels: four cells up to 4, eight up

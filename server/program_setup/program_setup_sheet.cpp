@@ -6,10 +6,6 @@
 CVISKSetup::CVISKSetup(const std::string& caption, plat::Wnd* parent, CDvrCore* core, ICaptureControls* capture,
                        int firstPage, IUserPageServices* services)
     : plat::PropertySheet(caption, parent, firstPage), core_(core) {
-    if (core && !services) {
-        coreServices_ = std::make_unique<CCoreUserServices>(*core);
-        services = coreServices_.get();
-    }
     general_.SetCore(core);
     if (core) {
         camera_.SetChannelSet(&core->GetDvrSystem());

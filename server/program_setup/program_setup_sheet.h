@@ -1,7 +1,6 @@
 #pragma once
 // The program setup sheet: the general page, the camera page and the user page, in that
 // order, over the core. The opener rewrites the configuration file after OK.
-#include <memory>
 #include <string>
 
 #include "platform/ui/property_sheet.h"
@@ -15,8 +14,8 @@ class CDvrCore;
 
 class CVISKSetup : public plat::PropertySheet {
 public:
-    // `capture` (the devices the camera page changes; may be null) and `services` (default:
-    // the core's own) must outlive the sheet.
+    // `capture` (the devices the camera page changes) and `services` (what the user page
+    // switches) may be null and must outlive the sheet.
     CVISKSetup(const std::string& caption, plat::Wnd* parent, CDvrCore* core, ICaptureControls* capture,
                int firstPage = 0, IUserPageServices* services = nullptr);
 
@@ -29,7 +28,6 @@ public:
 
 private:
     CDvrCore* core_;
-    std::unique_ptr<CCoreUserServices> coreServices_;
     CGeneralSetupPage general_;
     CCameraSetupPage camera_;
     CUserSetupPage user_;

@@ -2,12 +2,10 @@
 // What the user page switches while it edits: the remote viewing servers (TCP 912, 913,
 // 914), the web page server (80), the answering modem, and where the PC's own address and
 // the modem names come from. The command port (81) is never switched here: browser viewers
-// keep their command channel while an administrator edits. The core serves them; tests
-// give fakes.
+// keep their command channel while an administrator edits. The server's services serve
+// them (server/services/server_user_services.h); tests give fakes.
 #include <string>
 #include <vector>
-
-class CDvrCore;
 
 class IUserPageServices {
 public:
@@ -25,21 +23,4 @@ public:
     virtual void CloseModem() = 0;
     virtual std::vector<std::string> ModemNames() = 0;
     virtual std::string OwnAddress() = 0;
-};
-
-class CCoreUserServices : public IUserPageServices {
-public:
-    explicit CCoreUserServices(CDvrCore& core) : core_(core) {}
-    bool RemoteHasConnections() override;
-    void StartRemote() override;
-    void StopRemote() override;
-    void StopWebPage() override;
-    bool ModemCarriesCall() override;
-    void OpenModem(const std::string& name) override;
-    void CloseModem() override;
-    std::vector<std::string> ModemNames() override;
-    std::string OwnAddress() override;
-
-private:
-    CDvrCore& core_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // What the camera page and the picture editors change on the capture devices: the four
 // picture levels of a channel, and the video standard (which reopens every device). The
-// server's capture device set serves them (server/program_setup/capture_set_controls.h);
+// server's capture device set serves them (server/app/capture_set_controls.h);
 // tests give fakes.
 #include <string>
 #include <vector>

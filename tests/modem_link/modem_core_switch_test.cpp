@@ -14,6 +14,7 @@
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
 #include "server/core/dvr_core.h"
+#include "server/services/server_services.h"
 #include "lib/protocol/settings_protocol.h"
 #include "lib/protocol/video_protocol.h"
 #include "tests/server_app/server_fixture.h"
@@ -29,7 +30,7 @@ protected:
             profile.WriteString("", "ModemName", modemName);
         }
         kova_test::SetChannelCount(4);
-        auto core = std::make_unique<CDvrCore>(nullptr, buffer_, ServerProfileKey());
+        auto core = MakeServerCore(nullptr, buffer_, ServerProfileKey());
         core->LoadRegistrySettings();
         return core;
     }
@@ -64,7 +65,7 @@ TEST_F(CoreModemSwitchTest, TheProfileOpensTheLinkAndTheCoreTickServesIt) {
     auto core = MakeCore("100 modem");
     core->GetUserList().AddUser("alice", "secret", UserAccount::kRemoteView);
     core->GetDvrSystem().EnableChannel(0, 1);
-    ASSERT_TRUE(WaitUntil([&] { return core->GetModemLink().IsActive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ServerServicesOf(*core).GetModemLink().IsActive(); }));
 
     std::optional<CoreTicks> ticks(std::in_place, *core);
     CTapiLine client(FastTimings());
@@ -86,7 +87,7 @@ TEST_F(CoreModemSwitchTest, TheProfileOpensTheLinkAndTheCoreTickServesIt) {
 
 TEST_F(CoreModemSwitchTest, AModemMissingFromTheListIsLoggedAndLeftOff) {
     auto core = MakeCore("no such modem");
-    EXPECT_FALSE(core->GetModemLink().IsActive());
+    EXPECT_FALSE(ServerServicesOf(*core).GetModemLink().IsActive());
     const std::string log = kova_test::ReadWholeFile(plat::JoinPath(plat::DataFolder(), "Control.log"));
     EXPECT_NE(log.find("Modem no such modem is not in the modem list"), std::string::npos);
     EXPECT_EQ(core->Process(100), 1);
@@ -101,7 +102,7 @@ TEST_F(CoreModemSwitchTest, ARenameOverTheModemReachesTheConfigurationFileAndThe
     core->GetDvrSystem().EnableChannel(1, 1);
     core->WriteConfigFileBehind();
     ASSERT_EQ(kova_test::ReadWholeFile(file).find("Loading Dock"), std::string::npos);
-    ASSERT_TRUE(WaitUntil([&] { return core->GetModemLink().IsActive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ServerServicesOf(*core).GetModemLink().IsActive(); }));
 
     std::optional<CoreTicks> ticks(std::in_place, *core);
     CTapiLine client(FastTimings());

@@ -78,8 +78,7 @@ TEST_F(RemoteWindowTest, StartsWithEveryButtonOfTheSkinAndNoChannelOn) {
         EXPECT_FALSE(w->GetCore()->GetDvrSystem().GetCamera(i)->IsEnabled()) << i;
         EXPECT_EQ(Display().GetCellChannel(i), i);
     }
-    EXPECT_FALSE(w->GetCore()->IsServer());
-    EXPECT_FALSE(w->GetCore()->GetRemoteServer().IsStarted()) << "the client listens on no port";
+    EXPECT_EQ(w->GetCore()->Services(), nullptr) << "the client's core has none of the server's services";
 }
 
 TEST_F(RemoteWindowTest, ChannelAndLayoutButtons) {

@@ -12,6 +12,7 @@
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
 #include "server/core/dvr_core.h"
+#include "server/services/server_services.h"
 #include "tests/net/loopback_client.h"
 #include "tests/server_app/server_fixture.h"
 
@@ -25,7 +26,7 @@ protected:
     std::unique_ptr<CDvrCore> StartCore() {
         plat::Profile(ServerProfileKey()).WriteInt("", "RemoteControl", 1);
         kova_test::SetChannelCount(4);
-        auto core = std::make_unique<CDvrCore>(nullptr, buffer_, ServerProfileKey());
+        auto core = MakeServerCore(nullptr, buffer_, ServerProfileKey());
         core->LoadRegistrySettings();
         core->LoadServerSettings();
         return core;
@@ -49,7 +50,7 @@ TEST_F(CoreRemoteSaveTest, ARemoteRenameReachesTheConfigurationFileAndTheNextSta
     auto core = StartCore();
     const std::string file = core->m_strConfigFilePath;
     ASSERT_FALSE(file.empty());
-    ASSERT_TRUE(core->GetRemoteServer().IsStarted());
+    ASSERT_TRUE(ServerServicesOf(*core).GetRemoteServer().IsStarted());
     core->GetUserList().AddUser("admin", "secret", UserAccount::kRemoteView | UserAccount::kRemoteSetup);
     // Written behind the UI thread, as the program writes it.
     core->WriteConfigFileBehind();
@@ -57,7 +58,7 @@ TEST_F(CoreRemoteSaveTest, ARemoteRenameReachesTheConfigurationFileAndTheNextSta
 
     const std::vector<uint8_t> request =
         sp::BuildRequest(sp::kSetKind, "admin", "secret", 1, CameraBlobNamed(1, "Loading Dock"));
-    kova_test::LoopbackClient client(core->GetRemoteServer().SettingsPort());
+    kova_test::LoopbackClient client(ServerServicesOf(*core).GetRemoteServer().SettingsPort());
     client.Send(request.data(), request.size());
     ASSERT_TRUE(client.SeesEnd());
 

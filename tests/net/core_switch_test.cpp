@@ -8,6 +8,7 @@
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
 #include "server/core/dvr_core.h"
+#include "server/services/server_services.h"
 #include "tests/net/loopback_client.h"
 #include "tests/server_app/server_fixture.h"
 
@@ -17,7 +18,7 @@ class CoreRemoteSwitchTest : public kova_test::ServerTest {
 protected:
     std::unique_ptr<CDvrCore> MakeCore() {
         kova_test::SetChannelCount(4);
-        return std::make_unique<CDvrCore>(nullptr, buffer_, ServerProfileKey());
+        return MakeServerCore(nullptr, buffer_, ServerProfileKey());
     }
     plat::BackBuffer buffer_;
 };
@@ -31,9 +32,9 @@ TEST_F(CoreRemoteSwitchTest, TheProfileSwitchStartsTheServerOnTheShiftedPortAndT
     }
     auto off = MakeCore();
     off->LoadServerSettings();
-    EXPECT_FALSE(off->GetRemoteServer().IsStarted());
+    EXPECT_FALSE(ServerServicesOf(*off).GetRemoteServer().IsStarted());
     // A switched-off server holds no coding threads.
-    EXPECT_EQ(off->GetRemoteServer().CodingThreadCount(), 0);
+    EXPECT_EQ(ServerServicesOf(*off).GetRemoteServer().CodingThreadCount(), 0);
     off.reset();
 
     {
@@ -44,14 +45,14 @@ TEST_F(CoreRemoteSwitchTest, TheProfileSwitchStartsTheServerOnTheShiftedPortAndT
     core->GetUserList().AddUser("alice", "secret", UserAccount::kRemoteView);
     core->GetDvrSystem().EnableChannel(0, 1);
     core->LoadServerSettings();
-    ASSERT_TRUE(core->GetRemoteServer().IsStarted());
-    EXPECT_GT(core->GetRemoteServer().CodingThreadCount(), 0);
-    EXPECT_EQ(core->GetRemoteServer().VideoPort(), plat::PortNumber(912));
+    ASSERT_TRUE(ServerServicesOf(*core).GetRemoteServer().IsStarted());
+    EXPECT_GT(ServerServicesOf(*core).GetRemoteServer().CodingThreadCount(), 0);
+    EXPECT_EQ(ServerServicesOf(*core).GetRemoteServer().VideoPort(), plat::PortNumber(912));
     EXPECT_NE(plat::PortNumber(912), 912);  // tests never take the real port
-    EXPECT_EQ(core->GetRemoteServer().SettingsPort(), plat::PortNumber(913));
-    EXPECT_EQ(core->GetRemoteServer().AudioPort(), plat::PortNumber(914));
-    ASSERT_NE(core->GetCommandServer(), nullptr);
-    EXPECT_EQ(core->GetCommandServer()->Port(), plat::PortNumber(81));
+    EXPECT_EQ(ServerServicesOf(*core).GetRemoteServer().SettingsPort(), plat::PortNumber(913));
+    EXPECT_EQ(ServerServicesOf(*core).GetRemoteServer().AudioPort(), plat::PortNumber(914));
+    ASSERT_NE(ServerServicesOf(*core).GetCommandServer(), nullptr);
+    EXPECT_EQ(ServerServicesOf(*core).GetCommandServer()->Port(), plat::PortNumber(81));
 
     kova_test::LoopbackClient client(plat::PortNumber(912));
     client.SendRequest("alice", "secret", 0);
@@ -77,10 +78,10 @@ TEST_F(CoreRemoteSwitchTest, TheConfigurationFileSwitchStartsTheServer) {
     }
     auto core = MakeCore();
     core->LoadServerSettings();
-    ASSERT_FALSE(core->GetRemoteServer().IsStarted());
+    ASSERT_FALSE(ServerServicesOf(*core).GetRemoteServer().IsStarted());
     ASSERT_GT(core->Load(blob.data(), static_cast<size_t>(size)), 0);
-    EXPECT_TRUE(core->GetRemoteServer().IsStarted());
-    EXPECT_EQ(core->GetRemoteServer().SettingsPort(), plat::PortNumber(913));
+    EXPECT_TRUE(ServerServicesOf(*core).GetRemoteServer().IsStarted());
+    EXPECT_EQ(ServerServicesOf(*core).GetRemoteServer().SettingsPort(), plat::PortNumber(913));
     // The command port answers only to the profile's switch.
-    EXPECT_EQ(core->GetCommandServer(), nullptr);
+    EXPECT_EQ(ServerServicesOf(*core).GetCommandServer(), nullptr);
 }

@@ -14,6 +14,7 @@
 #include "platform/resources/resource_module.h"
 #include "platform/ui/modal_script.h"
 #include "server/core/dvr_core.h"
+#include "server/services/server_services.h"
 #include "tests/net/loopback_client.h"
 #include "tests/okarin/shifted_link.h"
 #include "tests/server_app/server_fixture.h"
@@ -83,11 +84,11 @@ protected:
         ServerTest::TearDown();
     }
     static std::unique_ptr<CDvrCore> MakeCore(plat::BackBuffer& buffer, const char* user, const char* password) {
-        auto core = std::make_unique<CDvrCore>(nullptr, buffer, ServerProfileKey());
+        auto core = MakeServerCore(nullptr, buffer, ServerProfileKey());
         core->GetUserList().AddUser(user, password, UserAccount::kRemoteView);
         for (int ch = 0; ch < 16; ++ch) core->GetDvrSystem().EnableChannel(ch, 1);
         core->LoadServerSettings();
-        EXPECT_TRUE(core->GetRemoteServer().IsStarted());
+        EXPECT_TRUE(ServerServicesOf(*core).GetRemoteServer().IsStarted());
         return core;
     }
     bool PollUntil(const std::function<bool()>& done) {

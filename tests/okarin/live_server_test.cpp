@@ -31,6 +31,7 @@
 #include "platform/resources/resource_module.h"
 #include "platform/ui/modal_script.h"
 #include "server/core/dvr_core.h"
+#include "server/services/server_services.h"
 #include "server/net/http_request.h"
 #include "server/net/remote_control_server.h"
 #include "server/recording/recorder.h"
@@ -113,13 +114,13 @@ protected:
         plat::SetWaveInFactoryForTest([](int, const plat::WaveFormat&) { return std::make_unique<ToneIn>(); });
         plat::Profile(ServerProfileKey()).WriteInt("", "RemoteControl", 1);
         kova_test::SetChannelCount(16);
-        core_ = std::make_unique<CDvrCore>(nullptr, buffer_, ServerProfileKey());
+        core_ = MakeServerCore(nullptr, buffer_, ServerProfileKey());
         core_->GetUserList().AddUser("alice", "secret", UserAccount::kRemoteView);
         for (int ch = 0; ch < 16; ++ch) core_->GetDvrSystem().EnableChannel(ch, 1);
         core_->m_bPtzEnable = 1;
-        core_->SetCommandServerOptions(CommandServerOptions());
+        ServerServicesOf(*core_).SetCommandServerOptions(CommandServerOptions());
         core_->LoadServerSettings();
-        ASSERT_TRUE(core_->GetRemoteServer().IsStarted());
+        ASSERT_TRUE(ServerServicesOf(*core_).GetRemoteServer().IsStarted());
     }
     void TearDown() override {
         session_.reset();

@@ -12,6 +12,7 @@
 #include "platform/base/little_endian.h"
 #include "platform/base/signals.h"
 #include "server/core/dvr_core.h"
+#include "server/services/server_services.h"
 #include "server/app/main_window.h"
 #include "lib/protocol/settings_protocol.h"
 #include "ui_support.h"
@@ -33,9 +34,9 @@ void RunningServerTest::SetUp() {
     ASSERT_TRUE(users.AddUser(kViewer, kPassword, UserAccount::kRemoteView));
     ASSERT_TRUE(users.AddUser(kSetter, kPassword, UserAccount::kRemoteView | UserAccount::kRemoteSetup));
     ASSERT_TRUE(users.AddUser(kNoRights, kPassword, 0));
-    ASSERT_TRUE(core_->GetRemoteServer().IsStarted());
-    ASSERT_NE(core_->GetCommandServer(), nullptr);
-    ASSERT_NE(core_->GetHttpServer(), nullptr);
+    ASSERT_TRUE(ServerServicesOf(*core_).GetRemoteServer().IsStarted());
+    ASSERT_NE(ServerServicesOf(*core_).GetCommandServer(), nullptr);
+    ASSERT_NE(ServerServicesOf(*core_).GetHttpServer(), nullptr);
 }
 
 void RunningServerTest::TearDown() {

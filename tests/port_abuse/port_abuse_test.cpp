@@ -21,6 +21,7 @@
 #include "platform/ui/paint_count.h"
 #include "port_abuse_fixture.h"
 #include "server/core/dvr_core.h"
+#include "server/services/server_services.h"
 #include "server/app/main_window.h"
 #include "server/channels/camera.h"
 #include "server/net/http_server.h"
@@ -274,7 +275,7 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
                 lastPaintMs = now;
             }
             longestWithoutPaintMs = std::max(longestWithoutPaintMs, now - lastPaintMs);
-            const size_t remote = Core().GetRemoteServer().ConnectionCount();
+            const size_t remote = ServerServicesOf(Core()).GetRemoteServer().ConnectionCount();
             maxRemote = std::max(maxRemote, remote);
             if (remote >= kCrowdHeld) crowdIn = true;
             if (newcomerDone && remoteWhenServed == 0) remoteWhenServed = remote;
@@ -318,12 +319,12 @@ TEST_F(PortAbuseTest, EveryPortAbusedAtOnceLeavesViewingRecordingAndDrawingIntac
     // Every connection the crowd left is gone from the server; the viewer's stays.
     EXPECT_TRUE(kova_test::ProcessEventsUntil(
         [&] {
-            return Core().GetRemoteServer().ConnectionCount() == 1 && Core().GetCommandServer()->ConnectionCount() == 0 &&
-                   Core().GetHttpServer()->ConnectionCount() == 0;
+            return ServerServicesOf(Core()).GetRemoteServer().ConnectionCount() == 1 && ServerServicesOf(Core()).GetCommandServer()->ConnectionCount() == 0 &&
+                   ServerServicesOf(Core()).GetHttpServer()->ConnectionCount() == 0;
         },
         std::chrono::seconds(10)))
-        << Core().GetRemoteServer().ConnectionCount() << " remote, " << Core().GetCommandServer()->ConnectionCount()
-        << " command, " << Core().GetHttpServer()->ConnectionCount() << " page connections left";
+        << ServerServicesOf(Core()).GetRemoteServer().ConnectionCount() << " remote, " << ServerServicesOf(Core()).GetCommandServer()->ConnectionCount()
+        << " command, " << ServerServicesOf(Core()).GetHttpServer()->ConnectionCount() << " page connections left";
     const long rssAfter = kova_test::ResidentKb();
     std::cout << "resident: " << rssBefore << " kB before, " << rssAfter << " kB after" << std::endl;
     EXPECT_LE(rssAfter - rssBefore, kMaxGrowthKb);

@@ -7,6 +7,7 @@
 
 #include "platform/draw/back_buffer.h"
 #include "server/core/dvr_core.h"
+#include "server/services/server_services.h"
 #include "server_fixture.h"
 
 namespace kova_test {
@@ -14,7 +15,7 @@ namespace kova_test {
 class DvrCoreTest : public ServerTest {
 protected:
     std::unique_ptr<CDvrCore> MakeCore() {
-        return std::make_unique<CDvrCore>(nullptr, buffer_, ServerProfileKey());
+        return MakeServerCore(nullptr, buffer_, ServerProfileKey());
     }
     std::string Saved(CDvrCore& core) {
         std::vector<uint8_t> bytes(CDvrCore::kMaxConfigBytes);

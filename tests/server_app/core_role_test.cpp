@@ -1,16 +1,20 @@
-// The core's two roles: the server's, and the monitoring client's, which keeps no
-// configuration file, listens on no port, answers no modem, announces nothing and never
-// restarts the PC, whatever its profile or a loaded settings blob say.
+// The core alone (the monitoring client's) and the core with the server's services: only
+// the services listen, answer the modem and announce, whatever the profile or the setup
+// screens say.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
+#include "platform/base/ports.h"
 #include "platform/draw/back_buffer.h"
 #include "platform/profile/profile.h"
 #include "server/capture/capture_card_set.h"
 #include "server/core/dvr_core.h"
+#include "server/services/server_services.h"
 #include "server_fixture.h"
+#include "loopback_connect.h"
 
 namespace {
 
@@ -28,8 +32,11 @@ protected:
         profile.WriteInt("", "AutoReBoot", 1);
         profile.WriteInt("", "nPerHour", 1);
     }
-    std::unique_ptr<CDvrCore> MakeCore(CDvrCore::Role role) {
-        return std::make_unique<CDvrCore>(&cards_, buffer_, ServerProfileKey(), role);
+    // True when something listens on `port` of the loopback address.
+    static bool PortTaken(int port) {
+        const int fd = kova_test::ConnectLoopback(port);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0;
     }
     static bool Exists(const std::string& path) {
         struct stat st {};
@@ -39,49 +46,31 @@ protected:
     plat::BackBuffer buffer_;
 };
 
-TEST_F(CoreRoleTest, TheMonitorRoleStartsNothingOfTheServer) {
-    auto core = MakeCore(CDvrCore::Role::kMonitor);
-    EXPECT_FALSE(core->IsServer());
-    core->LoadRegistrySettings();
+TEST_F(CoreRoleTest, ACoreWithoutTheServersServicesStartsNoneOfThem) {
+    auto core = std::make_unique<CDvrCore>(&cards_, buffer_, ServerProfileKey());
+    EXPECT_EQ(core->Services(), nullptr);
     core->LoadServerSettings();
+    EXPECT_EQ(core->m_bRemoteControl, 1);
+    EXPECT_FALSE(PortTaken(plat::PortNumber(912))) << "a core alone listens on no port";
+    EXPECT_FALSE(PortTaken(plat::PortNumber(81)));
 
-    EXPECT_FALSE(Exists(CDvrCore::DefaultConfigPath())) << "a first start wrote a configuration file";
-    EXPECT_EQ(core->m_bConfigFile, 0);
-    EXPECT_FALSE(core->RewriteConfigFile());
-    EXPECT_FALSE(Exists(CDvrCore::DefaultConfigPath()));
-    EXPECT_FALSE(core->GetRemoteServer().IsStarted());
-    EXPECT_EQ(core->GetHttpServer(), nullptr);
-    EXPECT_EQ(core->GetCommandServer(), nullptr);
-    EXPECT_EQ(core->m_bModemControl, 0);
-    EXPECT_FALSE(core->GetModemLink().IsActive());
-    EXPECT_EQ(core->m_bWatchDog, 0);
-    EXPECT_EQ(core->m_bAutoReBoot, 0);
-
-    // Settings that arrive later (a blob, the setup screens) cannot switch them on either.
-    core->m_bAutoReBoot = 1;
-    core->m_dwMixStartTime = 0;
-    EXPECT_FALSE(core->IsRestartDue(3600 * 1000));
-    core->m_bRemoteControl = 1;
-    core->StartRemoteServers();
-    core->StartCommandServer();
-    EXPECT_FALSE(core->GetRemoteServer().IsStarted());
-    EXPECT_EQ(core->GetCommandServer(), nullptr);
+    // Settings that arrive later (the setup screens) cannot start the announcements either.
     core->m_bIpAnnounce = 1;
     core->SetIpAnnounceSettings({"127.0.0.1", "127.0.0.1", "kova@example.org", "kova", "secret", 60});
     EXPECT_FALSE(core->GetIpAnnounceService().IsRunning());
     core->SetIpAnnounceSettings({});
 }
 
-TEST_F(CoreRoleTest, TheServerRoleKeepsItsFileAndListeners) {
+TEST_F(CoreRoleTest, TheServersCoreKeepsItsFileAndListeners) {
     plat::Profile(ServerProfileKey()).WriteInt("", "ModemControl", 0);  // no line to probe here
-    auto core = MakeCore(CDvrCore::Role::kServer);
-    EXPECT_TRUE(core->IsServer());
+    auto core = MakeServerCore(&cards_, buffer_, ServerProfileKey());
+    ASSERT_NE(core->Services(), nullptr);
     core->LoadRegistrySettings();
     core->LoadServerSettings();
     EXPECT_TRUE(Exists(CDvrCore::DefaultConfigPath()));
     EXPECT_EQ(core->m_bConfigFile, 1);
-    EXPECT_TRUE(core->GetRemoteServer().IsStarted());
-    EXPECT_NE(core->GetCommandServer(), nullptr);
+    EXPECT_TRUE(ServerServicesOf(*core).GetRemoteServer().IsStarted());
+    EXPECT_NE(ServerServicesOf(*core).GetCommandServer(), nullptr);
     EXPECT_EQ(core->m_bWatchDog, 1);
     EXPECT_EQ(core->m_bAutoReBoot, 1);
 }

@@ -38,6 +38,7 @@
 #include "server/app/dvr_app.h"
 #include "server/app/clock_overlay_dlg.h"
 #include "server/core/dvr_core.h"
+#include "server/services/server_services.h"
 #include "server/app/free_space.h"
 #include "server/app/main_window.h"
 #include "lib/skin/password_dlg.h"
@@ -799,7 +800,7 @@ static int ConnectLoopback(int port) {
 TEST_F(MainWindowTest, CommandPortLetterSendsThroughTheSameSender) {
     CMainWindow* w = Start();
     ASSERT_NE(w, nullptr);
-    ASSERT_NE(Core().GetCommandServer(), nullptr);
+    ASSERT_NE(ServerServicesOf(Core()).GetCommandServer(), nullptr);
     kova_test::PtyHead heads[2];
     ASSERT_TRUE(heads[0].ok() && heads[1].ok());
     Core().GetPtzController().SetSeams(
@@ -812,15 +813,15 @@ TEST_F(MainWindowTest, CommandPortLetterSendsThroughTheSameSender) {
     Core().m_nPtzPort = 1;
     ASSERT_TRUE(Core().GetUserList().AddUser("viewer", "see", UserAccount::kRemoteView));
 
-    const int video = ConnectLoopback(Core().GetRemoteServer().VideoPort());
+    const int video = ConnectLoopback(ServerServicesOf(Core()).GetRemoteServer().VideoPort());
     ASSERT_GE(video, 0);
     uint8_t request[video_protocol::kRequestBytes];
     video_protocol::WriteRequest(request, "viewer", "see", 0);
     ASSERT_EQ(::send(video, request, sizeof request, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof request));
     ASSERT_TRUE(kova_test::ProcessEventsUntil(
-        [&] { return Core().GetRemoteServer().GetViewerPeers().Contains("127.0.0.1"); }));
+        [&] { return ServerServicesOf(Core()).GetRemoteServer().GetViewerPeers().Contains("127.0.0.1"); }));
 
-    const int commands = ConnectLoopback(Core().GetCommandServer()->Port());
+    const int commands = ConnectLoopback(ServerServicesOf(Core()).GetCommandServer()->Port());
     ASSERT_GE(commands, 0);
     ASSERT_EQ(::send(commands, "w", 1, MSG_NOSIGNAL), 1);
     std::vector<uint8_t> expected;
@@ -880,7 +881,7 @@ TEST_F(MainWindowTest, TheUserPageShutsOnlyTheViewingPorts) {
         EXPECT_EQ(script.pending(), 0u);
     }
     EXPECT_EQ(Core().m_bRemoteControl, 0);
-    EXPECT_EQ(Core().GetHttpServer(), nullptr);
+    EXPECT_EQ(ServerServicesOf(Core()).GetHttpServer(), nullptr);
     for (int port : {web, video, settings, audio}) EXPECT_FALSE(Listening(port)) << port << " after the switch was cleared";
     EXPECT_TRUE(Listening(commands)) << "the command port is not switched by the user page";
     {

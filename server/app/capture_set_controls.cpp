@@ -1,4 +1,4 @@
-#include "server/program_setup/capture_set_controls.h"
+#include "server/app/capture_set_controls.h"
 
 #include "server/capture/capture_card_set.h"
 #include "server/capture/capture_graph.h"

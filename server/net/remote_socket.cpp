@@ -1,7 +1,5 @@
 #include "server/net/remote_socket.h"
 
-#include <sys/socket.h>
-
 #include <cstdio>
 
 #include "platform/base/ports.h"
@@ -19,10 +17,6 @@ long CRemoteSocket::SendAll(const uint8_t* buffer, size_t length) {
         return -1;
     }
     return static_cast<long>(sent);
-}
-
-void CRemoteSocket::EndSending() {
-    if (IsOpen()) ::shutdown(fd(), SHUT_WR);
 }
 
 std::string ListenOrExplain(plat::AsyncSocket& socket, int port, int wellKnown, const char* what, int backlog,

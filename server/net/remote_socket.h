@@ -13,10 +13,8 @@ public:
     // sent (the write notification finishes the rest). Any other failure closes the socket
     // and returns -1.
     long SendAll(const uint8_t* buffer, size_t length);
-    // Ends the sending side: the peer reads the end of the stream after what was sent. The
-    // socket stays open for reading, so bytes the peer still sends do not reset the
-    // connection before the peer has read the answer.
-    void EndSending();
+    // EndSending (the platform's) keeps the socket open for reading, so bytes the peer still
+    // sends do not reset the connection before the peer has read the answer.
 };
 
 // Listens on `port` (0: any free port, for tests) or, when it is negative, on the system's

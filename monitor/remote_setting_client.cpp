@@ -44,11 +44,16 @@ bool CRemoteSettingClient::Start(const std::string& address, int camera, int mod
         blob.resize(static_cast<size_t>(n));
         m_request = sp::BuildRequest(sp::kSetKind, m_strUserName, m_strPassword, camera, blob);
     }
+    m_strSite = address;
     return Connect(address, m_nPort);
 }
 
 void CRemoteSettingClient::OnConnect(int error) {
-    if (error != 0) return;
+    if (error != 0) {
+        const std::string line = "Settings connection to " + m_strSite + " failed: " + plat::AsyncSocket::LastError();
+        AppendLogLine("Remote.log", line.c_str());
+        return;
+    }
     SendAll(m_request.data(), m_request.size());
 }
 

@@ -54,6 +54,7 @@ private:
     std::string m_strUserName;
     std::string m_strPassword;
     int m_nPort;
+    std::string m_strSite;  // the address of the latest request
     int m_nMode = 0;
     int m_nCamera = 0;
     std::vector<uint8_t> m_request;  // what the connection sends once made

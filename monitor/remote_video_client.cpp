@@ -28,10 +28,17 @@ CRemoteVideoClient::CRemoteVideoClient(CDvrSystem& system, std::string userName,
 
 CRemoteVideoClient::~CRemoteVideoClient() = default;
 
-bool CRemoteVideoClient::ConnectTo(const std::string& address, int port) { return Connect(address, port); }
+bool CRemoteVideoClient::ConnectTo(const std::string& address, int port) {
+    m_strSite = address;
+    return Connect(address, port);
+}
 
 void CRemoteVideoClient::OnConnect(int error) {
-    if (error != 0) return;  // the progress dialog waits until the user gives up
+    if (error != 0) {
+        // The progress dialog waits until the user gives up; the log says why.
+        AppendLogLine(kLog, ("Video connection to " + m_strSite + " failed: " + plat::AsyncSocket::LastError()).c_str());
+        return;
+    }
     m_bConnected = 1;
     SendNextRequest();
 }

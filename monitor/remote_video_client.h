@@ -87,6 +87,7 @@ private:
     std::string m_strUserName;
     std::string m_strPassword;
     std::string m_strFolder;
+    std::string m_strSite;  // the address ConnectTo was given
     std::array<CBlockFrameCodec, 18> m_decoders;
     // What a channel's next delta frame builds on is its camera's frame, decoded into in
     // place (CCamera::ChangeFrame); these are the last pictures of channels without a

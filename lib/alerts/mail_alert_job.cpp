@@ -1,6 +1,5 @@
 #include "lib/alerts/mail_alert_job.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -8,6 +7,7 @@
 
 #include "lib/mail/multipart_mail.h"
 #include "lib/mail/smtp_connection.h"
+#include "platform/base/file_handle.h"
 #include "platform/base/systime.h"
 
 bool MailAlertSettings::Valid() const {
@@ -31,7 +31,7 @@ void CMailAlertJob::RemoveAttachment() {
         std::lock_guard<std::mutex> hold(lock_);
         path.swap(attachmentPath_);
     }
-    if (!path.empty()) unlink(path.c_str());
+    if (!path.empty()) plat::RemoveFile(path);
 }
 
 std::string CMailAlertJob::Subject(const std::string& cameraName) { return "Camera Alert - " + cameraName; }

@@ -1,9 +1,7 @@
 #include "lib/dayfiles/clock_jump_guard.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -74,10 +72,10 @@ std::string KeptTimePath(const std::string& folder) {
 }
 
 int64_t ReadKeptMs(const std::string& folder) {
-    OpenResult opened = OpenRegular(KeptTimePath(folder), O_RDONLY);
+    OpenResult opened = OpenRegular(KeptTimePath(folder), FileAccess::kRead);
     if (!opened.fd) return -1;
     char text[32] = {};
-    const ssize_t n = read(opened.fd.get(), text, sizeof text - 1);
+    const long n = plat::ReadSome(opened.fd.get(), text, sizeof text - 1);
     if (n <= 0) return -1;
     char* end = nullptr;
     const long long ms = std::strtoll(text, &end, 10);

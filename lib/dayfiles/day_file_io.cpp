@@ -1,154 +1,16 @@
 #include "lib/dayfiles/day_file_io.h"
 
-#include <errno.h>
-#include <string.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <set>
-#include <limits>
 
 namespace dayfile {
-namespace {
-constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
 
-bool RangeFits(size_t size, uint64_t offset) {
-    return offset <= kMaxOffset && size <= kMaxOffset - offset;
-}
-}  // namespace
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-}
-
-int UniqueFd::release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
-void UniqueFd::reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-}
-
-namespace {
-
-// Moves all `size` bytes at `offset` through `io` (pread or pwrite), retrying short
-// transfers and EINTR; false on an error or a transfer of nothing.
-template <class Byte, class Io>
-bool TransferAt(int fd, Byte* p, size_t size, uint64_t offset, Io io) {
-    if (fd < 0 || !RangeFits(size, offset)) return false;
-    while (size > 0) {
-        ssize_t n = io(fd, p, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
-bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
-    return TransferAt(fd, static_cast<uint8_t*>(buffer), size, offset, ::pread);
-}
-
-bool ReadWithMore(int fd, void* first, size_t size, void* more, size_t moreMax, uint64_t offset, size_t* moreRead) {
-    *moreRead = 0;
-    if (moreMax == 0 || !RangeFits(size, offset) || moreMax > kMaxOffset - offset - size)
-        return ReadAt(fd, first, size, offset);
-    iovec parts[2] = {{first, size}, {more, moreMax}};
-    // Bytes that follow in memory as in the file take the plain read, a little cheaper.
-    const bool together = static_cast<uint8_t*>(first) + size == more;
-    ssize_t n;
-    do {
-        n = together ? pread(fd, first, size + moreMax, static_cast<off_t>(offset))
-                     : preadv(fd, parts, 2, static_cast<off_t>(offset));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return false;
-    const size_t got = static_cast<size_t>(n);
-    // Short of the bytes asked for: the rest of them is read on its own, and nothing more.
-    if (got < size) return ReadAt(fd, static_cast<uint8_t*>(first) + got, size - got, offset + got);
-    *moreRead = got - size;
-    return true;
-}
-
-bool WriteAt(int fd, const void* buffer, size_t size, uint64_t offset) {
-    return TransferAt(fd, static_cast<const uint8_t*>(buffer), size, offset, ::pwrite);
-}
-
-bool FileSize(int fd, uint64_t* size) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_size < 0) return false;
-    *size = static_cast<uint64_t>(st.st_size);
-    return true;
-}
-
-std::string ErrorText(int error) {
-    char buffer[128];
-    // The GNU strerror_r returns the text, which may or may not be in the buffer.
-    return strerror_r(error, buffer, sizeof buffer);
-}
-
-OpenResult OpenRegular(const std::string& path, int flags) {
+OpenResult OpenRegular(const std::string& path, FileAccess access) {
     OpenResult r;
-    r.fd.reset(open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
-    if (!r.fd) {
-        const int error = errno;
-        struct stat named {};
-        // ELOOP is what O_NOFOLLOW gives for a link; the link is named as such.
-        if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
-            r.refused = true;
-            r.why = "is a symbolic link";
-        } else if (lstat(path.c_str(), &named) == 0) {
-            r.refused = true;
-            const char* use = (flags & O_ACCMODE) == O_RDONLY ? "reading" : "writing";
-            r.why = S_ISREG(named.st_mode) ? std::string("cannot be opened for ") + use + " (" + ErrorText(error) + ")"
-                                           : "is not a regular file";
-        } else {
-            r.why = ErrorText(error);
-        }
-        return r;
-    }
-    struct stat held {};
-    if (fstat(r.fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) {
-        r.fd.reset();
-        r.refused = true;
-        r.why = "is not a regular file";
-    }
+    static_cast<plat::RegularFileOpen&>(r) = plat::OpenRegularFile(path, access);
     return r;
 }
-
-UniqueFd OpenForReading(const std::string& path, uint64_t* size) {
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st {};
-    if (fd && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd.reset();
-    if (fd && size) *size = static_cast<uint64_t>(st.st_size);
-    return fd;
-}
-
-namespace {
-// Takes the exclusive lock, trying again every few milliseconds for up to `waitMs`.
-bool LockWithin(int fd, int waitMs) {
-    constexpr int kStepMs = 10;
-    for (int waited = 0;; waited += kStepMs) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK || waited >= waitMs) return false;
-        usleep(kStepMs * 1000);
-    }
-}
-}  // namespace
 
 namespace {
 std::mutex g_turnLock;
@@ -167,29 +29,33 @@ std::shared_ptr<void> TakeTurn(const std::string& path) {
         g_turnEnded.notify_all();
     });
 }
+
+OpenResult Failed(std::string why) {
+    OpenResult r;
+    r.why = std::move(why);
+    return r;
+}
 }  // namespace
 
-OpenResult OpenLocked(const std::string& path, int flags, int lockWaitMs) {
+OpenResult OpenLocked(const std::string& path, FileAccess access, int lockWaitMs) {
     std::shared_ptr<void> turn = TakeTurn(path);
     // A few rounds are plenty: each one means another process deleted the file meanwhile.
     for (int round = 0; round < 8; ++round) {
-        OpenResult r = OpenRegular(path, flags);
+        OpenResult r = OpenRegular(path, access);
         if (!r.fd) return r;
-        if (!LockWithin(r.fd.get(), lockWaitMs)) {
+        if (!plat::LockFileWithin(r.fd.get(), lockWaitMs)) {
             r.fd.reset();
             r.refused = true;
             r.why = kLockedByAnotherProgram;
             return r;
         }
-        struct stat held {}, named {};
-        if (fstat(r.fd.get(), &held) != 0) return OpenResult{nullptr, UniqueFd(), false, ErrorText(errno)};
-        if (lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino) {
-            r.turn = std::move(turn);
-            return r;
+        switch (plat::OpenFileIsAtPath(r.fd.get(), path)) {
+            case plat::FileAtPath::kSame: r.turn = std::move(turn); return r;
+            case plat::FileAtPath::kError: return Failed(plat::LastErrorText());
+            case plat::FileAtPath::kOther: break;
         }
     }
-    return OpenResult{nullptr, UniqueFd(), false, "the file was replaced again and again"};
+    return Failed("the file was replaced again and again");
 }
 
 }  // namespace dayfile

@@ -1,10 +1,10 @@
 #include "lib/dayfiles/day_file_name.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <ctime>
 
+#include "platform/base/file_handle.h"
 #include "platform/base/systime.h"
 #include "platform/base/text.h"
 #include "lib/dayfiles/qd20_format.h"
@@ -60,10 +60,7 @@ void SplitName(const std::string& path, size_t* nameStart, size_t* titleEnd) {
     *titleEnd = dot == std::string::npos || dot < *nameStart ? path.size() : dot;
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool IsRegularFile(const std::string& path) { return plat::IsFileAtPath(path); }
 }  // namespace
 
 std::string IndexFilePath(const std::string& dataPath) {

@@ -2,9 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -78,7 +76,7 @@ void RemoveIndexLeftovers(const std::string& indexPath) {
             leftovers.push_back(folder + (folder.back() == '/' ? "" : "/") + name);
     }
     closedir(dir);
-    for (const std::string& path : leftovers) unlink(path.c_str());
+    for (const std::string& path : leftovers) plat::RemoveFile(path);
 }
 
 // One purge at a time over every camera of the process: a purge that makes room is seen by
@@ -95,7 +93,7 @@ namespace dayfile {
 bool DeleteDayFile(const std::string& dataPath, std::string* why) {
     // Taking the file's lock waits out an append of this process in progress; a lock that
     // another program keeps leaves the file for a later purge instead of stopping this one.
-    OpenResult held = OpenLocked(dataPath, O_RDONLY, 0);
+    OpenResult held = OpenLocked(dataPath, FileAccess::kRead, 0);
     if (!held.fd) {
         if (why) *why = held.why;
         return false;
@@ -104,9 +102,9 @@ bool DeleteDayFile(const std::string& dataPath, std::string* why) {
     const std::string plain = PlainIndexFilePath(dataPath);
     RemoveIndexLeftovers(hidden);
     RemoveIndexLeftovers(plain);
-    unlink(hidden.c_str());
-    unlink(plain.c_str());
-    if (unlink(dataPath.c_str()) == 0) return true;
+    plat::RemoveFile(hidden);
+    plat::RemoveFile(plain);
+    if (plat::RemoveFile(dataPath)) return true;
     if (why) *why = ErrorText(errno);
     return false;
 }

@@ -1,11 +1,8 @@
 #include "lib/dayfiles/record_file.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -55,7 +52,7 @@ bool Write(const char* step, int fd, const void* buffer, size_t size, uint64_t o
     return !Faulted(step) && dayfile::WriteAt(fd, buffer, size, offset);
 }
 
-bool Sync(int fd) { return !Faulted("sync") && fdatasync(fd) == 0; }
+bool Sync(int fd) { return !Faulted("sync") && plat::SyncFileData(fd); }
 
 bool PlausibleDate(const plat::SYSTEMTIME& t) {
     return t.wDay >= 1 && t.wDay <= 31 && t.wMonth >= 1 && t.wMonth <= 12 && t.wYear >= 1900;
@@ -137,16 +134,15 @@ bool RecordEnd(const ByteSource& dataFile, uint64_t offset, uint64_t fileSize, u
 // Writes `entries` as a new index file at `indexPath`: a temporary file beside it, synced,
 // then renamed over the old one, so a reader never sees a half-written index.
 bool WriteIndexFile(const std::string& indexPath, const std::vector<uint64_t>& entries) {
-    std::string temp = indexPath + ".XXXXXX";
-    UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
+    std::string temp;
+    UniqueFd fd = plat::CreateTemporaryBeside(indexPath, &temp);
     if (!fd) return false;
-    bool ok = fchmod(fd.get(), 0644) == 0 &&
-              (entries.empty() ||
+    bool ok = (entries.empty() ||
                Write("index", fd.get(), entries.data(), entries.size() * kIndexEntrySize, 0)) &&
               Sync(fd.get());
     fd.reset();
-    if (ok && rename(temp.c_str(), indexPath.c_str()) == 0) return true;
-    unlink(temp.c_str());
+    if (ok && plat::RenameFile(temp, indexPath)) return true;
+    plat::RemoveFile(temp);
     return false;
 }
 
@@ -221,7 +217,7 @@ const char* CheckCommitted(int dataFd, const std::string& indexPath, uint32_t co
                            uint64_t dataSize, uint64_t* end) {
     static const char kDamaged[] = "is damaged";
     static const char kUnwritable[] = "has an index file that cannot be written";
-    const dayfile::OpenResult opened = dayfile::OpenRegular(indexPath, O_RDONLY);
+    const dayfile::OpenResult opened = dayfile::OpenRegular(indexPath, plat::FileAccess::kRead);
     // A link or anything else that is not a file at the index name is never replaced.
     if (opened.refused) return kUnwritable;
     const UniqueFd& index = opened.fd;
@@ -309,7 +305,7 @@ uint64_t CRecordFile::ReadQd20Record(int dataFd, int indexFd, void* header, uint
 }
 
 int CRecordFile::RepairIndex(const std::string& path) {
-    const dayfile::OpenResult opened = dayfile::OpenLocked(path, O_RDONLY, dayfile::kAppendLockWaitMs);
+    const dayfile::OpenResult opened = dayfile::OpenLocked(path, plat::FileAccess::kRead, dayfile::kAppendLockWaitMs);
     const UniqueFd& data = opened.fd;
     uint32_t count = 0;
     uint64_t size = 0, end = 0;
@@ -356,11 +352,11 @@ AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, i
     // Nothing but a file is taken at the index name (the index is opened without following
     // links too); looked at first, so a day file is not even made beside such a thing.
     const std::string indexPath = ExistingIndexFilePath(path);
-    struct stat indexStat {};
-    if (lstat(indexPath.c_str(), &indexStat) == 0 && !S_ISREG(indexStat.st_mode))
-        return Refuse(why, S_ISLNK(indexStat.st_mode) ? "has a symbolic link for its index file"
+    const plat::PathKind indexKind = plat::KindOfPath(indexPath);
+    if (indexKind != plat::PathKind::kMissing && indexKind != plat::PathKind::kFile)
+        return Refuse(why, indexKind == plat::PathKind::kLink ? "has a symbolic link for its index file"
                                                       : "has something else than a file at its index file's name");
-    OpenResult opened = OpenLocked(path, O_RDWR | O_CREAT, kAppendLockWaitMs);
+    OpenResult opened = OpenLocked(path, FileAccess::kReadWriteCreate, kAppendLockWaitMs);
     if (!opened.fd) {
         if (why) *why = opened.why;
         return opened.refused ? AppendResult::kRefused : AppendResult::kFailed;
@@ -381,7 +377,7 @@ AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, i
         if (const char* problem = CheckCommitted(data.get(), indexPath, count, size, &end))
             return Refuse(why, problem);
     }
-    const OpenResult indexOpened = OpenRegular(indexPath, O_RDWR | O_CREAT);
+    const OpenResult indexOpened = OpenRegular(indexPath, FileAccess::kReadWriteCreate);
     if (!indexOpened.fd)
         return Refuse(why, "has an index file that cannot be written (" + indexOpened.why + ")");
     const UniqueFd& index = indexOpened.fd;
@@ -393,8 +389,7 @@ AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, i
     if (total > UINT32_MAX) return Refuse(why, "is full");
     std::unique_ptr<uint64_t[]> entries(new (std::nothrow) uint64_t[adopted.size() + static_cast<size_t>(records)]);
     if (!entries) return Fail(why, ENOMEM);
-    if ((!fresh && size > end && ftruncate(data.get(), static_cast<off_t>(end)) != 0) ||
-        ftruncate(index.get(), static_cast<off_t>(indexEnd)) != 0)
+    if ((!fresh && size > end && !plat::TruncateFile(data.get(), end)) || !plat::TruncateFile(index.get(), indexEnd))
         return Fail(why, errno);
 
     // Relative next-record offsets become absolute; each is the index entry of the record
@@ -424,8 +419,8 @@ AppendResult AppendBatch(const std::string& path, uint8_t* batch, int records, i
     // Roll back: the files go back to what they held before this append (adopted records
     // stay where they were; the next append adopts them again).
     if (countWritten) WriteAt(data.get(), &count, sizeof count, kQd20CountOffset);
-    if (ftruncate(data.get(), static_cast<off_t>(fresh ? 0 : end)) == 0) fdatasync(data.get());
-    if (ftruncate(index.get(), static_cast<off_t>(indexEnd)) == 0) fdatasync(index.get());
+    if (plat::TruncateFile(data.get(), fresh ? 0 : end)) plat::SyncFileData(data.get());
+    if (plat::TruncateFile(index.get(), indexEnd)) plat::SyncFileData(index.get());
     // The caller's batch gets its relative offsets back.
     for (int i = 0; i < records; ++i) ShiftNextOffset(batch + (batchEntries[i] - end), 0 - end);
     return Fail(why, error);

@@ -103,4 +103,8 @@ std::string HeloName() {
     return text;
 }
 
+std::string WithReason(const std::string& error, const std::string& reason) {
+    return reason.empty() ? error : error + " (" + reason + ")";
+}
+
 }  // namespace mail

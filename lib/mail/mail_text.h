@@ -36,4 +36,8 @@ std::string DotStuff(const std::string& data);
 // "localhost".
 std::string HeloName();
 
+// A client's error text for a log line: `error`, and the system's `reason` in brackets after
+// it when there is one ("Unable to connect to server (Connection refused)").
+std::string WithReason(const std::string& error, const std::string& reason);
+
 }  // namespace mail

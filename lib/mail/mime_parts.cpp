@@ -1,12 +1,11 @@
 #include "lib/mail/mime_parts.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "lib/mail/mail_text.h"
 #include "lib/mail/mime_encoder.h"
+#include "platform/base/file_handle.h"
 
 namespace {
 
@@ -128,11 +127,10 @@ std::string CAttachmentPart::BuildPartHeader(const MimePartInfo& part) const {
 }
 
 void CAttachmentPart::AppendPart(const MimePartInfo& part, std::string& body) const {
-    const int fd = ::open(part.content.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    const plat::UniqueFd file = plat::OpenFile(part.content, plat::FileAccess::kRead);
+    if (!file) return;
     body += BuildPartHeader(part);
-    AppendEncodedFile(fd, body);
-    ::close(fd);
+    AppendEncodedFile(file.get(), body);
 }
 
 void CAttachmentPart::AppendEncodedFile(int fd, std::string& body) const {
@@ -143,8 +141,7 @@ void CAttachmentPart::AppendEncodedFile(int fd, std::string& body) const {
         size_t got = 0;
         bool failed = false;
         while (got < kBlock) {
-            const ssize_t n = ::read(fd, block + got, kBlock - got);
-            if (n < 0 && errno == EINTR) continue;
+            const long n = plat::ReadSome(fd, block + got, kBlock - got);
             if (n < 0) failed = true;
             if (n <= 0) break;
             got += static_cast<size_t>(n);

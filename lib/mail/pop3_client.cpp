@@ -49,6 +49,14 @@ void CPop3Client::Close() {
     connected_ = false;
 }
 
+void CPop3Client::SocketFailed(const char* text) {
+    lastError_ = text;
+    lastReason_ = tls_ && !tls_->LastError().empty() ? tls_->LastError() : socket_ ? socket_->LastError() : "";
+    Close();
+}
+
+std::string CPop3Client::LastErrorWithReason() const { return mail::WithReason(lastError_, lastReason_); }
+
 void CPop3Client::Quit() {
     Command("QUIT\r\n", kQuit);
     Close();
@@ -64,8 +72,7 @@ bool CPop3Client::Pump(Reader& reader) {
         size_t got = 0;
         if (ReceiveSome(buffer, sizeof buffer, &got) != plat::BlockingSocket::Result::Ok) {
             // Closed, timed out, stopped or failed: the session cannot go on.
-            lastError_ = "Socket Error";
-            Close();
+            SocketFailed("Socket Error");
             return false;
         }
         reader.Feed(buffer, got, &used);
@@ -130,8 +137,7 @@ bool CPop3Client::StartTlsWhenOffered() {
 
 bool CPop3Client::Command(const std::string& text, int step) {
     if (Send(text) != plat::BlockingSocket::Result::Ok) {
-        lastError_ = "Socket Error";
-        Close();
+        SocketFailed("Socket Error");
         return false;
     }
     return CheckReply(step);
@@ -139,6 +145,7 @@ bool CPop3Client::Command(const std::string& text, int step) {
 
 int CPop3Client::Connect() {
     if (connected_) return 1;
+    lastReason_.clear();
     // A line break in a login value would end its command early and send the rest as one
     // of its own.
     if (mail::HasLineBreak(userName_) || mail::HasLineBreak(password_)) {
@@ -148,8 +155,7 @@ int CPop3Client::Connect() {
     Close();
     socket_ = std::make_unique<plat::BlockingSocket>(stop_);
     if (socket_->Connect(server_, port_, timeouts_.connectMs) != plat::BlockingSocket::Result::Ok) {
-        lastError_ = "Unable to connect to server";
-        Close();
+        SocketFailed("Unable to connect to server");
         return 0;
     }
     const bool ok = CheckReply(kGreeting) && StartTlsWhenOffered() && Command("USER " + userName_ + "\r\n", kUser) &&

@@ -56,6 +56,12 @@ public:
     // True once the session runs over TLS.
     bool IsEncrypted() const { return tls_ != nullptr; }
     const std::string& LastError() const { return lastError_; }
+    // Why the connection failed in the system's words ("Connection refused", "timed out after
+    // 300 ms"), when LastError is "Socket Error" or "Unable to connect to server" of the
+    // latest Connect or later; empty otherwise.
+    const std::string& LastReason() const { return lastReason_; }
+    // LastError with the reason after it in brackets, for log lines.
+    std::string LastErrorWithReason() const;
     // The status line of the latest reply.
     const std::string& LastReply() const { return lastReply_; }
 
@@ -78,8 +84,11 @@ private:
     long long MessageSize(int messageNumber);
     void Quit();
     void Close();
+    // Sets `text` as the last error and keeps the socket's reason, then closes.
+    void SocketFailed(const char* text);
 
     std::string lastError_ = "OK";
+    std::string lastReason_;
     std::string lastReply_;
     std::string server_;
     int port_;

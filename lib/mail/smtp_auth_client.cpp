@@ -38,6 +38,10 @@ bool CSmtpAuthClient::Login(const std::string& userName, const std::string& pass
            Command(base64.Encode(password) + "\r\n", kAuthPassword);
 }
 
+std::string CSmtpAuthClient::LastErrorWithReason() const {
+    return mail::WithReason(lastError_, session_.LastReason());
+}
+
 int CSmtpAuthClient::Connect(const std::string& userName, const std::string& password) {
     if (connected_) return 1;
     if (!session_.Open(server_, port_)) {

@@ -28,6 +28,9 @@ public:
 
     bool IsConnected() const { return connected_; }
     const std::string& LastError() const { return lastError_; }
+    // LastError with the connection's reason in brackets when a connection step failed
+    // ("Socket Error (Connection reset by peer)"), for log lines.
+    std::string LastErrorWithReason() const;
 
 protected:
     // "No Recipients..." without a recipient; a message whose header texts hold a line break

@@ -28,6 +28,10 @@ bool CSmtpConnection::CheckReply(int index) { return Judge(session_.ReadReply(),
 
 bool CSmtpConnection::Command(const std::string& text, int index) { return Judge(session_.Exchange(text), index); }
 
+std::string CSmtpConnection::LastErrorWithReason() const {
+    return mail::WithReason(lastError_, session_.LastReason());
+}
+
 int CSmtpConnection::Connect() {
     if (connected_) return 1;
     if (!session_.Open(server_, port_)) {

@@ -8,8 +8,10 @@
 
 bool SmtpSession::Open(const std::string& server, int port) {
     Close();
+    reason_.clear();
     socket_ = std::make_unique<plat::BlockingSocket>(stop_);
     if (socket_->Connect(server, port, timeouts_.connectMs) == plat::BlockingSocket::Result::Ok) return true;
+    reason_ = socket_->LastError();
     Close();
     return false;
 }
@@ -21,7 +23,10 @@ void SmtpSession::Close() {
 
 int SmtpSession::ReadReply() {
     lastReply_.clear();
-    if (!IsOpen()) return -1;
+    if (!IsOpen()) {
+        reason_ = "not connected";
+        return -1;
+    }
     SmtpReplyParser parser;
     size_t used = 0;
     parser.Feed(pending_.data(), pending_.size(), &used);
@@ -29,18 +34,28 @@ int SmtpSession::ReadReply() {
     char buffer[1024];
     while (parser.state() == SmtpReplyParser::State::NeedMore) {
         size_t got = 0;
-        if (socket_->Receive(buffer, sizeof buffer, &got, timeouts_.replyMs) != plat::BlockingSocket::Result::Ok)
+        if (socket_->Receive(buffer, sizeof buffer, &got, timeouts_.replyMs) != plat::BlockingSocket::Result::Ok) {
+            reason_ = socket_->LastError();
             return -1;
+        }
         parser.Feed(buffer, got, &used);
         // A server that pipelines more than asked keeps its next reply for the next read.
         pending_.append(buffer + used, got - used);
     }
     lastReply_ = parser.text();
-    return parser.state() == SmtpReplyParser::State::Complete ? parser.code() : -1;
+    if (parser.state() == SmtpReplyParser::State::Complete) return parser.code();
+    reason_ = "the reply is not SMTP";
+    return -1;
 }
 
 bool SmtpSession::Send(const std::string& text) {
-    return IsOpen() && socket_->SendAll(text.data(), text.size(), timeouts_.replyMs) == plat::BlockingSocket::Result::Ok;
+    if (!IsOpen()) {
+        reason_ = "not connected";
+        return false;
+    }
+    if (socket_->SendAll(text.data(), text.size(), timeouts_.replyMs) == plat::BlockingSocket::Result::Ok) return true;
+    reason_ = socket_->LastError();
+    return false;
 }
 
 bool SmtpSession::SendData(const std::string& data) {

@@ -42,6 +42,10 @@ public:
     // Reads one whole reply (each wait bounded by the reply time-out); its code, or -1 when
     // the connection failed, closed, timed out, was stopped or the reply was not SMTP.
     int ReadReply();
+    // Why the latest step of the connection failed, in the system's words ("Connection
+    // refused", "timed out after 300 ms", "the reply is not SMTP"); empty when none failed
+    // since Open began.
+    const std::string& LastReason() const { return reason_; }
     // The first 1,024 bytes of the last reply.
     const std::string& LastReply() const { return lastReply_; }
     // Sends all of `text`; false when the connection failed.
@@ -65,4 +69,5 @@ private:
     std::unique_ptr<plat::BlockingSocket> socket_;
     std::string pending_;  // bytes received past the last reply
     std::string lastReply_;
+    std::string reason_;
 };

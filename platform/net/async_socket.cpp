@@ -205,6 +205,10 @@ void AsyncSocket::Close() {
     connecting_ = false;
 }
 
+void AsyncSocket::EndSending() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+}
+
 int AsyncSocket::LocalPort() const {
     if (fd_ < 0) return 0;
     sockaddr_in addr{};

@@ -61,6 +61,9 @@ public:
     void SuspendReceive(bool suspended);
 
     void Close();
+    // Ends this side's sending (the peer reads the end of the stream once what was sent has
+    // arrived) while receiving goes on; nothing when the socket is not open.
+    void EndSending();
     bool IsOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     // The peer's address as "a.b.c.d" (empty when not connected).

@@ -22,6 +22,10 @@ void BlockingSocket::Close() {
     fd_ = -1;
 }
 
+namespace {
+constexpr char kStoppedText[] = "stopped";
+}  // namespace
+
 BlockingSocket::Result BlockingSocket::WaitFor(short events, uint32_t timeoutMs) {
     // The stop event's descriptor is readable while it is set, so a stop that came first
     // still ends the poll at once. A socket that is ready as well wins: a connection that
@@ -39,8 +43,14 @@ BlockingSocket::Result BlockingSocket::WaitFor(short events, uint32_t timeoutMs)
             return Result::Failed;
         }
         if (fds[0].revents != 0) return Result::Ok;
-        if (stop_ && (fds[1].revents & POLLIN)) return Result::Stopped;
-        if (left == 0) return Result::TimedOut;
+        if (stop_ && (fds[1].revents & POLLIN)) {
+            error_ = kStoppedText;
+            return Result::Stopped;
+        }
+        if (left == 0) {
+            error_ = "timed out after " + std::to_string(timeoutMs) + " ms";
+            return Result::TimedOut;
+        }
     }
 }
 
@@ -76,7 +86,10 @@ BlockingSocket::Result BlockingSocket::ConnectOne(const void* addr, unsigned add
 
 BlockingSocket::Result BlockingSocket::Connect(const std::string& host, int port, uint32_t timeoutMs) {
     Close();
-    if (stop_ && stop_->IsSet()) return Result::Stopped;
+    if (stop_ && stop_->IsSet()) {
+        error_ = kStoppedText;
+        return Result::Stopped;
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -92,6 +105,7 @@ BlockingSocket::Result BlockingSocket::Connect(const std::string& host, int port
     for (addrinfo* a = list; a; a = a->ai_next) {
         const uint32_t spent = static_cast<uint32_t>(TickDiff(TickCount(), start));
         if (spent >= timeoutMs) {
+            error_ = "connection timed out";
             result = Result::TimedOut;
             break;
         }
@@ -131,7 +145,10 @@ BlockingSocket::Result BlockingSocket::Receive(void* data, size_t size, size_t* 
             *received = static_cast<size_t>(n);
             return Result::Ok;
         }
-        if (n == 0) return Result::Closed;
+        if (n == 0) {
+            error_ = "the peer closed the connection";
+            return Result::Closed;
+        }
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             error_ = std::strerror(errno);
             return Result::Failed;

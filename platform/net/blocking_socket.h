@@ -40,6 +40,9 @@ public:
 
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // Why the last step that did not return Ok ended: the system's reason ("Connection
+    // refused", "Connection reset by peer"), a name that cannot be looked up, "timed out ...",
+    // "stopped", or "the peer closed the connection". For log lines and diagnostics.
     const std::string& LastError() const { return error_; }
 
 private:

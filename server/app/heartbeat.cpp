@@ -1,11 +1,10 @@
 #include "server/app/heartbeat.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/file_handle.h"
+#include "platform/base/files.h"
 #include "platform/base/folders.h"
 
 void FormatHeartbeat(int value, char out[4]) {
@@ -18,9 +17,6 @@ void WriteHeartbeat(int value) {
     char bytes[4];
     FormatHeartbeat(value, bytes);
     const std::string path = plat::JoinPath(plat::DataFolder(), "KOVA.txt");
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    ssize_t n = write(fd, bytes, sizeof bytes);
-    (void)n;
-    close(fd);
+    const plat::UniqueFd file = plat::OpenFile(path, plat::FileAccess::kReplace);
+    if (file) plat::WriteAll(file.get(), std::string_view(bytes, sizeof bytes));
 }

@@ -1,18 +1,15 @@
 #include "server/core/config_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/file_handle.h"
 #include "platform/base/systime.h"
 
 ConfigFileRead ReadConfigFile(const std::string& path, size_t maxBytes) {
     ConfigFileRead r;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const plat::UniqueFd file = plat::OpenFile(path, plat::FileAccess::kRead);
+    if (!file) {
         if (errno == ENOENT)
             r.missing = true;
         else
@@ -23,8 +20,7 @@ ConfigFileRead ReadConfigFile(const std::string& path, size_t maxBytes) {
     r.bytes.resize(maxBytes + 1);
     size_t got = 0;
     while (got < r.bytes.size()) {
-        const ssize_t n = ::read(fd, r.bytes.data() + got, r.bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = plat::ReadSome(file.get(), r.bytes.data() + got, r.bytes.size() - got);
         if (n < 0) {
             r.error = std::string("it cannot be read (") + std::strerror(errno) + ")";
             break;
@@ -32,7 +28,6 @@ ConfigFileRead ReadConfigFile(const std::string& path, size_t maxBytes) {
         if (n == 0) break;
         got += static_cast<size_t>(n);
     }
-    ::close(fd);
     if (r.error.empty() && got > maxBytes) r.error = "it is larger than 1 MB";
     if (!r.error.empty()) got = 0;
     r.bytes.resize(got);
@@ -43,9 +38,8 @@ std::optional<std::string> KeepRefusedFile(const std::string& path, int64_t now,
     const std::string base = path + ".refused-" + plat::FormatLocalTime("%Y%m%d-%H%M%S", now);
     for (int n = 1; n < 100; ++n) {
         const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
-        struct stat st {};
-        if (::lstat(aside.c_str(), &st) == 0) continue;
-        if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        if (plat::KindOfPath(aside) != plat::PathKind::kMissing) continue;
+        if (plat::RenameFile(path, aside)) return aside;
         error = std::strerror(errno);
         return std::nullopt;
     }

@@ -1,14 +1,8 @@
 #include "server/net/remote_socket.h"
 
-#include <sys/socket.h>
-
 #include <cstdio>
 
 #include "platform/base/ports.h"
-
-void CRemoteSocket::EndSending() {
-    if (IsOpen()) ::shutdown(fd(), SHUT_WR);
-}
 
 std::string ListenOrExplain(plat::AsyncSocket& socket, int port, int wellKnown, const char* what, int backlog,
                             bool toStderr) {

@@ -9,10 +9,8 @@
 
 class CRemoteSocket : public plat::AsyncSocket {
 public:
-    // Ends the sending side: the peer reads the end of the stream after what was sent. The
-    // socket stays open for reading, so bytes the peer still sends do not reset the
-    // connection before the peer has read the answer.
-    void EndSending();
+    // EndSending (the platform's) keeps the socket open for reading, so bytes the peer still
+    // sends do not reset the connection before the peer has read the answer.
 };
 
 // Listens on `port` (0: any free port, for tests) or, when it is negative, on the system's

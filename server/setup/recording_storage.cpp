@@ -1,11 +1,11 @@
 #include "server/setup/recording_storage.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <vector>
 
+#include "platform/base/file_handle.h"
+#include "platform/base/folders.h"
 #include "platform/resources/resource_module.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/common_dialogs.h"
@@ -173,12 +173,8 @@ void CRecordingStorage::OnMoveFolder(int delta) {
 bool CRecordingStorage::IsWritableFolder(const std::string& folder) {
     struct stat st{};
     if (folder.empty() || folder.size() > RecorderSettings::kMaxFolderBytes || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    std::string probe = folder + (folder.back() == '/' ? "" : "/") + ".kova-write-check-XXXXXX";
-    std::vector<char> name(probe.begin(), probe.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(name.data());
+    std::string probe;
+    if (!plat::CreateTemporaryBeside(plat::JoinPath(folder, ".kova-write-check"), &probe)) return false;
+    plat::RemoveFile(probe);
     return true;
 }

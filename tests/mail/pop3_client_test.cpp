@@ -397,7 +397,8 @@ TEST(Pop3Scripted, ASilentServerTimesOutAndTheStopEventEndsAWait) {
     CPop3Client quick("127.0.0.1", silent.port(), "dvr", "pw");
     quick.SetTimeouts({2000, 200});
     EXPECT_EQ(quick.Connect(), 0);
-    EXPECT_EQ(quick.LastError(), "Socket Error");
+    EXPECT_EQ(quick.LastError(), "Socket Error") << quick.LastErrorWithReason();
+    EXPECT_EQ(quick.LastReason(), "timed out after 200 ms");
 
     plat::Event stop(true, false);
     CPop3Client waiting("127.0.0.1", silent.port(), "dvr", "pw");
@@ -408,7 +409,8 @@ TEST(Pop3Scripted, ASilentServerTimesOutAndTheStopEventEndsAWait) {
     });
     EXPECT_EQ(waiting.Connect(), 0);
     stopper.join();
-    EXPECT_EQ(waiting.LastError(), "Socket Error");
+    EXPECT_EQ(waiting.LastError(), "Socket Error") << waiting.LastErrorWithReason();
+    EXPECT_EQ(waiting.LastReason(), "stopped");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/mail/multipart_mail.h"
+#include "lib/mail/pop3_client.h"
 #include "lib/mail/simple_mail_message.h"
 #include "lib/mail/smtp_auth_client.h"
 #include "lib/mail/smtp_connection.h"
@@ -18,6 +19,7 @@
 #include "scripted_server.h"
 #include "smtp_peer.h"
 #include "tests/support/loopback_listener.h"
+#include "tests/support/refusing_port.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -302,6 +304,38 @@ TEST(SmtpScripted, MustBeConnectedFirst) {
     EXPECT_EQ(smtp.Disconnect(), 1);
     EXPECT_EQ(smtp.Connect(), 0);
     EXPECT_EQ(smtp.LastError(), "Unable to connect to server");
+}
+
+// Each mail client keeps its own text for a connection that cannot be made, and its log text
+// says why in the system's words.
+TEST(MailClients, AConnectToAClosedPortTellsTheSystemsReason) {
+    kova_test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    CSmtpConnection smtp("127.0.0.1", closed.port());
+    EXPECT_EQ(smtp.Connect(), 0);
+    EXPECT_EQ(smtp.LastError(), "Unable to connect to server");
+    EXPECT_EQ(smtp.LastErrorWithReason(), "Unable to connect to server (Connection refused)");
+
+    CSmtpAuthClient auth("127.0.0.1", closed.port());
+    EXPECT_EQ(auth.Connect("user", "pw"), 0);
+    EXPECT_EQ(auth.LastError(), "Unable to connect to server...");
+    EXPECT_EQ(auth.LastErrorWithReason(), "Unable to connect to server... (Connection refused)");
+
+    CPop3Client pop("127.0.0.1", closed.port(), "dvr", "pw");
+    EXPECT_EQ(pop.Connect(), 0);
+    EXPECT_EQ(pop.LastError(), "Unable to connect to server");
+    EXPECT_EQ(pop.LastReason(), "Connection refused");
+    EXPECT_EQ(pop.LastErrorWithReason(), "Unable to connect to server (Connection refused)");
+}
+
+// A server that goes silent after the connection: the text stays the client's own, the reason
+// tells the time-out.
+TEST(MailClients, ASilentServerIsReportedAsATimeOut) {
+    kova_test::LoopbackListener silent([](int fd) { kova_test::ReadToEnd(fd, 20000); });
+    CSmtpConnection smtp("127.0.0.1", silent.port());
+    smtp.SetTimeouts({2000, 100});
+    EXPECT_EQ(smtp.Connect(), 0);
+    EXPECT_EQ(smtp.LastErrorWithReason(), "Server didn't respond. (timed out after 100 ms)");
 }
 
 }  // namespace

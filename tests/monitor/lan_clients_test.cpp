@@ -19,6 +19,7 @@
 #include "recorded_frames.h"
 #include "monitor/remote_setting_client.h"
 #include "monitor/remote_video_client.h"
+#include "platform/base/folders.h"
 #include "platform/base/ports.h"
 #include "platform/draw/back_buffer.h"
 #include "server/channels/channel_bank.h"
@@ -29,6 +30,7 @@
 #include "temp_dir.h"
 #include "tests/net/loopback_client.h"
 #include "tests/support/loopback_listener.h"
+#include "tests/support/refusing_port.h"
 
 using kova_test::PumpFor;
 using kova_test::PumpUntil;
@@ -355,6 +357,22 @@ struct ScriptedSite {
         sawEnd = kova_test::ReadToEnd(fd, 5000).empty();
     }
 };
+
+// A site that refuses the connection: both clients log why, with the site's address.
+TEST_F(LanClientsTest, AConnectionThatCannotBeMadeIsLoggedWithTheReason) {
+    kova_test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    CRemoteVideoClient video(*system_, "admin", "secret", "");
+    ASSERT_TRUE(video.ConnectTo("127.0.0.1", closed.port()));
+    CRemoteSettingClient settings(*system_, "admin", "secret", closed.port());
+    ASSERT_TRUE(settings.GetSettings("127.0.0.1", 3));
+    ASSERT_TRUE(PumpUntil([&] { return !video.IsConnecting() && !settings.IsConnecting(); }));
+    const std::string log = kova_test::ReadWholeFile(plat::JoinPath(plat::DataFolder(), "Remote.log"));
+    EXPECT_NE(log.find("Video connection to 127.0.0.1 failed: Connection refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("Settings connection to 127.0.0.1 failed: Connection refused"), std::string::npos) << log;
+    EXPECT_EQ(video.IsConnected(), 0);
+    EXPECT_TRUE(video.LastError().empty());  // not a reply this side refused
+}
 
 TEST_F(LanClientsTest, AReplyCutIntoPiecesIsDrawnOnceWhole) {
     const Bytes picture = Picture(2);

@@ -80,6 +80,33 @@ TEST(AsyncSocketTest, AcceptsReadsOncePerNotificationAndEndsWithThePeer) {
     EXPECT_EQ(listener.ended, 1);
 }
 
+// Ending the sending side lets the peer read the end of the stream while this side still
+// reads what the peer sends afterwards.
+TEST(AsyncSocketTest, EndingTheSendingSideKeepsReceiving) {
+    Listener listener;
+    ASSERT_TRUE(listener.Listen(0, 5));
+    {
+        LoopbackClient client(listener.LocalPort());
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(PumpUntil([&] { return listener.last != nullptr; }));
+        EchoLessConnection* server = listener.last;
+        ASSERT_EQ(server->Send("bye", 3), 3);
+        server->EndSending();
+        EXPECT_TRUE(server->IsOpen());
+        std::vector<uint8_t> got;
+        ASSERT_TRUE(PumpUntil([&] { return !client.Drain(&got); }));  // the bytes, then the end
+        EXPECT_EQ(std::string(got.begin(), got.end()), "bye");
+        const uint8_t late[] = {1, 2};
+        client.Send(late, sizeof late);
+        ASSERT_TRUE(PumpUntil([&] { return server->received.size() == 2; }));
+    }
+    // The client's end is the server connection's end (its handler deletes it).
+    ASSERT_TRUE(PumpUntil([&] { return listener.ended == 1; }));
+    plat::AsyncSocket closed;
+    closed.EndSending();  // nothing to end: no effect
+    EXPECT_FALSE(closed.IsOpen());
+}
+
 namespace {
 
 // Sends a large buffer, finishing it from the write notification.

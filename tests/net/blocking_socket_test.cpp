@@ -47,6 +47,7 @@ TEST(BlockingSocketTest, ConnectsSendsAndReceivesExactly) {
     server.Close();
     size_t count = 0;
     EXPECT_EQ(client.Receive(four, 4, &count, 2000), plat::BlockingSocket::Result::Closed);
+    EXPECT_EQ(client.LastError(), "the peer closed the connection");
 }
 
 TEST(BlockingSocketTest, WaitsEndByTimeOutOrStopEventAndRefusalsFail) {
@@ -58,6 +59,7 @@ TEST(BlockingSocketTest, WaitsEndByTimeOutOrStopEventAndRefusalsFail) {
     char byte = 0;
     size_t count = 0;
     EXPECT_EQ(client.Receive(&byte, 1, &count, 50), plat::BlockingSocket::Result::TimedOut);
+    EXPECT_EQ(client.LastError(), "timed out after 50 ms");
 
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -65,12 +67,15 @@ TEST(BlockingSocketTest, WaitsEndByTimeOutOrStopEventAndRefusalsFail) {
     });
     // Without the stop event this would wait a minute.
     EXPECT_EQ(client.Receive(&byte, 1, &count, 60000), plat::BlockingSocket::Result::Stopped);
+    EXPECT_EQ(client.LastError(), "stopped");
     stopper.join();
-    EXPECT_EQ(client.Connect("127.0.0.1", listener.LocalPort(), 2000), plat::BlockingSocket::Result::Stopped);
+    plat::BlockingSocket stopped(&stop);
+    EXPECT_EQ(stopped.Connect("127.0.0.1", listener.LocalPort(), 2000), plat::BlockingSocket::Result::Stopped);
+    EXPECT_EQ(stopped.LastError(), "stopped");
 
     const int closedPort = listener.LocalPort();
     listener.Close();
     plat::BlockingSocket other;
     EXPECT_EQ(other.Connect("127.0.0.1", closedPort, 2000), plat::BlockingSocket::Result::Failed);
-    EXPECT_FALSE(other.LastError().empty());
+    EXPECT_EQ(other.LastError(), "Connection refused");
 }

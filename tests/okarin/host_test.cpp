@@ -19,6 +19,7 @@
 #include "control_fixture.h"
 #include "viewer_close.h"
 #include "peer_spawn.h"
+#include "refusing_port.h"
 #include "lib/models/user_list.h"
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
@@ -188,6 +189,19 @@ TEST_F(HostTest, GivesUpWhenTheUserGivesNoCredentials) {
         });
     EXPECT_FALSE(fetched.ok);
     EXPECT_EQ(asked, 1);
+}
+
+// A server that cannot be reached is named with the system's reason.
+TEST_F(HostTest, AServerThatCannotBeReachedIsReportedWithTheReason) {
+    kova_test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const okarin::FetchOutcome fetched = okarin::FetchViewerPage(
+        "127.0.0.1", closed.port(), [](const std::string&, bool) -> std::optional<okarin::Credentials> {
+            ADD_FAILURE() << "asked for credentials";
+            return std::nullopt;
+        });
+    EXPECT_FALSE(fetched.ok);
+    EXPECT_EQ(fetched.problem, "cannot connect to 127.0.0.1 port " + std::to_string(closed.port()) + ": Connection refused");
 }
 
 // One Ctrl-C or SIGTERM ends the host with 0, whenever it comes: while the host still fetches

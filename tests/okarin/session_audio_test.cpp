@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/audio/gsm_codec.h"
+#include "platform/base/folders.h"
 #include "platform/base/ports.h"
 #include "platform/profile/protect.h"
 #include "tests/okarin/fake_session_host.h"
@@ -14,7 +15,9 @@
 #include "webcontrol/viewer/session/audio_link.h"
 #include "webcontrol/viewer/session/gsm_decoder.h"
 #include "webcontrol/viewer/session/video_link.h"
+#include "webcontrol/viewer/session/viewer_log.h"
 #include "webcontrol/viewer/session/viewer_session.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -282,6 +285,8 @@ TEST_F(SessionAudioTest, NoCatalogueWithinTenSecondsGivesUpWithoutMessage) {
     // often the list is asked for.
     host_.Latest(plat::PortNumber(81))->closed = true;
     const int before = host_.CountTo(plat::PortNumber(81));
+    const std::string logPath = plat::JoinPath(plat::DataFolder(), okarin::kViewerLogFile);
+    const size_t logBefore = kova_test::ReadWholeFile(logPath).size();
     for (int i = 0; i < 3; ++i)
         session_->commands().RequestCatalogue(
             [&] {
@@ -291,6 +296,12 @@ TEST_F(SessionAudioTest, NoCatalogueWithinTenSecondsGivesUpWithoutMessage) {
             [](int) {}, &names);
     EXPECT_EQ(host_.CountTo(plat::PortNumber(81)), before + 3) << "each request tries a new connection";
     EXPECT_EQ(host_.messages, std::vector<std::string>{"Send Error"});
+    // The log says why, once for the run of failures.
+    const std::string logged = kova_test::ReadWholeFile(logPath).substr(logBefore);
+    const std::string line = "The command connection failed: Connection refused";
+    const size_t at = logged.find(line);
+    EXPECT_NE(at, std::string::npos) << logged;
+    EXPECT_EQ(logged.find(line, at + 1), std::string::npos) << logged;
 }
 
 // A command connection the server closed is built again for the next command, which goes out

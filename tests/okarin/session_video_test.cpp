@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
+#include "platform/base/folders.h"
 #include "platform/base/ports.h"
 #include "tests/okarin/fake_session_host.h"
 #include "tests/okarin/reply_bytes.h"
 #include "webcontrol/viewer/session/video_link.h"
+#include "webcontrol/viewer/session/viewer_log.h"
 #include "webcontrol/viewer/session/viewer_session.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -183,6 +187,32 @@ TEST_F(SessionVideoTest, StatusFollowsTheReplyWithoutPicture) {
         EXPECT_EQ(peer->sent.size(), before + 1);  // each reply lets the next request go
     }
     EXPECT_FALSE(peer->closed);
+}
+
+// A server that refuses the channels' connections: each channel logs why once for its run
+// of failures, not at every try.
+TEST_F(SessionVideoTest, RefusedConnectionsAreLoggedOnceWithTheReason) {
+    const std::string logPath = plat::JoinPath(plat::DataFolder(), okarin::kViewerLogFile);
+    const size_t logBefore = kova_test::ReadWholeFile(logPath).size();
+    std::vector<ScriptedPeer*> refused;
+    for (int round = 0; round < 3; ++round) {
+        session_->PollVideo();
+        for (auto& peer : host_.peers)
+            if (peer->port == plat::PortNumber(912) && peer->alive &&
+                std::find(refused.begin(), refused.end(), peer.get()) == refused.end()) {
+                refused.push_back(peer.get());
+                peer->events->OnLinkConnected(ECONNREFUSED);
+            }
+        ticks_.Advance(15001);
+    }
+    EXPECT_GE(refused.size(), 32u) << "the channels try again";
+    const std::string logged = kova_test::ReadWholeFile(logPath).substr(logBefore);
+    for (int ch : {1, 16}) {
+        const std::string line = "Channel " + std::to_string(ch) + ": the connection failed: Connection refused";
+        const size_t at = logged.find(line);
+        EXPECT_NE(at, std::string::npos) << logged;
+        EXPECT_EQ(logged.find(line, at + 1), std::string::npos) << logged;
+    }
 }
 
 TEST_F(SessionVideoTest, FifteenSecondsWithoutReplyShowConnectFailedAndReconnect) {

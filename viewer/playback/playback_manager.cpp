@@ -1,7 +1,5 @@
 #include "viewer/playback/playback_manager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,10 +28,9 @@ int64_t LocalFieldSeconds(const plat::SYSTEMTIME& t) {
 // Why a file the readers refused cannot be played: what stands at the name, else its bytes.
 std::string OpenRefusal(const std::string& path) {
     // Only the recording itself is opened, never a name that leads elsewhere.
-    struct stat named {};
-    if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode))
+    if (plat::KindOfPath(path) == plat::PathKind::kLink)
         return "is a symbolic link, which the viewer does not follow: open the file it links to";
-    dayfile::OpenResult opened = dayfile::OpenRegular(path, O_RDONLY);
+    dayfile::OpenResult opened = dayfile::OpenRegular(path, plat::FileAccess::kRead);
     if (!opened.fd) return opened.why;
     return "is no recording this viewer can read (damaged, or a file of another kind)";
 }

@@ -29,11 +29,11 @@ Exchange Talk(const std::string& server, int port, const std::string& request) {
     Exchange e;
     plat::BlockingSocket socket;
     if (socket.Connect(server, port, kConnectMs) != plat::BlockingSocket::Result::Ok) {
-        e.problem = "cannot connect to " + server + " port " + std::to_string(port);
+        e.problem = "cannot connect to " + server + " port " + std::to_string(port) + ": " + socket.LastError();
         return e;
     }
     if (socket.SendAll(request.data(), request.size(), kReplyMs) != plat::BlockingSocket::Result::Ok) {
-        e.problem = "the server did not take the request";
+        e.problem = "the server did not take the request: " + socket.LastError();
         return e;
     }
     constexpr size_t kMaxBytes = kMaxReplyHeadBytes + kMaxViewerPageBytes + 4;
@@ -43,7 +43,7 @@ Exchange Talk(const std::string& server, int port, const std::string& request) {
         const plat::BlockingSocket::Result r = socket.Receive(buffer, sizeof buffer, &got, kReplyMs);
         if (r == plat::BlockingSocket::Result::Closed) break;
         if (r != plat::BlockingSocket::Result::Ok) {
-            e.problem = "the server's answer did not come";
+            e.problem = "the server's answer did not come: " + socket.LastError();
             return e;
         }
         e.bytes.append(buffer, got);

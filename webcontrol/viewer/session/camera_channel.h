@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "connection_profile.h"
@@ -96,6 +97,11 @@ public:
     bool audioConnected() const { return audioConnected_; }
     VideoLink* video() { return video_.get(); }
     AudioLink* audio() { return audio_.get(); }
+    // Whether a failed connect of this channel goes to the log: the first of a run of
+    // failures does, the tries after it until a connection is made do not (each try is a
+    // new link, so the channel keeps this).
+    bool TakeConnectFailureToLog() { return !std::exchange(connectFailureLogged_, true); }
+    void ConnectionMade() { connectFailureLogged_ = false; }
     CWavePlayer& player() { return *player_; }
     // Bytes of PCM the last audio reply gave (for tests and the meter of a dialog).
     size_t lastDecodedBytes() const { return lastDecoded_; }
@@ -126,6 +132,7 @@ private:
     std::unique_ptr<CAviRecorder> avi_;
     size_t lastDecoded_ = 0;
     bool messageShown_ = false;
+    bool connectFailureLogged_ = false;
 };
 
 }  // namespace okarin

@@ -115,8 +115,11 @@ void CommandLink::OnLinkConnected(int error) {
     bool failed = error != 0;
     if (failed) {
         link_.reset();  // the next command tries again
+        if (!connectFailureLogged_) ViewerLog(std::string("The command connection failed: ") + std::strerror(error));
+        connectFailureLogged_ = true;
     } else {
         sendErrorShown_ = false;
+        connectFailureLogged_ = false;
         if (reopened && link_->Send(pending.data(), pending.size()) < 0) {
             Close();
             failed = true;

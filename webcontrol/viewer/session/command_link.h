@@ -75,6 +75,8 @@ private:
     bool cataloguePending_ = false;
     command_protocol::CatalogueGatherer reply_;
     bool sendErrorShown_ = false;
+    // A failed connect was logged; the next ones of the same run of failures are not.
+    bool connectFailureLogged_ = false;
 };
 
 }  // namespace okarin

@@ -1,5 +1,7 @@
 #include "request_link.h"
 
+#include <cstring>
+
 #include "camera_channel.h"
 #include "platform/base/ports.h"
 #include "viewer_log.h"
@@ -29,8 +31,12 @@ bool RequestLink::SendOnce(const void* data, size_t size, bool force) {
 void RequestLink::OnLinkConnected(int error) {
     if (error != 0) {
         link_.reset();  // the channel's time-out tries again
+        if (channel_.TakeConnectFailureToLog())
+            ViewerLog("Channel " + std::to_string(channel_.index() + 1) + ": the connection failed: " +
+                      std::strerror(error));
         return;
     }
+    channel_.ConnectionMade();
     connected_ = true;
     OnConnected();
 }

@@ -10,6 +10,7 @@
 
 #include "lib/pictures/image_helpers.h"
 #include "lib/pictures/jpeg_file_encode.h"
+#include "platform/base/file_handle.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 
@@ -50,7 +51,7 @@ std::string WriteAlarmSnapshot(const uint8_t* frame) {
     const bool written = plat::WriteAll(fd, jpeg);
     const bool closed = close(fd) == 0;
     if (!written || !closed) {
-        unlink(path.c_str());
+        plat::RemoveFile(path);
         return {};
     }
     return path;

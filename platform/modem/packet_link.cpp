@@ -59,6 +59,11 @@ bool ModemPacketLink::HasMessage(int channel) const {
     return it != received_.end() && !it->second.empty();
 }
 
+bool ModemPacketLink::HoldsPartOfAPacket() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return receiver_.BufferedBytes() > 0;
+}
+
 bool ModemPacketLink::IsUp() const {
     std::lock_guard<std::mutex> hold(lock_);
     return up_;

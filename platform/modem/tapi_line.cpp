@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/base/tick.h"
 #include "platform/modem/dial_string.h"
@@ -16,6 +17,9 @@ constexpr size_t kMaxResultLine = 256;
 constexpr const char kInBandCarrierLoss[] = "\r\nNO CARRIER\r\n";
 constexpr uint32_t kSignalWaitMs = 8000;   // CTS and DSR before a packet goes anyway
 constexpr int kIdlePollMs = 200;           // carrier and ring watch while nothing happens
+// A packet is at most 576 bytes, under a second at the slowest rate a call runs at: one that
+// waits this long for its rest was cut off.
+constexpr uint32_t kStalledPacketMs = 2000;
 
 void Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -198,6 +202,7 @@ void CTapiLine::Close() {
     mode_ = Mode::Command;
     lineText_.clear();
     tail_.clear();
+    dataTail_.clear();
     dlePending_ = false;
     rings_ = 0;
     answered_ = false;
@@ -320,6 +325,7 @@ void CTapiLine::Run() {
         // A voice call has no carrier: its end comes from the modem's DLE codes and results.
         const bool dataCall = connected_ && !voiceCall_;
         if (dataCall && serial_.HasModemSignals() && !serial_.CarrierDetect()) CarrierLost();
+        if (dataCall && inBandCarrier_ && ReportEndsAStalledPacket(plat::TickCount())) CarrierLost();
         if (rings_ > 0 && !answered_ && plat::TicksSince(plat::TickCount(), lastRing_) >= timings_.ringGapMs)
             rings_ = 0;  // the caller gave up before we answered
         if (dataCall) PumpLink();
@@ -391,6 +397,7 @@ void CTapiLine::HandleResult(plat::ModemResult result) {
             }
             link_.Reset();
             tail_.clear();
+    dataTail_.clear();
             mode_ = Mode::Data;
             inCall_ = true;
             link_.SetUp(true);
@@ -418,6 +425,13 @@ void CTapiLine::HandleResult(plat::ModemResult result) {
 }
 
 void CTapiLine::HandleDataBytes(const uint8_t* data, size_t size) {
+    if (inBandCarrier_) {
+        static const size_t kKeep = std::strlen(kInBandCarrierLoss);
+        const size_t from = size > kKeep ? size - kKeep : 0;
+        dataTail_.append(reinterpret_cast<const char*>(data) + from, size - from);
+        if (dataTail_.size() > kKeep) dataTail_.erase(0, dataTail_.size() - kKeep);
+        lastDataBytes_ = plat::TickCount();
+    }
     plat::ModemPacketLink::Packets out;
     std::vector<uint8_t> outside;
     link_.OnBytes(data, size, plat::TickCount(), out, inBandCarrier_ ? &outside : nullptr);
@@ -439,6 +453,11 @@ void CTapiLine::HandleDataBytes(const uint8_t* data, size_t size) {
         tail_ = window.substr(window.size() - keep);
     }
     WritePackets(out);
+}
+
+bool CTapiLine::ReportEndsAStalledPacket(plat::Tick now) const {
+    return dataTail_ == kInBandCarrierLoss && plat::TicksSince(now, lastDataBytes_) >= kStalledPacketMs &&
+           link_.HoldsPartOfAPacket();
 }
 
 void CTapiLine::HandleVoiceBytes(const uint8_t* data, size_t size) {
@@ -478,6 +497,7 @@ void CTapiLine::CarrierLost() {
     link_.SetUp(false);
     link_.Reset();
     tail_.clear();
+    dataTail_.clear();
     lineText_.clear();
     rings_ = 0;
     answered_ = false;

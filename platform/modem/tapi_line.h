@@ -98,6 +98,9 @@ private:
     void HandleVoiceBytes(const uint8_t* data, size_t size);
     void FarEndGone();
     void CarrierLost();
+    // A modem without signals lost the carrier while a packet came in: its report is the
+    // last thing it sent, cut off inside that packet.
+    bool ReportEndsAStalledPacket(plat::Tick now) const;
     void PumpLink();
     void WritePackets(plat::ModemPacketLink::Packets& packets);
     void StopThread();
@@ -137,6 +140,8 @@ private:
     // Line thread only.
     std::string lineText_;
     std::string tail_;                   // last bytes between packets, for in-band carrier loss
+    std::string dataTail_;               // last bytes of the call, packets or not
+    plat::Tick lastDataBytes_ = 0;       // when the call's last bytes came
     bool dlePending_ = false;            // a DLE from the modem waits for its code
     int rings_ = 0;
     bool answered_ = false;

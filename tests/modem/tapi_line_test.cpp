@@ -82,6 +82,24 @@ TEST(TapiLine, AnswersOncePerCallAndReturnsToAnsweringWhenTheCarrierDrops) {
     EXPECT_EQ(f.exchange.CountCommands("100", "ATA"), 2);
 }
 
+// The carrier drops while a packet comes in: the modem's report lands inside the packet's
+// bytes, whose rest never comes. The call still ends, and the next one is answered.
+TEST(TapiLine, ACarrierLostInsideAPacketEndsTheCall) {
+    ModemFixture f;
+    CTapiLine server(FastTimings()), client(FastTimings());
+    f.Connect(server, client);
+    RawPacket cut;
+    cut.channel = 1, cut.id = 5, cut.payload = Pattern(400, 3);
+    const std::vector<uint8_t> bytes = cut.Bytes();
+    f.exchange.Inject("100", std::string(bytes.begin(), bytes.begin() + 200));
+    f.exchange.DropCall("200");
+    ASSERT_TRUE(WaitUntil([&] { return !server.IsConnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !client.IsConnected(); }));
+    ASSERT_EQ(client.Dial("100", kMediaData), 1);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsConnected(); }));
+    EXPECT_EQ(server.AnswersSent(), 2);
+}
+
 // The dial settings reach the modem when the line is set up: no carrier 30 s after dialling
 // gives the call up, 9,600 to 38,400 bit/s, no compression.
 TEST(TapiLine, TheSetUpCarriesTheDialSettings) {

@@ -53,9 +53,39 @@ bool Reachable(const std::string& display) {
 // number, and the second would take over the socket file that programs of a third network
 // (a second host) reach the first one's display by. The lock file is one for every network.
 XDesktop::XDesktop() {
-    const int first = static_cast<int>(::getpid() % kDisplays);
-    for (int i = 0; i < kDisplays && xvfb_ <= 0; ++i) {
+    // A manager that cannot open a display that answered is a fault of the moment: the whole
+    // desktop starts again, on another number, twice at most; error() says what was seen.
+    std::string seen;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!StartServer()) return;
+        const std::string trouble = StartManager();
+        if (trouble.empty()) {
+            ok_ = true;
+            return;
+        }
+        seen += (seen.empty() ? "" : "; ") + trouble;
+        Stop();
+    }
+    error_ = seen;
+}
+
+XDesktop::~XDesktop() { Stop(); }
+
+void XDesktop::Stop() {
+    for (pid_t* pid : {&openbox_, &xvfb_}) {
+        if (*pid <= 0) continue;
+        ::kill(*pid, SIGTERM);
+        ::waitpid(*pid, nullptr, 0);
+        *pid = 0;
+    }
+    display_.clear();
+}
+
+bool XDesktop::StartServer() {
+    const int first = static_cast<int>((::getpid() + tried_) % kDisplays);
+    for (int i = 0; i < kDisplays; ++i) {
         const int number = kFirstDisplay + (first + i) % kDisplays;
+        ++tried_;
         // A live holder keeps its number; the lock of one that was killed, Xvfb clears itself.
         const pid_t holder = LockHolder(number);
         if (holder > 0 && (::kill(holder, 0) == 0 || errno != ESRCH)) continue;
@@ -64,7 +94,7 @@ XDesktop::XDesktop() {
         pid_t pid = 0;
         if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(xvfb), environ) != 0) {
             Fail("Xvfb cannot be started (scripts/install-deps installs it)");
-            return;
+            return false;
         }
         // Up when its lock names it and it takes connections; an Xvfb that ends meanwhile
         // found the number taken (its lock file came after the look above).
@@ -77,21 +107,22 @@ XDesktop::XDesktop() {
             if (LockHolder(number) == pid && Reachable(display)) {
                 xvfb_ = pid;
                 display_ = display;
-                break;
+                return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (pid > 0 && xvfb_ != pid) {
+        if (pid > 0) {
             ::kill(pid, SIGTERM);
             ::waitpid(pid, nullptr, 0);
             Fail("Xvfb did not take its display in 60 s");
-            return;
+            return false;
         }
     }
-    if (xvfb_ <= 0) {
-        Fail("every display the tests use is taken");
-        return;
-    }
+    Fail("every display the tests use is taken");
+    return false;
+}
+
+std::string XDesktop::StartManager() {
     // openbox finds the display in its environment.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -103,18 +134,22 @@ XDesktop::XDesktop() {
     const char* wm[] = {"openbox", "--sm-disable", nullptr};
     if (posix_spawnp(&openbox_, "openbox", nullptr, nullptr, const_cast<char**>(wm), envp.data()) != 0) {
         openbox_ = 0;
-        Fail("openbox cannot be started (scripts/install-deps installs it)");
-        return;
+        return "openbox cannot be started (scripts/install-deps installs it)";
     }
-    ok_ = true;
-}
-
-XDesktop::~XDesktop() {
-    for (pid_t pid : {openbox_, xvfb_}) {
-        if (pid <= 0) continue;
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
+    const auto last = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < last) {
+        if (WindowManagerRunning()) return {};
+        int status = 0;
+        if (::waitpid(openbox_, &status, WNOHANG) == openbox_) {
+            openbox_ = 0;
+            const bool serverGone = ::waitpid(xvfb_, nullptr, WNOHANG) == xvfb_;
+            if (serverGone) xvfb_ = 0;
+            return "openbox on " + display_ + " ended (status " + std::to_string(status) + ") while Xvfb " +
+                   (serverGone ? "had ended" : std::string(Reachable(display_) ? "answered" : "ran but did not answer"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return "openbox did not manage " + display_ + " in 60 s";
 }
 
 bool XDesktop::WindowManagerRunning() const { return !Property(0, "_NET_SUPPORTING_WM_CHECK").empty(); }

@@ -12,7 +12,8 @@ namespace kova_test {
 
 class XDesktop {
 public:
-    // Starts both; on failure ok() is false and error() says why.
+    // Starts both and waits until openbox manages the display; on failure ok() is false and
+    // error() says why.
     XDesktop();
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
@@ -35,12 +36,18 @@ public:
 
 private:
     void Fail(const char* what) { error_ = what; }
+    // Xvfb on the next free display; false (error() says why) when none could be started.
+    bool StartServer();
+    // openbox on it, until it manages the display; empty then, else what was seen.
+    std::string StartManager();
+    void Stop();
 
     pid_t xvfb_ = 0;
     pid_t openbox_ = 0;
     std::string display_;
     bool ok_ = false;
     std::string error_;
+    int tried_ = 0;  // display numbers looked at, so that a new start looks further on
 };
 
 // The desktop that main() of kova_desktop_test_main started for the program; null while the

@@ -59,9 +59,9 @@ bool ModemPacketLink::HasMessage(int channel) const {
     return it != received_.end() && !it->second.empty();
 }
 
-bool ModemPacketLink::HoldsPartOfAPacket() const {
+bool ModemPacketLink::EndsOnAWholePacket() const {
     std::lock_guard<std::mutex> hold(lock_);
-    return receiver_.BufferedBytes() > 0;
+    return receiver_.EndsOnAWholePacket();
 }
 
 bool ModemPacketLink::IsUp() const {

@@ -46,8 +46,8 @@ public:
     size_t Receive(uint8_t* buffer, size_t capacity, uint32_t timeoutMs, int channel, Event* stop = nullptr);
     bool HasMessage(int channel) const;
     bool IsUp() const;
-    // Bytes of a packet that has not come whole yet are held.
-    bool HoldsPartOfAPacket() const;
+    // The bytes received so far end with a whole packet that was taken (see the receiver).
+    bool EndsOnAWholePacket() const;
 
     // Line side (the line's thread).
     void SetUp(bool up);

@@ -65,6 +65,7 @@ void ModemPacketReceiver::Parse(Tick now, ReceiverOutput& out) {
         if (skip > 0) {
             out.outside.insert(out.outside.end(), p, p + skip);
             skipped_ += skip;
+            lastWhole_ = false;
             Drop(skip);
             continue;
         }
@@ -75,11 +76,13 @@ void ModemPacketReceiver::Parse(Tick now, ReceiverOutput& out) {
         if (!InRange(h.length, static_cast<int>(kPacketHeaderBytes), static_cast<int>(kMaxPacketBytes)) ||
             h.kind > kPacketAck) {
             ++refused_;
+            lastWhole_ = false;
             Drop(1);
             continue;
         }
         if (h.kind == kPacketResend || h.kind == kPacketAck) {
-            if (h.check == kControlCheck && RefInRange(h)) {
+            lastWhole_ = h.check == kControlCheck && RefInRange(h);
+            if (lastWhole_) {
                 const PacketRef ref{h.channel, h.messageId, h.fragmentIndex};
                 (h.kind == kPacketAck ? out.acknowledged : out.resendRequested).push_back(ref);
             } else {
@@ -91,6 +94,7 @@ void ModemPacketReceiver::Parse(Tick now, ReceiverOutput& out) {
         const size_t length = static_cast<size_t>(h.length);
         if (avail < length) return;  // at most 576 bytes: wait for the rest
         const bool accepted = Accept(h, p + kPacketHeaderBytes, length - kPacketHeaderBytes, now, out);
+        lastWhole_ = accepted;
         if (!accepted) {
             ++refused_;
             // The far end's copy of a refused packet is asked for again whatever was wrong
@@ -205,6 +209,7 @@ void ModemPacketReceiver::Expire(Tick now) {
 }
 
 void ModemPacketReceiver::Reset() {
+    lastWhole_ = false;
     stream_.clear();
     start_ = 0;
     pending_.clear();

@@ -61,6 +61,9 @@ public:
     void Reset();
 
     size_t BufferedBytes() const { return stream_.size() - start_; }
+    // The bytes fed so far end with a whole packet that was taken: none wait, none were
+    // skipped or refused after it.
+    bool EndsOnAWholePacket() const { return BufferedBytes() == 0 && lastWhole_; }
     size_t MessagesInReassembly() const { return pending_.size(); }
     size_t ReassemblyBytes() const { return pendingBytes_; }
     // Packets refused as damaged, and bytes skipped while looking for a packet.
@@ -88,6 +91,7 @@ private:
     void Remember(const Key& key, Tick now);
 
     Limits limits_;
+    bool lastWhole_ = false;  // the last bytes parsed were a whole packet that was taken
     std::vector<uint8_t> stream_;
     size_t start_ = 0;
     std::map<Key, Reassembly> pending_;

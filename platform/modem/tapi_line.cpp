@@ -457,7 +457,7 @@ void CTapiLine::HandleDataBytes(const uint8_t* data, size_t size) {
 
 bool CTapiLine::ReportEndsAStalledPacket(plat::Tick now) const {
     return dataTail_ == kInBandCarrierLoss && plat::TicksSince(now, lastDataBytes_) >= kStalledPacketMs &&
-           link_.HoldsPartOfAPacket();
+           !link_.EndsOnAWholePacket();
 }
 
 void CTapiLine::HandleVoiceBytes(const uint8_t* data, size_t size) {

@@ -99,7 +99,8 @@ private:
     void FarEndGone();
     void CarrierLost();
     // A modem without signals lost the carrier while a packet came in: its report is the
-    // last thing it sent, cut off inside that packet.
+    // last thing it sent, after the packet's cut-off start (held, or refused as damage once
+    // the report's bytes completed a header), and no whole packet took it in.
     bool ReportEndsAStalledPacket(plat::Tick now) const;
     void PumpLink();
     void WritePackets(plat::ModemPacketLink::Packets& packets);

@@ -82,22 +82,32 @@ TEST(TapiLine, AnswersOncePerCallAndReturnsToAnsweringWhenTheCarrierDrops) {
     EXPECT_EQ(f.exchange.CountCommands("100", "ATA"), 2);
 }
 
-// The carrier drops while a packet comes in: the modem's report lands inside the packet's
-// bytes, whose rest never comes. The call still ends, and the next one is answered.
+// The carrier drops while a packet comes in: the modem's report lands after the packet's
+// cut-off start, inside its payload or completing its header. The call still ends, and the
+// next one is answered.
 TEST(TapiLine, ACarrierLostInsideAPacketEndsTheCall) {
-    ModemFixture f;
-    CTapiLine server(FastTimings()), client(FastTimings());
-    f.Connect(server, client);
-    RawPacket cut;
-    cut.channel = 1, cut.id = 5, cut.payload = Pattern(400, 3);
-    const std::vector<uint8_t> bytes = cut.Bytes();
-    f.exchange.Inject("100", std::string(bytes.begin(), bytes.begin() + 200));
-    f.exchange.DropCall("200");
-    ASSERT_TRUE(WaitUntil([&] { return !server.IsConnected(); }));
-    ASSERT_TRUE(WaitUntil([&] { return !client.IsConnected(); }));
-    ASSERT_EQ(client.Dial("100", kMediaData), 1);
-    ASSERT_TRUE(WaitUntil([&] { return server.IsConnected(); }));
-    EXPECT_EQ(server.AnswersSent(), 2);
+    RawPacket data;
+    data.channel = 1, data.id = 5, data.payload = Pattern(400, 3);
+    // An acknowledgement is a header alone: cut after 21 bytes, the report's 14 complete it,
+    // and it is refused as damaged with them.
+    const std::vector<uint8_t> ack = BuildControlPacket(kPacketAck, 1, 5, 0);
+    const struct {
+        std::vector<uint8_t> bytes;
+        size_t cutAt;
+    } cases[] = {{data.Bytes(), 200}, {data.Bytes(), 25}, {ack, 21}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cutAt);
+        ModemFixture f;
+        CTapiLine server(FastTimings()), client(FastTimings());
+        f.Connect(server, client);
+        f.exchange.Inject("100", std::string(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(c.cutAt)));
+        f.exchange.DropCall("200");
+        ASSERT_TRUE(WaitUntil([&] { return !server.IsConnected(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !client.IsConnected(); }));
+        ASSERT_EQ(client.Dial("100", kMediaData), 1);
+        ASSERT_TRUE(WaitUntil([&] { return server.IsConnected(); }));
+        EXPECT_EQ(server.AnswersSent(), 2);
+    }
 }
 
 // The dial settings reach the modem when the line is set up: no carrier 30 s after dialling

@@ -5,17 +5,10 @@
 
 #include "lib/persistence/blob.h"
 #include "platform/profile/protect.h"
-#include "server/mail/ip_announce_service.h"
 
 namespace {
 
 constexpr size_t kRoom = core_settings::kMaxConfigBytes;
-
-// The service is only written through, never started.
-CIpAnnounceService& Announce() {
-    static CIpAnnounceService service;
-    return service;
-}
 
 // Reused: a fresh megabyte per run would cost more than the parse.
 std::vector<uint8_t>& Room(int which) {
@@ -73,8 +66,7 @@ std::vector<CoreFileValues> SampleCores() {
 std::optional<FuzzSeed> WriteCore(const CoreFileValues& v) {
     std::vector<uint8_t>& room = Room(0);
     BlobWriter w(room.data(), room.size());
-    Announce().ApplySettings(v.ipAnnounceSettings);
-    if (WriteCoreFields(w, v, Announce()) != CoreWrite::kWritten) return std::nullopt;
+    if (WriteCoreFields(w, v) != CoreWrite::kWritten) return std::nullopt;
     return FuzzSeed(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(w.offset()));
 }
 

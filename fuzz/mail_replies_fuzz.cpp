@@ -39,7 +39,7 @@ void Feed(Parser& parser, const uint8_t* data, size_t size) {
 }  // namespace
 
 std::vector<FuzzSeed> FuzzSeeds() {
-    const std::string subject = std::string(CIpAnnounceService::kAnnouncePrefix) + " - 10.0.0.7";
+    const std::string subject = std::string(kIpAnnouncePrefix) + " - 10.0.0.7";
     return {
         Tagged(kSmtp, 5, "250-mail.example\r\n250-AUTH LOGIN PLAIN\r\n250 8BITMIME\r\n"),
         Tagged(kSmtp, 200, "334 VXNlcm5hbWU6\r\n"),
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CSimpleMailMessage message;
         CPop3Client::ReadRetrievedMail(reader.text(), message);
         message.UnstuffBody();
-        CIpAnnounceService::AnnouncedAddress(message.body);
+        AnnouncedAddress(message.body);
         message.ParseRecipients(message.header);
     }
     return 0;

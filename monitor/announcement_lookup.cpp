@@ -7,7 +7,7 @@
 #include "lib/mail/pop3_client.h"
 #include "lib/mail/simple_mail_message.h"
 #include "platform/base/event.h"
-#include "server/mail/ip_announce_service.h"
+#include "server/mail/ip_announce_settings.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string Trim(const std::string& s) {
 }
 
 bool IsAnnouncementSubject(const std::string& subject) {
-    const std::string prefix = CIpAnnounceService::kAnnouncePrefix;
+    const std::string prefix = kIpAnnouncePrefix;
     return subject.compare(0, prefix.size(), prefix) == 0;
 }
 
@@ -48,7 +48,7 @@ std::optional<std::string> AnnouncedAddressOf(const CSimpleMailMessage& message,
     if (!IsAnnouncementSubject(message.subject)) return std::nullopt;
     const std::string wanted = Lower(MailAddressOf(sender));
     if (wanted.empty() || Lower(MailAddressOf(message.sender)) != wanted) return std::nullopt;
-    return CIpAnnounceService::AnnouncedAddress(message.body);
+    return AnnouncedAddress(message.body);
 }
 
 AnnouncementLookup::Result AnnouncementLookup::Run(std::string* address, int* deleted) const {

@@ -119,7 +119,7 @@ int CMainWindow::OnCreate() {
     AppendLogLine(kLog, "Start program");
     // The window never waits for the disk: the configuration file is written behind it, and
     // a write that fails there is shown here once the window's turn comes.
-    m_pCore->WriteConfigFileBehind([poster = m_savePoster, this] { poster.Post([this] { ShowSaveFailure(); }); });
+    ConfigFileOf(*m_pCore).WriteBehind([poster = m_savePoster, this] { poster.Post([this] { ShowSaveFailure(); }); });
     m_pCore->StartCore();
     m_pCore->LoadRegistrySettings();
 
@@ -137,13 +137,13 @@ int CMainWindow::OnCreate() {
     m_captureSet.OpenAll();
 
     if (m_pCore->m_bConfigFile && !m_pCore->m_strConfigFilePath.empty()) {
-        m_pCore->LoadConfigFile();
+        ConfigFileOf(*m_pCore).Load();
         ApplyLoadedLayout();
         if (profile.GetInt("", "FullScreen", 0) == 1) SetTimer(kFullScreenTimer, 1000);
     }
     // Said once the window shows, so that the start goes on meanwhile.
-    if (!m_pCore->GetSettingsNotice().empty()) SetTimer(kSettingsNoticeTimer, 1);
-    if (m_pCore->IsConfigFileAwaited()) SetTimer(kConfigRetryTimer, CDvrCore::kConfigRetrySeconds * 1000);
+    if (!ConfigFileOf(*m_pCore).GetSettingsNotice().empty()) SetTimer(kSettingsNoticeTimer, 1);
+    if (ConfigFileOf(*m_pCore).IsAwaited()) SetTimer(kConfigRetryTimer, CConfigFileKeeper::kRetrySeconds * 1000);
     m_pCore->LoadServerSettings();
 
     SetTimer(kClockTimer, 1000);
@@ -292,16 +292,16 @@ void CMainWindow::ApplyLoadedLayout() {
 }
 
 void CMainWindow::ShowSettingsNotice() {
-    if (!m_pCore || m_pCore->GetSettingsNotice().empty()) return;
-    plat::MessageBox(this, m_pCore->GetSettingsNotice(), plat::LoadResString(IDS_APP_TITLE),
+    if (!m_pCore || ConfigFileOf(*m_pCore).GetSettingsNotice().empty()) return;
+    plat::MessageBox(this, ConfigFileOf(*m_pCore).GetSettingsNotice(), plat::LoadResString(IDS_APP_TITLE),
                      plat::MB_OK | plat::MB_ICONEXCLAMATION);
 }
 
 void CMainWindow::RetryConfigFile() {
     if (!m_pCore) return;
-    const bool awaited = m_pCore->IsConfigFileAwaited();
-    m_pCore->RetryAwaitedConfigFile();
-    if (m_pCore->IsConfigFileAwaited()) return;
+    const bool awaited = ConfigFileOf(*m_pCore).IsAwaited();
+    ConfigFileOf(*m_pCore).RetryAwaited();
+    if (ConfigFileOf(*m_pCore).IsAwaited()) return;
     KillTimer(kConfigRetryTimer);
     if (!awaited) return;
     // Something came at the path: loaded, or refused and replaced (then said, as at a start).
@@ -536,7 +536,7 @@ void CMainWindow::RunPtzPortDialog() {
 }
 
 void CMainWindow::SaveConfigFile() {
-    if (!m_pCore || m_pCore->RewriteConfigFile() || m_pCore->m_strConfigFilePath.empty()) return;
+    if (!m_pCore || ConfigFileOf(*m_pCore).Rewrite() || m_pCore->m_strConfigFilePath.empty()) return;
     ShowSaveFailure();
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // What a program adds to the core beyond the channels, the accounts, the job queue and the
-// settings: the server program installs its listeners, its answering modem and its
-// announcements here (server/services); the monitoring client installs nothing, so its
-// core opens no port and no line whatever its settings say. The core calls these at the
-// points where a settings change or its tick concerns them.
+// settings: the server program installs its configuration file, its listeners, its answering
+// modem and its announcements here (server/services); the monitoring client installs nothing,
+// so its core keeps no file and opens no port and no line whatever its settings say. The core
+// calls these at the points where a settings change or its tick concerns them.
 class ICoreServices {
 public:
     virtual ~ICoreServices() = default;
-    // The profile was read (UI thread): open what its switches ask for, without waiting.
+    // The profile was read (UI thread): settle which configuration file the path leads to,
+    // and open what its switches ask for, without waiting.
     virtual void OnProfileLoaded() = 0;
     // The remote-control switch of the profile was read (UI thread).
     virtual void OnRemoteSwitchLoaded() = 0;

@@ -124,7 +124,7 @@ bool ParseCoreFields(BlobReader& in, CoreFileValues& v) {
     }
     if (!in.ReadInt(v.ipAnnounce)) return false;
     v.ipAnnounce = v.ipAnnounce != 0;
-    if (v.ipAnnounce && !CIpAnnounceService::ParseBlob(in, v.ipAnnounceSettings)) return false;
+    if (v.ipAnnounce && !ParseIpAnnounceSettings(in, v.ipAnnounceSettings)) return false;
     if (!in.ReadInt(v.publicFlag)) return false;
     v.publicFlag = v.publicFlag != 0;
     if (v.publicFlag && !in.ReadString(v.publicAddress, kMaxCoreString)) return false;
@@ -197,7 +197,13 @@ bool ParseConfigFile(const uint8_t* data, size_t size, ConfigFileParts& out, std
     return true;
 }
 
-CoreWrite WriteCoreFields(BlobWriter& out, const CoreFileValues& v, CPersistent& announce) {
+std::string DamagedCamerasText(const std::vector<int>& slots) {
+    const std::string first = std::to_string(slots.front() + 1), last = std::to_string(slots.back() + 1);
+    if (slots.size() == 1) return "camera " + first;
+    return "cameras " + first + (slots.size() == 2 ? " and " : " to ") + last;
+}
+
+CoreWrite WriteCoreFields(BlobWriter& out, const CoreFileValues& v) {
     if (v.adminFlag && v.adminStored.size() > kMaxCoreString) return CoreWrite::kNoRoom;
     if (v.publicFlag && v.publicAddress.size() > kMaxCoreString) return CoreWrite::kNoRoom;
     out.WriteInt(v.adminFlag ? 1 : 0);
@@ -207,7 +213,7 @@ CoreWrite WriteCoreFields(BlobWriter& out, const CoreFileValues& v, CPersistent&
     }
     out.WriteInt(v.ipAnnounce ? 1 : 0);
     if (v.ipAnnounce) {
-        const int used = announce.Save(out.position(), out.remaining());
+        const int used = SaveIpAnnounceSettings(v.ipAnnounceSettings, out.position(), out.remaining());
         if (used == 0 || !out.Skip(static_cast<size_t>(used))) return CoreWrite::kAnnounceFailed;
     }
     out.WriteInt(v.publicFlag ? 1 : 0);

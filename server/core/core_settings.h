@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "server/mail/ip_announce_service.h"
+#include "server/mail/ip_announce_settings.h"
 
 class BlobReader;
 class BlobWriter;
-class CPersistent;
 
 namespace core_settings {
 
@@ -84,9 +83,13 @@ bool ParseCoreFields(BlobReader& in, CoreFileValues& v);
 // parses with those cameras in `damagedCameras`.
 bool ParseConfigFile(const uint8_t* data, size_t size, ConfigFileParts& out, std::string& reason);
 
+// "camera 6", "cameras 6 and 7", "cameras 6 to 9" for the slots of one damaged stretch
+// (ascending, at least one).
+std::string DamagedCamerasText(const std::vector<int>& slots);
+
 enum class CoreWrite { kWritten, kNoRoom, kAnnounceFailed };
 
 // The core's fields after the channel set's part: `v.adminStored` is written as the stored
-// form; `announce` writes the announcement settings when `v.ipAnnounce` is set (it may fail
-// to protect their password). Nothing is promised of `out` unless kWritten.
-CoreWrite WriteCoreFields(BlobWriter& out, const CoreFileValues& v, CPersistent& announce);
+// form; the announcement settings are written when `v.ipAnnounce` is set (protecting their
+// password may fail). Nothing is promised of `out` unless kWritten.
+CoreWrite WriteCoreFields(BlobWriter& out, const CoreFileValues& v);

@@ -4,18 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
-#include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/systime.h"
 #include "platform/profile/protect.h"
 #include "lib/persistence/blob.h"
 #include "lib/persistence/log_writer.h"
-#include "server/core/config_file.h"
 #include "server/core/core_settings.h"
 #include "server/display/live_display.h"
 
@@ -38,55 +33,6 @@ void Log(const std::string& line) { AppendLogLine(kLog, line.c_str()); }
 bool FileExists(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Anything at `path`: what is there but no file is refused and kept aside by the load.
-bool AnythingAt(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
-}
-
-// The newest configuration file ("*.zlc", a regular file) in `folder` by the time it was last
-// written; empty when there is none.
-std::string NewestConfigFile(const std::string& folder) {
-    std::error_code error;
-    std::string newest;
-    std::filesystem::file_time_type newestTime{};
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::filesystem::path& path = entry.path();
-        if (path.extension() != ".zlc" || !entry.is_regular_file(error) || entry.is_symlink(error)) continue;
-        const std::filesystem::file_time_type written = entry.last_write_time(error);
-        if (error) continue;
-        if (newest.empty() || written > newestTime || (written == newestTime && path.string() > newest)) {
-            newest = path.string();
-            newestTime = written;
-        }
-    }
-    return newest;
-}
-
-// A copy of `path` that a refusal set aside ("<path>.refused-..."); empty when there is none.
-std::string RefusedCopyOf(const std::string& path) {
-    const std::filesystem::path p(path);
-    const std::string prefix = p.filename().string() + ".refused-";
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(p.parent_path(), error))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) return entry.path().string();
-    return {};
-}
-
-// "camera 6", "cameras 6 and 7", "cameras 6 to 9" for slots in one run.
-std::string CameraNumbers(const std::vector<int>& slots) {
-    const std::string first = std::to_string(slots.front() + 1), last = std::to_string(slots.back() + 1);
-    if (slots.size() == 1) return "camera " + first;
-    return "cameras " + first + (slots.size() == 2 ? " and " : " to ") + last;
-}
-
-void LogConfigWrite(const std::string& path, plat::FileWrite result) {
-    if (result == plat::FileWrite::kReadOnly)
-        Log("Configuration file " + path + " is read-only: it is not overwritten, and the changed settings are not saved.");
-    else if (result == plat::FileWrite::kFailed)
-        Log("Configuration file could not be written.");
 }
 
 }  // namespace
@@ -116,43 +62,22 @@ CDvrCore::CDvrCore(CCaptureCardSet* captureSet, plat::BackBuffer& buffer, const 
 
 void CDvrCore::InstallServices(std::unique_ptr<ICoreServices> services) { m_pServices = std::move(services); }
 
-bool CDvrCore::ConfigFitsWith(const std::map<int, size_t>& blobSizes) {
-    // Room to see how far over the bound the settings are now, so a set that shrinks them
-    // is told from one that grows them.
-    std::vector<uint8_t> buffer(2 * kMaxConfigBytes);
-    const int whole = Save(buffer.data(), buffer.size());
-    if (whole <= 0) return true;  // unwritable for another reason, which no camera's size mends
-    int64_t size = whole;
-    for (const auto& [slot, bytes] : blobSizes) {
-        CCamera* camera = m_system.GetCamera(slot);
-        if (!camera) continue;
-        const int now = camera->Save(buffer.data(), buffer.size());
-        size += static_cast<int64_t>(bytes) - now;
-    }
-    return size <= static_cast<int64_t>(kMaxConfigBytes);
-}
-
 CDvrCore::~CDvrCore() {
     if (m_pServices) m_pServices->Stop();
     m_pServices.reset();
-    m_ipAnnounce.Stop();
     // The cameras' alarm threads post to the job queue: both end before either goes.
     m_jobQueue.Stop();
     m_system.Stop();
 }
 
 CDvrCore::IpAnnounceSettings CDvrCore::GetIpAnnounceSettings() const {
-    IpAnnounceSettings s;
-    m_ipAnnounce.GetSettings(s.mailboxServer, s.smtpServer, s.mailAddress, s.mailboxUser, s.mailboxPassword,
-                             &s.interval);
-    return s;
+    const ::IpAnnounceSettings& a = m_ipAnnounceSettings;
+    return {a.mailboxServer, a.smtpServer, a.address, a.mailboxUser, a.mailboxPassword, a.interval};
 }
 
 void CDvrCore::SetIpAnnounceSettings(const IpAnnounceSettings& s) {
-    // The service takes new settings only while stopped; it runs again when the flag is on.
-    m_ipAnnounce.Stop();
-    m_ipAnnounce.SetSettings(s.mailboxServer, s.smtpServer, s.mailAddress, s.mailboxUser, s.mailboxPassword,
-                             s.interval);
+    m_ipAnnounceSettings.Change(s.mailboxServer, s.smtpServer, s.mailAddress, s.mailboxUser, s.mailboxPassword,
+                                s.interval);
     if (m_pServices) m_pServices->OnAnnounceChanged();
 }
 
@@ -168,67 +93,6 @@ void CDvrCore::LoadRegistrySettings() {
     m_bWatchDog = m_profile.GetInt("", "WatchDog", 0);
     m_strConfigFilePath = m_profile.GetString("", "ConfigFilePath", "");
     m_bConfigFile = FileExists(m_strConfigFilePath) ? 1 : 0;
-    m_strAwaitedConfigPath.clear();
-    m_strSettingsNotice.clear();
-    const std::string profileProblem = m_profile.Problem();
-    if (!profileProblem.empty()) {
-        // Which configuration file the profile names is unknown: none is made or written in
-        // its place, so the one it names is found again once the profile can be read.
-        m_bConfigFile = 0;
-        m_strConfigFilePath.clear();
-        ApplyFirstStartLayout();
-        m_strSettingsNotice = "The profile " + m_profile.path() + " cannot be used: " + profileProblem +
-                              ". KOVA runs on default settings and records nothing; changed settings are not saved.";
-        Log(m_strSettingsNotice);
-    } else if (!m_bConfigFile && AnythingAt(m_strConfigFilePath)) {
-        m_bConfigFile = 1;  // not a file: the load refuses it and keeps it aside
-    } else if (const std::string aside = m_bConfigFile ? std::string() : RefusedCopyOf(m_strConfigFilePath);
-               !aside.empty()) {
-        // The file was refused and set aside on purpose, and no new one could take its place
-        // then: it is not awaited, a new one is made.
-        m_bConfigFile = 1;
-        ApplyFirstStartLayout();
-        RewriteConfigFile();
-        m_strSettingsNotice = "The configuration file " + m_strConfigFilePath + " was refused and kept as " + aside +
-                              ". A new one with default settings takes its place: KOVA records nothing until "
-                              "recording is set up again.";
-        Log(m_strSettingsNotice);
-    } else if (!m_bConfigFile && !m_strConfigFilePath.empty()) {
-        // A configured file that is not there may be on a disk not mounted yet: the profile
-        // keeps naming it, nothing is written in its place, and it is looked for again.
-        m_bConfigFile = 1;
-        m_strAwaitedConfigPath = m_strConfigFilePath;
-        ApplyFirstStartLayout();
-        m_strSettingsNotice = "The configuration file " + m_strConfigFilePath +
-                              " is missing. KOVA runs on default settings and records nothing until the file is "
-                              "there; it looks for it every " + std::to_string(kConfigRetrySeconds) +
-                              " seconds. Changed settings are not saved meanwhile.";
-        Log(m_strSettingsNotice);
-    } else if (!m_bConfigFile) {
-        // The profile names no file (first start, or a profile emptied, lost or damaged), but
-        // the data folder may well hold the one it named: the newest there is loaded, never
-        // replaced.
-        const std::string newest = NewestConfigFile(plat::DataFolder());
-        if (!newest.empty()) {
-            m_strConfigFilePath = newest;
-            m_bConfigFile = 1;
-            m_profile.WriteString("", "ConfigFilePath", m_strConfigFilePath);
-            m_profile.WriteInt("", "ConfigFile", 1);
-            m_strSettingsNotice = "The profile names no configuration file; KOVA uses the newest one in its data "
-                                  "folder, " + newest + ".";
-            Log(m_strSettingsNotice);
-        } else {
-            // Said in the window too unless this is a first start, with no profile yet.
-            const bool hadProfile = AnythingAt(m_profile.path());
-            CreateDefaultConfig();
-            const std::string made = "The profile names no configuration file and there is none in KOVA's data "
-                                     "folder: a new one with default settings, " + m_strConfigFilePath +
-                                     ", is used. KOVA records nothing until recording is set up.";
-            Log(made);
-            if (hadProfile) m_strSettingsNotice = made;
-        }
-    }
-
     m_bModemControl = m_profile.GetInt("", "ModemControl", 0);
     if (m_bModemControl) {
         m_strModemName = m_profile.GetString("", "ModemName", "");
@@ -249,15 +113,6 @@ void CDvrCore::LoadSharedSettings() {
     m_userList.SetGuestSettings(GuestSettings::FromProfile(m_profile, ""));
 }
 
-void CDvrCore::CreateDefaultConfig() {
-    m_strConfigFilePath = DefaultConfigPath();
-    m_profile.WriteString("", "ConfigFilePath", m_strConfigFilePath);
-    m_profile.WriteInt("", "ConfigFile", 1);
-    m_bConfigFile = 1;
-    ApplyFirstStartLayout();
-    RewriteConfigFile();
-}
-
 void CDvrCore::ApplyFirstStartLayout() {
     for (int i = 0; i <= g_nChannels + 1 && i < CChannelBank::kCameras; ++i) {
         m_system.EnableChannel(i, 1);
@@ -265,23 +120,6 @@ void CDvrCore::ApplyFirstStartLayout() {
     }
     m_system.GetLiveDisplay().SetMode(FirstStartLayoutMode(g_nChannels));
     m_system.GetLiveDisplay().SetUserMode(FirstStartLayoutMode(g_nChannels));
-}
-
-bool CDvrCore::IsConfigFileAwaited() const {
-    return !m_strAwaitedConfigPath.empty() && m_strAwaitedConfigPath == m_strConfigFilePath && m_bConfigFile;
-}
-
-bool CDvrCore::RetryAwaitedConfigFile() {
-    if (!IsConfigFileAwaited() || !AnythingAt(m_strAwaitedConfigPath)) return false;
-    m_strAwaitedConfigPath.clear();
-    m_strSettingsNotice.clear();
-    if (!LoadConfigFile()) return false;  // refused: logged and kept aside by the load
-    Log("Configuration file " + m_strConfigFilePath + " is there now; its settings are loaded.");
-    return true;
-}
-
-std::string CDvrCore::DefaultConfigPath() {
-    return plat::JoinPath(plat::DataFolder(), plat::FormatLocalTime("%Y%m%d", plat::TimeNow()) + ".zlc");
 }
 
 void CDvrCore::LoadUsers() {
@@ -380,10 +218,8 @@ void CDvrCore::ApplyFileValues(const CoreFileValues& v) {
             "must be set again. Protected operations stay locked until then.");
     m_bProtected = v.adminFlag ? v.protectedOps : std::array<int, kProtectedOperations>{};
     m_bIpAnnounce = v.ipAnnounce;
-    // The service's settings change only while its thread is stopped; a file without the
-    // flag leaves them as they were, and the service stopped.
-    m_ipAnnounce.Stop();
-    if (v.ipAnnounce) m_ipAnnounce.ApplySettings(v.ipAnnounceSettings);
+    // A file without the flag leaves the settings as they were (and the service stopped).
+    if (v.ipAnnounce) m_ipAnnounceSettings = v.ipAnnounceSettings;
     m_bPublicAddress = v.publicFlag;
     m_strPublicAddress = v.publicFlag ? v.publicAddress : std::string();
     if (v.publicRefused)
@@ -411,7 +247,7 @@ int CDvrCore::Load(const uint8_t* data, size_t size) {
     const int used = LoadBlob(data, size, reason, &damaged);
     if (used == 0) Log("Configuration file refused: " + reason + ".");
     else if (!damaged.empty())
-        Log("Configuration settings: those of " + CameraNumbers(damaged) +
+        Log("Configuration settings: those of " + DamagedCamerasText(damaged) +
             " cannot be read and stay as they were; the other cameras take theirs.");
     return used;
 }
@@ -480,105 +316,14 @@ int CDvrCore::Save(uint8_t* data, size_t capacity) {
     v.perWeek = m_bPerWeek;
     v.nPerHour = m_nPerHour;
     v.mixStart = m_dwMixStartTime;
-    const CoreWrite written = WriteCoreFields(out, v, m_ipAnnounce);
+    v.ipAnnounceSettings = m_ipAnnounceSettings;
+    const CoreWrite written = WriteCoreFields(out, v);
     if (written == CoreWrite::kAnnounceFailed)
         m_strSaveFailure = "the IP announcement settings do not fit or their password could not be protected";
     if (written != CoreWrite::kWritten) return 0;
     m_strSaveFailure.clear();
     return static_cast<int>(out.offset());
 }
-
-bool CDvrCore::LoadConfigFile() {
-    if (!m_bConfigFile || m_strConfigFilePath.empty()) return false;
-    // Only this server writes its configuration file (the single-server guard covers the
-    // profile that names it): temporary files beside it are from a save cut short by a kill.
-    if (const int leftovers = plat::RemoveLeftoverTemporaries(m_strConfigFilePath))
-        Log("Removed " + std::to_string(leftovers) + " temporary files of " + m_strConfigFilePath +
-            " left by an interrupted save.");
-    ConfigFileRead file = ReadConfigFile(m_strConfigFilePath, kMaxConfigBytes);
-    if (file.missing) return false;
-    std::string reason = file.error;
-    std::vector<int> damaged;
-    // Exactly the file's bytes: what lies past its end is not part of the settings.
-    if (reason.empty() && LoadBlob(file.bytes.data(), file.bytes.size(), reason, &damaged) > 0) {
-        if (damaged.empty()) return true;
-        const std::string which = CameraNumbers(damaged);
-        Log("Configuration file " + m_strConfigFilePath + ": the settings of " + which +
-            " cannot be read; the other cameras and the program keep theirs.");
-        ReplaceRefusedConfigFile("The settings of " + which + " in the configuration file " + m_strConfigFilePath +
-                                 " are damaged: " + (damaged.size() == 1 ? "it runs" : "they run") +
-                                 " on default settings and " + (damaged.size() == 1 ? "records" : "record") +
-                                 " nothing; the other cameras and the program keep their settings.");
-        return true;
-    }
-    Log("Configuration file " + m_strConfigFilePath + " refused: " + reason + ".");
-    // What runs now is what a first start runs: every camera shown, nothing recorded.
-    ApplyFirstStartLayout();
-    ReplaceRefusedConfigFile("The configuration file " + m_strConfigFilePath + " was refused (" + reason +
-                             "). KOVA runs on default settings and records nothing until recording is set up again.");
-    return false;
-}
-
-void CDvrCore::ReplaceRefusedConfigFile(const std::string& what) {
-    // Added to what the start has to say already (a file chosen in place of the profile's).
-    if (!m_strSettingsNotice.empty()) m_strSettingsNotice += " ";
-    if (const std::optional<std::string> aside = KeepRefusedConfigFile()) {
-        m_strSettingsNotice += what + " The file was kept as " + *aside + "; a new one takes its place.";
-        RewriteConfigFile();
-    } else {
-        m_strSettingsNotice += what + " The file cannot be kept aside, so it is not overwritten and changed settings "
-                                      "are not saved.";
-    }
-}
-
-// The settings in a refused file are the user's: the file is renamed aside before anything
-// may write a fresh one at its path.
-std::optional<std::string> CDvrCore::KeepRefusedConfigFile() {
-    std::string error;
-    const std::optional<std::string> aside = KeepRefusedFile(m_strConfigFilePath, plat::TimeNow(), error);
-    m_bRefusedFileHeld = !aside.has_value();
-    if (aside)
-        Log("Configuration file " + m_strConfigFilePath + " kept as " + *aside + "; a new one takes its place.");
-    else
-        Log("Configuration file " + m_strConfigFilePath + " cannot be kept aside (" + error +
-            "); it is not overwritten.");
-    return aside;
-}
-
-bool CDvrCore::RewriteConfigFile() {
-    if (m_strConfigFilePath.empty()) return false;
-    if (IsConfigFileAwaited()) {
-        Log("Configuration file " + m_strConfigFilePath + " is not written: it is missing and awaited.");
-        return false;
-    }
-    if (m_bRefusedFileHeld && !KeepRefusedConfigFile()) return false;
-    std::string bytes;
-    bytes.resize(kMaxConfigBytes);
-    const int n = Save(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
-    if (n <= 0) {
-        Log("Configuration file not written: " + m_strSaveFailure + ".");
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(n));
-    if (m_pConfigWriter) {
-        m_pConfigWriter->Post(m_strConfigFilePath, std::move(bytes));
-        return true;
-    }
-    const plat::FileWrite result = plat::ReplaceFileUnlessReadOnly(m_strConfigFilePath, bytes);
-    LogConfigWrite(m_strConfigFilePath, result);
-    return result == plat::FileWrite::kWritten;
-}
-
-void CDvrCore::WriteConfigFileBehind(std::function<void()> failed) {
-    if (m_pConfigWriter) return;
-    m_pConfigWriter = std::make_unique<plat::LatestFileWriter>(
-        [failed = std::move(failed)](const std::string& path, plat::FileWrite result) {
-            LogConfigWrite(path, result);
-            if (result != plat::FileWrite::kWritten && failed) failed();
-        });
-}
-
-bool CDvrCore::FlushConfigFile() { return !m_pConfigWriter || m_pConfigWriter->Flush(); }
 
 // ---- tick, restart, password ----
 

@@ -1,7 +1,8 @@
 #pragma once
 // The server's top-level object: the channel set, the job queue and the user list, the
-// program-wide settings in the profile and in the configuration file (the settings blob,
-// "*.zlc"), the core tick that the 1 ms timer thread drives, and the restart schedule.
+// program-wide settings in the profile and in the settings blob (what the server's
+// configuration file, "*.zlc", holds; the server keeps the file, see CConfigFileKeeper), the
+// core tick that the 1 ms timer thread drives, and the restart schedule.
 //
 // Threads: Process runs on the core tick thread; everything else on the user-interface
 // thread. The core holds no lock of its own: the parts it calls guard what they share, and
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/latest_file_writer.h"
 #include "platform/base/periodic_timer.h"
 #include "platform/base/tick.h"
 #include "platform/profile/profile.h"
@@ -26,7 +26,7 @@
 #include "lib/alerts/alert_job_queue.h"
 #include "server/net/web_view_flags.h"
 #include "server/serial/ptz_controller.h"
-#include "server/mail/ip_announce_service.h"
+#include "server/mail/ip_announce_settings.h"
 #include "server/core/core_services.h"
 #include "server/core/core_settings.h"
 
@@ -92,6 +92,9 @@ public:
     // Starts the job queue's worker and gives cameras 0-15 the queue. Returns 1.
     int StartCore();
 
+    // The profile's program settings; the configuration file's flag and path as the profile
+    // names them (the flag set only when a file is there), which the installed services then
+    // settle (see ICoreServices::OnProfileLoaded).
     void LoadRegistrySettings();
     void LoadServerSettings();
     void SaveRegistrySettings();
@@ -99,45 +102,14 @@ public:
     // sections of accounts that are gone are removed.
     void SaveUsers();
 
-    // Reads the configuration file (at most 1 MB) and loads it; false when it is missing or
-    // refused. A refused file is renamed aside (one line in the log names both), so that no
-    // rewrite can replace it, and a new one with what runs now (the defaults of a first start)
-    // is written in its place at once; the settings notice says so. A file damaged only inside
-    // some cameras' blobs loads (true) with those cameras left as they are, and is kept aside
-    // and replaced the same way. Temporary files of a save cut short by a kill are removed
-    // first.
-    bool LoadConfigFile();
-    // Saves into a bounded 1 MB buffer and replaces the file atomically, keeping its mode; a
-    // failed save or write leaves the old file and logs why. Never writes over a refused file
-    // that could not be kept aside, a read-only file (plat::IsReadOnlyFile) or the place of
-    // an awaited one. True when written.
-    bool RewriteConfigFile();
-    // From now on RewriteConfigFile hands the bytes to a writer thread and returns true once
-    // they are queued; a write that fails there is logged, and `failed` (when given) runs on
-    // that thread. For the program, whose window never waits for the disk.
-    void WriteConfigFileBehind(std::function<void()> failed = {});
-    // Waits for a queued configuration file write; true when it was written (or none waits).
-    bool FlushConfigFile();
-    // True when the settings still fit the configuration file's 1 MB once the cameras of
-    // these slots hold settings blobs of these sizes. UI thread.
-    bool ConfigFitsWith(const std::map<int, size_t>& blobSizes);
-    // "<data folder>/YYYYMMDD.zlc" for today.
-    static std::string DefaultConfigPath();
-    // The configured file was missing at start (a disk mounted late?): the server runs on
-    // defaults, never writes the file nor points the profile elsewhere, and the main window
-    // calls RetryAwaitedConfigFile every kConfigRetrySeconds until it is there. Over once
-    // another path is set. A file that a refusal kept aside ("<path>.refused-...") is not
-    // awaited: it was set aside on purpose, and a new one with default settings is made.
-    // A profile that names no file takes the newest configuration file in the data folder,
-    // and only when there is none a new default one; both are logged and said.
-    static constexpr int kConfigRetrySeconds = 10;
-    bool IsConfigFileAwaited() const;
-    // Loads the awaited file once something is at its path; true when it was loaded now.
-    bool RetryAwaitedConfigFile();
-    // What the start could not use (an unreadable profile, a missing or refused
-    // configuration file, one chosen in place of the profile's), for the window to tell;
-    // empty when nothing.
-    const std::string& GetSettingsNotice() const { return m_strSettingsNotice; }
+    // Loads a settings blob as Load does; on a refusal `reason` says why (a text that
+    // completes "Configuration file refused: ..."), and `damaged` (when given) gets the
+    // cameras whose settings could not be read and stay as they were (see ParseConfigFile).
+    int LoadBlob(const uint8_t* data, size_t size, std::string& reason, std::vector<int>* damaged = nullptr);
+    // Why the last Save wrote nothing; empty after one that wrote.
+    const std::string& GetSaveFailure() const { return m_strSaveFailure; }
+    // Every channel on and shown, the layout by the channel count, as on a first start.
+    void ApplyFirstStartLayout();
 
     // True when the restart schedule says to restart now (`now` in seconds since 1970).
     // Restarting is the server program's business, not the core's: only it asks.
@@ -147,9 +119,6 @@ public:
     CDvrSystem& GetDvrSystem() { return m_system; }
     CUserList& GetUserList() { return m_userList; }
     CAlertJobQueue& GetJobQueue() { return m_jobQueue; }
-    // Runs while the configuration file's announcement flag is set, started by the
-    // installed services.
-    CIpAnnounceService& GetIpAnnounceService() { return m_ipAnnounce; }
     // The announcement service's settings as the configuration file keeps them (the mailbox
     // password in the clear here, protected in the file).
     struct IpAnnounceSettings {
@@ -157,7 +126,11 @@ public:
         int interval = 60;
     };
     IpAnnounceSettings GetIpAnnounceSettings() const;
+    // The installed services then run the announcements on the new settings while the flag
+    // is on (see ICoreServices::OnAnnounceChanged).
     void SetIpAnnounceSettings(const IpAnnounceSettings& settings);
+    // The whole settings with the password's stored form, for the announcement service.
+    const ::IpAnnounceSettings& GetIpAnnounceFileSettings() const { return m_ipAnnounceSettings; }
     plat::Profile& GetProfile() { return m_profile; }
     // The one pan/tilt/zoom sender of the server, shared by the main window's pad and the
     // command server, so their commands never overlap on a port. Any thread; never waits:
@@ -212,22 +185,10 @@ public:
     std::string m_strPublicAddress;
 
 private:
-    // `damaged` (when given) gets the cameras whose settings could not be read and stay as
-    // they were (see ParseConfigFile).
-    int LoadBlob(const uint8_t* data, size_t size, std::string& reason, std::vector<int>* damaged = nullptr);
-    // The name the refused file was kept under; empty optional when it could not be moved.
-    std::optional<std::string> KeepRefusedConfigFile();
-    // Keeps the refused file aside and writes a new one with the settings that run now in
-    // its place, so the next start finds a file where the profile says; the window is told
-    // `what` and what became of the file.
-    void ReplaceRefusedConfigFile(const std::string& what);
     void ApplyFileValues(const CoreFileValues& v);
     void LoadUsers();
-    void CreateDefaultConfig();
     // What every program reads from the profile: positions, web cameras, restart base, accounts.
     void LoadSharedSettings();
-    // Every channel on and shown, the layout by the channel count, as on a first start.
-    void ApplyFirstStartLayout();
 
     plat::Profile m_profile;
     std::string m_strAdminPassword;   // in clear in memory
@@ -237,9 +198,6 @@ private:
     // older file's), so that neither locks every later save.
     std::string m_strAdminPasswordStored;
     std::string m_strSaveFailure;           // why the last Save wrote nothing
-    bool m_bRefusedFileHeld = false;        // a refused file could not be moved: never overwrite it
-    std::string m_strAwaitedConfigPath;     // see IsConfigFileAwaited
-    std::string m_strSettingsNotice;
     int64_t m_nCreatedAt;               // the restart waits for 30 s of uptime
     bool m_bTickStarted = false;        // core tick thread only
     plat::Tick m_nLastRun = 0;          // core tick thread only
@@ -251,11 +209,8 @@ private:
     CDvrSystem m_system;
     CAlertJobQueue m_jobQueue;
     CUserList m_userList;
-    // Uses nothing else of the core; stopped by the destructor before anything goes.
-    CIpAnnounceService m_ipAnnounce;
-    // Null: the configuration file is written where RewriteConfigFile is called. Goes first,
-    // writing what is queued.
-    std::unique_ptr<plat::LatestFileWriter> m_pConfigWriter;
+    // The server's announcement service runs on a copy (see ICoreServices::OnAnnounceChanged).
+    ::IpAnnounceSettings m_ipAnnounceSettings;
     // Stopped and destroyed first: they serve the channel set, the accounts and the settings.
     std::unique_ptr<ICoreServices> m_pServices;
 };

@@ -8,17 +8,6 @@
 #include "lib/persistence/blob.h"
 #include "platform/base/systime.h"
 #include "platform/net/socket_address.h"
-#include "platform/profile/protect.h"
-
-// A mail whose first line is no address (damaged, or edited by hand) is not taken for one.
-std::optional<std::string> CIpAnnounceService::AnnouncedAddress(const std::string& body) {
-    const size_t lf = body.find('\n');
-    if (lf == std::string::npos) return std::nullopt;
-    std::string line = body.substr(0, lf);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!plat::IsDottedAddress(line)) return std::nullopt;
-    return line;
-}
 
 CIpAnnounceService::CIpAnnounceService() = default;
 
@@ -30,18 +19,7 @@ CIpAnnounceService::~CIpAnnounceService() {
 }
 
 bool CIpAnnounceService::ParseBlob(BlobReader& in, IpAnnounceSettings& out) {
-    IpAnnounceSettings s;
-    if (!in.ReadString(s.mailboxServer, kMaxString) || !in.ReadString(s.smtpServer, kMaxString) ||
-        !in.ReadString(s.address, kMaxString) || !in.ReadString(s.mailboxUser, kMaxString) ||
-        !in.ReadString(s.passwordStored, kMaxString) || !in.ReadInt(s.interval))
-        return false;
-    std::optional<std::string> clear = plat::Unprotect(s.passwordStored);
-    s.passwordLost = !clear.has_value();
-    // A password that cannot be turned back logs in nowhere: the service then announces
-    // every interval, as for a mailbox it cannot read.
-    s.mailboxPassword = clear.value_or(std::string());
-    out = std::move(s);
-    return true;
+    return ParseIpAnnounceSettings(in, out);
 }
 
 int CIpAnnounceService::Load(const uint8_t* data, size_t size) {
@@ -54,47 +32,13 @@ int CIpAnnounceService::Load(const uint8_t* data, size_t size) {
 }
 
 int CIpAnnounceService::Save(uint8_t* data, size_t capacity) {
-    const IpAnnounceSettings& s = m_settings;
-    std::string stored;
-    const bool unchanged = s.passwordLost ? s.mailboxPassword.empty()
-                                          : plat::IsProtected(s.passwordStored) &&
-                                                plat::Unprotect(s.passwordStored) == s.mailboxPassword;
-    if (unchanged) {
-        // Written back as it was read: a lost password stays recoverable with its key, and
-        // an unchanged one does not make the file differ on every save.
-        stored = s.passwordStored;
-    } else {
-        std::optional<std::string> made = plat::Protect(s.mailboxPassword);
-        if (!made) return 0;
-        // An old file's password in the clear may be too long for its protected form to fit
-        // the field. While unchanged it stays as it was read: refusing would stop every later
-        // save of the configuration file.
-        const bool keptClear = made->size() > kMaxString && !s.passwordLost && !plat::IsProtected(s.passwordStored) &&
-                               s.passwordStored == s.mailboxPassword;
-        stored = keptClear ? s.passwordStored : *made;
-    }
-    const std::string* texts[] = {&s.mailboxServer, &s.smtpServer, &s.address, &s.mailboxUser, &stored};
-    for (const std::string* text : texts)
-        if (text->size() > kMaxString) return 0;
-    BlobWriter out(data, capacity);
-    for (const std::string* text : texts) out.WriteString(*text);
-    out.WriteInt(s.interval);
-    return out.ok() ? static_cast<int>(out.offset()) : 0;
+    return SaveIpAnnounceSettings(m_settings, data, capacity);
 }
 
 void CIpAnnounceService::SetSettings(const std::string& mailboxServer, const std::string& smtpServer,
                                      const std::string& address, const std::string& mailboxUser,
                                      const std::string& mailboxPassword, int interval) {
-    m_settings.mailboxServer = mailboxServer;
-    m_settings.smtpServer = smtpServer;
-    m_settings.address = address;
-    m_settings.mailboxUser = mailboxUser;
-    if (mailboxPassword != m_settings.mailboxPassword) {
-        m_settings.mailboxPassword = mailboxPassword;
-        m_settings.passwordStored.clear();
-        m_settings.passwordLost = false;
-    }
-    m_settings.interval = interval;
+    m_settings.Change(mailboxServer, smtpServer, address, mailboxUser, mailboxPassword, interval);
 }
 
 void CIpAnnounceService::GetSettings(std::string& mailboxServer, std::string& smtpServer, std::string& address,
@@ -154,7 +98,7 @@ bool CIpAnnounceService::ScanMailbox() {
     for (int n = count; n >= 1 && client.IsConnected(); --n) {
         CSimpleMailMessage message;
         if (!client.Retrieve(n, message)) continue;
-        if (message.subject.compare(0, std::char_traits<char>::length(kAnnouncePrefix), kAnnouncePrefix) != 0)
+        if (message.subject.compare(0, std::char_traits<char>::length(kIpAnnouncePrefix), kIpAnnouncePrefix) != 0)
             continue;
         std::optional<std::string> address = AnnouncedAddress(message.body);
         if (!address) continue;
@@ -170,7 +114,7 @@ void CIpAnnounceService::Announce() {
 
     CSimpleMailMessage message;
     message.sender = m_settings.address;
-    message.subject = std::string(kAnnouncePrefix) + " - " +
+    message.subject = std::string(kIpAnnouncePrefix) + " - " +
                       plat::FormatLocalTime("%d/%m/%Y %H:%M:%S", plat::TimeNow());
     message.AddRecipient(m_settings.address, std::string());
     message.body = current + "\r\n";

@@ -16,30 +16,14 @@
 #include "lib/persistence/persistent.h"
 #include "platform/base/event.h"
 #include "platform/net/blocking_socket.h"
+#include "server/mail/ip_announce_settings.h"
 
 class BlobReader;
-
-// The six settings as the configuration file holds them.
-struct IpAnnounceSettings {
-    std::string mailboxServer;
-    std::string smtpServer;
-    std::string address;
-    std::string mailboxUser;
-    std::string mailboxPassword;  // in clear
-    int interval = 60;            // seconds
-
-    // The stored form of the password as read, and whether it could be turned back: an
-    // unchanged password is written back in the form it was read in.
-    std::string passwordStored;
-    bool passwordLost = false;
-};
 
 class CIpAnnounceService : public CPersistent {
 public:
     static constexpr int kMinInterval = 10;
-    static constexpr size_t kMaxString = 255;
-    // A mail is an announcement when its subject begins with these 28 characters.
-    static constexpr const char* kAnnouncePrefix = "IP of Vorezoz Idoduz Changed";
+    static constexpr size_t kMaxString = IpAnnounceSettings::kMaxString;
 
     // What the service reaches beyond its settings; tests and the core may replace it.
     struct Environment {
@@ -55,9 +39,6 @@ public:
     ~CIpAnnounceService() override;
     CIpAnnounceService(const CIpAnnounceService&) = delete;
     CIpAnnounceService& operator=(const CIpAnnounceService&) = delete;
-
-    // The address an announcement mail's body announces: its first line.
-    static std::optional<std::string> AnnouncedAddress(const std::string& body);
 
     // Parses the service's blob into `out` without changing anything; false when it cannot
     // be parsed (a string over 255 bytes, or the data ends first).

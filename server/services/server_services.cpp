@@ -13,9 +13,10 @@ void Log(const std::string& line) { AppendLogLine("Control.log", line.c_str()); 
 
 CServerServices::CServerServices(CDvrCore& core)
     : m_core(core),
+      m_configFile(core),
       m_remoteSource(core.GetDvrSystem(), core.GetUserList(), core.m_bWebCamera),
       m_settingsSource(core.GetDvrSystem(), core.GetUserList()) {
-    m_settingsSource.SetConfigRoom([this](const std::map<int, size_t>& sizes) { return m_core.ConfigFitsWith(sizes); });
+    m_settingsSource.SetConfigRoom([this](const std::map<int, size_t>& sizes) { return m_configFile.FitsWith(sizes); });
 }
 
 CServerServices::~CServerServices() { Stop(); }
@@ -26,6 +27,7 @@ void CServerServices::Stop() {
     m_pCommandServer.reset();
     m_remoteServer.Stop();
     m_modemLink.Close();
+    m_ipAnnounce.Stop();
     plat::JoinModemProbe();
 }
 
@@ -35,6 +37,7 @@ CModemRemoteLink::Services CServerServices::ModemServices() {
 }
 
 void CServerServices::OnProfileLoaded() {
+    m_configFile.OnProfileLoaded();
     // Modems listed without what they can carry are asked once, off this thread; the modem
     // link opens its line after that. A modem that cannot be opened is logged by the link
     // and reported nowhere else.
@@ -57,8 +60,11 @@ void CServerServices::OnFileLoaded() {
 void CServerServices::OnAnnounceChanged() { StartAnnouncements(); }
 
 void CServerServices::StartAnnouncements() {
+    // The service takes new settings only while stopped; a flag that is off leaves it so.
+    m_ipAnnounce.Stop();
     if (!m_core.m_bIpAnnounce) return;
-    if (!m_core.GetIpAnnounceService().Start())
+    m_ipAnnounce.ApplySettings(m_core.GetIpAnnounceFileSettings());
+    if (!m_ipAnnounce.Start())
         Log("IP announcement not started: its mailbox server, SMTP server or address is empty, or its interval is "
             "below 10 seconds.");
 }
@@ -74,7 +80,7 @@ void CServerServices::SaveAfterRemoteSet() {
     if (m_bRemoteSavePosted.exchange(true)) return;
     m_savePoster.Post([this] {
         m_bRemoteSavePosted = false;
-        m_core.RewriteConfigFile();
+        m_configFile.Rewrite();
     });
 }
 
@@ -111,3 +117,5 @@ std::unique_ptr<CDvrCore> MakeServerCore(CCaptureCardSet* captureSet, plat::Back
 }
 
 CServerServices& ServerServicesOf(CDvrCore& core) { return static_cast<CServerServices&>(*core.Services()); }
+
+CConfigFileKeeper& ConfigFileOf(CDvrCore& core) { return ServerServicesOf(core).ConfigFile(); }

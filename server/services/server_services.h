@@ -1,7 +1,7 @@
 #pragma once
-// The server's services around its core: the remote viewing servers (TCP 912, 913, 914),
-// the web page server (80), the command server (81), the answering modem and the start of
-// the address announcements. The server program installs them into its core
+// The server's services around its core: the configuration file, the remote viewing servers
+// (TCP 912, 913, 914), the web page server (80), the command server (81), the answering modem
+// and the address announcements. The server program installs them into its core
 // (MakeServerCore); the monitoring client links none of this, so it links no listener.
 //
 // Threads: Tick runs on the core tick thread; everything else on the user-interface thread.
@@ -12,7 +12,9 @@
 
 #include "platform/draw/back_buffer.h"
 #include "platform/loop/ui_poster.h"
+#include "server/config_file/config_file_keeper.h"
 #include "server/core/core_services.h"
+#include "server/mail/ip_announce_service.h"
 #include "server/modem/modem_remote_link.h"
 #include "server/net/http_server.h"
 #include "server/net/remote_control_server.h"
@@ -37,6 +39,9 @@ public:
     void Tick(int tick) override;
     void Stop() override;
 
+    CConfigFileKeeper& ConfigFile() { return m_configFile; }
+    // Runs while the announcement flag is set, on a copy of the core's settings.
+    CIpAnnounceService& GetIpAnnounceService() { return m_ipAnnounce; }
     CRemoteServer& GetRemoteServer() { return m_remoteServer; }
     // The command server on TCP 81; null until the profile's RemoteControl starts it.
     CRemoteControlServer* GetCommandServer() const { return m_pCommandServer.get(); }
@@ -63,6 +68,10 @@ private:
     void SaveAfterRemoteSet();
 
     CDvrCore& m_core;
+    // Goes last: a write queued behind the window is written when it goes.
+    CConfigFileKeeper m_configFile;
+    // Uses nothing of the core; stopped by Stop.
+    CIpAnnounceService m_ipAnnounce;
     // Closed first by Stop.
     plat::UiPoster m_savePoster;
     std::atomic<bool> m_bRemoteSavePosted{false};
@@ -84,3 +93,5 @@ std::unique_ptr<CDvrCore> MakeServerCore(CCaptureCardSet* captureSet, plat::Back
                                          const std::string& profileKey);
 // The services MakeServerCore installed into `core`.
 CServerServices& ServerServicesOf(CDvrCore& core);
+// Their configuration file.
+CConfigFileKeeper& ConfigFileOf(CDvrCore& core);

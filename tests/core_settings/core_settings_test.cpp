@@ -13,7 +13,7 @@
 #include "server/channels/camera_members.h"
 #include "server/channels/camera_settings_blob.h"
 #include "server/channels/channel_bank.h"
-#include "server/mail/ip_announce_service.h"
+#include "server/mail/ip_announce_settings.h"
 
 namespace {
 
@@ -60,11 +60,10 @@ Bytes& Switches(Bytes& b, const std::vector<int>& values) {
 
 const std::vector<int> kPlainSwitches = {1, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 6, 1700000000};
 
-std::vector<uint8_t> WriteCore(const CoreFileValues& v, CIpAnnounceService& announce, CoreWrite* result = nullptr) {
+std::vector<uint8_t> WriteCore(const CoreFileValues& v, CoreWrite* result = nullptr) {
     std::vector<uint8_t> out(1 << 16);
     BlobWriter w(out.data(), out.size());
-    announce.ApplySettings(v.ipAnnounceSettings);
-    const CoreWrite r = WriteCoreFields(w, v, announce);
+    const CoreWrite r = WriteCoreFields(w, v);
     if (result) *result = r;
     out.resize(r == CoreWrite::kWritten ? w.offset() : 0);
     return out;
@@ -268,8 +267,7 @@ TEST(CoreSettings, WhatTheWriterWritesParsesBackTheSame) {
     v.ptzSelected = 2;
     v.nPerHour = 4;
     v.mixStart = 99;
-    CIpAnnounceService announce;
-    const std::vector<uint8_t> bytes = WriteCore(v, announce);
+    const std::vector<uint8_t> bytes = WriteCore(v);
     ASSERT_FALSE(bytes.empty());
 
     BlobReader in(bytes.data(), bytes.size());
@@ -292,11 +290,11 @@ TEST(CoreSettings, WhatTheWriterWritesParsesBackTheSame) {
     CoreWrite result = CoreWrite::kWritten;
     CoreFileValues longAddress = v;
     longAddress.publicAddress.assign(256, 'a');
-    EXPECT_TRUE(WriteCore(longAddress, announce, &result).empty());
+    EXPECT_TRUE(WriteCore(longAddress, &result).empty());
     EXPECT_EQ(result, CoreWrite::kNoRoom);
     CoreFileValues longMailbox = v;
     longMailbox.ipAnnounceSettings.mailboxServer.assign(256, 'm');
-    EXPECT_TRUE(WriteCore(longMailbox, announce, &result).empty());
+    EXPECT_TRUE(WriteCore(longMailbox, &result).empty());
     EXPECT_EQ(result, CoreWrite::kAnnounceFailed);
 }
 
@@ -316,8 +314,7 @@ TEST(CoreSettings, AnOldClearAnnouncementPasswordTooLongToProtectIsWrittenBackAs
         CoreFileValues v;
         ASSERT_TRUE(ParseCoreFields(in, v)) << length;
         EXPECT_EQ(v.ipAnnounceSettings.mailboxPassword, password);
-        CIpAnnounceService announce;
-        const std::vector<uint8_t> rewritten = WriteCore(v, announce);
+        const std::vector<uint8_t> rewritten = WriteCore(v);
         ASSERT_FALSE(rewritten.empty()) << length;
 
         BlobReader again(rewritten.data(), rewritten.size());

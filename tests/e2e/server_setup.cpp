@@ -9,6 +9,7 @@
 #include "platform/profile/profile.h"
 #include "server/channels/camera.h"
 #include "server/channels/channel_count.h"
+#include "server/config_file/config_file_keeper.h"
 #include "server/core/dvr_core.h"
 
 namespace kova_test {
@@ -78,7 +79,7 @@ std::string CameraNameInConfigFile(const ServerProgram& server, int cameras, int
         CDvrCore core(nullptr, buffer, "KOVA");
         core.m_bConfigFile = 1;
         core.m_strConfigFilePath = plat::Profile("KOVA").GetString("", "ConfigFilePath", "");
-        if (core.LoadConfigFile()) name = core.GetDvrSystem().GetCamera(camera)->GetName();
+        if (CConfigFileKeeper(core).Load()) name = core.GetDvrSystem().GetCamera(camera)->GetName();
     }
     g_nChannels = savedChannels;
     return name;
@@ -141,10 +142,10 @@ std::string WriteServerSetup(const ServerProgram& server, const ServerSetup& set
             core.GetProfile().WriteString("", "ModemName", setup.modemLine);
         }
         core.m_bConfigFile = 1;
-        core.m_strConfigFilePath = CDvrCore::DefaultConfigPath();
+        core.m_strConfigFilePath = CConfigFileKeeper::DefaultPath();
         core.GetProfile().WriteString("", "ConfigFilePath", core.m_strConfigFilePath);
         core.GetProfile().WriteInt("", "ConfigFile", 1);
-        core.RewriteConfigFile();
+        CConfigFileKeeper(core).Rewrite();
     }
     g_nChannels = savedChannels;
     return folder;

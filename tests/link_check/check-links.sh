@@ -2,12 +2,14 @@
 # check-links.sh <name>:<file>:<kinds> ...
 # Reads each program's symbols with nm and checks what it links: every kind listed in <kinds>
 # (comma-separated; "-" for none) must be there, every other kind must not. So a program
-# without capture links no V4L2 code and a client links no listener, and a rename that
-# would make the patterns miss shows as the server program missing what it has.
+# without capture links no V4L2 code, a client links no listener and only the server program
+# links the services it adds to its core (its configuration file, its announcements); a rename
+# that would make the patterns miss shows as the server program missing what it has.
 set -u
 declare -A pattern=(
   [capture]='v4l2|CCaptureGraph::|CCaptureCardSet::'
   [listener]='plat::ConnectionListener<|CHttpServer::|CRemoteServer::|CRemoteControlServer::'
+  [services]='CServerServices::|CConfigFileKeeper::|CIpAnnounceService::'
 )
 failed=0
 for entry in "$@"; do
@@ -31,6 +33,6 @@ for entry in "$@"; do
       bad=1
     fi
   done
-  if [[ $bad -eq 0 ]]; then echo "$name: links ${kinds/-/no capture and no listener} as it should"; else failed=1; fi
+  if [[ $bad -eq 0 ]]; then echo "$name: links ${kinds/-/none of capture, listener, services} as it should"; else failed=1; fi
 done
 exit $failed

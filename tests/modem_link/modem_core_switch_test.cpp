@@ -100,7 +100,7 @@ TEST_F(CoreModemSwitchTest, ARenameOverTheModemReachesTheConfigurationFileAndThe
     ASSERT_FALSE(file.empty());
     core->GetUserList().AddUser("admin", "secret", UserAccount::kRemoteView | UserAccount::kRemoteSetup);
     core->GetDvrSystem().EnableChannel(1, 1);
-    core->WriteConfigFileBehind();
+    ConfigFileOf(*core).WriteBehind();
     ASSERT_EQ(kova_test::ReadWholeFile(file).find("Loading Dock"), std::string::npos);
     ASSERT_TRUE(WaitUntil([&] { return ServerServicesOf(*core).GetModemLink().IsActive(); }));
 
@@ -122,7 +122,7 @@ TEST_F(CoreModemSwitchTest, ARenameOverTheModemReachesTheConfigurationFileAndThe
     // The tick applies the set; the user-interface loop then writes the file.
     const bool saved = WaitUntil([&] {
         QCoreApplication::processEvents();
-        core->FlushConfigFile();
+        ConfigFileOf(*core).Flush();
         return kova_test::ReadWholeFile(file).find("Loading Dock") != std::string::npos;
     });
     ticks.reset();
@@ -133,6 +133,6 @@ TEST_F(CoreModemSwitchTest, ARenameOverTheModemReachesTheConfigurationFileAndThe
     auto later = MakeCore("no such modem");
     later->LoadServerSettings();
     ASSERT_EQ(later->m_strConfigFilePath, file);
-    ASSERT_TRUE(later->LoadConfigFile());
+    ASSERT_TRUE(ConfigFileOf(*later).Load());
     EXPECT_EQ(later->GetDvrSystem().GetCamera(1)->GetName(), "Loading Dock");
 }

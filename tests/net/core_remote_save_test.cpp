@@ -53,7 +53,7 @@ TEST_F(CoreRemoteSaveTest, ARemoteRenameReachesTheConfigurationFileAndTheNextSta
     ASSERT_TRUE(ServerServicesOf(*core).GetRemoteServer().IsStarted());
     core->GetUserList().AddUser("admin", "secret", UserAccount::kRemoteView | UserAccount::kRemoteSetup);
     // Written behind the UI thread, as the program writes it.
-    core->WriteConfigFileBehind();
+    ConfigFileOf(*core).WriteBehind();
     ASSERT_EQ(kova_test::ReadWholeFile(file).find("Loading Dock"), std::string::npos);
 
     const std::vector<uint8_t> request =
@@ -69,13 +69,13 @@ TEST_F(CoreRemoteSaveTest, ARemoteRenameReachesTheConfigurationFileAndTheNextSta
         return core->GetDvrSystem().GetCamera(1)->GetName() == "Loading Dock";
     }));
     ASSERT_TRUE(kova_test::PumpUntil([&] {
-        core->FlushConfigFile();
+        ConfigFileOf(*core).Flush();
         return kova_test::ReadWholeFile(file).find("Loading Dock") != std::string::npos;
     }));
 
     core.reset();
     auto later = StartCore();
     ASSERT_EQ(later->m_strConfigFilePath, file);
-    ASSERT_TRUE(later->LoadConfigFile());
+    ASSERT_TRUE(ConfigFileOf(*later).Load());
     EXPECT_EQ(later->GetDvrSystem().GetCamera(1)->GetName(), "Loading Dock");
 }

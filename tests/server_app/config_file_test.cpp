@@ -104,7 +104,7 @@ TEST_F(ConfigFileTest, AFileCutAnywhereIsRefusedWholeAndKeptAside) {
         std::filesystem::remove(DataFile("Control.log"));
 
         auto core = CoreOnFile(path);
-        EXPECT_FALSE(core->LoadConfigFile());
+        EXPECT_FALSE(ConfigFileOf(*core).Load());
         // Nothing of the file is taken; what runs is what a first start runs.
         for (int i = 0; i < CChannelBank::kCaptureCameras; ++i) {
             EXPECT_EQ(core->GetDvrSystem().GetCamera(i)->GetName(), "CH" + std::to_string(i + 1)) << i;
@@ -122,7 +122,7 @@ TEST_F(ConfigFileTest, AFileCutAnywhereIsRefusedWholeAndKeptAside) {
     for (const std::string& bytes : {good, good + std::string(100, '\0')}) {
         ASSERT_TRUE(WriteWholeFile(path, bytes));
         auto core = CoreOnFile(path);
-        EXPECT_TRUE(core->LoadConfigFile());
+        EXPECT_TRUE(ConfigFileOf(*core).Load());
         EXPECT_EQ(core->GetDvrSystem().GetCamera(15)->GetName(), "Door 16");
         EXPECT_EQ(core->m_nPtzSpeed, 5);
     }
@@ -162,10 +162,10 @@ TEST_F(ConfigFileTest, ARefusedFileIsSaidReplacedAndNotAwaitedAtTheNextStart) {
         {
             auto core = MakeCore();
             core->LoadRegistrySettings();
-            EXPECT_FALSE(core->LoadConfigFile());
+            EXPECT_FALSE(ConfigFileOf(*core).Load());
             const std::vector<std::string> copies = RefusedCopies(path);
             ASSERT_EQ(copies.size(), 1u);
-            const std::string notice = core->GetSettingsNotice();
+            const std::string notice = ConfigFileOf(*core).GetSettingsNotice();
             for (const std::string& part : {"The configuration file " + path + " was refused", std::string(c.reason),
                                             std::string("records nothing"), "kept as " + copies[0]})
                 EXPECT_NE(notice.find(part), std::string::npos) << part << "\n" << notice;
@@ -174,11 +174,11 @@ TEST_F(ConfigFileTest, ARefusedFileIsSaidReplacedAndNotAwaitedAtTheNextStart) {
         }
         auto next = MakeCore();
         next->LoadRegistrySettings();
-        EXPECT_FALSE(next->IsConfigFileAwaited());
-        EXPECT_TRUE(next->LoadConfigFile());
-        EXPECT_TRUE(next->GetSettingsNotice().empty()) << next->GetSettingsNotice();
+        EXPECT_FALSE(ConfigFileOf(*next).IsAwaited());
+        EXPECT_TRUE(ConfigFileOf(*next).Load());
+        EXPECT_TRUE(ConfigFileOf(*next).GetSettingsNotice().empty()) << ConfigFileOf(*next).GetSettingsNotice();
         next->m_nPtzSpeed = 6;
-        EXPECT_TRUE(next->RewriteConfigFile());
+        EXPECT_TRUE(ConfigFileOf(*next).Rewrite());
         EXPECT_EQ(RefusedCopies(path).size(), 1u);
     }
 
@@ -187,13 +187,13 @@ TEST_F(ConfigFileTest, ARefusedFileIsSaidReplacedAndNotAwaitedAtTheNextStart) {
     std::filesystem::remove(path);
     auto core = MakeCore();
     core->LoadRegistrySettings();
-    EXPECT_FALSE(core->IsConfigFileAwaited());
-    EXPECT_NE(core->GetSettingsNotice().find("kept as " + RefusedCopies(path)[0]), std::string::npos)
-        << core->GetSettingsNotice();
-    EXPECT_TRUE(core->LoadConfigFile());
+    EXPECT_FALSE(ConfigFileOf(*core).IsAwaited());
+    EXPECT_NE(ConfigFileOf(*core).GetSettingsNotice().find("kept as " + RefusedCopies(path)[0]), std::string::npos)
+        << ConfigFileOf(*core).GetSettingsNotice();
+    EXPECT_TRUE(ConfigFileOf(*core).Load());
     EXPECT_EQ(core->GetDvrSystem().GetCamera(3)->IsEnabled(), 1);
     core->m_nPtzSpeed = 6;
-    EXPECT_TRUE(core->RewriteConfigFile());
+    EXPECT_TRUE(ConfigFileOf(*core).Rewrite());
     EXPECT_EQ(ReadWholeFile(path), Saved(*core));
 }
 
@@ -223,7 +223,7 @@ TEST_F(ConfigFileTest, DamageInsideCamerasCostsThoseCamerasOnly) {
         for (const size_t at : c.at) damaged.replace(at, 40, std::string(40, '\xFF'));
         ASSERT_TRUE(WriteWholeFile(path, damaged));
         auto core = CoreOnFile(path);
-        EXPECT_TRUE(core->LoadConfigFile());
+        EXPECT_TRUE(ConfigFileOf(*core).Load());
         for (int i = 0; i < CChannelBank::kCaptureCameras; ++i) {
             const bool lost = std::find(c.damaged.begin(), c.damaged.end(), i) != c.damaged.end();
             CCamera* camera = core->GetDvrSystem().GetCamera(i);
@@ -231,8 +231,8 @@ TEST_F(ConfigFileTest, DamageInsideCamerasCostsThoseCamerasOnly) {
             EXPECT_EQ(camera->GetAlarmInterval(), lost ? 1 : i + 2) << i;
         }
         EXPECT_EQ(core->m_nPtzSpeed, 5);
-        EXPECT_NE(core->GetSettingsNotice().find(std::string("The settings of ") + c.named + " in the configuration file"),
-                  std::string::npos) << core->GetSettingsNotice();
+        EXPECT_NE(ConfigFileOf(*core).GetSettingsNotice().find(std::string("The settings of ") + c.named + " in the configuration file"),
+                  std::string::npos) << ConfigFileOf(*core).GetSettingsNotice();
         const std::vector<std::string> copies = RefusedCopies(path);
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(ReadWholeFile(copies[0]), damaged);
@@ -246,10 +246,10 @@ TEST_F(ConfigFileTest, ARefusedFileSurvivesTheNextRewriteWithOneLogLineNamingBot
     const std::string damaged = "not a configuration file at all";
     ASSERT_TRUE(WriteWholeFile(path, damaged));
     auto core = CoreOnFile(path);
-    EXPECT_FALSE(core->LoadConfigFile());
+    EXPECT_FALSE(ConfigFileOf(*core).Load());
     // A layout button or a menu command rewrites the file next.
     core->GetDvrSystem().GetLiveDisplay().SetMode(5);
-    EXPECT_TRUE(core->RewriteConfigFile());
+    EXPECT_TRUE(ConfigFileOf(*core).Rewrite());
 
     const std::vector<std::string> copies = RefusedCopies(path);
     ASSERT_EQ(copies.size(), 1u);
@@ -265,7 +265,7 @@ TEST_F(ConfigFileTest, ARefusedFileSurvivesTheNextRewriteWithOneLogLineNamingBot
 
     // A second refusal in the same second keeps both copies.
     ASSERT_TRUE(WriteWholeFile(path, damaged + "2"));
-    EXPECT_FALSE(CoreOnFile(path)->LoadConfigFile());
+    EXPECT_FALSE(ConfigFileOf(*CoreOnFile(path)).Load());
     EXPECT_EQ(RefusedCopies(path).size(), 2u);
 }
 
@@ -275,10 +275,10 @@ TEST_F(ConfigFileTest, AnUnreadableFileIsRefusedAndKeptAside) {
     const std::string path = DataFile("unreadable.zlc");
     std::filesystem::create_directory(path);
     auto core = CoreOnFile(path);
-    EXPECT_FALSE(core->LoadConfigFile());
+    EXPECT_FALSE(ConfigFileOf(*core).Load());
     EXPECT_NE(Log().find("cannot be read"), std::string::npos) << Log();
     EXPECT_EQ(RefusedCopies(path).size(), 1u);
-    EXPECT_TRUE(core->RewriteConfigFile());
+    EXPECT_TRUE(ConfigFileOf(*core).Rewrite());
     EXPECT_FALSE(ReadWholeFile(path).empty());
 }
 
@@ -295,14 +295,14 @@ TEST_F(ConfigFileTest, ARefusedFileThatCannotBeKeptAsideIsNeverOverwritten) {
     ASSERT_TRUE(WriteWholeFile(path, damaged));
 
     auto core = CoreOnFile(path);
-    EXPECT_FALSE(core->LoadConfigFile());
+    EXPECT_FALSE(ConfigFileOf(*core).Load());
     EXPECT_NE(Log().find("cannot be kept aside"), std::string::npos) << Log();
-    EXPECT_FALSE(core->RewriteConfigFile());
+    EXPECT_FALSE(ConfigFileOf(*core).Rewrite());
     EXPECT_EQ(ReadWholeFile(path), damaged);
 
     // Once a name is free, the next rewrite keeps the file aside first.
     std::filesystem::remove(base + "-50");
-    EXPECT_TRUE(core->RewriteConfigFile());
+    EXPECT_TRUE(ConfigFileOf(*core).Rewrite());
     EXPECT_EQ(ReadWholeFile(base + "-50"), damaged);
     EXPECT_NE(ReadWholeFile(path), damaged);
     plat::SetClockForTest({});
@@ -318,7 +318,7 @@ std::vector<std::string> ConfigFilesIn(const std::string& folder) {
 
 TEST_F(ConfigFileTest, ALostProfilePathLoadsTheExistingFileInsteadOfReplacingIt) {
     kova_test::SetChannelCount(4);
-    const std::string dated = CDvrCore::DefaultConfigPath();
+    const std::string dated = CConfigFileKeeper::DefaultPath();
     auto source = MakeCore();
     source->m_nPtzSpeed = 8;
     const std::string bytes = Saved(*source);
@@ -333,12 +333,12 @@ TEST_F(ConfigFileTest, ALostProfilePathLoadsTheExistingFileInsteadOfReplacingIt)
     core->LoadRegistrySettings();
     EXPECT_EQ(core->m_strConfigFilePath, dated);
     EXPECT_EQ(ReadWholeFile(dated), bytes) << "replaced by defaults";
-    EXPECT_TRUE(core->LoadConfigFile());
+    EXPECT_TRUE(ConfigFileOf(*core).Load());
     EXPECT_EQ(core->m_nPtzSpeed, 8);
     EXPECT_EQ(plat::Profile(ServerProfileKey()).GetString("", "ConfigFilePath"), dated);
-    EXPECT_NE(core->GetSettingsNotice().find("uses the newest one in its data folder, " + dated),
-              std::string::npos) << core->GetSettingsNotice();
-    EXPECT_NE(Log().find(core->GetSettingsNotice()), std::string::npos) << Log();
+    EXPECT_NE(ConfigFileOf(*core).GetSettingsNotice().find("uses the newest one in its data folder, " + dated),
+              std::string::npos) << ConfigFileOf(*core).GetSettingsNotice();
+    EXPECT_NE(Log().find(ConfigFileOf(*core).GetSettingsNotice()), std::string::npos) << Log();
     ::chmod(dated.c_str(), 0644);
 }
 
@@ -380,9 +380,9 @@ TEST_F(ConfigFileTest, AProfileWithoutThePathTakesTheNewestFileOfTheDataFolder) 
         auto core = MakeCore();
         core->LoadRegistrySettings();
         EXPECT_EQ(core->m_strConfigFilePath, newest);
-        EXPECT_TRUE(core->LoadConfigFile());
+        EXPECT_TRUE(ConfigFileOf(*core).Load());
         EXPECT_EQ(core->m_nPtzSpeed, 8);
-        EXPECT_NE(core->GetSettingsNotice().find(newest), std::string::npos) << core->GetSettingsNotice();
+        EXPECT_NE(ConfigFileOf(*core).GetSettingsNotice().find(newest), std::string::npos) << ConfigFileOf(*core).GetSettingsNotice();
         EXPECT_NE(Log().find(newest), std::string::npos) << Log();
         EXPECT_EQ(ConfigFilesIn(data_.path()).size(), 2u) << "no default file is made beside it";
         EXPECT_EQ(ReadWholeFile(newest), newestBytes);
@@ -405,10 +405,10 @@ TEST_F(ConfigFileTest, AProfileWithoutThePathTakesTheNewestFileOfTheDataFolder) 
         }
         auto core = MakeCore();
         core->LoadRegistrySettings();
-        EXPECT_EQ(core->m_strConfigFilePath, CDvrCore::DefaultConfigPath());
-        EXPECT_NE(Log().find("a new one with default settings, " + CDvrCore::DefaultConfigPath()), std::string::npos)
+        EXPECT_EQ(core->m_strConfigFilePath, CConfigFileKeeper::DefaultPath());
+        EXPECT_NE(Log().find("a new one with default settings, " + CConfigFileKeeper::DefaultPath()), std::string::npos)
             << Log();
-        EXPECT_EQ(core->GetSettingsNotice().empty(), !profileThere) << core->GetSettingsNotice();
+        EXPECT_EQ(ConfigFileOf(*core).GetSettingsNotice().empty(), !profileThere) << ConfigFileOf(*core).GetSettingsNotice();
     }
 }
 
@@ -441,13 +441,13 @@ TEST_F(ConfigFileTest, AnUnusableProfileIsToldAndNoDefaultFileTakesTheSettingsPl
         auto core = MakeCore();
         core->LoadRegistrySettings();
         EXPECT_TRUE(ConfigFilesIn(data_.path()).empty()) << "a default file was made";
-        EXPECT_FALSE(core->RewriteConfigFile());
+        EXPECT_FALSE(ConfigFileOf(*core).Rewrite());
         EXPECT_TRUE(ConfigFilesIn(data_.path()).empty());
-        EXPECT_FALSE(core->IsConfigFileAwaited());
+        EXPECT_FALSE(ConfigFileOf(*core).IsAwaited());
         const std::string log = Log();
         EXPECT_NE(log.find("The profile " + profile + " cannot be used: "), std::string::npos) << log;
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;
-        EXPECT_NE(core->GetSettingsNotice().find(c.reason), std::string::npos) << core->GetSettingsNotice();
+        EXPECT_NE(ConfigFileOf(*core).GetSettingsNotice().find(c.reason), std::string::npos) << ConfigFileOf(*core).GetSettingsNotice();
         // The live picture is that of a first start.
         EXPECT_EQ(core->GetDvrSystem().GetCamera(3)->IsEnabled(), 1);
         EXPECT_EQ(core->GetDvrSystem().GetLiveDisplay().GetMode(), FirstStartLayoutMode(4));
@@ -462,7 +462,7 @@ TEST_F(ConfigFileTest, AnUnusableProfileIsToldAndNoDefaultFileTakesTheSettingsPl
 // once it comes.
 TEST_F(ConfigFileTest, AMissingConfiguredFileIsAwaitedNeverReplaced) {
     kova_test::SetChannelCount(4);
-    const std::string dated = CDvrCore::DefaultConfigPath();
+    const std::string dated = CConfigFileKeeper::DefaultPath();
     std::string datedBytes, lateBytes;
     {
         auto source = MakeCore();
@@ -480,33 +480,33 @@ TEST_F(ConfigFileTest, AMissingConfiguredFileIsAwaitedNeverReplaced) {
 
     auto core = MakeCore();
     core->LoadRegistrySettings();
-    EXPECT_TRUE(core->IsConfigFileAwaited());
+    EXPECT_TRUE(ConfigFileOf(*core).IsAwaited());
     EXPECT_EQ(core->m_strConfigFilePath, configured);
-    EXPECT_FALSE(core->LoadConfigFile());
+    EXPECT_FALSE(ConfigFileOf(*core).Load());
     EXPECT_EQ(core->m_nPtzSpeed, 3) << "defaults, not today's default file";
     EXPECT_EQ(core->GetDvrSystem().GetCamera(0)->GetName(), "CH1");
     EXPECT_NE(Log().find("The configuration file " + configured + " is missing"), std::string::npos) << Log();
-    EXPECT_NE(core->GetSettingsNotice().find(configured), std::string::npos);
+    EXPECT_NE(ConfigFileOf(*core).GetSettingsNotice().find(configured), std::string::npos);
     // Neither a setup sheet's rewrite nor the profile's save moves anything.
-    EXPECT_FALSE(core->RewriteConfigFile());
+    EXPECT_FALSE(ConfigFileOf(*core).Rewrite());
     core->SaveRegistrySettings();
     EXPECT_FALSE(std::filesystem::exists(disk));
     EXPECT_EQ(ReadWholeFile(dated), datedBytes);
     EXPECT_EQ(plat::Profile(ServerProfileKey()).GetString("", "ConfigFilePath"), configured);
-    EXPECT_FALSE(core->RetryAwaitedConfigFile());
-    EXPECT_TRUE(core->IsConfigFileAwaited());
+    EXPECT_FALSE(ConfigFileOf(*core).RetryAwaited());
+    EXPECT_TRUE(ConfigFileOf(*core).IsAwaited());
 
     // The disk comes.
     std::filesystem::create_directory(disk);
     ASSERT_TRUE(WriteWholeFile(configured, lateBytes));
-    EXPECT_TRUE(core->RetryAwaitedConfigFile());
-    EXPECT_FALSE(core->IsConfigFileAwaited());
-    EXPECT_TRUE(core->GetSettingsNotice().empty());
+    EXPECT_TRUE(ConfigFileOf(*core).RetryAwaited());
+    EXPECT_FALSE(ConfigFileOf(*core).IsAwaited());
+    EXPECT_TRUE(ConfigFileOf(*core).GetSettingsNotice().empty());
     EXPECT_EQ(core->m_nPtzSpeed, 7);
     EXPECT_EQ(core->GetDvrSystem().GetCamera(0)->GetName(), "Gate");
     EXPECT_NE(Log().find("is there now"), std::string::npos) << Log();
     core->m_nPtzSpeed = 6;
-    EXPECT_TRUE(core->RewriteConfigFile());
+    EXPECT_TRUE(ConfigFileOf(*core).Rewrite());
     EXPECT_EQ(ReadWholeFile(configured), Saved(*core));
     EXPECT_EQ(ReadWholeFile(dated), datedBytes);
 }
@@ -526,12 +526,12 @@ TEST_F(ConfigFileTest, AReadOnlyFileIsNotOverwrittenAndARewriteKeepsTheMode) {
             SCOPED_TRACE(std::to_string(c.mode) + (behind ? " behind" : " direct"));
             std::filesystem::remove(DataFile("Control.log"));
             auto core = CoreOnFile(path);
-            if (behind) core->WriteConfigFileBehind();
+            if (behind) ConfigFileOf(*core).WriteBehind();
             const std::string old = "settings kept by hand";
             ASSERT_TRUE(WriteWholeFile(path, old));
             ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
             core->m_nPtzSpeed = 6;
-            const bool rewritten = core->RewriteConfigFile() && core->FlushConfigFile();
+            const bool rewritten = ConfigFileOf(*core).Rewrite() && ConfigFileOf(*core).Flush();
             EXPECT_EQ(rewritten, c.replaced);
             struct stat st {};
             ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -553,7 +553,7 @@ TEST_F(ConfigFileTest, TemporariesOfASaveCutShortAreRemovedAtTheNextStart) {
         ASSERT_TRUE(WriteWholeFile(DataFile(name), "half a save"));
     ASSERT_TRUE(WriteWholeFile(DataFile("notes.tmp.31337.0"), "someone else's"));
 
-    EXPECT_TRUE(CoreOnFile(path)->LoadConfigFile());
+    EXPECT_TRUE(ConfigFileOf(*CoreOnFile(path)).Load());
     EXPECT_FALSE(std::filesystem::exists(DataFile("site.zlc.tmp.31337.0")));
     EXPECT_FALSE(std::filesystem::exists(DataFile("site.zlc.tmp.31338.4")));
     EXPECT_TRUE(std::filesystem::exists(DataFile("notes.tmp.31337.0")));
@@ -643,7 +643,7 @@ TEST_F(ConfigFileTest, EveryRefusalLogsItsReason) {
         const std::string path = DataFile(std::string(c.what) + ".zlc");
         ASSERT_TRUE(WriteWholeFile(path, c.bytes));
         std::filesystem::remove(DataFile("Control.log"));
-        EXPECT_FALSE(CoreOnFile(path)->LoadConfigFile());
+        EXPECT_FALSE(ConfigFileOf(*CoreOnFile(path)).Load());
         const std::string log = Log();
         EXPECT_NE(log.find(path + " refused: "), std::string::npos) << log;
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;
@@ -707,7 +707,7 @@ TEST_F(ConfigFileTest, TheAnnouncementFlagStartsTheServiceWhenItsSettingsAllow) 
         std::filesystem::remove(DataFile("Control.log"));
         auto core = MakeCore();
         ASSERT_EQ(LoadBytes(*core, file), static_cast<int>(file.size())) << c.what;
-        EXPECT_EQ(core->GetIpAnnounceService().IsRunning(), c.running) << c.what;
+        EXPECT_EQ(ServerServicesOf(*core).GetIpAnnounceService().IsRunning(), c.running) << c.what;
         EXPECT_EQ(ReadWholeFile(DataFile("Control.log")).find("IP announcement not started") != std::string::npos,
                   c.flag && !c.running)
             << c.what;
@@ -719,7 +719,7 @@ TEST_F(ConfigFileTest, TheAnnouncementFlagStartsTheServiceWhenItsSettingsAllow) 
             ASSERT_GT(LoadBytes(*reread, saved), 0);
             std::string pop, smtp, address, user, password;
             int interval = 0;
-            reread->GetIpAnnounceService().GetSettings(pop, smtp, address, user, password, &interval);
+            ServerServicesOf(*reread).GetIpAnnounceService().GetSettings(pop, smtp, address, user, password, &interval);
             EXPECT_EQ(password, "s3cret");
             EXPECT_EQ(smtp, c.smtpServer);
             EXPECT_EQ(interval, c.interval);

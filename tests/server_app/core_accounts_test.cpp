@@ -28,7 +28,7 @@ protected:
     std::unique_ptr<CDvrCore> StartedCore() {
         auto core = MakeCore();
         core->LoadRegistrySettings();
-        EXPECT_TRUE(core->LoadConfigFile());
+        EXPECT_TRUE(ConfigFileOf(*core).Load());
         return core;
     }
 };
@@ -41,7 +41,7 @@ TEST_F(CoreAccountsTest, AnUnreadableAdminPasswordStaysLockedAcrossRewritesAndRe
         core->m_bAdminPassword = 1;
         ASSERT_TRUE(core->SetAdminPassword("s3cret"));
         core->m_bProtected[CDvrCore::kProtectExit] = 1;
-        ASSERT_TRUE(core->RewriteConfigFile());
+        ASSERT_TRUE(ConfigFileOf(*core).Rewrite());
     }
     LoseKey();
     for (int restart = 0; restart < 2; ++restart) {
@@ -53,13 +53,13 @@ TEST_F(CoreAccountsTest, AnUnreadableAdminPasswordStaysLockedAcrossRewritesAndRe
         EXPECT_NE(Log().find("must be set again"), std::string::npos);
         EXPECT_NE(Log().find("cannot be decrypted"), std::string::npos) << "the protection's error is logged";
         // A layout button rewrites the file: the stored form must survive it.
-        EXPECT_TRUE(core->RewriteConfigFile());
+        EXPECT_TRUE(ConfigFileOf(*core).Rewrite());
     }
 
     auto core = StartedCore();
     ASSERT_TRUE(core->SetAdminPassword("new one"));
     EXPECT_FALSE(core->IsAdminPasswordLost());
-    EXPECT_TRUE(core->RewriteConfigFile());
+    EXPECT_TRUE(ConfigFileOf(*core).Rewrite());
     auto later = StartedCore();
     EXPECT_FALSE(later->IsAdminPasswordLost());
     EXPECT_TRUE(later->CheckAdminPassword("new one"));
@@ -122,7 +122,7 @@ TEST_F(CoreAccountsTest, AKeyThatCannotBeHadStopsSavesWithItsOwnReason) {
 
     core->m_bAdminPassword = 1;
     ASSERT_TRUE(core->SetAdminPassword("admin"));
-    EXPECT_FALSE(core->RewriteConfigFile());
+    EXPECT_FALSE(ConfigFileOf(*core).Rewrite());
     EXPECT_EQ(ReadWholeFile(core->m_strConfigFilePath), file);
     const std::string log = Log();
     EXPECT_NE(log.find("administrator password could not be protected"), std::string::npos) << log;

@@ -54,11 +54,10 @@ TEST_F(CoreRoleTest, ACoreWithoutTheServersServicesStartsNoneOfThem) {
     EXPECT_FALSE(PortTaken(plat::PortNumber(912))) << "a core alone listens on no port";
     EXPECT_FALSE(PortTaken(plat::PortNumber(81)));
 
-    // Settings that arrive later (the setup screens) cannot start the announcements either.
+    // Settings that arrive later (the setup screens) are kept; nothing is there to start.
     core->m_bIpAnnounce = 1;
     core->SetIpAnnounceSettings({"127.0.0.1", "127.0.0.1", "kova@example.org", "kova", "secret", 60});
-    EXPECT_FALSE(core->GetIpAnnounceService().IsRunning());
-    core->SetIpAnnounceSettings({});
+    EXPECT_EQ(core->GetIpAnnounceFileSettings().mailboxServer, "127.0.0.1");
 }
 
 TEST_F(CoreRoleTest, TheServersCoreKeepsItsFileAndListeners) {
@@ -67,12 +66,21 @@ TEST_F(CoreRoleTest, TheServersCoreKeepsItsFileAndListeners) {
     ASSERT_NE(core->Services(), nullptr);
     core->LoadRegistrySettings();
     core->LoadServerSettings();
-    EXPECT_TRUE(Exists(CDvrCore::DefaultConfigPath()));
+    EXPECT_TRUE(Exists(CConfigFileKeeper::DefaultPath()));
     EXPECT_EQ(core->m_bConfigFile, 1);
     EXPECT_TRUE(ServerServicesOf(*core).GetRemoteServer().IsStarted());
     EXPECT_NE(ServerServicesOf(*core).GetCommandServer(), nullptr);
     EXPECT_EQ(core->m_bWatchDog, 1);
     EXPECT_EQ(core->m_bAutoReBoot, 1);
+
+    // The services run the announcements on the core's settings while its flag is on.
+    CIpAnnounceService& announce = ServerServicesOf(*core).GetIpAnnounceService();
+    core->m_bIpAnnounce = 1;
+    core->SetIpAnnounceSettings({"127.0.0.1", "127.0.0.1", "kova@example.org", "kova", "secret", 60});
+    EXPECT_TRUE(announce.IsRunning());
+    core->m_bIpAnnounce = 0;
+    core->SetIpAnnounceSettings(core->GetIpAnnounceSettings());
+    EXPECT_FALSE(announce.IsRunning());
 }
 
 }  // namespace

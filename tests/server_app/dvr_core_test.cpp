@@ -30,7 +30,7 @@ TEST_F(DvrCoreTest, FirstStartWritesDatedFileEnablesChannelsAndPicksLayout) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channels);
         std::filesystem::remove_all(std::filesystem::path(plat::Profile::ConfigRoot()) / ServerProfileKey());
-        std::filesystem::remove(CDvrCore::DefaultConfigPath());  // a first start finds no file
+        std::filesystem::remove(CConfigFileKeeper::DefaultPath());  // a first start finds no file
         kova_test::SetChannelCount(c.channels);
         auto core = MakeCore();
         core->LoadRegistrySettings();
@@ -150,7 +150,7 @@ TEST_F(DvrCoreTest, AnOldClearAdminPasswordTooLongToProtectIsWrittenBackAsRead) 
         v.adminStored = clear;  // the older, unprotected form
         std::vector<uint8_t> core(4096);
         BlobWriter out(core.data(), core.size());
-        ASSERT_EQ(WriteCoreFields(out, v, writer->GetIpAnnounceService()), CoreWrite::kWritten);
+        ASSERT_EQ(WriteCoreFields(out, v), CoreWrite::kWritten);
         const std::string file =
             saved.substr(0, parts.channelSetAt + parts.channelSetBytes) +
             std::string(reinterpret_cast<const char*>(core.data()), out.offset());
@@ -192,12 +192,12 @@ TEST_F(DvrCoreTest, TheConfigurationRoomCountsEachCameraAtItsNewSize) {
     const int64_t left = static_cast<int64_t>(CDvrCore::kMaxConfigBytes) - whole;
     ASSERT_GT(left, 2);
     auto size = [](int64_t n) { return static_cast<size_t>(n); };
-    EXPECT_TRUE(core->ConfigFitsWith({}));
-    EXPECT_TRUE(core->ConfigFitsWith({{2, size(blobSize(2) + left)}}));
-    EXPECT_FALSE(core->ConfigFitsWith({{2, size(blobSize(2) + left + 1)}}));
-    EXPECT_TRUE(core->ConfigFitsWith({{2, size(blobSize(2) + left / 2)}, {5, size(blobSize(5) + left - left / 2)}}));
-    EXPECT_FALSE(core->ConfigFitsWith({{2, size(blobSize(2) + left / 2 + 1)}, {5, size(blobSize(5) + left - left / 2)}}));
-    EXPECT_TRUE(core->ConfigFitsWith({{2, 4}, {5, size(blobSize(5) + left + blobSize(2) - 4)}}));
+    EXPECT_TRUE(ConfigFileOf(*core).FitsWith({}));
+    EXPECT_TRUE(ConfigFileOf(*core).FitsWith({{2, size(blobSize(2) + left)}}));
+    EXPECT_FALSE(ConfigFileOf(*core).FitsWith({{2, size(blobSize(2) + left + 1)}}));
+    EXPECT_TRUE(ConfigFileOf(*core).FitsWith({{2, size(blobSize(2) + left / 2)}, {5, size(blobSize(5) + left - left / 2)}}));
+    EXPECT_FALSE(ConfigFileOf(*core).FitsWith({{2, size(blobSize(2) + left / 2 + 1)}, {5, size(blobSize(5) + left - left / 2)}}));
+    EXPECT_TRUE(ConfigFileOf(*core).FitsWith({{2, 4}, {5, size(blobSize(5) + left + blobSize(2) - 4)}}));
 }
 
 TEST_F(DvrCoreTest, DamagedFilesLoadNothing) {
@@ -248,12 +248,12 @@ TEST_F(DvrCoreTest, ConfigFileOverOneMegabyteIsRefused) {
     auto core = MakeCore();
     core->m_bConfigFile = 1;
     core->m_strConfigFilePath = path;
-    EXPECT_FALSE(core->LoadConfigFile());
+    EXPECT_FALSE(ConfigFileOf(*core).Load());
     EXPECT_EQ(core->m_nPtzSpeed, 3);
     // At exactly 1 MB (zero padding) it loads.
     big.resize(CDvrCore::kMaxConfigBytes);
     ASSERT_TRUE(WriteWholeFile(path, big));
-    EXPECT_TRUE(core->LoadConfigFile());
+    EXPECT_TRUE(ConfigFileOf(*core).Load());
     EXPECT_EQ(core->m_nPtzSpeed, 7);
 }
 
@@ -270,9 +270,9 @@ TEST_F(DvrCoreTest, InterruptedRewriteKeepsTheOldFile) {
     for (const bool behind : {false, true}) {
         SCOPED_TRACE(behind ? "written behind" : "written at once");
         auto core = MakeCore();
-        if (behind) core->WriteConfigFileBehind();
+        if (behind) ConfigFileOf(*core).WriteBehind();
         core->m_strConfigFilePath = DataFile(behind ? "behind.zlc" : "keep.zlc");
-        ASSERT_TRUE(core->RewriteConfigFile() && core->FlushConfigFile());
+        ASSERT_TRUE(ConfigFileOf(*core).Rewrite() && ConfigFileOf(*core).Flush());
         const std::string old = ReadWholeFile(core->m_strConfigFilePath);
         core->m_nPtzSpeed = 6;
         const int failedBefore = failures();
@@ -281,8 +281,8 @@ TEST_F(DvrCoreTest, InterruptedRewriteKeepsTheOldFile) {
         bool asked = false, written = true;
         {
             kova_test::ScopedFileSizeLimit limit(64);
-            asked = core->RewriteConfigFile();
-            written = asked && core->FlushConfigFile();
+            asked = ConfigFileOf(*core).Rewrite();
+            written = asked && ConfigFileOf(*core).Flush();
         }
 
         EXPECT_EQ(asked, behind) << "behind, the write is only queued when asked";
@@ -293,8 +293,8 @@ TEST_F(DvrCoreTest, InterruptedRewriteKeepsTheOldFile) {
         if (!behind) {
             EXPECT_EQ(failures(), failedBefore + 1);
         }
-        EXPECT_TRUE(core->RewriteConfigFile());
-        EXPECT_TRUE(core->FlushConfigFile());
+        EXPECT_TRUE(ConfigFileOf(*core).Rewrite());
+        EXPECT_TRUE(ConfigFileOf(*core).Flush());
         EXPECT_NE(ReadWholeFile(core->m_strConfigFilePath), old);
     }
 }

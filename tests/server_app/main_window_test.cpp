@@ -90,7 +90,7 @@ protected:
     CLiveDisplay& Display() { return Core().GetDvrSystem().GetLiveDisplay(); }
     // The configuration file once the window's queued write reached it.
     std::string ConfigText(const std::string& path) {
-        Core().FlushConfigFile();
+        ConfigFileOf(Core()).Flush();
         return ReadWholeFile(path);
     }
 
@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, ASaveThatFailsIsShownToTheOperator) {
     {
         kova_test::ScopedFileSizeLimit limit(64);
         w->OnCommand(233);
-        EXPECT_FALSE(Core().FlushConfigFile());
+        EXPECT_FALSE(ConfigFileOf(Core()).Flush());
     }
     EXPECT_TRUE(ProcessEventsUntil([&] { return later.pending() == 0u; }));
     ASSERT_EQ(later.shown().size(), 1u);
@@ -422,7 +422,7 @@ TEST_F(MainWindowTest, TheWindowSaysWhatTheStartCouldNotUse) {
         ASSERT_TRUE(kova_test::WriteWholeFile(configured, lateBytes));
         w->OnTimer(CMainWindow::kConfigRetryTimer);
         EXPECT_EQ(Core().GetDvrSystem().GetCamera(1)->GetName(), "Gate");
-        EXPECT_FALSE(Core().IsConfigFileAwaited());
+        EXPECT_FALSE(ConfigFileOf(Core()).IsAwaited());
         EXPECT_EQ(plat::Profile(ServerProfileKey()).GetString("", "ConfigFilePath"), configured);
         app_.reset();
     }
@@ -474,7 +474,7 @@ TEST_F(MainWindowTest, TheWindowSaysWhenTheConfigurationFileIsRefused) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return script.pending() == 0; }));
     ASSERT_EQ(script.shown().size(), 2u);
     EXPECT_NE(script.shown()[1].text.find(late + " was refused"), std::string::npos) << script.shown()[1].text;
-    EXPECT_FALSE(Core().IsConfigFileAwaited());
+    EXPECT_FALSE(ConfigFileOf(Core()).IsAwaited());
     EXPECT_NE(ConfigText(late).find("ZELT2INF"), std::string::npos);
 }
 

@@ -1,6 +1,7 @@
 // The tests' own X desktops: one started in a network of its own (as the whole-system test's
 // are) takes a display that no desktop outside holds, and each display's socket file leads to
-// the X server of the desktop that owns it (programs of a third network reach it only so).
+// the X server of the desktop that owns it (programs of a third network reach it only so); a
+// test that is killed leaves neither its X server nor its window manager running.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -35,6 +36,67 @@ pid_t ServerOnSocketFile(const std::string& display) {
                     ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
     if (fd >= 0) ::close(fd);
     return ok ? peer.pid : -1;
+}
+
+// True once `pid` has ended (gone, or a zombie that nobody reaped yet), within `seconds`.
+bool EndsWithin(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+        if (!stat) return true;
+        char state = 0;
+        const bool read = std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1;
+        std::fclose(stat);
+        if (!read || state == 'Z' || state == 'X') return true;
+        ::usleep(50 * 1000);
+    }
+    return false;
+}
+
+TEST(TestDesktop, AKilledTestLeavesNoDesktopRunning) {
+    char self[PATH_MAX] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    int in[2], out[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const char* argv[] = {self, "--gtest_filter=TestDesktop.DISABLED_SaysItsDisplayAndKeepsIt",
+                          "--gtest_also_run_disabled_tests", nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self, &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    std::string line;
+    char c = 0;
+    while (::read(out[0], &c, 1) == 1) {
+        if (c != '\n') {
+            line += c;
+        } else if (line.rfind("desktop ", 0) == 0) {
+            break;
+        } else {
+            line.clear();
+        }
+    }
+    std::istringstream words(line);
+    std::string word, display;
+    pid_t server = 0, manager = 0;
+    words >> word >> display >> server >> manager;
+    ASSERT_GT(server, 0) << "the test's desktop said: " << line;
+    ASSERT_GT(manager, 0) << "the test's desktop said: " << line;
+
+    // Killed as a hung test is: no destructor runs.
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(EndsWithin(server, 10)) << "Xvfb " << server << " on " << display << " outlived its test";
+    EXPECT_TRUE(EndsWithin(manager, 10)) << "openbox " << manager << " outlived its test";
+    // What a failure left running goes now, not with the machine.
+    ::kill(server, SIGKILL);
+    ::kill(manager, SIGKILL);
+    ::close(in[1]);
+    ::close(out[0]);
 }
 
 TEST(TestDesktop, OneInANetworkOfItsOwnTakesAnotherDisplayAndEachSocketFileLeadsToItsOwner) {
@@ -101,7 +163,8 @@ TEST(TestDesktop, OneInANetworkOfItsOwnTakesAnotherDisplayAndEachSocketFileLeads
 TEST(TestDesktop, DISABLED_SaysItsDisplayAndKeepsIt) {
     const kova_test::XDesktop* desktop = kova_test::TestDesktop();
     ASSERT_TRUE(desktop && desktop->ok()) << (desktop ? desktop->error() : "no desktop");
-    std::printf("desktop %s %d\n", desktop->display().c_str(), static_cast<int>(desktop->ServerPid()));
+    std::printf("desktop %s %d %d\n", desktop->display().c_str(), static_cast<int>(desktop->ServerPid()),
+                static_cast<int>(desktop->ManagerPid()));
     std::fflush(stdout);
     char c = 0;
     while (::read(0, &c, 1) > 0) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "peer_spawn.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -92,7 +94,7 @@ bool XDesktop::StartServer() {
         const std::string display = ":" + std::to_string(number);
         const char* xvfb[] = {"Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
         pid_t pid = 0;
-        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(xvfb), environ) != 0) {
+        if (SpawnPeer(&pid, "Xvfb", nullptr, const_cast<char**>(xvfb), environ) != 0) {
             Fail("Xvfb cannot be started (scripts/install-deps installs it)");
             return false;
         }
@@ -132,7 +134,7 @@ std::string XDesktop::StartManager() {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     const char* wm[] = {"openbox", "--sm-disable", nullptr};
-    if (posix_spawnp(&openbox_, "openbox", nullptr, nullptr, const_cast<char**>(wm), envp.data()) != 0) {
+    if (SpawnPeer(&openbox_, "openbox", nullptr, const_cast<char**>(wm), envp.data()) != 0) {
         openbox_ = 0;
         return "openbox cannot be started (scripts/install-deps installs it)";
     }

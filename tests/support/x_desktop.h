@@ -1,7 +1,9 @@
 #pragma once
 // An X server of the test's own (Xvfb on a display no other test holds, whatever network it
 // runs in) with openbox managing it, for programs whose windows a test looks at or drives as
-// a person does. Ended with the object.
+// a person does. Ended with the object, and with the thread that made it when the test is
+// killed first (both start under the parent-death signal): an object on a thread's stack ends
+// before its thread does.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -23,8 +25,9 @@ public:
     const std::string& error() const { return error_; }
     // ":N"
     const std::string& display() const { return display_; }
-    // The X server's process.
+    // The X server's process and the window manager's.
     pid_t ServerPid() const { return xvfb_; }
+    pid_t ManagerPid() const { return openbox_; }
 
     // True once a window manager manages the display (the root window names its check window).
     bool WindowManagerRunning() const;

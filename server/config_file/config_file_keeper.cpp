@@ -10,7 +10,7 @@
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/systime.h"
-#include "server/core/config_file.h"
+#include "server/config_file/config_file_io.h"
 #include "server/core/core_settings.h"
 #include "server/core/dvr_core.h"
 

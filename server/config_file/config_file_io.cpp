@@ -1,4 +1,4 @@
-#include "server/core/config_file.h"
+#include "server/config_file/config_file_io.h"
 
 #include <cerrno>
 #include <cstring>

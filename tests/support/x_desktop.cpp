@@ -56,9 +56,11 @@ bool Reachable(const std::string& display) {
 // (a second host) reach the first one's display by. The lock file is one for every network.
 XDesktop::XDesktop() {
     // A manager that cannot open a display that answered is a fault of the moment: the whole
-    // desktop starts again, on another number, twice at most; error() says what was seen.
+    // desktop starts again, on another number and a little later each time, four times at
+    // most; error() says what was seen.
     std::string seen;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
         if (!StartServer()) return;
         const std::string trouble = StartManager();
         if (trouble.empty()) {
@@ -92,7 +94,11 @@ bool XDesktop::StartServer() {
         const pid_t holder = LockHolder(number);
         if (holder > 0 && (::kill(holder, 0) == 0 || errno != ESRCH)) continue;
         const std::string display = ":" + std::to_string(number);
-        const char* xvfb[] = {"Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
+        // -noreset: a server that resets when its last client leaves closes every connection
+        // still in its setup then; on a busy machine the window manager's, started right after
+        // the check below disconnected, fell into that and could not open the display.
+        const char* xvfb[] = {"Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                              "-noreset", nullptr};
         pid_t pid = 0;
         if (SpawnPeer(&pid, "Xvfb", nullptr, const_cast<char**>(xvfb), environ) != 0) {
             Fail("Xvfb cannot be started (scripts/install-deps installs it)");
